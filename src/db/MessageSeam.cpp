@@ -1,0 +1,45 @@
+#include "db/MessageSeam.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGuiApplication>
+
+namespace {
+
+MessageSeam::Responder &responderSlot()
+{
+    static MessageSeam::Responder responder;
+    return responder;
+}
+
+} // namespace
+
+QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWidget *parent, bool fixedSize)
+{
+    if (responderSlot())
+        return responderSlot()(request);
+
+    // Without a widget application (a tool, a service) there is nobody to ask.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qDebug() << request.title << request.text;
+        return request.defaultButton;
+    }
+
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setDefaultButton(request.defaultButton);
+    if (fixedSize)
+        box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+    const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
+    return chosen;
+}
+
+void MessageSeam::setResponder(Responder responder)
+{
+    responderSlot() = std::move(responder);
+}
+
+bool MessageSeam::hasResponder()
+{
+    return static_cast<bool>(responderSlot());
+}

@@ -1,0 +1,43 @@
+#ifndef PUNKTE_H
+#define PUNKTE_H
+
+#include <QString>
+
+// Points, code letters and category keys: how the system writes and reads its small value types.
+
+/** Points in hundredths: 1234 is 12.34 points. */
+typedef int Punkte_t;
+/** Discipline 1 to 7, 0 none. */
+typedef int DISZIPLINART;
+/** Age class 1 to 7, 0 none. */
+typedef int AK;
+/** 0 none, 1 male, 2 female. */
+typedef int Geschlecht;
+/** discipline * 24 + gender * 8 + age class. */
+typedef int Kategorie_t;
+
+Punkte_t parsePunkte(const QString &text);
+Punkte_t parsePunkte(const char *text);
+Punkte_t punkteFromText(const char *text);
+/** The points with the stored decimal separator; a static buffer, overwritten by the next call. */
+const char *formatPunkte(Punkte_t value);
+const char *formatPunkteDouble(double points);
+/** "m:ss" for a positive number of seconds, else empty; a static buffer. */
+const char *formatZeit(int seconds);
+
+char akChar(AK ak);
+AK akFromString(const QString &text);
+AK akFromChar(char c);
+char disziChar(DISZIPLINART diszi);
+DISZIPLINART disziFromString(const QString &text);
+DISZIPLINART disziFromChar(char c);
+DISZIPLINART disziFromNr(const char *number);
+DISZIPLINART disziFromNrText(const QString &number);
+char geschlechtChar(Geschlecht g);
+Geschlecht geschlechtFromChar(char c);
+Geschlecht geschlechtFromString(const QString &text);
+
+Kategorie_t makeKategorie(DISZIPLINART diszi, Geschlecht g, AK ak);
+bool splitKategorie(Kategorie_t key, DISZIPLINART &diszi, Geschlecht &g, AK &ak);
+
+#endif

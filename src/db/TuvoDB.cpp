@@ -1,0 +1,391 @@
+#include "db/TuvoDB.h"
+
+#include "db/TuvoUtil.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+#include <crypt.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The Descriptor columns of a new file are written with this statement, so
+// the column layout stays the same in every file the program has written.
+const char createDescriptor[] =
+    "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
+
+QString cutUtf8(const QString &text, int bytes)
+{
+    char buffer[256];
+    copyToUtf8Buf(buffer, text, bytes + 1);
+    return QString::fromUtf8(buffer);
+}
+
+} // namespace
+
+TuvoDB::TuvoDB() = default;
+
+TuvoDB::~TuvoDB()
+{
+    close();
+}
+
+QString TuvoDB::errorText(int code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("Ok");
+    case 1:
+        return QCoreApplication::translate("TuvoDB", "Keine Datenbank geöffnet.");
+    case 2:
+        return QCoreApplication::translate("TuvoDB", "Die Datenbank ist Zugriffgeschützt.");
+    case 3:
+        return QCoreApplication::translate("TuvoDB", "Die Datenbank ist lesegeschützt.");
+    case 4:
+        return QCoreApplication::translate("TuvoDB", "Die Datenbank ist schreibgeschützt.");
+    case 5:
+        return QCoreApplication::translate("TuvoDB", "Das Layout konnte nicht gelesen werden.");
+    case 7:
+        return QCoreApplication::translate("TuvoDB", "Die Ergebnisse konnten nicht gelesen werden.");
+    case 8:
+        return QCoreApplication::translate("TuvoDB", "Dies ist keine Datenbank vom erforderlichen Typ!");
+    case 9:
+        return QCoreApplication::translate("TuvoDB", "Der angegebene Index ist ungültig (<=0).");
+    default:
+        return QStringLiteral("????");
+    }
+}
+
+bool TuvoDB::open(const QString &fileName, bool readOnly)
+{
+    const QByteArray name = fileName.toUtf8();
+    if (m_db)
+        close();
+    setError(DB_OK);
+    m_fileName = fileName;
+
+    const int flags = readOnly
+                          ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE)
+                          : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_errorText = db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc));
+        if (db)
+            sqlite3_close(db);
+        showMessage(fileName + QStringLiteral("<br>") + m_errorText, QMessageBox::Critical);
+        return false;
+    }
+    m_db = db;
+    sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+
+    const bool countsReadOnly = readOnly || !QFileInfo(fileName).isWritable();
+
+    m_readProtected = false;
+    m_writeProtected = false;
+    readDescriptor();
+    if (!m_rdPasswd.isEmpty())
+        m_readProtected = true;
+
+    bool accept = true;
+    if (!m_wrPasswd.isEmpty()) {
+        m_writeProtected = true;
+        accept = !(countsReadOnly && !m_descriptorValid);
+    } else if (countsReadOnly) {
+        m_writeProtected = true;
+        accept = m_descriptorValid;
+    } else {
+        m_writeProtected = false;
+    }
+    if (!accept) {
+        // A read-only file without a Descriptor row belongs to no layer: say so
+        // instead of refusing it with "Ok".
+        setError(DB_WRONG_TYPE);
+    } else if (checkDB()) {
+        emit newDB();
+        return true;
+    }
+
+    readDescriptor();
+    if (m_magic == m_expectedMagic)
+        m_writeProtected = true;
+    else
+        close();
+    showMessage(fileName + QStringLiteral("<br>") + m_errorText, QMessageBox::Critical);
+    emit newDB();
+    return false;
+}
+
+void TuvoDB::close()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_db) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }
+    }
+    qDebug() << "TuvoDB::close()";
+}
+
+bool TuvoDB::exec(const char *sql, int *rowId)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_db) {
+        setError(DB_NO_DATABASE);
+        return false;
+    }
+    if (m_readProtected || m_writeProtected) {
+        setError(DB_ACCESS_PROTECTED);
+        return false;
+    }
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        if (message) {
+            m_errorText = fromUtf8OrLatin1(message);
+            sqlite3_free(message);
+        } else {
+            m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        }
+        qWarning() << "SQL FAILED: '" << sql << "': " << m_errorText;
+        return false;
+    }
+    if (rowId)
+        *rowId = static_cast<int>(sqlite3_last_insert_rowid(m_db));
+    return true;
+}
+
+bool TuvoDB::exec(const QString &sql, int *rowId)
+{
+    return exec(sql.toUtf8().constData(), rowId);
+}
+
+int TuvoDB::insert(const QString &sql)
+{
+    int id = -1;
+    if (!exec(sql, &id))
+        return -1;
+    return id;
+}
+
+int TuvoDB::insert(const char *sql)
+{
+    int id = -1;
+    if (!exec(sql, &id))
+        return -1;
+    return id;
+}
+
+bool TuvoDB::select(const char *sql, QueryResult &result)
+{
+    QMutexLocker lock(&m_mutex);
+    result.clear();
+    if (!m_db) {
+        setError(DB_NO_DATABASE);
+        return false;
+    }
+    if (m_readProtected) {
+        setError(DB_READ_PROTECTED);
+        return false;
+    }
+    setError(DB_OK);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr) != SQLITE_OK) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    if (!statement) // only blanks or comments: nothing to run
+        return true;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c) {
+        result.names.append(QString::fromLatin1(sqlite3_column_name(statement, c)));
+        result.types.append(QString::fromLatin1(sqlite3_column_decltype(statement, c)));
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const int values = sqlite3_data_count(statement);
+        QStringList row;
+        row.reserve(values);
+        for (int c = 0; c < values; ++c) {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+            const int bytes = sqlite3_column_bytes(statement, c);
+            row.append(text ? fromUtf8OrLatin1(text, bytes) : QString(QLatin1String("")));
+        }
+        result.rows.append(row);
+    }
+    // A busy or corrupt file ends the rows early: that is a failure, not a short answer.
+    if (rc != SQLITE_DONE) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        result.rows.clear();
+        return false;
+    }
+    sqlite3_finalize(statement);
+    return true;
+}
+
+bool TuvoDB::select(const QString &sql, QueryResult &result)
+{
+    return select(sql.toUtf8().constData(), result);
+}
+
+bool TuvoDB::getColumns(const char *table, QueryResult &result)
+{
+    return select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result);
+}
+
+QStringList TuvoDB::getTables()
+{
+    QueryResult result;
+    if (!select("SELECT name, sql FROM sqlite_master WHERE type='table';", result))
+        return QStringList();
+    QStringList names;
+    for (const QStringList &row : qAsConst(result.rows)) {
+        if (!row.isEmpty())
+            names.append(QString::fromLatin1(row.first().toUtf8()));
+    }
+    return names;
+}
+
+bool TuvoDB::tableExists(const QString &name)
+{
+    return getTables().contains(name, Qt::CaseSensitive);
+}
+
+int TuvoDB::count(const char *table, const char *condition)
+{
+    char buffer[4096];
+    std::snprintf(buffer, sizeof buffer, "SELECT COUNT(*) FROM %s %s;", table ? table : "", condition ? condition : "");
+    QueryResult result;
+    if (!select(buffer, result) || result.rows.isEmpty())
+        return 0;
+    const QString value = result.value(0, 0);
+    return value.isEmpty() ? 0 : stringToInt(value);
+}
+
+void TuvoDB::readDescriptor()
+{
+    const QString savedError = m_errorText;
+    const bool savedReadProtected = m_readProtected;
+    m_descriptorValid = false;
+    m_readProtected = false;
+    QueryResult result;
+    select("SELECT * FROM Descriptor;", result);
+    m_readProtected = savedReadProtected;
+    m_errorText = savedError;
+    if (!result.rows.isEmpty() && result.rows.first().size() == 4) {
+        const QStringList &row = result.rows.first();
+        m_magic = stringToInt(row.at(0));
+        m_version = row.at(1);
+        m_rdPasswd = row.at(2);
+        m_wrPasswd = row.at(3);
+        m_descriptorValid = true;
+    } else {
+        m_magic = -1;
+        m_version.clear();
+        m_rdPasswd.clear();
+        m_wrPasswd.clear();
+    }
+}
+
+int TuvoDB::getMagic()
+{
+    readDescriptor();
+    return m_magic;
+}
+
+QString TuvoDB::getVersion()
+{
+    readDescriptor();
+    return m_version;
+}
+
+bool TuvoDB::ensureDescriptor()
+{
+    if (!m_db || m_readProtected || m_writeProtected) {
+        setError(DB_WRITE_PROTECTED);
+        return false;
+    }
+    if (m_descriptorValid)
+        return true;
+    exec("DROP TABLE Descriptor;");
+    exec(createDescriptor);
+    const QString insert = QStringLiteral("INSERT INTO Descriptor VALUES (  %1 , %2, %3 , %4 ); ")
+                               .arg(m_magic)
+                               .arg(sqlQuote(cutUtf8(m_version, 15)), sqlQuote(cutUtf8(m_rdPasswd, 15)),
+                                    sqlQuote(cutUtf8(m_wrPasswd, 15)));
+    return exec(insert);
+}
+
+bool TuvoDB::setMagic(int magic)
+{
+    if (!ensureDescriptor())
+        return false;
+    return exec(QStringLiteral("UPDATE Descriptor SET magic = %1;").arg(magic));
+}
+
+bool TuvoDB::setVersion(const QString &version)
+{
+    if (!ensureDescriptor())
+        return false;
+    return exec(QStringLiteral("UPDATE Descriptor SET version = %1;").arg(sqlQuote(cutUtf8(version, 128))));
+}
+
+bool TuvoDB::vacuum()
+{
+    if (!m_db || m_readProtected || m_writeProtected) {
+        setError(DB_WRITE_PROTECTED);
+        return false;
+    }
+    return exec("VACUUM;");
+}
+
+bool TuvoDB::checkPassword(const char *password, const QString &hash) const
+{
+    if (hash.isEmpty() || std::strlen(password) < 2)
+        return false;
+    const char salt[3] = {password[0], password[1], 0};
+    auto data = std::make_unique<crypt_data>();
+    std::memset(data.get(), 0, sizeof(crypt_data));
+    const char *computed = crypt_r(password, salt, data.get());
+    if (!computed || computed[0] == '*')
+        return false;
+    const QByteArray expected = hash.toUtf8();
+    return expected.size() == static_cast<int>(std::strlen(computed))
+           && std::memcmp(expected.constData(), computed, static_cast<size_t>(expected.size())) == 0;
+}
+
+bool TuvoDB::unlockRead(const char *password)
+{
+    readDescriptor();
+    if (password && checkPassword(password, m_rdPasswd)) {
+        m_readProtected = false;
+        return true;
+    }
+    m_readProtected = true;
+    return false;
+}
+
+bool TuvoDB::unlockWrite(const char *password)
+{
+    readDescriptor();
+    if (password && checkPassword(password, m_wrPasswd)) {
+        m_writeProtected = false;
+        return true;
+    }
+    m_writeProtected = true;
+    return false;
+}
+
+bool TuvoDB::checkDB()
+{
+    return true;
+}

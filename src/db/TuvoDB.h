@@ -1,0 +1,131 @@
+#ifndef TUVODB_H
+#define TUVODB_H
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+/** Status codes of the database layer, also kept by records after their last operation. */
+enum DBError {
+    DB_OK = 0,
+    DB_NO_DATABASE = 1,
+    DB_ACCESS_PROTECTED = 2,
+    DB_READ_PROTECTED = 3,
+    DB_WRITE_PROTECTED = 4,
+    DB_LAYOUT = 5,
+    DB_RESULTS = 7,
+    DB_WRONG_TYPE = 8,
+    DB_INVALID_INDEX = 9
+};
+
+/** The answer of a query: column names, declared types and the rows as texts. */
+struct QueryResult
+{
+    QStringList names;
+    QStringList types;
+    QList<QStringList> rows;
+
+    void clear()
+    {
+        names.clear();
+        types.clear();
+        rows.clear();
+    }
+    int rowCount() const { return rows.size(); }
+    int columnCount() const { return names.size(); }
+    /** The text at row and column, empty when outside the result. */
+    QString value(int row, int column) const
+    {
+        if (row < 0 || row >= rows.size() || column < 0 || column >= rows.at(row).size())
+            return QString();
+        return rows.at(row).at(column);
+    }
+};
+
+/**
+ * The one class that talks to SQLite: owns the connection of one file, runs
+ * SQL given as text, returns query results as texts and keeps the last error.
+ * Every file carries a one-row Descriptor table with the magic number of the
+ * layer it belongs to; on every open the most derived layer checks the file
+ * through the virtual checkDB().
+ */
+class TuvoDB : public QObject
+{
+    Q_OBJECT
+
+public:
+    TuvoDB();
+    ~TuvoDB() override;
+    Q_DISABLE_COPY(TuvoDB)
+
+    bool open(const QString &fileName, bool readOnly = false);
+    void close();
+
+    bool exec(const char *sql, int *rowId = nullptr);
+    bool exec(const QString &sql, int *rowId = nullptr);
+    /** Runs an insert; the new row id, or -1 when the statement failed. */
+    int insert(const QString &sql);
+    int insert(const char *sql);
+    bool select(const char *sql, QueryResult &result);
+    bool select(const QString &sql, QueryResult &result);
+    bool getColumns(const char *table, QueryResult &result);
+    QStringList getTables();
+    bool tableExists(const QString &name);
+    int count(const char *table, const char *condition = nullptr);
+
+    void readDescriptor();
+    int getMagic();
+    QString getVersion();
+    bool ensureDescriptor();
+    bool setMagic(int magic);
+    bool setVersion(const QString &version);
+    bool vacuum();
+    bool unlockRead(const char *password);
+    bool unlockWrite(const char *password);
+
+    /** The text of a status code. */
+    static QString errorText(int code);
+    /** The text of the last failure. */
+    QString errorText() const { return m_errorText; }
+    void setErrorText(const QString &text) { m_errorText = text; }
+    /** Sets the error text to that of a status code. */
+    void setError(int code) { m_errorText = errorText(code); }
+
+    QString fileName() const { return m_fileName; }
+    bool isOpen() const { return m_db != nullptr; }
+    bool isReadProtected() const { return m_readProtected; }
+    bool isWriteProtected() const { return m_writeProtected; }
+    bool isDescriptorValid() const { return m_descriptorValid; }
+    int expectedMagic() const { return m_expectedMagic; }
+
+    /** The type check after open: creates, upgrades or refuses the file. */
+    virtual bool checkDB();
+
+signals:
+    void newDB();
+
+protected:
+    void setExpectedMagic(int magic) { m_expectedMagic = magic; }
+
+private:
+    bool checkPassword(const char *password, const QString &hash) const;
+
+    int m_expectedMagic = 0;
+    QString m_errorText;
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+    bool m_readProtected = false;
+    bool m_writeProtected = false;
+    bool m_descriptorValid = false;
+    int m_magic = -1;
+    QString m_version;
+    QString m_rdPasswd;
+    QString m_wrPasswd;
+    QMutex m_mutex;
+};
+
+#endif

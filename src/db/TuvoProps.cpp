@@ -1,0 +1,282 @@
+#include "db/TuvoProps.h"
+
+#include "db/TuvoDB.h"
+#include "db/TuvoUtil.h"
+
+#include <QBuffer>
+#include <QDebug>
+
+namespace {
+
+const char tableName[] = "TuvoProps";
+bool surnameFirst = false;
+
+QString keyCondition(const char *key)
+{
+    return QStringLiteral("key = %1").arg(sqlQuote(key));
+}
+
+} // namespace
+
+TuvoProps *TuvoProps::instance()
+{
+    static TuvoProps *const props = new TuvoProps;
+    return props;
+}
+
+void TuvoProps::setDB(TuvoDB *db)
+{
+    m_db = db;
+    checkTable();
+}
+
+void TuvoProps::checkTable()
+{
+    if (!m_db)
+        return;
+    if (!m_db->tableExists(QLatin1String(tableName)))
+        m_db->exec(QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)));
+}
+
+QString TuvoProps::getString(const char *key, const char *defaultValue, bool *found)
+{
+    if (found)
+        *found = false;
+    const QString fallback = fromUtf8OrLatin1(defaultValue);
+    if (!m_db || !key)
+        return fallback;
+    QueryResult result;
+    if (!m_db->select(QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)),
+                      result)
+        || result.rows.isEmpty())
+        return fallback;
+    if (found)
+        *found = true;
+    return result.value(0, 0);
+}
+
+int TuvoProps::getInt(const char *key, int defaultValue, bool *found)
+{
+    bool present = false;
+    const QString text = getString(key, nullptr, &present);
+    if (found)
+        *found = present;
+    if (present && !text.isEmpty())
+        return stringToInt(text);
+    return defaultValue;
+}
+
+bool TuvoProps::getBool(const char *key, bool defaultValue, bool *found)
+{
+    return getInt(key, defaultValue ? 1 : 0, found) == 1;
+}
+
+bool TuvoProps::writeInTransaction(const QString &statement, bool log)
+{
+    const int n = m_transaction;
+    const QString write = QStringLiteral("BEGIN TRANSACTION props_%1; %2").arg(n).arg(statement);
+    if (log)
+        qDebug() << write;
+    const bool written = m_db->exec(write);
+    ++m_transaction;
+    const QString end = written ? QStringLiteral("COMMIT TRANSACTION props_%1;").arg(n)
+                                : QStringLiteral("ROLLBACK TRANSACTION props_%1;").arg(n);
+    if (log)
+        qDebug() << end;
+    const bool ended = m_db->exec(end);
+    return written && ended;
+}
+
+bool TuvoProps::storeValue(const char *key, const char *value)
+{
+    bool found = false;
+    getString(key, nullptr, &found);
+    QString statement;
+    if (!value) {
+        if (!found)
+            return true;
+        statement = QStringLiteral("DELETE FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key));
+    } else if (found) {
+        statement = QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
+                        .arg(QLatin1String(tableName), sqlQuote(value), keyCondition(key));
+    } else {
+        statement = QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
+                        .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(value));
+    }
+    return writeInTransaction(statement, true);
+}
+
+bool TuvoProps::setValue(const char *key, const char *value)
+{
+    if (!m_db || !key)
+        return false;
+    return storeValue(key, value);
+}
+
+bool TuvoProps::setInt(const char *key, int value)
+{
+    if (!m_db || !key)
+        return false;
+    return storeValue(key, QByteArray::number(value).constData());
+}
+
+bool TuvoProps::setString(const char *key, const QString &value)
+{
+    if (!m_db || !key)
+        return false;
+    QByteArray bytes = value.toUtf8();
+    if (bytes.size() > 1023) {
+        // Cut on a character boundary: never leave half a UTF-8 sequence behind.
+        int cut = 1023;
+        while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    return storeValue(key, bytes.constData());
+}
+
+QImage TuvoProps::getImage(const char *key, bool *found)
+{
+    bool present = false;
+    const QString text = getString(key, nullptr, &present);
+    if (found)
+        *found = present;
+    if (!present)
+        return QImage();
+    return QImage::fromData(QByteArray::fromBase64(text.toLatin1()));
+}
+
+bool TuvoProps::setImage(const char *key, const QImage &image)
+{
+    if (!m_db)
+        return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString text = QString::fromLatin1(png.toBase64());
+    bool found = false;
+    getImage(key, &found);
+    const QString statement =
+        found ? QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
+                    .arg(QLatin1String(tableName), sqlQuote(text), keyCondition(key))
+              : QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
+                    .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(text));
+    return writeInTransaction(statement, false);
+}
+
+bool getNameFormat()
+{
+    surnameFirst = TuvoProps::instance()->getInt("NAMEFORMAT", 0) == 1;
+    return surnameFirst;
+}
+
+void setNameFormat(int format)
+{
+    TuvoProps::instance()->setInt("NAMEFORMAT", format);
+    surnameFirst = format == 1;
+}
+
+bool isSurnameFirst()
+{
+    return surnameFirst;
+}
+
+bool isStartgemeinschaftAllowed(int athletes)
+{
+    const QByteArray key = "STARTGEMEINSCHAFT_" + QByteArray::number(athletes);
+    return TuvoProps::instance()->getInt(key.constData(), athletes > 1 ? 1 : 0) > 0;
+}
+
+void setStartgemeinschaftAllowed(int athletes, bool allowed)
+{
+    const QByteArray key = "STARTGEMEINSCHAFT_" + QByteArray::number(athletes);
+    TuvoProps::instance()->setInt(key.constData(), allowed ? 1 : 0);
+}
+
+int getDefaultClub()
+{
+    return TuvoProps::instance()->getInt("DEFAULT_CLUB", 0);
+}
+
+void setDefaultClub(int clubId)
+{
+    TuvoProps::instance()->setInt("DEFAULT_CLUB", clubId);
+}
+
+char getDezimalTrenner()
+{
+    const QByteArray text = TuvoProps::instance()->getString("DEZIMALSEPARATION", ",").toLatin1();
+    return text.isEmpty() ? '\0' : text.at(0);
+}
+
+void setDezimalTrenner(char separator)
+{
+    if (!TuvoProps::instance()->db())
+        return;
+    const char text[2] = {separator, 0};
+    TuvoProps::instance()->setValue("DEZIMALSEPARATION", text);
+}
+
+bool getHeaderLayout()
+{
+    return TuvoProps::instance()->getInt("HEADER_LAYOUT", 0) == 1;
+}
+
+void setHeaderLayout(int layout)
+{
+    TuvoProps::instance()->setInt("HEADER_LAYOUT", layout);
+}
+
+int getHeaderContent()
+{
+    return TuvoProps::instance()->getInt("HEADER_CONTENT", 7);
+}
+
+void setHeaderContent(int content)
+{
+    TuvoProps::instance()->setInt("HEADER_CONTENT", content);
+}
+
+bool getBannerLayout()
+{
+    return TuvoProps::instance()->getInt("BANNER_LAYOUT", 1) != 0;
+}
+
+void setBannerLayout(int layout)
+{
+    TuvoProps::instance()->setInt("BANNER_LAYOUT", layout);
+}
+
+int getHeaderMaxHeight()
+{
+    return TuvoProps::instance()->getInt("HEADER_MAX_HEIGHT", 64);
+}
+
+void setHeaderMaxHeight(int height)
+{
+    TuvoProps::instance()->setInt("HEADER_MAX_HEIGHT", height);
+}
+
+QImage getHeaderLogo(int n)
+{
+    const QByteArray key = "HEADER_LOGO_" + QByteArray::number(n);
+    bool found = false;
+    const QImage stored = TuvoProps::instance()->getImage(key.constData(), &found);
+    if (found)
+        return stored;
+    qDebug("logo %s not present", key.constData());
+    QImage logo;
+    if (n == 0)
+        logo.load(QStringLiteral("logo_left.png"));
+    else if (n == 1)
+        logo.load(QStringLiteral("logo_right.png"));
+    setHeaderLogo(n, logo);
+    return logo;
+}
+
+void setHeaderLogo(int n, const QImage &image)
+{
+    const QByteArray key = "HEADER_LOGO_" + QByteArray::number(n);
+    TuvoProps::instance()->setImage(key.constData(), image);
+}

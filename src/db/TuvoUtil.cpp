@@ -1,0 +1,299 @@
+#include "db/TuvoUtil.h"
+
+#include "db/MessageSeam.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QChar cleanChar(QChar c)
+{
+    switch (c.unicode()) {
+    case '"':
+        return QLatin1Char('\'');
+    case '\\':
+        return QLatin1Char('/');
+    case '&':
+        return QLatin1Char('+');
+    case ';':
+        return QLatin1Char(',');
+    default:
+        return c;
+    }
+}
+
+const QDate &epoch()
+{
+    static const QDate date(1970, 1, 1);
+    return date;
+}
+
+} // namespace
+
+char *sqlSafe(char *text)
+{
+    if (!text)
+        return text;
+    for (char *p = text; *p; ++p) {
+        switch (*p) {
+        case '"':
+            *p = '\'';
+            break;
+        case '\\':
+            *p = '/';
+            break;
+        case '&':
+            *p = '+';
+            break;
+        case ';':
+            *p = ',';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+QString sqlSafe(const QString &text)
+{
+    if (text.isNull())
+        return text;
+    QString result = text;
+    for (QChar &c : result)
+        c = cleanChar(c);
+    return result;
+}
+
+QString decodeSqlSafe(const char *text)
+{
+    return sqlSafe(fromUtf8OrLatin1(text));
+}
+
+QString sqlQuote(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString sqlQuote(const char *value)
+{
+    return sqlQuote(QString::fromUtf8(value ? value : ""));
+}
+
+QString fromUtf8OrLatin1(const char *text, int length)
+{
+    if (!text)
+        return QString();
+    int len;
+    if (length < 0) {
+        len = static_cast<int>(std::strlen(text));
+    } else {
+        const void *nul = std::memchr(text, 0, static_cast<size_t>(length));
+        len = nul ? static_cast<int>(static_cast<const char *>(nul) - text) : length;
+    }
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    static QTextCodec *const latin1 = QTextCodec::codecForName("ISO-8859-1");
+    QTextCodec::ConverterState state;
+    const QString decoded = utf8->toUnicode(text, len, &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return decoded;
+    return latin1->toUnicode(text, len);
+}
+
+void copyToUtf8Buf(char *buffer, const QString &text, int size)
+{
+    if (!buffer || size <= 0)
+        return;
+    const QByteArray bytes = text.toUtf8();
+    const int n = std::min(bytes.size(), size - 1);
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(n));
+    buffer[n] = '\0';
+}
+
+char *toUtf8Buf(char *buffer, const QString &text, int size)
+{
+    if (!buffer)
+        return nullptr;
+    copyToUtf8Buf(buffer, text, size);
+    return buffer;
+}
+
+qint64 stringToInt64(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8().left(255);
+    return std::strtoll(bytes.constData(), nullptr, 10);
+}
+
+int stringToInt(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8().left(255);
+    return static_cast<int>(std::strtol(bytes.constData(), nullptr, 10));
+}
+
+QString blobToText(const QByteArray &data)
+{
+    return QString::fromLatin1(qCompress(data).toBase64());
+}
+
+QByteArray textToBlob(const QString &text)
+{
+    if (text.isEmpty())
+        return QByteArray();
+    return qUncompress(QByteArray::fromBase64(text.toLatin1()));
+}
+
+QDate parseDate(const char *text)
+{
+    if (!text)
+        return QDate();
+    int first = 0;
+    int second = 0;
+    int third = 0;
+    const char *format = nullptr;
+    if (std::strchr(text, '.'))
+        format = "%d.%d.%d";
+    else if (std::strchr(text, '/'))
+        format = "%d/%d/%d";
+    else if (std::strchr(text, '-'))
+        format = "%d-%d-%d";
+    if (format) {
+        if (std::sscanf(text, format, &first, &second, &third) < 3)
+            return QDate();
+    } else {
+        const long v = std::strtol(text, nullptr, 10);
+        first = static_cast<int>(v % 100);
+        second = static_cast<int>((v % 10000) / 100);
+        third = static_cast<int>(v / 10000);
+    }
+    if (first < 32)
+        return QDate(third, second, first);
+    return QDate(first, second, third);
+}
+
+qint64 dateToSeconds(const QDate &date)
+{
+    if (!date.isValid())
+        return 0;
+    const qint64 days = epoch().daysTo(date);
+    if (days == 0)
+        return 0;
+    return days * 86400 + 43200;
+}
+
+QDate secondsToDate(qint64 seconds)
+{
+    if (seconds == 0)
+        return QDate();
+    return epoch().addDays((seconds - 43200) / 86400);
+}
+
+bool isSimilar(const QString &first, const QString &second, double threshold, int n, Qt::CaseSensitivity cs,
+               double *score)
+{
+    if (score)
+        *score = 0;
+    if (first.isEmpty() || second.isEmpty() || n < 1)
+        return false;
+    const QString pad(n - 1, QLatin1Char(' '));
+    const QString a = pad + first.simplified() + pad;
+    const QString b = pad + second.simplified() + pad;
+    int hits = 0;
+    for (int i = 0; i + n <= a.size(); ++i) {
+        if (b.contains(a.mid(i, n), cs))
+            ++hits;
+    }
+    const int base = std::min(a.size(), b.size()) - (n - 1);
+    const double value = base > 0 ? hits * 100.0 / base : 0.0;
+    if (score)
+        *score = value;
+    return value > threshold;
+}
+
+int findMostSimilar(const QStringList &list, const QString &text, double *score)
+{
+    double best = score ? *score : 0.0;
+    int index = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        double s = 0;
+        if (isSimilar(list.at(i), text, best, 3, Qt::CaseInsensitive, &s)) {
+            best = s;
+            index = i;
+        }
+    }
+    if (score)
+        *score = index >= 0 ? best : 0.0;
+    return index;
+}
+
+void showMessage(const QString &text, QMessageBox::Icon icon)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = QStringLiteral("ViLo - Qt");
+    request.text = text;
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    QWidget *parent = nullptr;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        parent = QApplication::activeWindow();
+    MessageSeam::show(request, parent, true);
+}
+
+void ensureSuffix(QString &fileName, const QString &suffix)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && fileName.mid(dot + 1).compare(suffix, Qt::CaseInsensitive) == 0)
+        return;
+    fileName += QLatin1Char('.') + suffix;
+}
+
+bool copyFile(const QString &source, const QString &target)
+{
+    if (!QFileInfo::exists(source))
+        return false;
+    const QFileInfo targetInfo(target);
+    if (targetInfo.exists() && QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath())
+        return true;
+
+    // Copy beside the target first and swap only a complete copy in, so a
+    // failed copy never costs the user the old target.
+    const QString temporary = target + QStringLiteral(".part");
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (targetInfo.exists()) {
+        const QString old = target + QStringLiteral(".old");
+        QFile::remove(old);
+        if (!QFile::rename(target, old)) {
+            QFile::remove(temporary);
+            return false;
+        }
+        if (!QFile::rename(temporary, target)) {
+            QFile::rename(old, target);
+            QFile::remove(temporary);
+            return false;
+        }
+        QFile::remove(old);
+        return true;
+    }
+    if (!QFile::rename(temporary, target)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#ifndef TUVOUTIL_H
+#define TUVOUTIL_H
+
+#include <QByteArray>
+#include <QDate>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Text, blob, date and similarity helpers shared by the database code and the windows.
+
+/**
+ * Cleans a text for the data file in place: " becomes ', \ becomes /, & becomes +
+ * and ; becomes ,. Stored data was written this way, so the replacements stay.
+ */
+char *sqlSafe(char *text);
+QString sqlSafe(const QString &text);
+/** fromUtf8OrLatin1, then sqlSafe. */
+QString decodeSqlSafe(const char *text);
+
+/**
+ * The value as an SQL string literal: single quotes around it, inner single
+ * quotes doubled. Every text value reaches SQL through this (or as a bound
+ * parameter); a double-quoted word would be read as a column name by SQLite.
+ */
+QString sqlQuote(const QString &value);
+QString sqlQuote(const char *value);
+
+/** UTF-8, or ISO-8859-1 when the bytes are not valid UTF-8. A negative length means up to the NUL. */
+QString fromUtf8OrLatin1(const char *text, int length = -1);
+/** Writes at most size - 1 UTF-8 bytes and a NUL; a cut may split a character. */
+void copyToUtf8Buf(char *buffer, const QString &text, int size);
+char *toUtf8Buf(char *buffer, const QString &text, int size);
+/** The leading decimal number of the text (blanks and a sign allowed), 0 otherwise. */
+int stringToInt(const QString &text);
+/** As stringToInt, for 64-bit values such as stored dates. */
+qint64 stringToInt64(const QString &text);
+
+/** qCompress at the default level, then Base64, as Latin-1 text. */
+QString blobToText(const QByteArray &data);
+QByteArray textToBlob(const QString &text);
+
+QDate parseDate(const char *text);
+/** Seconds since 1970-01-01 12:00 of the day; 0 means no date. */
+qint64 dateToSeconds(const QDate &date);
+QDate secondsToDate(qint64 seconds);
+
+/** Trigram likeness: true when the score (hits per hundred n-grams) exceeds the threshold. */
+bool isSimilar(const QString &first, const QString &second, double threshold, int n,
+               Qt::CaseSensitivity cs = Qt::CaseInsensitive, double *score = nullptr);
+int findMostSimilar(const QStringList &list, const QString &text, double *score = nullptr);
+
+/** The shared message box (icon 1 information, 2 warning, 3 critical) over the active window. */
+void showMessage(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
+inline void showMessage(const QString &text, int icon)
+{
+    showMessage(text, static_cast<QMessageBox::Icon>(icon));
+}
+
+void ensureSuffix(QString &fileName, const QString &suffix);
+/** Copies source onto target without ever losing the old target on failure. */
+bool copyFile(const QString &source, const QString &target);
+
+#endif

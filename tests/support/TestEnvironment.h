@@ -1,0 +1,34 @@
+#ifndef TESTENVIRONMENT_H
+#define TESTENVIRONMENT_H
+
+#include <QString>
+#include <QTemporaryDir>
+
+/**
+ * A temporary home and settings scope for one test run: HOME, the XDG folders
+ * and the Qt settings paths point into a temporary folder, and QStandardPaths
+ * runs in test mode. Nothing a test writes reaches the user's real files.
+ */
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+    Q_DISABLE_COPY(TestEnvironment)
+
+    /** The temporary home folder. */
+    QString home() const;
+    /** A path inside the temporary home. */
+    QString path(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/**
+ * Turns Qt's warnings about failed connections ("No such signal",
+ * "No such slot", "QObject::connect") into test failures.
+ */
+void installStrictMessageHandler();
+
+#endif
