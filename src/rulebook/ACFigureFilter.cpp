@@ -1,0 +1,3 @@
+#include "rulebook/ACFigureFilter.h"
+
+// The filter is a plain value; the catalogue query turns it into SQL.
