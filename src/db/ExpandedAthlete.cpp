@@ -1,0 +1,3 @@
+#include "db/ExpandedAthlete.h"
+
+ExpandedAthlete::~ExpandedAthlete() = default;

@@ -1,0 +1,290 @@
+#include "db/SportlerTable.h"
+
+#include "db/MessageSeam.h"
+#include "db/Punkte.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoUtil.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstdlib>
+
+const char SportlerTable::tableName[] = "sportler";
+
+namespace {
+
+// The layout of table sportler, in its positional order. Rows are read by
+// position, so this order is part of the file format. The declared types are
+// kept exactly as files have always been created; the ALTER type is given for
+// the columns that later versions appended, and "with" names the column whose
+// absence also brings this one in (added together as one step).
+struct Column
+{
+    const char *name;
+    const char *createType;
+    const char *alterType;
+    const char *with;
+};
+
+const Column columns[] = {
+    { "Verein", "INTEGER", nullptr, nullptr },
+    { "ID", "INTEGER PRIMARY KEY", nullptr, nullptr },
+    { "Jahrgang", "INTEGER", nullptr, nullptr },
+    { "Lizense", "VARCHAR(12)", nullptr, nullptr },
+    { "Vorname", "VARCHAR(32)", nullptr, nullptr },
+    { "Nachname", " VARCHAR(32)", nullptr, nullptr },
+    { "m_w", "CHAR", nullptr, nullptr },
+    { "PLZ", "VARCHAR(10)", nullptr, nullptr },
+    { "Ort", "VARCHAR(32)", nullptr, nullptr },
+    { "Str", "VARCHAR(32)", nullptr, nullptr },
+    { "Tel", "VARCHAR(32)", nullptr, nullptr },
+    { "Email", "VARCHAR(64)", nullptr, nullptr },
+    { "Nation", "VARCHAR(4)", "VARCHAR (4)", nullptr },
+    { "Language", "VARCHAR(32)", "VARCHAR (32)", nullptr },
+    { "POC", "VARCHAR(32)", "VARCHAR (32)", "Language" },
+    { "EmergencyPhone", "VARCHAR(32)", "VARCHAR (32)", "Language" },
+    { "Attributes", "VARCHAR (32)", "VARCHAR (32)", nullptr },
+};
+
+enum ColumnIndex {
+    COL_VEREIN,
+    COL_ID,
+    COL_JAHRGANG,
+    COL_LIZENSE,
+    COL_VORNAME,
+    COL_NACHNAME,
+    COL_M_W,
+    COL_PLZ,
+    COL_ORT,
+    COL_STR,
+    COL_TEL,
+    COL_EMAIL,
+    COL_NATION,
+    COL_LANGUAGE,
+    COL_POC,
+    COL_EMERGENCYPHONE,
+    COL_ATTRIBUTES,
+    COLUMN_COUNT
+};
+
+static_assert(sizeof columns / sizeof columns[0] == COLUMN_COUNT, "column table and indexes differ");
+
+QString createStatement()
+{
+    QStringList parts;
+    for (const Column &column : columns)
+        parts << QLatin1String(column.name) + QLatin1Char(' ') + QLatin1String(column.createType);
+    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(QLatin1String(SportlerTable::tableName), parts.join(QLatin1Char(',')));
+}
+
+void showGeneralisedBox()
+{
+    MessageRequest request;
+    request.icon = QMessageBox::Information;
+    request.title = QStringLiteral("Sportler Daten");
+    request.text = QCoreApplication::translate(
+        "Athlete",
+        "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für Kommissäre und "
+        "Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als <b>Sportler</b> "
+        "gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als Kommissär und/oder "
+        "Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe.");
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    MessageSeam::show(request);
+}
+
+} // namespace
+
+bool SportlerTable::createSportlerTable(TuvoDB &db)
+{
+    if (db.tableExists(QLatin1String(tableName)))
+        return upgradeSportlerTable(db);
+    return db.exec(createStatement());
+}
+
+bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
+{
+    QueryResult result;
+    db.getColumns(tableName, result);
+    const QStringList present = result.names;
+
+    bool ok = true;
+    bool addGroup = false;
+    for (const Column &column : columns) {
+        if (!column.alterType)
+            continue;
+        if (!column.with)
+            addGroup = !present.contains(QLatin1String(column.name), Qt::CaseSensitive);
+        if (!addGroup)
+            continue;
+        if (!column.with)
+            qDebug() << "ALTER AdressDB";
+        const QString sql = QString::asprintf("ALTER TABLE %s ADD COLUMN %s %s;", tableName, column.name,
+                                              column.alterType);
+        qDebug() << sql;
+        ok = db.exec(sql) && ok;
+        if (qstrcmp(column.name, "Attributes") == 0) {
+            // Every person stored before the table held more than athletes was an athlete.
+            showGeneralisedBox();
+            ok = db.exec(QString::asprintf("UPDATE %s SET Attributes = %s;", tableName,
+                                           qPrintable(sqlQuote(QStringLiteral("A")))))
+                && ok;
+        }
+    }
+    return ok;
+}
+
+bool SportlerTable::deleteSportler(TuvoDB &db, int id)
+{
+    if (id == 0)
+        return false;
+    return db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = %2").arg(QLatin1String(tableName)).arg(id));
+}
+
+bool SportlerTable::removeAllSportler(TuvoDB &db)
+{
+    const bool ok = db.exec(
+        QStringLiteral("BEGIN TRANSACTION delete_sportler;DELETE FROM %1;").arg(QLatin1String(tableName)));
+    if (ok)
+        db.exec("COMMIT TRANSACTION delete_sportler; VACUUM;");
+    else
+        db.exec("ROLLBACK TRANSACTION delete_sportler;");
+    return ok;
+}
+
+QString SportlerTable::queryStatement(const Athlete *filter, quint32 attributes, int sortOrder)
+{
+    QStringList conditions;
+    if (attributes != 0)
+        conditions << QStringLiteral("Attributes LIKE ") + sqlQuote(QLatin1Char('%') + attributesText(attributes) + QLatin1Char('%'));
+    if (filter) {
+        if (filter->ID > 0)
+            conditions << QStringLiteral("ID = %1").arg(filter->ID);
+        if (filter->Verein > 0)
+            conditions << QStringLiteral("Verein = %1").arg(filter->Verein);
+        // Stored names were cleaned the same way when written, so equal names compare equal.
+        if (!filter->Vorname.isEmpty())
+            conditions << QStringLiteral("Vorname = ") + sqlQuote(sqlSafe(filter->Vorname));
+        if (!filter->Nachname.isEmpty())
+            conditions << QStringLiteral("Nachname = ") + sqlQuote(sqlSafe(filter->Nachname));
+        if (filter->gender != 0)
+            conditions << QStringLiteral("m_w = ") + sqlQuote(QString(QLatin1Char(geschlechtChar(filter->gender))));
+    }
+    QString sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(tableName));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    switch (sortOrder) {
+    case BY_NACHNAME:
+        sql += QStringLiteral(" ORDER BY Nachname");
+        break;
+    case BY_VEREIN:
+        sql += QStringLiteral(" ORDER BY Verein");
+        break;
+    case BY_JAHRGANG:
+        sql += QStringLiteral(" ORDER BY Jahrgang");
+        break;
+    default:
+        break;
+    }
+    sql += QLatin1Char(';');
+    return sql;
+}
+
+bool SportlerTable::querySportler(TuvoDB &db, TuvoDBList<Athlete> &list, const Athlete *filter, quint32 attributes,
+                                  int sortOrder)
+{
+    list.clear();
+    const QString sql = queryStatement(filter, attributes, sortOrder);
+    qDebug() << "getAthletes" << sql;
+    QueryResult result;
+    if (!db.select(sql, result))
+        return false;
+    for (const QStringList &row : qAsConst(result.rows))
+        list.append(fromRow(row));
+    return true;
+}
+
+bool SportlerTable::readSportler(TuvoDB &db, Athlete &record, int id)
+{
+    if (id <= 0)
+        return false;
+    Athlete filter;
+    filter.ID = id;
+    TuvoDBList<Athlete> list;
+    if (!querySportler(db, list, &filter, 0, UNSORTED) || list.size() != 1)
+        return false;
+    record = list.first();
+    return true;
+}
+
+Athlete SportlerTable::fromRow(const QStringList &row)
+{
+    Athlete person;
+    const int n = std::min<int>(row.size(), COLUMN_COUNT);
+    for (int i = 0; i < n; ++i) {
+        const QString &text = row.at(i);
+        switch (i) {
+        case COL_VEREIN:
+            person.Verein = stringToInt(text);
+            break;
+        case COL_ID:
+            person.ID = stringToInt(text);
+            break;
+        case COL_JAHRGANG: {
+            // Older files hold a plain year; newer ones seconds since 1970 at noon.
+            const qint64 value = stringToInt64(text);
+            if (std::llabs(value) > 2999)
+                person.birthDate = secondsToDate(value);
+            else
+                person.birthDate = QDate(static_cast<int>(value), 1, 1);
+            break;
+        }
+        case COL_LIZENSE:
+            person.Lizense = text;
+            break;
+        case COL_VORNAME:
+            person.setVorname(text);
+            break;
+        case COL_NACHNAME:
+            person.setNachname(text);
+            break;
+        case COL_M_W:
+            person.gender = geschlechtFromString(text);
+            break;
+        case COL_PLZ:
+            person.setPLZ(text);
+            break;
+        case COL_ORT:
+            person.setOrt(text);
+            break;
+        case COL_STR:
+            person.setStr(text);
+            break;
+        case COL_TEL:
+            person.setTel(text);
+            break;
+        case COL_EMAIL:
+            person.setEmail(text);
+            break;
+        case COL_NATION:
+            person.setNation(text);
+            break;
+        case COL_LANGUAGE:
+            person.setLanguage(text);
+            break;
+        case COL_POC:
+            person.setPOC(text);
+            break;
+        case COL_EMERGENCYPHONE:
+            person.setEmergencyPhone(text);
+            break;
+        case COL_ATTRIBUTES:
+            person.setAttributes(text);
+            break;
+        default:
+            break;
+        }
+    }
+    return person;
+}

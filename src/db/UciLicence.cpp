@@ -1,0 +1,58 @@
+#include "db/UciLicence.h"
+
+#include "db/Athlete.h"
+#include "db/MessageSeam.h"
+
+#include <QCoreApplication>
+#include <QRegExp>
+
+namespace {
+
+// Built at start-up, shared by every check and by the licence field's validator.
+const QRegExp uciPattern(QString::asprintf("[0-9]{%d}", 11), Qt::CaseSensitive, QRegExp::RegExp);
+
+} // namespace
+
+const QRegExp &uciIdPattern()
+{
+    return uciPattern;
+}
+
+bool isUciId(const QString &text)
+{
+    return uciPattern.exactMatch(text);
+}
+
+bool checkUciLicence(const Athlete &person, bool quiet)
+{
+    if (isUciId(person.Lizense))
+        return true;
+    if (!quiet) {
+        MessageRequest request;
+        request.icon = QMessageBox::Warning;
+        request.title = QStringLiteral("UCI-Licence");
+        request.text = QCoreApplication::translate(
+                           "UciLicence",
+                           "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
+                           "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
+                           .arg(Person::displayName(person).toHtmlEscaped());
+        request.buttons = QMessageBox::Ok;
+        request.defaultButton = QMessageBox::Ok;
+        MessageSeam::show(request);
+    }
+    return false;
+}
+
+QString nationFromLicence(const QString &licence)
+{
+    static const QRegExp oldPattern(QStringLiteral("[A-Z]{3}[0-9]{8}"), Qt::CaseSensitive, QRegExp::RegExp);
+    QRegExp pattern(oldPattern); // exactMatch keeps match state; a local copy keeps the shared one untouched
+    if (!pattern.exactMatch(licence))
+        return QString();
+    return licence.left(3);
+}
+
+void assignLicence(QString &target, const QString &text)
+{
+    target = text.simplified().remove(QLatin1Char(' '));
+}
