@@ -1,0 +1,214 @@
+#include "db/LanguageRegistry.h"
+
+#include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const char settingsKey[] = "LANGUAGE";
+const char fallbackKey[] = "FBS_LANGUAGE";
+
+struct NationLanguage
+{
+    const char *nations;
+    const char *code;
+};
+
+// Nations whose language has a pack of its own; every other nation has none.
+const NationLanguage nationLanguages[] = {
+    { "GER SUI AUT ITA LIE LUX", "DE" },
+    { "FRA", "FR" },
+    { "HUN SVK UKR", "HU" },
+    { "CZE", "CZ" },
+    { "CAN GBR JPN MAC MAS", "GB" },
+    { "HKG", "HKG" },
+    { "ESP PER", "ES" },
+};
+
+// The first line of lang.txt, at most 15 bytes as the format has always allowed.
+bool readPackName(const QString &path, QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[16] = {};
+    const qint64 length = file.readLine(buffer, sizeof buffer);
+    file.close();
+    if (length < 0)
+        return false;
+    name = fromUtf8OrLatin1(buffer, static_cast<int>(length)).simplified();
+    return true;
+}
+
+} // namespace
+
+LanguageRegistry &LanguageRegistry::instance()
+{
+    static LanguageRegistry *const registry = new LanguageRegistry;
+    return *registry;
+}
+
+LanguageRegistry::LanguageRegistry()
+{
+    scan();
+}
+
+void LanguageRegistry::scan()
+{
+    scanFolder(QString());
+}
+
+void LanguageRegistry::scanFolder(const QString &folder)
+{
+    baseFolder = folder;
+    packs.clear();
+    // "." and ".." are never packs: a code must always name a real folder below the base.
+    const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : entries) {
+        LanguagePack pack;
+        pack.code = entry;
+        const QDir packDir(dir.filePath(entry));
+        pack.hasRuleBook = packDir.exists(QStringLiteral("Reglement.ldb"));
+        bool keep = pack.hasRuleBook;
+        if (packDir.exists(QStringLiteral("lang.txt"))) {
+            // An unreadable name file still marks a pack; it keeps the folder name.
+            if (!readPackName(packDir.filePath(QStringLiteral("lang.txt")), pack.name))
+                pack.name = entry;
+            keep = true;
+        } else {
+            pack.name = entry;
+        }
+        if (packDir.exists(QStringLiteral("flag.png")) && pack.flag.load(packDir.filePath(QStringLiteral("flag.png"))))
+            keep = true;
+        pack.hasTranslation = entry == QLatin1String("DE") || packDir.exists(QStringLiteral("ViLo.qm"));
+        if (keep)
+            packs.append(pack);
+    }
+}
+
+const LanguagePack &LanguageRegistry::findLanguage(const QString &code) const
+{
+    if (code.isEmpty())
+        return defaultPack;
+    const QString wanted = code.toUpper();
+    for (const LanguagePack &pack : packs) {
+        if (pack.code == wanted)
+            return pack;
+    }
+    return defaultPack;
+}
+
+QString LanguageRegistry::languageCodeForNation(const QString &nation)
+{
+    const QString wanted = nation.toUpper();
+    if (wanted.isEmpty() || wanted.contains(QLatin1Char(' ')))
+        return QString();
+    for (const NationLanguage &entry : nationLanguages) {
+        if (QString::fromLatin1(entry.nations).split(QLatin1Char(' ')).contains(wanted))
+            return QString::fromLatin1(entry.code);
+    }
+    return QString();
+}
+
+const LanguagePack &LanguageRegistry::languageForNation(const QString &nation) const
+{
+    return findLanguage(languageCodeForNation(nation));
+}
+
+QList<LanguagePack> LanguageRegistry::languageList(bool onlyRuleBook) const
+{
+    if (!onlyRuleBook)
+        return packs;
+    QList<LanguagePack> list;
+    for (const LanguagePack &pack : packs) {
+        if (pack.hasRuleBook)
+            list.append(pack);
+    }
+    return list;
+}
+
+QString LanguageRegistry::packFile(const LanguagePack &pack, const QString &fileName) const
+{
+    const QString folder = baseFolder.isEmpty() ? pack.code : baseFolder + QLatin1Char('/') + pack.code;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QString &fallback)
+{
+    TuvoProps *props = TuvoProps::instance();
+    LanguagePack chosen = findLanguage(code);
+    chosen.fallbackLanguage = fallback;
+    if (!chosen.code.isEmpty()) {
+        QSettings settings;
+        settings.setValue(QLatin1String(settingsKey), code);
+        props->setString(settingsKey, code);
+        props->setString(fallbackKey, fallback);
+    } else {
+        // Restore: the data file's choice first, else the user's last one.
+        bool found = false;
+        QString stored = props->getString(settingsKey, "DE", &found);
+        if (!found) {
+            QSettings settings;
+            found = settings.contains(QLatin1String(settingsKey));
+            if (found)
+                stored = settings.value(QLatin1String(settingsKey)).toString();
+        }
+        if (found)
+            chosen = findLanguage(stored);
+        chosen.fallbackLanguage = props->getString(fallbackKey, "de");
+    }
+
+    const bool unchanged =
+        chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;
+    currentPack = chosen;
+    if (unchanged)
+        return currentPack;
+
+    QCoreApplication::removeTranslator(&qtTranslator);
+    QCoreApplication::removeTranslator(&appTranslator);
+    if (!currentPack.code.isEmpty()) {
+        if (qtTranslator.load(packFile(currentPack, QStringLiteral("qtbase.qm"))))
+            QCoreApplication::installTranslator(&qtTranslator);
+        // The source texts are German: "DE" needs no program translation.
+        if (currentPack.code != QLatin1String("DE")) {
+            const QString file = currentPack.hasTranslation
+                ? QStringLiteral("ViLo.qm")
+                : QStringLiteral("ViLo_%1.qm").arg(currentPack.fallbackLanguage.toLower());
+            appTranslator.load(packFile(currentPack, file));
+            QCoreApplication::installTranslator(&appTranslator);
+        }
+    }
+    return currentPack;
+}
+
+const LanguagePack &findLanguage(const QString &code)
+{
+    return LanguageRegistry::instance().findLanguage(code);
+}
+
+const LanguagePack &languageForNation(const QString &nation)
+{
+    return LanguageRegistry::instance().languageForNation(nation);
+}
+
+QList<LanguagePack> languageList(bool onlyRuleBook)
+{
+    return LanguageRegistry::instance().languageList(onlyRuleBook);
+}
+
+const LanguagePack &currentLanguage()
+{
+    return LanguageRegistry::instance().currentLanguage();
+}
+
+const LanguagePack &loadLanguage(const QString &code, const QString &fallback)
+{
+    return LanguageRegistry::instance().loadLanguage(code, fallback);
+}
