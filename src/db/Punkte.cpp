@@ -5,10 +5,12 @@
 
 #include <QDebug>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -42,31 +44,33 @@ Punkte_t punkteFromText(const char *text)
 {
     if (!text)
         return 0;
-    const long whole = std::strtol(text, nullptr, 10);
+    const long long whole = std::strtoll(text, nullptr, 10);
     if (whole > 999) {
-        qDebug("invalid Punkte: %s -> %ld", text, whole);
+        qDebug("invalid Punkte: %s -> %lld", text, whole);
         return 0;
     }
-    const bool negative = whole < 0 || [text] {
-        const char *p = text;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        return *p == '-';
-    }();
+    // Beyond the int range the hundredths cannot be held: refused the same way.
+    if (whole < std::numeric_limits<Punkte_t>::min() / 100 + 1) {
+        qDebug("invalid Punkte: %s -> %lld", text, whole);
+        return 0;
+    }
+    const char *p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    const bool negative = *p == '-';
+
     const char *separator = std::strchr(text, ',');
     if (!separator)
         separator = std::strchr(text, '.');
     int fraction = 0;
-    if (separator) {
-        const char tenths = separator[1];
-        if (tenths >= '0' && tenths <= '9') {
-            fraction += (tenths - '0') * 10;
-            const char hundredths = separator[2];
-            if (hundredths >= '0' && hundredths <= '9')
-                fraction += hundredths - '0';
-        }
+    if (separator && separator[1] != '\0') {
+        // Each of the two places counts on its own; a non-digit adds nothing.
+        if (std::isdigit(static_cast<unsigned char>(separator[1])))
+            fraction += (separator[1] - '0') * 10;
+        if (std::isdigit(static_cast<unsigned char>(separator[2])))
+            fraction += separator[2] - '0';
     }
-    // The sign of a negative text belongs to its fraction as well: -12,34 is -1234.
+    // The sign of a negative text belongs to its fraction as well: -12,34 is -1234, -0,50 is -50.
     const Punkte_t result = static_cast<Punkte_t>(whole) * 100;
     return negative ? result - fraction : result + fraction;
 }

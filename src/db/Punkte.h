@@ -16,11 +16,19 @@ typedef int Geschlecht;
 /** discipline * 24 + gender * 8 + age class. */
 typedef int Kategorie_t;
 
+/** punkteFromText of the first 15 UTF-8 bytes of the text. */
 Punkte_t parsePunkte(const QString &text);
+/** punkteFromText; 0 for a null text. */
 Punkte_t parsePunkte(const char *text);
+/**
+ * Reads "12", "12,3", "12.34", ",5": the leading number and up to two places after
+ * the first ',' (else the first '.'). A leading minus applies to the places too.
+ * An integer part above 999 is refused with 0 and a log line.
+ */
 Punkte_t punkteFromText(const char *text);
 /** The points with the stored decimal separator; a static buffer, overwritten by the next call. */
 const char *formatPunkte(Punkte_t value);
+/** formatPunkte of points * 100, rounded to nearest with ties to even. */
 const char *formatPunkteDouble(double points);
 /** "m:ss" for a positive number of seconds, else empty; a static buffer. */
 const char *formatZeit(int seconds);
@@ -38,6 +46,7 @@ Geschlecht geschlechtFromChar(char c);
 Geschlecht geschlechtFromString(const QString &text);
 
 Kategorie_t makeKategorie(DISZIPLINART diszi, Geschlecht g, AK ak);
+/** Decodes a key; parts out of range become 0 and the result is false. */
 bool splitKategorie(Kategorie_t key, DISZIPLINART &diszi, Geschlecht &g, AK &ak);
 
 #endif
