@@ -1,0 +1,78 @@
+#include "db/Federations.h"
+
+namespace {
+
+// The texts are UTF-8: "THÜ" ends in U+00DC.
+const char *const builtInFederations[][2] = {
+    {"BAD", "Baden"},
+    {"BAY", "Bayern"},
+    {"BER", "Berlin"},
+    {"BRA", "Brandenburg"},
+    {"BRE", "Bremen"},
+    {"HAM", "Hamburg"},
+    {"HES", "Hessen"},
+    {"MEV", "Mecklenburg-Vorpommern"},
+    {"NDS", "Niedersachsen"},
+    {"NRW", "Nordrhein-Westfalen"},
+    {"RLP", "Rheinland-Pfalz"},
+    {"SAR", "Saarland"},
+    {"SAC", "Sachsen"},
+    {"SAH", "Sachsen-Anhalt"},
+    {"SLH", "Schleswig-Holstein"},
+    {"TH\xC3\x9C", "Th\xC3\xBCringen"},
+    {"WTB", "W\xC3\xBCrttemberg"},
+};
+
+const int federationCount = int(sizeof builtInFederations / sizeof builtInFederations[0]);
+
+} // namespace
+
+Federations::Federations()
+{
+    tableName = QStringLiteral("Federations");
+}
+
+Federations::~Federations() = default;
+
+bool Federations::createTable(TuvoDB &db)
+{
+    return createAndSeed(db, builtInFederations, federationCount, QStringLiteral("LOGOS/Verband/"));
+}
+
+bool Federations::getCodes(TuvoDB &db, QStringList &codes)
+{
+    codes.clear();
+    Federations query;
+    TuvoDBList<NameIcon> rows;
+    if (query.selectRows(db, rows)) {
+        for (const NameIcon &row : qAsConst(rows))
+            codes.append(row.Name);
+    }
+    return false;
+}
+
+Federations Federations::byName(TuvoDB &db, const QString &code)
+{
+    Federations federation;
+    federation.setName(code);
+    TuvoDBList<NameIcon> rows;
+    if (federation.selectRows(db, rows, &federation) && !rows.isEmpty())
+        federation.assign(rows.first());
+    else
+        federation.clear();
+    return federation;
+}
+
+Federations Federations::byID(TuvoDB &db, int id)
+{
+    Federations federation;
+    if (id <= 0)
+        return federation;
+    federation.ID = id;
+    TuvoDBList<NameIcon> rows;
+    if (federation.selectRows(db, rows, &federation) && !rows.isEmpty())
+        federation.assign(rows.first());
+    else
+        federation.clear();
+    return federation;
+}

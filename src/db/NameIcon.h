@@ -1,0 +1,74 @@
+#ifndef NAMEICON_H
+#define NAMEICON_H
+
+#include "db/TuvoDBList.h"
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QString>
+
+class TuvoDB;
+
+/**
+ * One row of a code table with icons: a code ("GER"), a long name ("Germany")
+ * and the bytes of an icon file. Nations and Federations derive from it and fix
+ * the table; a plain NameIcon belongs to no table.
+ */
+class NameIcon
+{
+public:
+    NameIcon();
+    NameIcon(const NameIcon &) = default;
+    NameIcon &operator=(const NameIcon &) = default;
+    virtual ~NameIcon();
+
+    /** Empties icon, code and long name and sets ID 0; table name and sqlText stay. */
+    virtual void clear();
+    /** True when the code or the long name is set. */
+    virtual bool isValid() const;
+    /** Creates the table of the record; the code tables also seed their built-in rows. */
+    virtual bool createTable(TuvoDB &db);
+
+    void setName(const QString &name);
+    void setLongName(const QString &longName);
+
+    /** Same ID, code, long name and icon bytes; the table takes no part. */
+    bool operator==(const NameIcon &other) const;
+    bool operator!=(const NameIcon &other) const { return !(*this == other); }
+    bool isSameTable(const NameIcon &other) const { return tableName == other.tableName; }
+    void debugPrint() const;
+    /** Takes ID, code, long name and icon from a row record; keeps its own table. */
+    void assign(const NameIcon &row);
+
+    QString sqlInsertOrReplace();
+    /** Always stores a new row; the new row ID (or -1) is kept in ID and returned. */
+    int insertInto(TuvoDB &db);
+    bool updateIn(TuvoDB &db);
+    /** Deletes the stored row and clears the record. */
+    bool deleteFrom(TuvoDB &db);
+    /** Creates (and seeds) the table when the file does not hold it yet. */
+    bool ensureTable(TuvoDB &db);
+
+    /** Rows of this record's table: by the filter's ID when above 0, else by its code, else all. */
+    bool selectRows(TuvoDB &db, TuvoDBList<NameIcon> &list, const NameIcon *filter = nullptr);
+    /** Exactly one row with that ID is copied into the record; otherwise it is left unchanged. */
+    bool selectById(TuvoDB &db, NameIcon &record, int id);
+
+    QByteArray Icon;
+    QString tableName;
+    int ID = 0;
+    QString sqlText;
+    QString Name;
+    QString LongName;
+
+protected:
+    /** The code tables are created and seeded the first time a file is asked for them. */
+    void ensureOnFirstUse(TuvoDB &db);
+    int insertRow(TuvoDB &db);
+    /** Seeds a freshly created table from built-in codes and long names and the icons beside the program. */
+    bool createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder);
+};
+
+Q_DECLARE_METATYPE(NameIcon)
+
+#endif

@@ -1,0 +1,105 @@
+#include "db/Nations.h"
+
+namespace {
+
+const char *const builtInNations[][2] = {
+    {"ARM", "Armenia"},
+    {"AUS", "Australia"},
+    {"AUT", "Austria"},
+    {"BEL", "Belgium"},
+    {"BRA", "Brazil"},
+    {"CAN", "Canada"},
+    {"CRO", "Croatia"},
+    {"CZE", "Czech Republic"},
+    {"DEN", "Denmark"},
+    {"ESP", "Spain"},
+    {"FRA", "France"},
+    {"GBR", "Great Britain"},
+    {"GER", "Germany"},
+    {"GRE", "Greece"},
+    {"HKG", "Hong Kong, China"},
+    {"HUN", "Hungary"},
+    {"IRL", "Ireland"},
+    {"ITA", "Italy"},
+    {"JPN", "Japan"},
+    {"LIE", "Lichtenstein"},
+    {"LUX", "Luxembourg"},
+    {"MAC", "Macao, China"},
+    {"MAS", "Malaysia"},
+    {"NED", "Netherlands"},
+    {"NOR", "Norway"},
+    {"PER", "Peru"},
+    {"POL", "Poland"},
+    {"POR", "Portugal"},
+    {"ROU", "Romania"},
+    {"SIN", "Singapore"},
+    {"SUI", "Switzerland"},
+    {"SVK", "Slovakia"},
+    {"TUR", "Turkey"},
+    {"UNK", "UNKNOWN"},
+    {"UKR", "Ukraine"},
+    {"USA", "United States of Amerika"},
+};
+
+const int nationCount = int(sizeof builtInNations / sizeof builtInNations[0]);
+
+} // namespace
+
+void defaultNationCodes(QStringList &codes)
+{
+    codes.clear();
+    for (int i = 0; i < nationCount; ++i)
+        codes.append(QString::fromUtf8(builtInNations[i][0]));
+}
+
+Nations::Nations()
+{
+    tableName = QStringLiteral("Nations");
+}
+
+Nations::~Nations() = default;
+
+bool Nations::createTable(TuvoDB &db)
+{
+    return createAndSeed(db, builtInNations, nationCount, QStringLiteral("LOGOS/Nationen/"));
+}
+
+bool Nations::getCodes(TuvoDB &db, QStringList &codes)
+{
+    codes.clear();
+    Nations query;
+    TuvoDBList<NameIcon> rows;
+    if (query.selectRows(db, rows) && !rows.isEmpty()) {
+        for (const NameIcon &row : qAsConst(rows))
+            codes.append(row.Name);
+        return false;
+    }
+    defaultNationCodes(codes);
+    return true;
+}
+
+Nations Nations::byName(TuvoDB &db, const QString &code)
+{
+    Nations nation;
+    nation.setName(code);
+    TuvoDBList<NameIcon> rows;
+    if (nation.selectRows(db, rows, &nation) && !rows.isEmpty())
+        nation.assign(rows.first());
+    else
+        nation.clear();
+    return nation;
+}
+
+Nations Nations::byID(TuvoDB &db, int id)
+{
+    Nations nation;
+    if (id <= 0)
+        return nation;
+    nation.ID = id;
+    TuvoDBList<NameIcon> rows;
+    if (nation.selectRows(db, rows, &nation) && !rows.isEmpty())
+        nation.assign(rows.first());
+    else
+        nation.clear();
+    return nation;
+}
