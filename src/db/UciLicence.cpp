@@ -6,21 +6,16 @@
 #include <QCoreApplication>
 #include <QRegExp>
 
-namespace {
-
-// Built at start-up, shared by every check and by the licence field's validator.
-const QRegExp uciPattern(QString::asprintf("[0-9]{%d}", 11), Qt::CaseSensitive, QRegExp::RegExp);
-
-} // namespace
-
 const QRegExp &uciIdPattern()
 {
-    return uciPattern;
+    // One pattern shared by every check and by the licence field's validator.
+    static const QRegExp pattern(QString::asprintf("[0-9]{%d}", 11), Qt::CaseSensitive, QRegExp::RegExp);
+    return pattern;
 }
 
 bool isUciId(const QString &text)
 {
-    return uciPattern.exactMatch(text);
+    return uciIdPattern().exactMatch(text);
 }
 
 bool checkUciLicence(const Athlete &person, bool quiet)
