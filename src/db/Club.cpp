@@ -1,0 +1,329 @@
+#include "db/Club.h"
+
+#include "db/TuvoUtil.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+namespace {
+
+const char tableName[] = "vereine";
+
+/** The columns of vereine in stored order; rows are written and read by position. */
+struct Column
+{
+    const char *name;
+    const char *type;
+    bool addedLater; ///< missing in older files, appended by the upgrade
+};
+
+const Column columns[] = {
+    {"ID", "INTEGER PRIMARY KEY", false},
+    {"Name", "VARCHAR(32)", false},
+    {"Verband", "VARCHAR(32)", false},
+    {"Nummer", "VARCHAR(16)", false},
+    {"Fachwart", "VARCHAR(32)", false},
+    {"PLZ", "VARCHAR(10)", false},
+    {"Ort", "VARCHAR(32)", false},
+    {"Str", "VARCHAR(32)", false},
+    {"Tel", "VARCHAR(32)", false},
+    {"Email", "VARCHAR(64)", false},
+    {"Fax", "VARCHAR(32)", false},
+    {"Nation", "VARCHAR (4)", true},
+    {"Logo", "BLOB", true},
+};
+
+enum ColumnIndex { COL_ID, COL_NAME, COL_VERBAND, COL_NUMMER, COL_FACHWART, COL_PLZ, COL_ORT, COL_STR, COL_TEL,
+                   COL_EMAIL, COL_FAX, COL_NATION, COL_LOGO, COLUMN_COUNT };
+
+static_assert(sizeof columns / sizeof columns[0] == COLUMN_COUNT, "one entry per column");
+
+QString html(const QString &value)
+{
+    return value.toHtmlEscaped();
+}
+
+// Appends a difference line, or takes the other's value over when allowed.
+bool mergeText(QString &own, const QString &other, bool force, const char *label, QString *report)
+{
+    if (other.isEmpty() || other == own)
+        return false;
+    if (force || own.isEmpty()) {
+        own = other;
+        return true;
+    }
+    if (report)
+        *report += QStringLiteral("<b>%1:</b>  ").arg(QLatin1String(label)) + html(own) + QStringLiteral(" --> ")
+                   + html(other) + QStringLiteral("<br>\n");
+    return false;
+}
+
+} // namespace
+
+Club::Club()
+    : logo(logoMaxSize())
+{
+    clear();
+}
+
+const Club &Club::emptyClub()
+{
+    static const Club empty;
+    return empty;
+}
+
+void Club::clear()
+{
+    ID = 0;
+    dbError = DB_OK;
+    Name.clear();
+    normalizedName.clear();
+    Verband.clear();
+    Nation.clear();
+    Nummer.clear();
+    contact.clear();
+    contact.Attributes |= ATTRIBUTE_CONTACT;
+    logo.clear();
+}
+
+void Club::setName(const QString &name)
+{
+    Name = name.simplified();
+    normalizedName.clear();
+}
+
+bool Club::operator==(const Club &other) const
+{
+    return ID == other.ID && Name == other.Name && Verband == other.Verband && Nation == other.Nation
+           && Nummer == other.Nummer && contact == other.contact && logo.png == other.logo.png;
+}
+
+const QString &Club::normalized() const
+{
+    if (normalizedName.isEmpty()) {
+        static const QRegularExpression removed(QStringLiteral("[ 0-9.'\"]"));
+        normalizedName = sqlSafe(Name.simplified().remove(removed));
+    }
+    return normalizedName;
+}
+
+bool Club::isSame(const Club &other) const
+{
+    // A name of digits and points alone ("1860") normalises to nothing; it
+    // must not match every other club, so such names are compared as written.
+    if (normalized().isEmpty() || other.normalized().isEmpty())
+        return Name.simplified().compare(other.Name.simplified(), Qt::CaseInsensitive) == 0;
+    return normalized().compare(other.normalized(), Qt::CaseInsensitive) == 0;
+}
+
+bool Club::isSimilar(const Club &other) const
+{
+    if (isSame(other))
+        return true;
+    const QString &own = normalized();
+    const QString &theirs = other.normalized();
+    if (own.isEmpty() || theirs.isEmpty())
+        return false;
+    if (own.contains(theirs, Qt::CaseInsensitive) || theirs.contains(own, Qt::CaseInsensitive))
+        return true;
+    return ::isSimilar(own, theirs, 80, 3, Qt::CaseInsensitive);
+}
+
+bool Club::merge(const Club &other, bool force, QString *report)
+{
+    if (!isSimilar(other))
+        return false;
+    bool changed = false;
+    if (mergeText(Name, other.Name, force, "Name", report)) {
+        normalizedName.clear();
+        changed = true;
+    }
+    changed |= mergeText(Verband, other.Verband, force, "Verband", report);
+    changed |= mergeText(Nation, other.Nation, force, "Nation", report);
+    changed |= mergeText(Nummer, other.Nummer, force, "Nummer", report);
+
+    if (!other.logo.isNull() && other.logo.png != logo.png) {
+        if (logo.isNull() || force) {
+            logo.png = other.logo.png;
+            logo.maxSize = other.logo.maxSize;
+            changed = true;
+        } else if (report) {
+            *report += QStringLiteral("<b>Logo</b> ist geändert<br>\n");
+        }
+    }
+
+    QString contactReport;
+    if (contact.merge(other.contact, force, &contactReport))
+        changed = true;
+    if (report) {
+        if (!contactReport.isEmpty())
+            *report += QStringLiteral("<p>Kontakt:<br>") + contactReport;
+        qDebug().noquote() << "Club.merge" << *report;
+    }
+    return changed;
+}
+
+QString Club::sqlInsertOrReplace()
+{
+    const QString values[] = {Name,       Verband,     Nummer,      Person::displayName(contact),
+                              contact.PLZ, contact.Ort, contact.Str, contact.Tel,
+                              contact.Email, contact.Fax, Nation};
+    QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(QLatin1String(tableName));
+    sql += ID < 1 ? QStringLiteral("NULL") : QString::number(ID);
+    for (const QString &value : values)
+        sql += QStringLiteral(", ") + sqlQuote(sqlSafe(value));
+    sql += QStringLiteral(", ") + sqlQuote(blobToText(logo.png)) + QStringLiteral(" );");
+    sqlText = sql;
+    return sqlText;
+}
+
+int Club::insertInto(TuvoDB &db)
+{
+    ID = 0;
+    ID = db.insert(sqlInsertOrReplace());
+    return ID;
+}
+
+bool Club::updateIn(TuvoDB &db)
+{
+    if (ID <= 0) {
+        dbError = DB_INVALID_INDEX;
+        return false;
+    }
+    return db.exec(sqlInsertOrReplace());
+}
+
+bool Club::deleteById(TuvoDB &db, int id)
+{
+    if (id == 0)
+        return false;
+    return db.exec(QStringLiteral("DELETE FROM %1 WHERE ID = %2;").arg(QLatin1String(tableName)).arg(id));
+}
+
+bool Club::deleteAll(TuvoDB &db)
+{
+    const bool ok = db.exec(
+        QStringLiteral("BEGIN TRANSACTION delete_vereine;DELETE FROM %1;").arg(QLatin1String(tableName)));
+    if (ok) {
+        db.exec("COMMIT TRANSACTION delete_vereine; VACUUM;");
+    } else {
+        // Keep the reason of the failed delete, not that of the rollback.
+        const QString reason = db.errorText();
+        db.exec("ROLLBACK TRANSACTION delete_vereine;");
+        db.setErrorText(reason);
+    }
+    return ok;
+}
+
+bool Club::createTable(TuvoDB &db)
+{
+    if (db.tableExists(QLatin1String(tableName)))
+        return upgradeTable(db);
+    QStringList definitions;
+    for (const Column &column : columns)
+        definitions << QString::fromLatin1(column.name).leftJustified(8) + QLatin1Char(' ')
+                           + QLatin1String(column.type);
+    return db.exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;")
+                       .arg(QLatin1String(tableName), definitions.join(QLatin1Char(','))));
+}
+
+bool Club::upgradeTable(TuvoDB &db)
+{
+    QueryResult result;
+    if (!db.getColumns(tableName, result))
+        return false;
+    // A half-upgraded table would break every positional read after it: stop at the first failure.
+    for (const Column &column : columns) {
+        if (!column.addedLater || result.names.contains(QLatin1String(column.name)))
+            continue;
+        qDebug() << "ALTER Club";
+        if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
+                         .arg(QLatin1String(tableName), QLatin1String(column.name), QLatin1String(column.type))))
+            return false;
+    }
+    return true;
+}
+
+bool Club::selectClubs(TuvoDB &db, TuvoDBList<Club> &list, const Club *filter, int sortOrder, bool withLogo)
+{
+    list.clear();
+    QString sql;
+    if (withLogo) {
+        sql = QStringLiteral("SELECT * FROM ");
+    } else {
+        QStringList names;
+        for (int i = 0; i < COL_LOGO; ++i)
+            names << QLatin1String(columns[i].name);
+        sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ");
+    }
+    sql += QLatin1String(tableName);
+    if (filter) {
+        QStringList conditions;
+        if (filter->ID != 0)
+            conditions << QStringLiteral(" ID = %1").arg(filter->ID);
+        if (!filter->Name.isEmpty())
+            conditions << QStringLiteral(" Name = ") + sqlQuote(sqlSafe(filter->Name));
+        if (!filter->Nummer.isEmpty())
+            conditions << QStringLiteral(" Nummer = ") + sqlQuote(sqlSafe(filter->Nummer));
+        if (!conditions.isEmpty())
+            sql += QStringLiteral(" WHERE") + conditions.join(QStringLiteral(" AND"));
+    }
+    switch (sortOrder) {
+    case 1:
+        sql += QStringLiteral(" ORDER BY Name");
+        break;
+    case 2:
+        sql += QStringLiteral(" ORDER BY Verband");
+        break;
+    case 3:
+        sql += QStringLiteral(" ORDER BY PLZ");
+        break;
+    default:
+        break;
+    }
+    sql += QLatin1Char(';');
+
+    QueryResult result;
+    if (!db.select(sql, result)) {
+        qDebug() << "selectClubs failed:" << db.errorText();
+        return false;
+    }
+    for (const QStringList &row : qAsConst(result.rows)) {
+        Club club;
+        const int n = row.size();
+        club.ID = stringToInt(row.value(COL_ID));
+        club.Name = row.value(COL_NAME);
+        club.Verband = row.value(COL_VERBAND);
+        club.Nummer = row.value(COL_NUMMER);
+        // The contact's name was stored in display form; setName reads both orders back.
+        if (n > COL_FACHWART)
+            club.contact.setName(row.at(COL_FACHWART));
+        club.contact.setPLZ(row.value(COL_PLZ));
+        club.contact.setOrt(row.value(COL_ORT));
+        club.contact.setStr(row.value(COL_STR));
+        club.contact.setTel(row.value(COL_TEL));
+        club.contact.setEmail(row.value(COL_EMAIL));
+        club.contact.setFax(row.value(COL_FAX));
+        club.Nation = row.value(COL_NATION);
+        if (n > COL_LOGO) {
+            const QByteArray bytes = textToBlob(row.at(COL_LOGO));
+            if (!bytes.isEmpty())
+                club.logo.setData(bytes);
+        }
+        list.append(club);
+    }
+    return true;
+}
+
+bool Club::selectById(TuvoDB &db, Club &club, int id, bool withLogo)
+{
+    if (id == 0)
+        return false;
+    Club filter;
+    filter.ID = id;
+    TuvoDBList<Club> list;
+    if (!selectClubs(db, list, &filter, 0, withLogo) || list.size() != 1)
+        return false;
+    club = list.first();
+    return true;
+}

@@ -1,0 +1,64 @@
+#include "db/LogoImage.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPixmap>
+
+LogoImage::LogoImage(const QSize &maxSize)
+    : maxSize(maxSize)
+{
+}
+
+bool LogoImage::setPixmap(const QPixmap &pixmap)
+{
+    return setImage(pixmap.toImage());
+}
+
+bool LogoImage::setImage(const QImage &image)
+{
+    if (image.isNull()) {
+        png.clear();
+        return false;
+    }
+    QImage scaled = image;
+    if (maxSize.width() >= 0 && maxSize.height() >= 0
+        && (image.width() > maxSize.width() || image.height() > maxSize.height()))
+        scaled = image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!scaled.save(&buffer, "PNG")) {
+        png.clear();
+        return false;
+    }
+    png = bytes;
+    return true;
+}
+
+bool LogoImage::setData(const QByteArray &bytes)
+{
+    QImage image;
+    if (!bytes.isEmpty())
+        image.loadFromData(bytes);
+    return setImage(image);
+}
+
+bool LogoImage::setMaxSize(const QSize &size)
+{
+    maxSize = size;
+    const QByteArray current = png;
+    return setData(current);
+}
+
+QImage LogoImage::image() const
+{
+    QImage image;
+    if (!png.isEmpty())
+        image.loadFromData(png, "PNG");
+    return image;
+}
+
+QPixmap LogoImage::pixmap() const
+{
+    return QPixmap::fromImage(image());
+}
