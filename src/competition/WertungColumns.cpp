@@ -1,0 +1,61 @@
+#include "competition/WertungColumns.h"
+
+const char *const WertungTable = "wertung";
+const char *const ZeitenTable = "zeiten";
+
+namespace {
+
+QVector<WertungColumn> buildColumns()
+{
+    QVector<WertungColumn> columns;
+    auto add = [&columns](const QString &name, const char *type, WertungField field, int row = 0, int part = 0,
+                          bool groupEnd = false) {
+        columns.append({name, QString::fromLatin1(type), field, row, part, groupEnd});
+    };
+    add(QStringLiteral("ID"), "INTEGER PRIMARY KEY", WertungField::ID);
+    add(QStringLiteral("WbID"), "INTEGER", WertungField::WbID);
+    add(QStringLiteral("WettID"), "INTEGER", WertungField::WettID);
+    add(QStringLiteral("Startnummer"), "INTEGER", WertungField::Startnummer);
+    add(QStringLiteral("timeStamp"), "INTEGER", WertungField::TimeStamp);
+    add(QStringLiteral("State"), "INT", WertungField::State);
+    add(QStringLiteral("Gericht"), "INT", WertungField::Gericht);
+    add(QStringLiteral("Ansager"), "VARCHAR(32)", WertungField::Ansager);
+    add(QStringLiteral("Schreiber"), "VARCHAR(32)", WertungField::Schreiber);
+    add(QStringLiteral("Obmann"), "VARCHAR(32)", WertungField::Obmann);
+    add(QStringLiteral("AbzugSchw"), "INT", WertungField::AbzugSchw);
+    add(QStringLiteral("AbzugAusf"), "INT", WertungField::AbzugAusf);
+
+    const char letters[] = {'X', 'W', 'S', 'O', 'P'};
+    // Exercise rows 1 ... 30 with all five fields.
+    for (int row = 1; row <= 30; ++row) {
+        for (int part = 0; part < 5; ++part)
+            add(QStringLiteral("%1%2").arg(QLatin1Char(letters[part])).arg(row), "INT", WertungField::Mark, row, part,
+                part == 4);
+    }
+    // The rows before the first and after the last exercise keep no P.
+    for (int part = 0; part < 4; ++part)
+        add(QStringLiteral("A_%1").arg(QLatin1Char(letters[part])), "INT", WertungField::Mark, 0, part, part == 3);
+    for (int part = 0; part < 4; ++part)
+        add(QStringLiteral("E_%1").arg(QLatin1Char(letters[part])), "INT", WertungField::Mark, 31, part, part == 3);
+
+    for (int entry = 0; entry < WertungTaktSlots; ++entry) {
+        const QString prefix = QStringLiteral("T%1_").arg(entry + 1);
+        add(prefix + QLatin1String("LFD"), "INT", WertungField::TaktRow, entry);
+        add(prefix + QLatin1String("CNT"), "INT", WertungField::TaktCount, entry);
+        add(prefix + QLatin1String("PKT"), "INT", WertungField::TaktPoints, entry, 0, true);
+    }
+    return columns;
+}
+
+} // namespace
+
+const QVector<WertungColumn> &wertungColumns()
+{
+    static const QVector<WertungColumn> columns = buildColumns();
+    return columns;
+}
+
+int wertungCreateColumnCount()
+{
+    return 12 + 30 * 5 + 4 + 4;
+}

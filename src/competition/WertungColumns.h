@@ -1,0 +1,61 @@
+#ifndef WERTUNGCOLUMNS_H
+#define WERTUNGCOLUMNS_H
+
+#include <QString>
+#include <QVector>
+
+/** Table of the judgements. */
+extern const char *const WertungTable;
+/** Table of the routine times of closed and broken-off judgements. */
+extern const char *const ZeitenTable;
+
+/** What a column of table wertung holds. */
+enum class WertungField {
+    ID,
+    WbID,
+    WettID,
+    Startnummer,
+    TimeStamp,
+    State,
+    Gericht,
+    Ansager,
+    Schreiber,
+    Obmann,
+    AbzugSchw,
+    AbzugAusf,
+    /** Field `part` (0 X ... 4 P) of mark row `row`. */
+    Mark,
+    /** Tactical entry `row` (0 ... 8): its running number, count and points. */
+    TaktRow,
+    TaktCount,
+    TaktPoints
+};
+
+/** One column of table wertung: its name and type, and which value it carries. */
+struct WertungColumn
+{
+    QString name;
+    QString type;
+    WertungField field;
+    /** The mark row, or the tactical entry. */
+    int row;
+    /** The mark field 0 X, 1 W, 2 S, 3 O, 4 P. */
+    int part;
+    /** Store statements put a blank after the last value of each group. */
+    bool groupEnd;
+};
+
+/**
+ * The 197 columns of table wertung in stored order. Creating the table,
+ * writing a judgement and reading one back all walk this list, so the
+ * positions cannot drift apart.
+ */
+const QVector<WertungColumn> &wertungColumns();
+
+/** Columns a new table is created with (up to E_O); the tactical ones come by upgrade. */
+int wertungCreateColumnCount();
+
+/** Tactical entries the table has room for. */
+const int WertungTaktSlots = 9;
+
+#endif
