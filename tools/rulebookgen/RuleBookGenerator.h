@@ -49,7 +49,7 @@ struct RuleBookOptions
  * Returns false with the reason in error when a statement fails.
  */
 bool writeRuleBook(const QString &fileName, const QDate &edition, const RuleBookOptions &options = RuleBookOptions(),
-                   QString *error = nullptr);
+    QString *error = nullptr);
 
 /**
  * Writes the demo language folder: "lang.txt" naming the language "Deutsch",

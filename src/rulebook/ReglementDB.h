@@ -1,0 +1,100 @@
+#ifndef REGLEMENTDB_H
+#define REGLEMENTDB_H
+
+#include "db/Punkte.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoDBString.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class ACFigureId;
+class ACFigureList;
+class ACFigureFilter;
+struct Altersklasse;
+struct RestrictedPassage;
+struct TaktischInfo;
+
+/**
+ * Read-only access to the rule book "Reglement.ldb" of a language folder:
+ * disciplines, exercise catalogue, limits, special exercise lists, tactical
+ * points and age classes. Without an open rule book the disciplines and the
+ * limits come from built-in tables; every other query fails.
+ */
+class ReglementDB : public TuvoDB
+{
+    Q_OBJECT
+
+public:
+    /** The Descriptor magic of a rule book. */
+    static constexpr int Magic = 640925;
+
+    ReglementDB();
+    ~ReglementDB() override;
+    Q_DISABLE_COPY(ReglementDB)
+
+    /** Refuses files of another magic; a rule book is always write-protected. */
+    bool checkDB() override;
+
+    /** True when the edition year is after 2007. */
+    bool isNewReglement();
+    /** Years of validity of the edition: 2 for 2020, 3 for 2017 and 2022, else 1. */
+    int validYears();
+    /** The version text followed by " - 31.12." and the last year of validity. */
+    QString getVersionText();
+    /** Base points an old rule book adds to the declared points: 200, or 0 without book or for a new edition. */
+    static int getGrundpunktzahl(ReglementDB *reglement);
+    /** Athletes of a discipline (no database access). */
+    static int athletesPerDiszi(DISZIPLINART art);
+
+    /** The disciplines (name, art), cached until the next open; the built-in six without a rule book. */
+    QList<TuvoDBString> getDisziplinen();
+    /** Name of the first discipline of this art; empty when there is none. */
+    QString getDisziplinName(DISZIPLINART art);
+
+    /**
+     * Most exercises allowed on a sheet, -1 when unknown. The out-values get
+     * the one-wheel limits of pairs (0 where the book gives none).
+     */
+    int getMaxUebungen(DISZIPLINART diszi, AK ak, int *mostOnOneWheel = nullptr, int *fewestOnOneWheel = nullptr);
+    /** Fills the numeric values of the turns on the spot; their allowed count, -1 on failure. */
+    int getTurnsOnSpotList(QList<int> &list, DISZIPLINART diszi);
+    /** Fills the separate exercises; their allowed count, -1 on failure. */
+    int getSeparateList(QList<ACFigureId> &list, DISZIPLINART diszi);
+    /** Fills the required successors; false when the query failed or a row was unusable. */
+    bool getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZIPLINART diszi);
+    /** The tactical points of an exercise; false when the query failed. */
+    bool getTaktisch(TaktischInfo &info, const ACFigureId &number);
+    /** The catalogue exercises matching the filter (all without one), by number. */
+    bool getUebungen(ACFigureList &list, const ACFigureFilter *filter);
+    /**
+     * The age classes of a discipline (0: all) and age class (0: all); rows of
+     * discipline 0 and of the discipline merge by class number.
+     */
+    void getAltersklassen(QList<Altersklasse> &list, DISZIPLINART diszi, AK ak);
+    /** The category catalogue: per discipline and class the key and text of w, then m. */
+    void getKategorien(QList<TuvoDBString> &list);
+    /** The display text of a category; empty when the key is not in the catalogue. */
+    QString getKategorieText(Kategorie_t key);
+    QString getKategorieText(DISZIPLINART diszi, Geschlecht geschlecht, AK ak);
+
+    /** The kept edition year: -1 not yet read, 0 no valid date. */
+    int year() const { return m_year; }
+
+private:
+    int editionYear();
+    int countedList(const char *table, const char *caller, DISZIPLINART diszi, QStringList &numbers);
+
+    QList<TuvoDBString> m_disziplinen;
+    bool m_disziplinenStale = true;
+    int m_year = -1;
+};
+
+/** Base points of a rule book; see ReglementDB::getGrundpunktzahl. */
+inline int getGrundpunktzahl(ReglementDB *reglement)
+{
+    return ReglementDB::getGrundpunktzahl(reglement);
+}
+
+#endif
