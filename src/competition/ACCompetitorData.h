@@ -1,0 +1,133 @@
+#ifndef ACCOMPETITORDATA_H
+#define ACCOMPETITORDATA_H
+
+#include "competition/ACTeamData.h"
+#include "db/Punkte.h"
+#include "db/TuvoDBList.h"
+#include "rulebook/ACFigureIdList.h"
+
+#include <QList>
+#include <QString>
+
+class TuvoDB;
+struct Starter_t;
+
+/**
+ * One scoring sheet and its competitor: up to 30 declared exercises, the
+ * declared difficulty and the team that rides it. It is one row of table
+ * starter; the statements of that table are members of this class so the
+ * database layers can wrap them.
+ */
+class ACCompetitorData
+{
+public:
+    /** The table the sheets live in. */
+    static const char *const TableName;
+
+    /** Query orders of getACCompetitors. */
+    enum Order {
+        OrderNone = 0,
+        OrderDiszi = 1,
+        OrderAgeClass = 2,
+        OrderGiven = 3,
+        OrderBest = 4,
+        OrderIdAscending = 5,
+        OrderIdDescending = 6
+    };
+
+    ACCompetitorData();
+    /** A sheet from the older fixed-size record. */
+    explicit ACCompetitorData(const Starter_t &starter);
+    ACCompetitorData(const ACCompetitorData &) = default;
+    ACCompetitorData &operator=(const ACCompetitorData &) = default;
+    virtual ~ACCompetitorData() = default;
+
+    /** Back to the empty sheet; the statement text stays. */
+    void clear();
+
+    /** The team check of the line-up; true when no check flag is set. */
+    virtual bool check();
+    virtual int getClubID() const;
+    virtual bool setGender(Geschlecht gender);
+    /** Sets the stored discipline; one contradicting the exercises only with force, which empties them. */
+    virtual bool setDisci(DISZIPLINART diszi, bool force);
+    virtual bool setAgeClass(AK ak);
+    /** Puts the athlete at position 0 to 5, padding the list with empty places. */
+    virtual bool setAthlete(int index, int athleteId);
+    /** Stores an exercise number in a slot; the stored discipline follows the list. */
+    virtual bool setFigure(int index, const QString &text);
+    /** Declared difficulty in hundredths. */
+    virtual void setGiven(Punkte_t hundredths);
+    /** Declared difficulty in points, rounded to hundredths (ties to even). */
+    virtual void setGivenPoints(double points);
+
+    /** The discipline of the exercises, else the stored one. */
+    DISZIPLINART getDisci() const;
+    Geschlecht getGender() const { return team.gender; }
+    AK getAgeClass() const { return team.ak; }
+    /** The exercise number of a slot as text; empty outside 0 to 29. */
+    QString getFigure(int index) const;
+    /** The regular athlete at a position; 0 outside the list. */
+    int getAthlete(int index) const;
+    /** True while the sheet shows no exercise values: first slot empty or no discipline. */
+    bool figureListEmpty() const;
+
+    /** Stores the name SQL-cleaned; a sheet without team also renames its team part. */
+    void setName(const QString &text);
+    void setPbPlace(const QString &text);
+
+    bool operator==(const ACCompetitorData &other) const;
+    bool operator!=(const ACCompetitorData &other) const { return !(*this == other); }
+    /** Same athletes and same exercises (by checksum). */
+    bool isSame(const ACCompetitorData &other) const;
+    /** The teams are alike (see TeamDataBase::isSimilar). */
+    bool isSimilar(const ACCompetitorData &other) const;
+
+    /**
+     * Takes set values of the other sheet: with apply every differing one,
+     * without it only where this sheet has none; the other differences are
+     * reported as HTML lines in difference. True when anything was taken.
+     */
+    bool merge(const ACCompetitorData &other, bool apply, QString *difference = nullptr);
+    void debugPrint() const;
+
+    /** The older fixed-size record of this sheet. */
+    void toStarter(Starter_t &starter) const;
+    /** Compares with an older record the way the two storage paths are checked against each other. */
+    bool operator==(const Starter_t &starter) const;
+
+    /** Creates table starter (and Teams), or upgrades it when it exists. */
+    static bool createTable(TuvoDB *db);
+    /** Adds the columns that files of older versions lack, here and in Teams. */
+    static bool upgradeTable(TuvoDB *db);
+    /** Builds the store statement (with the team's personal best update) into sqlText. */
+    QString sqlInsertOrReplace();
+    /** Stores the sheet as a new row; the new ID (also kept in ID), -1 on failure. */
+    int insertInto(TuvoDB *db);
+    /** Writes the sheet over its row; an ID below 1 gives DBError 9 and false. */
+    bool updateIn(TuvoDB *db);
+    /** The sheets matching the set fields of the filter (all without), in one of the Order codes. */
+    static bool getACCompetitors(TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter,
+                                 int order);
+    /** All sheet IDs in ascending order; empty when the query fails. */
+    static QList<int> getStarterIds(TuvoDB *db);
+
+    /** Start number in a competition; not stored with the sheet. */
+    int startNumber = 0;
+    /** Club of the sheet; negative for a joint start of several clubs. */
+    int clubID = 0;
+    /** Sheet name, kept SQL-cleaned. */
+    QString name;
+    ACFigureIdList figures;
+    /** Athletes, stored discipline, gender, age class, team ID and personal best. */
+    ACTeamData team;
+    /** Declared difficulty in hundredths. */
+    Punkte_t given = 0;
+    /** Row ID in table starter; 0 while not stored. */
+    int ID = 0;
+    int dbError = 0;
+    /** The last statement built for this record. */
+    QString sqlText;
+};
+
+#endif
