@@ -28,6 +28,7 @@ const quint32 allPersons = 0;
 
 AddressDB::AddressDB()
 {
+    // The code-table signals carry the record by value, also across queued connections.
     qRegisterMetaType<NameIcon>("NameIcon");
     setExpectedMagic(magic);
 }
@@ -36,6 +37,7 @@ AddressDB::~AddressDB() = default;
 
 bool AddressDB::checkDB()
 {
+    // Only a file without any table is ours to set up; anything else must prove its type.
     if (getMagic() == -1 && getTables().isEmpty()) {
         qDebug() << "this is a new Database, setting up for usage ...";
         setMagic(magic);
@@ -56,6 +58,7 @@ bool AddressDB::checkDB()
 
 bool AddressDB::upgradeTables()
 {
+    // A protected file is taken as it is: nothing may be written to it.
     if (!isOpen() || isReadProtected() || isWriteProtected())
         return true;
     if (!tableExists(QLatin1String(namenTable))) {
@@ -267,6 +270,7 @@ bool AddressDB::getPersonOrClubContact(Athlete &person, int id)
     Club club;
     if (!Club::selectById(*this, club, -id, true))
         return false;
+    // A club contact is handed out like a person of that club.
     person = club.contact;
     person.Verein = -id;
     person.Attributes |= ATTRIBUTE_CONTACT;
@@ -325,6 +329,7 @@ bool AddressDB::updateNameIcon(NameIcon &item)
 
 bool AddressDB::removeNameIcon(NameIcon &item)
 {
+    // The delete clears the record; listeners get it as it was.
     const NameIcon removed = item;
     if (!item.deleteFrom(*this)) {
         removalFailed(removed.ID);
@@ -336,6 +341,7 @@ bool AddressDB::removeNameIcon(NameIcon &item)
 
 int AddressDB::insertName(TuvoDBString &entry)
 {
+    // A name is always added as a new row, whatever ID the entry came with.
     entry.setId(0);
     const int id = insert(namenStatement(entry));
     entry.setId(id);
@@ -384,6 +390,7 @@ bool AddressDB::getNamen(QList<TuvoDBString> &list)
 QString AddressDB::portablePerson(int id)
 {
     QString text;
+    // The person's name and club name identify the record in another file, where IDs differ.
     if (id > 0) {
         Athlete person;
         readSportler(person, id);
@@ -410,6 +417,7 @@ int AddressDB::portablePersonId(const QString &text)
     TuvoDBList<Club> clubs;
     if (!getVereineOhneLogo(clubs, &clubFilter) || clubs.size() != 1)
         return 0;
+    // Only an unambiguous text names a record.
     const int clubId = clubs.first().ID;
     if (parts.size() == 1)
         return -clubId;
@@ -423,6 +431,7 @@ int AddressDB::portablePersonId(const QString &text)
     return persons.first().ID;
 }
 
+// The person table's SQL lives with its record; the layer only runs it on itself.
 bool AddressDB::createSportlerTable()
 {
     return SportlerTable::createSportlerTable(*this);

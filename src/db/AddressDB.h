@@ -32,7 +32,7 @@ public:
     ~AddressDB() override;
     Q_DISABLE_COPY(AddressDB)
 
-    static const int magic = 940829;
+    static constexpr int magic = 940829;
 
     /** Sets up a new file, upgrades a file of this type, refuses any other with code 8. */
     bool checkDB() override;

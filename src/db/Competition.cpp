@@ -41,6 +41,7 @@ QString Competition::sqlInsertOrReplace()
 {
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(QLatin1String(tableName));
     sql += ID < 1 ? QStringLiteral("NULL") : QString::number(ID);
+    // An unknown date is stored as NULL; 1970-01-01 becomes 0 and so reads back as no date.
     sql += Datum.isValid() ? QStringLiteral(", ") + QString::number(dateToSeconds(Datum)) : QStringLiteral(", NULL");
     for (const QString *text : {&Ort, &Veranstalter, &Name})
         sql += QStringLiteral(", ") + sqlQuote(sqlSafe(*text));
@@ -51,6 +52,7 @@ QString Competition::sqlInsertOrReplace()
 
 int Competition::insertInto(TuvoDB &db)
 {
+    // With ID 0 the statement asks for a new row.
     ID = 0;
     ID = db.insert(sqlInsertOrReplace());
     return ID;

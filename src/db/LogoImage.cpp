@@ -20,6 +20,7 @@ bool LogoImage::setImage(const QImage &image)
         png.clear();
         return false;
     }
+    // Only shrink: a small logo keeps its size and is just re-encoded.
     QImage scaled = image;
     if (maxSize.width() >= 0 && maxSize.height() >= 0
         && (image.width() > maxSize.width() || image.height() > maxSize.height()))
@@ -37,6 +38,7 @@ bool LogoImage::setImage(const QImage &image)
 
 bool LogoImage::setData(const QByteArray &bytes)
 {
+    // The format is detected from the data, so stored logos of any format can be read.
     QImage image;
     if (!bytes.isEmpty())
         image.loadFromData(bytes);
@@ -46,6 +48,7 @@ bool LogoImage::setData(const QByteArray &bytes)
 bool LogoImage::setMaxSize(const QSize &size)
 {
     maxSize = size;
+    // Decoding the current bytes again applies the new limit to the stored picture.
     const QByteArray current = png;
     return setData(current);
 }

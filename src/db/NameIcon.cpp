@@ -129,6 +129,7 @@ bool NameIcon::selectRows(TuvoDB &db, TuvoDBList<NameIcon> &list, const NameIcon
     list.clear();
     ensureOnFirstUse(db);
     QString sql = QStringLiteral("SELECT * FROM %1").arg(tableName);
+    // The ID, when given, is the only condition.
     if (filter) {
         if (filter->ID > 0)
             sql += QStringLiteral(" WHERE ") + QStringLiteral(" ID = %1").arg(filter->ID);
@@ -169,6 +170,7 @@ bool NameIcon::selectById(TuvoDB &db, NameIcon &record, int id)
 
 bool NameIcon::createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder)
 {
+    // A table that could not be created is not seeded: the rows would fail one by one.
     const bool created = NameIcon::createTable(db);
     if (!created)
         return false;

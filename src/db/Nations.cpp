@@ -2,6 +2,7 @@
 
 namespace {
 
+// The built-in nations in table order; the long names are English and stay spelled as stored before.
 const char *const builtInNations[][2] = {
     {"ARM", "Armenia"},
     {"AUS", "Australia"},
@@ -69,6 +70,7 @@ bool Nations::getCodes(TuvoDB &db, QStringList &codes)
     codes.clear();
     Nations query;
     TuvoDBList<NameIcon> rows;
+    // The nation chooser always needs something to offer.
     if (query.selectRows(db, rows) && !rows.isEmpty()) {
         for (const NameIcon &row : qAsConst(rows))
             codes.append(row.Name);
