@@ -18,7 +18,7 @@ QString namenStatement(const TuvoDBString &entry)
 {
     return QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( %2, %3 );")
         .arg(QLatin1String(namenTable), entry.id() < 1 ? QStringLiteral("NULL") : QString::number(entry.id()),
-             sqlQuote(sqlSafe(entry.text())));
+            sqlQuote(sqlSafe(entry.text())));
 }
 
 // Person selectors of the queries: athletes, commissaires, responsible persons, everybody.
@@ -63,7 +63,8 @@ bool AddressDB::upgradeTables()
         return true;
     if (!tableExists(QLatin1String(namenTable))) {
         qDebug() << "ADD TABLE namen";
-        if (!exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,NAME VARCHAR );").arg(QLatin1String(namenTable))))
+        if (!exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,NAME VARCHAR );")
+                      .arg(QLatin1String(namenTable))))
             return false;
     }
     if (!tableExists(QStringLiteral("wettkampf"))) {
@@ -291,7 +292,7 @@ bool AddressDB::updateCompetition(Competition &competition)
     const bool stored = competition.ID > 0;
     if (!competition.updateIn(*this)) {
         setErrorText(QStringLiteral("updateCompetition(): ")
-                     + (stored ? errorText() : errorText(static_cast<int>(competition.dbError))));
+            + (stored ? errorText() : errorText(static_cast<int>(competition.dbError))));
         return false;
     }
     emit signalWettkampfChanged(competition.ID);

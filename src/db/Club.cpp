@@ -18,23 +18,37 @@ struct Column
 };
 
 const Column columns[] = {
-    {"ID", "INTEGER PRIMARY KEY", false},
-    {"Name", "VARCHAR(32)", false},
-    {"Verband", "VARCHAR(32)", false},
-    {"Nummer", "VARCHAR(16)", false},
-    {"Fachwart", "VARCHAR(32)", false},
-    {"PLZ", "VARCHAR(10)", false},
-    {"Ort", "VARCHAR(32)", false},
-    {"Str", "VARCHAR(32)", false},
-    {"Tel", "VARCHAR(32)", false},
-    {"Email", "VARCHAR(64)", false},
-    {"Fax", "VARCHAR(32)", false},
-    {"Nation", "VARCHAR (4)", true},
-    {"Logo", "BLOB", true},
+    { "ID", "INTEGER PRIMARY KEY", false },
+    { "Name", "VARCHAR(32)", false },
+    { "Verband", "VARCHAR(32)", false },
+    { "Nummer", "VARCHAR(16)", false },
+    { "Fachwart", "VARCHAR(32)", false },
+    { "PLZ", "VARCHAR(10)", false },
+    { "Ort", "VARCHAR(32)", false },
+    { "Str", "VARCHAR(32)", false },
+    { "Tel", "VARCHAR(32)", false },
+    { "Email", "VARCHAR(64)", false },
+    { "Fax", "VARCHAR(32)", false },
+    { "Nation", "VARCHAR (4)", true },
+    { "Logo", "BLOB", true },
 };
 
-enum ColumnIndex { COL_ID, COL_NAME, COL_VERBAND, COL_NUMMER, COL_FACHWART, COL_PLZ, COL_ORT, COL_STR, COL_TEL,
-                   COL_EMAIL, COL_FAX, COL_NATION, COL_LOGO, COLUMN_COUNT };
+enum ColumnIndex {
+    COL_ID,
+    COL_NAME,
+    COL_VERBAND,
+    COL_NUMMER,
+    COL_FACHWART,
+    COL_PLZ,
+    COL_ORT,
+    COL_STR,
+    COL_TEL,
+    COL_EMAIL,
+    COL_FAX,
+    COL_NATION,
+    COL_LOGO,
+    COLUMN_COUNT
+};
 
 static_assert(sizeof columns / sizeof columns[0] == COLUMN_COUNT, "one entry per column");
 
@@ -54,14 +68,13 @@ bool mergeText(QString &own, const QString &other, bool force, const char *label
     }
     if (report)
         *report += QStringLiteral("<b>%1:</b>  ").arg(QLatin1String(label)) + html(own) + QStringLiteral(" --> ")
-                   + html(other) + QStringLiteral("<br>\n");
+            + html(other) + QStringLiteral("<br>\n");
     return false;
 }
 
 } // namespace
 
-Club::Club()
-    : logo(logoMaxSize())
+Club::Club() : logo(logoMaxSize())
 {
     clear();
 }
@@ -95,7 +108,7 @@ void Club::setName(const QString &name)
 bool Club::operator==(const Club &other) const
 {
     return ID == other.ID && Name == other.Name && Verband == other.Verband && Nation == other.Nation
-           && Nummer == other.Nummer && contact == other.contact && logo.png == other.logo.png;
+        && Nummer == other.Nummer && contact == other.contact && logo.png == other.logo.png;
 }
 
 const QString &Club::normalized() const
@@ -165,9 +178,8 @@ bool Club::merge(const Club &other, bool force, QString *report)
 
 QString Club::sqlInsertOrReplace()
 {
-    const QString values[] = {Name,       Verband,     Nummer,      Person::displayName(contact),
-                              contact.PLZ, contact.Ort, contact.Str, contact.Tel,
-                              contact.Email, contact.Fax, Nation};
+    const QString values[] = { Name, Verband, Nummer, Person::displayName(contact), contact.PLZ, contact.Ort,
+        contact.Str, contact.Tel, contact.Email, contact.Fax, Nation };
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(QLatin1String(tableName));
     sql += ID < 1 ? QStringLiteral("NULL") : QString::number(ID);
     for (const QString &value : values)
@@ -202,8 +214,8 @@ bool Club::deleteById(TuvoDB &db, int id)
 
 bool Club::deleteAll(TuvoDB &db)
 {
-    const bool ok = db.exec(
-        QStringLiteral("BEGIN TRANSACTION delete_vereine;DELETE FROM %1;").arg(QLatin1String(tableName)));
+    const bool ok
+        = db.exec(QStringLiteral("BEGIN TRANSACTION delete_vereine;DELETE FROM %1;").arg(QLatin1String(tableName)));
     if (ok) {
         db.exec("COMMIT TRANSACTION delete_vereine; VACUUM;");
     } else {
@@ -222,9 +234,9 @@ bool Club::createTable(TuvoDB &db)
     QStringList definitions;
     for (const Column &column : columns)
         definitions << QString::fromLatin1(column.name).leftJustified(8) + QLatin1Char(' ')
-                           + QLatin1String(column.type);
-    return db.exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;")
-                       .arg(QLatin1String(tableName), definitions.join(QLatin1Char(','))));
+                + QLatin1String(column.type);
+    return db.exec(
+        QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(QLatin1String(tableName), definitions.join(QLatin1Char(','))));
 }
 
 bool Club::upgradeTable(TuvoDB &db)

@@ -79,8 +79,7 @@ private:
 };
 
 /** How record lists identify and compare clubs. */
-template<>
-struct TuvoDBListTraits<Club>
+template<> struct TuvoDBListTraits<Club>
 {
     static int id(const Club &record) { return record.ID; }
     static bool isSame(const Club &element, const Club &probe) { return element.isSame(probe); }

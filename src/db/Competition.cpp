@@ -43,7 +43,7 @@ QString Competition::sqlInsertOrReplace()
     sql += ID < 1 ? QStringLiteral("NULL") : QString::number(ID);
     // An unknown date is stored as NULL; 1970-01-01 becomes 0 and so reads back as no date.
     sql += Datum.isValid() ? QStringLiteral(", ") + QString::number(dateToSeconds(Datum)) : QStringLiteral(", NULL");
-    for (const QString *text : {&Ort, &Veranstalter, &Name})
+    for (const QString *text : { &Ort, &Veranstalter, &Name })
         sql += QStringLiteral(", ") + sqlQuote(sqlSafe(*text));
     sql += QStringLiteral(" );");
     sqlText = sql;
@@ -77,8 +77,8 @@ bool Competition::deleteById(TuvoDB &db, int id)
 bool Competition::createTable(TuvoDB &db)
 {
     return db.exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,Datum INTEGER,Ort VARCHAR(32),"
-                                   "Veranstalter VARCHAR(32),Name VARCHAR(32) ) ;")
-                        .arg(QLatin1String(tableName)));
+                                  "Veranstalter VARCHAR(32),Name VARCHAR(32) ) ;")
+                       .arg(QLatin1String(tableName)));
 }
 
 bool Competition::upgradeTable(TuvoDB &)

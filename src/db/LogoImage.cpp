@@ -4,10 +4,8 @@
 #include <QImage>
 #include <QPixmap>
 
-LogoImage::LogoImage(const QSize &maxSize)
-    : maxSize(maxSize)
-{
-}
+LogoImage::LogoImage(const QSize &maxSize) : maxSize(maxSize)
+{ }
 
 bool LogoImage::setPixmap(const QPixmap &pixmap)
 {

@@ -31,8 +31,8 @@ bool NameIcon::createTable(TuvoDB &db)
     if (tableName.isEmpty())
         return false;
     return db.exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,Name     VARCHAR(32),"
-                                   "LongName VARCHAR(32),Icon     BLOB ) ;")
-                        .arg(tableName));
+                                  "LongName VARCHAR(32),Icon     BLOB ) ;")
+                       .arg(tableName));
 }
 
 void NameIcon::setName(const QString &name)

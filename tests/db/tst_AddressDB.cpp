@@ -100,9 +100,10 @@ private:
         TuvoDB db;
         QVERIFY(db.open(file));
         QVERIFY(db.setMagic(AddressDB::magic));
-        QString clubs = QStringLiteral("CREATE TABLE vereine ( ID INTEGER PRIMARY KEY,Name VARCHAR(32),Verband VARCHAR(32),"
-                                       "Nummer VARCHAR(16),Fachwart VARCHAR(32),PLZ VARCHAR(10),Ort VARCHAR(32),"
-                                       "Str VARCHAR(32),Tel VARCHAR(32),Email VARCHAR(64),Fax VARCHAR(32)");
+        QString clubs
+            = QStringLiteral("CREATE TABLE vereine ( ID INTEGER PRIMARY KEY,Name VARCHAR(32),Verband VARCHAR(32),"
+                             "Nummer VARCHAR(16),Fachwart VARCHAR(32),PLZ VARCHAR(10),Ort VARCHAR(32),"
+                             "Str VARCHAR(32),Tel VARCHAR(32),Email VARCHAR(64),Fax VARCHAR(32)");
         if (!clubNationColumn.isEmpty())
             clubs += QLatin1Char(',') + clubNationColumn + QStringLiteral(" VARCHAR(4)");
         QVERIFY(db.exec(clubs + QStringLiteral(" );")));
@@ -154,7 +155,7 @@ private slots:
         QVERIFY(db.open(file));
         QCOMPARE(opened.count(), 1);
         QCOMPARE(db.getMagic(), 940829);
-        QCOMPARE(tables(db), (QSet<QString>{"Descriptor", "vereine", "sportler", "namen", "wettkampf"}));
+        QCOMPARE(tables(db), (QSet<QString> { "Descriptor", "vereine", "sportler", "namen", "wettkampf" }));
         QCOMPARE(columnNames(db, "vereine").size(), 13);
         QCOMPARE(columnNames(db, "sportler").size(), 17);
         QCOMPARE(responder.count(), 0);
@@ -173,10 +174,10 @@ private slots:
         QVERIFY(db.open(file));
         QCOMPARE(db.getMagic(), 940829);
         QVERIFY(!db.isWriteProtected());
-        QCOMPARE(tables(db), (QSet<QString>{"Descriptor", "vereine", "sportler", "namen", "wettkampf"}));
-        QCOMPARE(columnNames(db, "vereine").mid(11), (QStringList{"Nation", "Logo"}));
+        QCOMPARE(tables(db), (QSet<QString> { "Descriptor", "vereine", "sportler", "namen", "wettkampf" }));
+        QCOMPARE(columnNames(db, "vereine").mid(11), (QStringList { "Nation", "Logo" }));
         QCOMPARE(columnNames(db, "sportler").mid(12),
-                 (QStringList{"Nation", "Language", "POC", "EmergencyPhone", "Attributes"}));
+            (QStringList { "Nation", "Language", "POC", "EmergencyPhone", "Attributes" }));
         // The person table tells the user once that it now holds every kind of person.
         QCOMPARE(responder.count(), 1);
         Athlete anna;
@@ -201,7 +202,7 @@ private slots:
         AddressDB db;
         QVERIFY(db.open(file, true));
         QVERIFY(db.isWriteProtected());
-        QCOMPARE(tables(db), (QSet<QString>{"Descriptor", "vereine", "sportler"}));
+        QCOMPARE(tables(db), (QSet<QString> { "Descriptor", "vereine", "sportler" }));
         QCOMPARE(responder.count(), 0);
         TuvoDBList<Club> clubs;
         QVERIFY(db.getVereine(clubs));
@@ -215,13 +216,13 @@ private slots:
     void otherFileTypesAreRefused_data()
     {
         QTest::addColumn<QStringList>("statements");
-        QTest::newRow("rule book") << QStringList{
-            "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) );",
-            "INSERT INTO Descriptor VALUES (640925, '', '', '');"};
-        QTest::newRow("entry list") << QStringList{
-            "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) );",
-            "INSERT INTO Descriptor VALUES (640111, '', '', '');"};
-        QTest::newRow("tables without descriptor") << QStringList{"CREATE TABLE other ( x INTEGER );"};
+        QTest::newRow("rule book") << QStringList { "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  "
+                                                    "rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) );",
+            "INSERT INTO Descriptor VALUES (640925, '', '', '');" };
+        QTest::newRow("entry list") << QStringList { "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  "
+                                                     "rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) );",
+            "INSERT INTO Descriptor VALUES (640111, '', '', '');" };
+        QTest::newRow("tables without descriptor") << QStringList { "CREATE TABLE other ( x INTEGER );" };
     }
 
     void otherFileTypesAreRefused()
@@ -281,57 +282,57 @@ private slots:
 
         Club c = club(QStringLiteral("RV Musterstadt"));
         QCOMPARE(db.insertVerein(c), 1);
-        QCOMPARE(log.take(), QStringList{"signalVereinChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalVereinChanged(1)" });
         c.Nation = QStringLiteral("GER");
         QVERIFY(db.updateVerein(c));
-        QCOMPARE(log.take(), QStringList{"signalVereinChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalVereinChanged(1)" });
 
         Athlete p = person(QStringLiteral("Anna Meier"), 1);
         QCOMPARE(db.insertAthlete(p), 1);
-        QCOMPARE(log.take(), QStringList{"signalSportlerChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalSportlerChanged(1)" });
         p.setOrt(QStringLiteral("Ulm"));
         QVERIFY(db.updateAthlete(p));
-        QCOMPARE(log.take(), QStringList{"signalSportlerChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalSportlerChanged(1)" });
 
         Competition w;
         w.Name = QStringLiteral("Cup");
         QCOMPARE(db.insertWettkampf(w), 1);
-        QCOMPARE(log.take(), QStringList{"signalWettkampfChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalWettkampfChanged(1)" });
         QVERIFY(db.updateCompetition(w));
-        QCOMPARE(log.take(), QStringList{"signalWettkampfChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalWettkampfChanged(1)" });
 
         TuvoDBString name(QStringLiteral("Pokal"), 5);
         QCOMPARE(db.insertName(name), 1);
         QCOMPARE(name.id(), 1);
-        QCOMPARE(log.take(), QStringList{"signalNameChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalNameChanged(1)" });
         name.setText(QStringLiteral("Preis"));
         QVERIFY(db.updateName(name));
-        QCOMPARE(log.take(), QStringList{"signalNameChanged(1)"});
+        QCOMPARE(log.take(), QStringList { "signalNameChanged(1)" });
         QVERIFY(db.removeName(1));
-        QCOMPARE(log.take(), QStringList{"signalNameRemoved(1)"});
+        QCOMPARE(log.take(), QStringList { "signalNameRemoved(1)" });
 
         // The code table is seeded on first use; the seed rows signal nothing.
         Nations nation;
         nation.setName(QStringLiteral("XYZ"));
         QCOMPARE(db.insertNameIcon(nation), 37);
-        QCOMPARE(log.take(), QStringList{"signalNameIconChanged(XYZ:37)"});
+        QCOMPARE(log.take(), QStringList { "signalNameIconChanged(XYZ:37)" });
         nation.setLongName(QStringLiteral("Nowhere"));
         QVERIFY(db.updateNameIcon(nation));
-        QCOMPARE(log.take(), QStringList{"signalNameIconChanged(XYZ:37)"});
+        QCOMPARE(log.take(), QStringList { "signalNameIconChanged(XYZ:37)" });
         QVERIFY(db.removeNameIcon(nation));
         QCOMPARE(nation.ID, 0);
-        QCOMPARE(log.take(), QStringList{"signalNameIconRemoved(XYZ:37)"});
+        QCOMPARE(log.take(), QStringList { "signalNameIconRemoved(XYZ:37)" });
 
         QVERIFY(db.removeWettkampf(1));
-        QCOMPARE(log.take(), QStringList{"signalWettkampfRemoved(1)"});
+        QCOMPARE(log.take(), QStringList { "signalWettkampfRemoved(1)" });
         QVERIFY(db.removeSportler(1));
-        QCOMPARE(log.take(), QStringList{"signalSportlerRemoved(1)"});
+        QCOMPARE(log.take(), QStringList { "signalSportlerRemoved(1)" });
         QVERIFY(db.removeVerein(1));
-        QCOMPARE(log.take(), QStringList{"signalVereinRemoved(1)"});
+        QCOMPARE(log.take(), QStringList { "signalVereinRemoved(1)" });
         QCOMPARE(db.insertVerein(c), 1);
         log.take();
         QVERIFY(db.removeAllVereine());
-        QCOMPARE(log.take(), QStringList{"signalVereinRemoved(0)"});
+        QCOMPARE(log.take(), QStringList { "signalVereinRemoved(0)" });
         QCOMPARE(db.count("vereine"), 0);
     }
 
@@ -456,7 +457,7 @@ private slots:
         QCOMPARE(log.take(), QStringList());
 
         QVERIFY(db.removeVerein(freeId));
-        QCOMPARE(log.take(), QStringList{QStringLiteral("signalVereinRemoved(%1)").arg(freeId)});
+        QCOMPARE(log.take(), QStringList { QStringLiteral("signalVereinRemoved(%1)").arg(freeId) });
         QVERIFY(db.removeSportler(officialId));
         log.take();
         QVERIFY(db.removeVerein(usedId));
@@ -522,8 +523,8 @@ private slots:
         QCOMPARE(db.joinSportler(a, b), answer);
         QCOMPARE(db.joined(), joined);
         if (removed) {
-            QCOMPARE(db.removed, QList<int>{removed});
-            QCOMPARE(log.take(), QStringList{QStringLiteral("signalSportlerRemoved(%1)").arg(removed)});
+            QCOMPARE(db.removed, QList<int> { removed });
+            QCOMPARE(log.take(), QStringList { QStringLiteral("signalSportlerRemoved(%1)").arg(removed) });
             Athlete gone;
             QVERIFY(!db.getPerson(gone, removed));
         } else {

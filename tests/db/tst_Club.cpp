@@ -54,9 +54,10 @@ private:
     void makeOldTable(const QString &nationColumn = QString())
     {
         QVERIFY(m_db.exec("DROP TABLE vereine;"));
-        QString sql = QStringLiteral("CREATE TABLE vereine ( ID INTEGER PRIMARY KEY,Name VARCHAR(32),Verband VARCHAR(32),"
-                                     "Nummer VARCHAR(16),Fachwart VARCHAR(32),PLZ VARCHAR(10),Ort VARCHAR(32),"
-                                     "Str VARCHAR(32),Tel VARCHAR(32),Email VARCHAR(64),Fax VARCHAR(32)");
+        QString sql
+            = QStringLiteral("CREATE TABLE vereine ( ID INTEGER PRIMARY KEY,Name VARCHAR(32),Verband VARCHAR(32),"
+                             "Nummer VARCHAR(16),Fachwart VARCHAR(32),PLZ VARCHAR(10),Ort VARCHAR(32),"
+                             "Str VARCHAR(32),Tel VARCHAR(32),Email VARCHAR(64),Fax VARCHAR(32)");
         if (!nationColumn.isEmpty())
             sql += QLatin1Char(',') + nationColumn + QStringLiteral(" VARCHAR(4)");
         QVERIFY(m_db.exec(sql + QStringLiteral(" );")));
@@ -105,11 +106,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("normalized");
-        QTest::newRow("digits and points") << "TSV 1860 Neustadt e.V." << "TSVNeustadteV";
-        QTest::newRow("lower case") << "tsv neustadt ev" << "tsvneustadtev";
-        QTest::newRow("quotes") << "RV \"Blau\" 'Weiss'" << "RVBlauWeiss";
-        QTest::newRow("cleaned for SQL") << "A&B; C" << "A+B,C";
-        QTest::newRow("only digits") << "1860" << "";
+        QTest::newRow("digits and points") << "TSV 1860 Neustadt e.V."
+                                           << "TSVNeustadteV";
+        QTest::newRow("lower case") << "tsv neustadt ev"
+                                    << "tsvneustadtev";
+        QTest::newRow("quotes") << "RV \"Blau\" 'Weiss'"
+                                << "RVBlauWeiss";
+        QTest::newRow("cleaned for SQL") << "A&B; C"
+                                         << "A+B,C";
+        QTest::newRow("only digits") << "1860"
+                                     << "";
     }
 
     void normalizedName()
@@ -134,14 +140,22 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("same");
         QTest::addColumn<bool>("similar");
-        QTest::newRow("digits, points, case") << "TSV 1860 Neustadt e.V." << "tsv neustadt ev" << true << true;
-        QTest::newRow("contained") << "RV Musterstadt" << "RV Musterstadt-Nord" << false << true;
-        QTest::newRow("trigrams") << "Radsportverein Musterstadt" << "Radsportverien Musterstadt" << false << true;
-        QTest::newRow("different clubs") << "RV Musterstadt" << "TSV Neustadt" << false << false;
-        QTest::newRow("digits only, other club") << "1860" << "TSV 1860 Neustadt" << false << false;
-        QTest::newRow("digits only, other club reversed") << "TSV 1860 Neustadt" << "1860" << false << false;
-        QTest::newRow("digits only, other digits") << "1860" << "1. 1861" << false << false;
-        QTest::newRow("digits only, same text") << "1860" << " 1860 " << true << true;
+        QTest::newRow("digits, points, case") << "TSV 1860 Neustadt e.V."
+                                              << "tsv neustadt ev" << true << true;
+        QTest::newRow("contained") << "RV Musterstadt"
+                                   << "RV Musterstadt-Nord" << false << true;
+        QTest::newRow("trigrams") << "Radsportverein Musterstadt"
+                                  << "Radsportverien Musterstadt" << false << true;
+        QTest::newRow("different clubs") << "RV Musterstadt"
+                                         << "TSV Neustadt" << false << false;
+        QTest::newRow("digits only, other club") << "1860"
+                                                 << "TSV 1860 Neustadt" << false << false;
+        QTest::newRow("digits only, other club reversed") << "TSV 1860 Neustadt"
+                                                          << "1860" << false << false;
+        QTest::newRow("digits only, other digits") << "1860"
+                                                   << "1. 1861" << false << false;
+        QTest::newRow("digits only, same text") << "1860"
+                                                << " 1860 " << true << true;
     }
 
     void sameness()
@@ -331,13 +345,20 @@ private slots:
         QTest::addColumn<QString>("nummer");
         QTest::addColumn<int>("sort");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("all by name") << "" << "" << 1 << QStringList{"A 'Quote'", "B", "C"};
-        QTest::newRow("all by federation") << "" << "" << 2 << QStringList{"C", "A 'Quote'", "B"};
-        QTest::newRow("all by postcode") << "" << "" << 3 << QStringList{"B", "C", "A 'Quote'"};
-        QTest::newRow("unsorted") << "" << "" << 0 << QStringList{"B", "A 'Quote'", "C"};
-        QTest::newRow("name with double quote") << "A \"Quote\"" << "" << 0 << QStringList{"A 'Quote'"};
-        QTest::newRow("number") << "" << "7" << 1 << QStringList{"B", "C"};
-        QTest::newRow("name and number") << "C" << "7" << 0 << QStringList{"C"};
+        QTest::newRow("all by name") << ""
+                                     << "" << 1 << QStringList { "A 'Quote'", "B", "C" };
+        QTest::newRow("all by federation") << ""
+                                           << "" << 2 << QStringList { "C", "A 'Quote'", "B" };
+        QTest::newRow("all by postcode") << ""
+                                         << "" << 3 << QStringList { "B", "C", "A 'Quote'" };
+        QTest::newRow("unsorted") << ""
+                                  << "" << 0 << QStringList { "B", "A 'Quote'", "C" };
+        QTest::newRow("name with double quote") << "A \"Quote\""
+                                                << "" << 0 << QStringList { "A 'Quote'" };
+        QTest::newRow("number") << ""
+                                << "7" << 1 << QStringList { "B", "C" };
+        QTest::newRow("name and number") << "C"
+                                         << "7" << 0 << QStringList { "C" };
     }
 
     void filtersAndSortOrders()
@@ -346,8 +367,10 @@ private slots:
         QFETCH(QString, nummer);
         QFETCH(int, sort);
         QFETCH(QStringList, found);
-        const struct { const char *name, *verband, *plz, *nummer; } rows[] = {
-            {"B", "NRW", "1", "7"}, {"A \"Quote\"", "BAY", "3", "8"}, {"C", "BAD", "2", "7"}};
+        const struct
+        {
+            const char *name, *verband, *plz, *nummer;
+        } rows[] = { { "B", "NRW", "1", "7" }, { "A \"Quote\"", "BAY", "3", "8" }, { "C", "BAD", "2", "7" } };
         for (const auto &row : rows) {
             Club c = club(QString::fromUtf8(row.name));
             c.Verband = QString::fromUtf8(row.verband);
@@ -380,8 +403,8 @@ private slots:
         QVERIFY(Club::createTable(m_db));
         QueryResult columns;
         QVERIFY(m_db.getColumns("vereine", columns));
-        QCOMPARE(columns.names.mid(11), (QStringList{"Nation", "Logo"}));
-        QCOMPARE(columns.types.mid(11), (QStringList{"VARCHAR (4)", "BLOB"}));
+        QCOMPARE(columns.names.mid(11), (QStringList { "Nation", "Logo" }));
+        QCOMPARE(columns.types.mid(11), (QStringList { "VARCHAR (4)", "BLOB" }));
         QVERIFY(Club::selectClubs(m_db, list, nullptr, 0, false));
         QCOMPARE(list.size(), 1);
         // A second run finds nothing to do.
@@ -404,10 +427,10 @@ private slots:
         QueryResult result;
         QVERIFY(m_db.select("SELECT sql FROM sqlite_master WHERE name = 'vereine';", result));
         QCOMPARE(result.value(0, 0),
-                 QStringLiteral("CREATE TABLE vereine ( ID       INTEGER PRIMARY KEY,Name     VARCHAR(32),Verband  "
-                                "VARCHAR(32),Nummer   VARCHAR(16),Fachwart VARCHAR(32),PLZ      VARCHAR(10),Ort      "
-                                "VARCHAR(32),Str      VARCHAR(32),Tel      VARCHAR(32),Email    VARCHAR(64),Fax      "
-                                "VARCHAR(32),Nation   VARCHAR (4),Logo     BLOB )"));
+            QStringLiteral("CREATE TABLE vereine ( ID       INTEGER PRIMARY KEY,Name     VARCHAR(32),Verband  "
+                           "VARCHAR(32),Nummer   VARCHAR(16),Fachwart VARCHAR(32),PLZ      VARCHAR(10),Ort      "
+                           "VARCHAR(32),Str      VARCHAR(32),Tel      VARCHAR(32),Email    VARCHAR(64),Fax      "
+                           "VARCHAR(32),Nation   VARCHAR (4),Logo     BLOB )"));
     }
 
     void deleteAll()
@@ -432,12 +455,20 @@ private slots:
         QTest::addColumn<bool>("changed");
         QTest::addColumn<QString>("nation");
         QTest::addColumn<QString>("report");
-        QTest::newRow("missing nation taken silently") << "" << "GER" << false << true << "GER" << "";
-        QTest::newRow("differing nation reported") << "AUT" << "GER" << false << false << "AUT"
+        QTest::newRow("missing nation taken silently") << ""
+                                                       << "GER" << false << true << "GER"
+                                                       << "";
+        QTest::newRow("differing nation reported") << "AUT"
+                                                   << "GER" << false << false << "AUT"
                                                    << "<b>Nation:</b>  AUT --> GER<br>\n";
-        QTest::newRow("differing nation forced") << "AUT" << "GER" << true << true << "GER" << "";
-        QTest::newRow("other empty") << "AUT" << "" << true << false << "AUT" << "";
-        QTest::newRow("values escaped") << "<A>" << "B&C" << false << false << "<A>"
+        QTest::newRow("differing nation forced") << "AUT"
+                                                 << "GER" << true << true << "GER"
+                                                 << "";
+        QTest::newRow("other empty") << "AUT"
+                                     << "" << true << false << "AUT"
+                                     << "";
+        QTest::newRow("values escaped") << "<A>"
+                                        << "B&C" << false << false << "<A>"
                                         << "<b>Nation:</b>  &lt;A&gt; --> B&amp;C<br>\n";
     }
 

@@ -59,7 +59,7 @@ private slots:
 
     void defaultNationCodesAreTheBuiltInOnes()
     {
-        QStringList codes{QStringLiteral("old")};
+        QStringList codes { QStringLiteral("old") };
         defaultNationCodes(codes);
         QCOMPARE(codes.size(), 36);
         QCOMPARE(codes.first(), QStringLiteral("ARM"));
@@ -117,15 +117,15 @@ private slots:
         QStringList builtIn;
         defaultNationCodes(builtIn);
         QTest::newRow("no tables, write-protected") << QStringList() << true << builtIn << true << QStringList();
-        QTest::newRow("empty tables") << QStringList{emptyTable("Nations"), emptyTable("Federations")} << false
+        QTest::newRow("empty tables") << QStringList { emptyTable("Nations"), emptyTable("Federations") } << false
                                       << builtIn << true << QStringList();
-        QTest::newRow("two rows each")
-            << QStringList{emptyTable("Nations"), emptyTable("Federations"),
-                           "INSERT INTO Nations VALUES (NULL, 'GER', 'Germany', NULL);",
-                           "INSERT INTO Nations VALUES (NULL, 'XYZ', 'Nowhere', NULL);",
-                           "INSERT INTO Federations VALUES (NULL, 'BAD', 'Baden', NULL);",
-                           "INSERT INTO Federations VALUES (NULL, 'NRW', 'Nordrhein-Westfalen', NULL);"}
-            << false << QStringList{"GER", "XYZ"} << false << QStringList{"BAD", "NRW"};
+        QTest::newRow("two rows each") << QStringList { emptyTable("Nations"), emptyTable("Federations"),
+            "INSERT INTO Nations VALUES (NULL, 'GER', 'Germany', NULL);",
+            "INSERT INTO Nations VALUES (NULL, 'XYZ', 'Nowhere', NULL);",
+            "INSERT INTO Federations VALUES (NULL, 'BAD', 'Baden', NULL);",
+            "INSERT INTO Federations VALUES (NULL, 'NRW', 'Nordrhein-Westfalen', NULL);" }
+                                       << false << QStringList { "GER", "XYZ" } << false
+                                       << QStringList { "BAD", "NRW" };
     }
 
     void getCodesFallbacks()
@@ -137,10 +137,10 @@ private slots:
         QFETCH(QStringList, federations);
         makeFile(statements);
         QVERIFY(m_db.open(dbPath(), readOnly));
-        QStringList codes{QStringLiteral("stale")};
+        QStringList codes { QStringLiteral("stale") };
         QCOMPARE(Nations::getCodes(m_db, codes), nationsFallback);
         QCOMPARE(codes, nations);
-        codes = QStringList{QStringLiteral("stale")};
+        codes = QStringList { QStringLiteral("stale") };
         QVERIFY(!Federations::getCodes(m_db, codes));
         QCOMPARE(codes, federations);
         // Tables that exist are never reseeded.
@@ -302,9 +302,10 @@ private slots:
         Nations nation;
         nation.setName(QStringLiteral("O'K"));
         nation.setLongName(QStringLiteral("A \"B\""));
-        QCOMPARE(nation.sqlInsertOrReplace(), QStringLiteral("INSERT OR REPLACE INTO Nations VALUES ( NULL, 'O''K', "
-                                                             "'A ''B''', '")
-                                                  + blobToText(QByteArray()) + QStringLiteral("' );"));
+        QCOMPARE(nation.sqlInsertOrReplace(),
+            QStringLiteral("INSERT OR REPLACE INTO Nations VALUES ( NULL, 'O''K', "
+                           "'A ''B''', '")
+                + blobToText(QByteArray()) + QStringLiteral("' );"));
         nation.ID = 7;
         QVERIFY(nation.sqlInsertOrReplace().startsWith(QStringLiteral("INSERT OR REPLACE INTO Nations VALUES ( 7, ")));
     }

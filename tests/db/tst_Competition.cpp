@@ -76,10 +76,14 @@ private slots:
         QTest::addColumn<QString>("ort");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("complete") << QDate(2021, 3, 4) << "Ort" << "Cup" << true;
-        QTest::newRow("no date") << QDate() << "Ort" << "Cup" << false;
-        QTest::newRow("no place") << QDate(2021, 3, 4) << "" << "Cup" << false;
-        QTest::newRow("no name") << QDate(2021, 3, 4) << "Ort" << "" << false;
+        QTest::newRow("complete") << QDate(2021, 3, 4) << "Ort"
+                                  << "Cup" << true;
+        QTest::newRow("no date") << QDate() << "Ort"
+                                 << "Cup" << false;
+        QTest::newRow("no place") << QDate(2021, 3, 4) << ""
+                                  << "Cup" << false;
+        QTest::newRow("no name") << QDate(2021, 3, 4) << "Ort"
+                                 << "" << false;
     }
 
     void isValid()
@@ -99,7 +103,8 @@ private slots:
         QTest::newRow("no date") << QDate() << "null:" << QDate();
         QTest::newRow("1970-01-01 is no date") << QDate(1970, 1, 1) << "integer:0" << QDate();
         QTest::newRow("1970-01-02") << QDate(1970, 1, 2) << "integer:129600" << QDate(1970, 1, 2);
-        QTest::newRow("2019") << QDate(2019, 6, 15) << QStringLiteral("integer:%1").arg(dateToSeconds(QDate(2019, 6, 15)))
+        QTest::newRow("2019") << QDate(2019, 6, 15)
+                              << QStringLiteral("integer:%1").arg(dateToSeconds(QDate(2019, 6, 15)))
                               << QDate(2019, 6, 15);
         QTest::newRow("after 2038") << QDate(2040, 2, 29)
                                     << QStringLiteral("integer:%1").arg(dateToSeconds(QDate(2040, 2, 29)))
@@ -146,7 +151,7 @@ private slots:
     {
         Competition c = make(QDate(), QStringLiteral("O\"rt"), QStringLiteral("Na'me"), QStringLiteral("V;a"));
         QCOMPARE(c.sqlInsertOrReplace(),
-                 QStringLiteral("INSERT OR REPLACE INTO wettkampf VALUES ( NULL, NULL, 'O''rt', 'V,a', 'Na''me' );"));
+            QStringLiteral("INSERT OR REPLACE INTO wettkampf VALUES ( NULL, NULL, 'O''rt', 'V,a', 'Na''me' );"));
         QCOMPARE(c.sqlText, c.sqlInsertOrReplace());
     }
 
@@ -220,11 +225,21 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("organiser");
         QTest::addColumn<QStringList>("found");
-        QTest::newRow("none") << "" << "" << "" << QStringList{"Cup", "Open", "Pokal"};
-        QTest::newRow("place") << "Bonn" << "" << "" << QStringList{"Cup", "Open"};
-        QTest::newRow("place and name") << "Bonn" << "Open" << "" << QStringList{"Open"};
-        QTest::newRow("organiser with double quote") << "" << "" << "RV \"Wanderer\"" << QStringList{"Pokal"};
-        QTest::newRow("no match") << "Köln" << "" << "" << QStringList{};
+        QTest::newRow("none") << ""
+                              << ""
+                              << "" << QStringList { "Cup", "Open", "Pokal" };
+        QTest::newRow("place") << "Bonn"
+                               << ""
+                               << "" << QStringList { "Cup", "Open" };
+        QTest::newRow("place and name") << "Bonn"
+                                        << "Open"
+                                        << "" << QStringList { "Open" };
+        QTest::newRow("organiser with double quote") << ""
+                                                     << ""
+                                                     << "RV \"Wanderer\"" << QStringList { "Pokal" };
+        QTest::newRow("no match") << "Köln"
+                                  << ""
+                                  << "" << QStringList {};
     }
 
     void filters()
@@ -235,7 +250,8 @@ private slots:
         QFETCH(QStringList, found);
         make(QDate(2020, 1, 1), QStringLiteral("Bonn"), QStringLiteral("Cup"), QStringLiteral("RV")).insertInto(m_db);
         make(QDate(2020, 1, 2), QStringLiteral("Bonn"), QStringLiteral("Open"), QStringLiteral("RV")).insertInto(m_db);
-        make(QDate(), QStringLiteral("Ulm"), QStringLiteral("Pokal"), QStringLiteral("RV \"Wanderer\"")).insertInto(m_db);
+        make(QDate(), QStringLiteral("Ulm"), QStringLiteral("Pokal"), QStringLiteral("RV \"Wanderer\""))
+            .insertInto(m_db);
 
         Competition filter = make(QDate(), ort, name, organiser);
         TuvoDBList<Competition> list;
@@ -249,7 +265,8 @@ private slots:
 
     void organiserIsStoredCleaned()
     {
-        Competition c = make(QDate(), QStringLiteral("Ulm"), QStringLiteral("Pokal"), QStringLiteral("RV \"Wanderer\""));
+        Competition c
+            = make(QDate(), QStringLiteral("Ulm"), QStringLiteral("Pokal"), QStringLiteral("RV \"Wanderer\""));
         const int id = c.insertInto(m_db);
         Competition back;
         QVERIFY(Competition::selectById(m_db, back, id));
