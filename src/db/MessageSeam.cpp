@@ -21,7 +21,7 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
 
     // Without a widget application (a tool, a service) there is nobody to ask.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qDebug() << request.title << request.text;
+        qDebug() << request.text;
         return request.defaultButton;
     }
 
@@ -42,4 +42,9 @@ void MessageSeam::setResponder(Responder responder)
 bool MessageSeam::hasResponder()
 {
     return static_cast<bool>(responderSlot());
+}
+
+MessageSeam::Responder MessageSeam::responder()
+{
+    return responderSlot();
 }

@@ -31,11 +31,13 @@ public:
     using Responder = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
 
     /** Shows the box (or asks the responder) and returns the button chosen. */
-    static QMessageBox::StandardButton show(const MessageRequest &request, QWidget *parent = nullptr,
-                                            bool fixedSize = false);
+    static QMessageBox::StandardButton show(
+        const MessageRequest &request, QWidget *parent = nullptr, bool fixedSize = false);
     /** Installs a responder; an empty function restores the real boxes. */
     static void setResponder(Responder responder);
     static bool hasResponder();
+    /** The installed responder (empty when the real boxes are shown). */
+    static Responder responder();
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include <crypt.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -17,14 +18,20 @@ namespace {
 
 // The Descriptor columns of a new file are written with this statement, so
 // the column layout stays the same in every file the program has written.
-const char createDescriptor[] =
-    "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
+const char createDescriptor[]
+    = "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
 
 QString cutUtf8(const QString &text, int bytes)
 {
-    char buffer[256];
-    copyToUtf8Buf(buffer, text, bytes + 1);
-    return QString::fromUtf8(buffer);
+    // Cut on a character boundary: half a UTF-8 sequence would be stored as garbage.
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.size() > bytes) {
+        int cut = bytes;
+        while (cut > 0 && (static_cast<unsigned char>(utf8.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        utf8.truncate(cut);
+    }
+    return QString::fromUtf8(utf8);
 }
 
 } // namespace
@@ -71,8 +78,8 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     m_fileName = fileName;
 
     const int flags = readOnly
-                          ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE)
-                          : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE);
+        ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE)
+        : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE);
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -244,14 +251,33 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
 
 QStringList TuvoDB::getTables()
 {
-    QueryResult result;
-    if (!select("SELECT name, sql FROM sqlite_master WHERE type='table';", result))
+    QMutexLocker lock(&m_mutex);
+    if (!m_db) {
+        setError(DB_NO_DATABASE);
         return QStringList();
-    QStringList names;
-    for (const QStringList &row : qAsConst(result.rows)) {
-        if (!row.isEmpty())
-            names.append(QString::fromLatin1(row.first().toUtf8()));
     }
+    if (m_readProtected) {
+        setError(DB_READ_PROTECTED);
+        return QStringList();
+    }
+    setError(DB_OK);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, sql FROM sqlite_master WHERE type='table';", -1, &statement, nullptr)
+        != SQLITE_OK) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        return QStringList();
+    }
+    // Table names are taken byte for byte, like column names.
+    QStringList names;
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        names.append(QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+    if (rc != SQLITE_DONE) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        names.clear();
+    }
+    sqlite3_finalize(statement);
     return names;
 }
 
@@ -263,7 +289,11 @@ bool TuvoDB::tableExists(const QString &name)
 int TuvoDB::count(const char *table, const char *condition)
 {
     char buffer[4096];
-    std::snprintf(buffer, sizeof buffer, "SELECT COUNT(*) FROM %s %s;", table ? table : "", condition ? condition : "");
+    const int length = std::snprintf(
+        buffer, sizeof buffer, "SELECT COUNT(*) FROM %s %s;", table ? table : "", condition ? condition : "");
+    // A cut statement would count under a shorter condition: no answer is better than a wrong one.
+    if (length < 0 || length >= static_cast<int>(sizeof buffer))
+        return 0;
     QueryResult result;
     if (!select(buffer, result) || result.rows.isEmpty())
         return 0;
@@ -321,7 +351,7 @@ bool TuvoDB::ensureDescriptor()
     const QString insert = QStringLiteral("INSERT INTO Descriptor VALUES (  %1 , %2, %3 , %4 ); ")
                                .arg(m_magic)
                                .arg(sqlQuote(cutUtf8(m_version, 15)), sqlQuote(cutUtf8(m_rdPasswd, 15)),
-                                    sqlQuote(cutUtf8(m_wrPasswd, 15)));
+                                   sqlQuote(cutUtf8(m_wrPasswd, 15)));
     return exec(insert);
 }
 
@@ -352,7 +382,7 @@ bool TuvoDB::checkPassword(const char *password, const QString &hash) const
 {
     if (hash.isEmpty() || std::strlen(password) < 2)
         return false;
-    const char salt[3] = {password[0], password[1], 0};
+    const char salt[3] = { password[0], password[1], 0 };
     auto data = std::make_unique<crypt_data>();
     std::memset(data.get(), 0, sizeof(crypt_data));
     const char *computed = crypt_r(password, salt, data.get());
@@ -360,7 +390,7 @@ bool TuvoDB::checkPassword(const char *password, const QString &hash) const
         return false;
     const QByteArray expected = hash.toUtf8();
     return expected.size() == static_cast<int>(std::strlen(computed))
-           && std::memcmp(expected.constData(), computed, static_cast<size_t>(expected.size())) == 0;
+        && std::memcmp(expected.constData(), computed, static_cast<size_t>(expected.size())) == 0;
 }
 
 bool TuvoDB::unlockRead(const char *password)

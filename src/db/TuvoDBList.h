@@ -18,23 +18,18 @@
  *   static QString kind();
  *   static QString name(const T &record);
  */
-template<typename T>
-struct TuvoDBListTraits;
+template<typename T> struct TuvoDBListTraits;
 
 /**
  * The list in which every query of the database layers returns its records.
  * Besides being a value list it answers whether a record is already there or
  * whether one is so alike that it may be the same (asking the user).
  */
-template<typename T>
-class TuvoDBList : public QList<T>
+template<typename T> class TuvoDBList : public QList<T>
 {
 public:
     TuvoDBList() = default;
-    TuvoDBList(const QList<T> &other)
-        : QList<T>(other)
-    {
-    }
+    TuvoDBList(const QList<T> &other) : QList<T>(other) { }
     virtual ~TuvoDBList() = default;
 
     /** The first element that is the same record as the probe (other ID), or null. */
@@ -77,9 +72,8 @@ public:
             MessageRequest request;
             request.icon = QMessageBox::Question;
             request.title = QStringLiteral("findSimilar");
-            request.text = QCoreApplication::translate(
-                               "TuvoDBList",
-                               "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
+            request.text = QCoreApplication::translate("TuvoDBList",
+                "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
                                .arg(Traits::kind(), Traits::name(probe), Traits::name(element));
             request.buttons = QMessageBox::Yes | QMessageBox::No;
             request.defaultButton = QMessageBox::No;
@@ -108,15 +102,11 @@ public:
  * With autoDelete set the list owns its elements and deletes them on clear
  * and on destruction; copies are forbidden so nothing is deleted twice.
  */
-template<typename T>
-class PtrList
+template<typename T> class PtrList
 {
 public:
     PtrList() = default;
-    ~PtrList()
-    {
-        clear();
-    }
+    ~PtrList() { clear(); }
     PtrList(const PtrList &) = delete;
     PtrList &operator=(const PtrList &) = delete;
 
@@ -157,9 +147,11 @@ public:
     typename QList<T *>::const_iterator begin() const { return list.cbegin(); }
     typename QList<T *>::const_iterator end() const { return list.cend(); }
 
-private:
+    /** The elements, in order. */
     QList<T *> list;
-    int cursor = 0;
+    /** Position of the first/next iteration; clear() leaves it alone. */
+    qint32 cursor = 0;
+    /** When set, clear() and the destructor delete the elements. */
     bool autoDelete = false;
 };
 

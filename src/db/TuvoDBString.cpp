@@ -2,8 +2,7 @@
 
 #include "db/TuvoUtil.h"
 
-TuvoDBString::TuvoDBString(const QString &text, int id, bool clean)
-    : m_id(id < 0 ? 0 : id)
+TuvoDBString::TuvoDBString(const QString &text, int id, bool clean) : m_id(id < 0 ? 0 : id)
 {
     if (clean)
         setText(text);

@@ -10,11 +10,7 @@ class TuvoDBString
 public:
     TuvoDBString() = default;
     /** Copies text and ID as given. */
-    TuvoDBString(const QString &text, int id)
-        : m_text(text)
-        , m_id(id)
-    {
-    }
+    TuvoDBString(const QString &text, int id) : m_text(text), m_id(id) { }
     /** Cleans the text through setText and stores an ID below 0 as 0. */
     TuvoDBString(const QString &text, int id, bool clean);
 

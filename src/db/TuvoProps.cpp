@@ -35,7 +35,8 @@ void TuvoProps::checkTable()
     if (!m_db)
         return;
     if (!m_db->tableExists(QLatin1String(tableName)))
-        m_db->exec(QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)));
+        m_db->exec(
+            QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)));
 }
 
 QString TuvoProps::getString(const char *key, const char *defaultValue, bool *found)
@@ -46,8 +47,8 @@ QString TuvoProps::getString(const char *key, const char *defaultValue, bool *fo
     if (!m_db || !key)
         return fallback;
     QueryResult result;
-    if (!m_db->select(QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)),
-                      result)
+    if (!m_db->select(
+            QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)), result)
         || result.rows.isEmpty())
         return fallback;
     if (found)
@@ -148,7 +149,7 @@ QImage TuvoProps::getImage(const char *key, bool *found)
 
 bool TuvoProps::setImage(const char *key, const QImage &image)
 {
-    if (!m_db)
+    if (!m_db || !key)
         return false;
     QByteArray png;
     QBuffer buffer(&png);
@@ -157,11 +158,10 @@ bool TuvoProps::setImage(const char *key, const QImage &image)
     const QString text = QString::fromLatin1(png.toBase64());
     bool found = false;
     getImage(key, &found);
-    const QString statement =
-        found ? QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
-                    .arg(QLatin1String(tableName), sqlQuote(text), keyCondition(key))
-              : QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
-                    .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(text));
+    const QString statement = found ? QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
+                                          .arg(QLatin1String(tableName), sqlQuote(text), keyCondition(key))
+                                    : QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
+                                          .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(text));
     return writeInTransaction(statement, false);
 }
 
@@ -214,7 +214,7 @@ void setDezimalTrenner(char separator)
 {
     if (!TuvoProps::instance()->db())
         return;
-    const char text[2] = {separator, 0};
+    const char text[2] = { separator, 0 };
     TuvoProps::instance()->setValue("DEZIMALSEPARATION", text);
 }
 

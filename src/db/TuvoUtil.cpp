@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextCodec>
 #include <QWidget>
 
@@ -101,12 +102,15 @@ QString fromUtf8OrLatin1(const char *text, int length)
     if (length < 0) {
         len = static_cast<int>(std::strlen(text));
     } else {
-        const void *nul = std::memchr(text, 0, static_cast<size_t>(length));
-        len = nul ? static_cast<int>(static_cast<const char *>(nul) - text) : length;
+        // Stop at the first NUL without reading past it: the text may be shorter than the length.
+        len = 0;
+        while (len < length && text[len] != '\0')
+            ++len;
     }
     static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     static QTextCodec *const latin1 = QTextCodec::codecForName("ISO-8859-1");
-    QTextCodec::ConverterState state;
+    // Keep a leading byte-order mark as a character: the value must come back as stored.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     const QString decoded = utf8->toUnicode(text, len, &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)
         return decoded;
@@ -200,8 +204,8 @@ QDate secondsToDate(qint64 seconds)
     return epoch().addDays((seconds - 43200) / 86400);
 }
 
-bool isSimilar(const QString &first, const QString &second, double threshold, int n, Qt::CaseSensitivity cs,
-               double *score)
+bool isSimilar(
+    const QString &first, const QString &second, double threshold, int n, Qt::CaseSensitivity cs, double *score)
 {
     if (score)
         *score = 0;
@@ -262,38 +266,38 @@ void ensureSuffix(QString &fileName, const QString &suffix)
 
 bool copyFile(const QString &source, const QString &target)
 {
-    if (!QFileInfo::exists(source))
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.exists())
         return false;
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && QFileInfo(source).canonicalFilePath() == targetInfo.canonicalFilePath())
+    if (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
         return true;
 
-    // Copy beside the target first and swap only a complete copy in, so a
-    // failed copy never costs the user the old target.
-    const QString temporary = target + QStringLiteral(".part");
-    QFile::remove(temporary);
-    if (!QFile::copy(source, temporary)) {
-        QFile::remove(temporary);
+    // The copy is written to a temporary file beside the target and renamed
+    // over it only when complete, so a failed copy never costs the old target.
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    }
-    if (targetInfo.exists()) {
-        const QString old = target + QStringLiteral(".old");
-        QFile::remove(old);
-        if (!QFile::rename(target, old)) {
-            QFile::remove(temporary);
-            return false;
-        }
-        if (!QFile::rename(temporary, target)) {
-            QFile::rename(old, target);
-            QFile::remove(temporary);
-            return false;
-        }
-        QFile::remove(old);
-        return true;
-    }
-    if (!QFile::rename(temporary, target)) {
-        QFile::remove(temporary);
+    QSaveFile out(target);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
         return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            break;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            break;
+        }
     }
+    if (!out.commit())
+        return false;
+    QFile::setPermissions(target, in.permissions());
     return true;
 }

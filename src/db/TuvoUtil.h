@@ -49,7 +49,7 @@ QDate secondsToDate(qint64 seconds);
 
 /** Trigram likeness: true when the score (hits per hundred n-grams) exceeds the threshold. */
 bool isSimilar(const QString &first, const QString &second, double threshold, int n,
-               Qt::CaseSensitivity cs = Qt::CaseInsensitive, double *score = nullptr);
+    Qt::CaseSensitivity cs = Qt::CaseInsensitive, double *score = nullptr);
 int findMostSimilar(const QStringList &list, const QString &text, double *score = nullptr);
 
 /** The shared message box (icon 1 information, 2 warning, 3 critical) over the active window. */

@@ -1,6 +1,8 @@
 #include "RecordingResponder.h"
 
-RecordingResponder::RecordingResponder()
+#include <QtTest>
+
+RecordingResponder::RecordingResponder() : m_previous(MessageSeam::responder())
 {
     MessageSeam::setResponder([this](const MessageRequest &request) {
         requests.append(request);
@@ -12,11 +14,20 @@ RecordingResponder::RecordingResponder()
 
 RecordingResponder::~RecordingResponder()
 {
-    MessageSeam::setResponder({});
+    MessageSeam::setResponder(m_previous);
 }
 
 void RecordingResponder::answer(std::initializer_list<QMessageBox::StandardButton> buttons)
 {
     for (auto button : buttons)
         m_answers.append(button);
+}
+
+void installUnexpectedBoxGuard()
+{
+    MessageSeam::setResponder([](const MessageRequest &request) {
+        const QByteArray text = "unexpected message box: " + request.title.toUtf8() + ": " + request.text.toUtf8();
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+        return request.defaultButton;
+    });
 }

@@ -8,7 +8,8 @@
 /**
  * Answers every message box of the code under test while it lives: records
  * each request and answers with the next queued button, or with the box's
- * default button when the queue is empty.
+ * default button when the queue is empty. On destruction the responder that
+ * was installed before it is back.
  */
 class RecordingResponder
 {
@@ -27,6 +28,14 @@ public:
 
 private:
     QList<QMessageBox::StandardButton> m_answers;
+    MessageSeam::Responder m_previous;
 };
+
+/**
+ * Installed for the whole test run: a box that no RecordingResponder answers
+ * fails the running test (with its text) and gets its default button, instead
+ * of blocking the test on a modal box.
+ */
+void installUnexpectedBoxGuard();
 
 #endif

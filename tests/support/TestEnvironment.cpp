@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-TestEnvironment::TestEnvironment()
-    : m_dir(QDir::tempPath() + QStringLiteral("/zelmo-test-XXXXXX"))
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+TestEnvironment::TestEnvironment() : m_dir(QDir::tempPath() + QStringLiteral("/zelmo-test-XXXXXX"))
 {
     const QByteArray home = m_dir.path().toUtf8();
     qputenv("HOME", home);
@@ -59,4 +62,18 @@ void strictHandler(QtMsgType type, const QMessageLogContext &context, const QStr
 void installStrictMessageHandler()
 {
     previousHandler = qInstallMessageHandler(strictHandler);
+}
+
+void beginPlatformSetup()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+}
+
+void endPlatformSetup()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
 }

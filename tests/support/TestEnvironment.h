@@ -31,4 +31,12 @@ private:
  */
 void installStrictMessageHandler();
 
+/**
+ * Bracket the construction of the application object. Qt's offscreen platform
+ * plugin never frees its screen and cursor objects; the leak checker ignores
+ * what is allocated in between, so only leaks of the code under test count.
+ */
+void beginPlatformSetup();
+void endPlatformSetup();
+
 #endif

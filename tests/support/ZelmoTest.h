@@ -9,20 +9,29 @@
 
 /**
  * The main function of every test: an application object, the strict message
- * handler and a temporary home and settings scope around the test class.
+ * handler, a guard that fails a test on a message box nobody answers, and a
+ * temporary home and settings scope around the test class.
  */
 #define ZELMO_TEST_MAIN(TestClass)                                                                                     \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")                      \
-                                                                          : qgetenv("QT_QPA_PLATFORM"));               \
+        qputenv("QT_QPA_PLATFORM",                                                                                     \
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));              \
+        beginPlatformSetup();                                                                                          \
         QApplication app(argc, argv);                                                                                  \
+        endPlatformSetup();                                                                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestEnvironment environment;                                                                                   \
-        installStrictMessageHandler();                                                                                 \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                                        \
+        /* Qt Test installs its own message handler when logging starts and no */                                      \
+        /* longer passes messages on, so the strict handler goes in after it.  */                                      \
+        QTest::qInit(&test, argc, argv);                                                                               \
+        installStrictMessageHandler();                                                                                 \
+        installUnexpectedBoxGuard();                                                                                   \
+        const int failures = QTest::qRun();                                                                            \
+        QTest::qCleanup();                                                                                             \
+        return failures;                                                                                               \
     }
 
 #endif

@@ -1,0 +1,552 @@
+#include "ZelmoTest.h"
+
+#include "db/TuvoDB.h"
+#include "db/TuvoUtil.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <crypt.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+/**
+ * A layer as the data-file layers build it: a new file gets the magic and one
+ * table, a file of the own magic runs the upgrade, any other file is locked
+ * and refused with code 8.
+ */
+class ProbeLayer : public TuvoDB
+{
+public:
+    explicit ProbeLayer(int magic, bool upgradeFails = false) : m_upgradeFails(upgradeFails)
+    {
+        setExpectedMagic(magic);
+    }
+
+    bool checkDB() override
+    {
+        if (getMagic() == -1 && getTables().isEmpty()) {
+            setMagic(expectedMagic());
+            if (!exec("CREATE TABLE probe ( name VARCHAR(64), born INTEGER );"))
+                setMagic(-1);
+        }
+        if (getMagic() == expectedMagic())
+            return upgradeTables();
+        unlockRead(nullptr);
+        unlockWrite(nullptr);
+        setError(DB_WRONG_TYPE);
+        qDebug() << errorText();
+        return false;
+    }
+
+    int upgrades = 0;
+
+private:
+    bool upgradeTables()
+    {
+        ++upgrades;
+        if (m_upgradeFails)
+            setErrorText(QStringLiteral("upgrade failed"));
+        return !m_upgradeFails;
+    }
+
+    bool m_upgradeFails;
+};
+
+// Writes a file with plain SQLite, beside the wrapper, as another program would.
+void rawExec(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char *message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+}
+
+QString desHash(const char *password)
+{
+    const char salt[3] = { password[0], password[1], 0 };
+    auto data = std::make_unique<crypt_data>();
+    const char *hash = crypt_r(password, salt, data.get());
+    return QString::fromLatin1(hash ? hash : "");
+}
+
+// Collects every message while a test runs, to check what reaches the log.
+QStringList *capturedMessages = nullptr;
+QtMessageHandler forwardHandler = nullptr;
+
+void captureHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (capturedMessages)
+        capturedMessages->append(message);
+    if (forwardHandler)
+        forwardHandler(type, context, message);
+}
+
+const int ownMagic = 940829;
+const int ruleBookMagic = 640925;
+
+} // namespace
+
+class TestTuvoDB : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void missingFileReadWriteIsCreated();
+    void missingFileReadOnlyFails();
+    void descriptorCountsOnlyWithFourColumns_data();
+    void descriptorCountsOnlyWithFourColumns();
+    void readPasswordMakesEverySelectFail();
+    void otherMagicIsRefusedAndClosed();
+    void ownMagicWithFailingCheckStaysOpenWriteProtected();
+    void readOnlyFileWithoutDescriptorShowsTypeError();
+    void readOnlyFileWithDescriptorIsWriteProtected();
+    void closedWrapperRefuses();
+    void secondFailingStatementKeepsFirst();
+    void insertAnswersRowId();
+    void selectWithoutRowsFillsNamesAndTypes();
+    void selectReportsLockedFile();
+    void selectReportsTruncatedFile();
+    void valueEqualToColumnNameIsText();
+    void countAppliesCondition();
+    void versionIsStoredAsLiteral();
+    void unlockComparesDesHash();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+};
+
+void TestTuvoDB::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTuvoDB::missingFileReadWriteIsCreated()
+{
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    const QString file = path(QStringLiteral("new.db"));
+
+    QVERIFY(db.open(file, false));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(db.isOpen());
+    QVERIFY(!db.isReadProtected());
+    QVERIFY(!db.isWriteProtected());
+    // The layer set the file up: its magic and its table are there.
+    QCOMPARE(db.getMagic(), ownMagic);
+    QVERIFY(db.tableExists(QStringLiteral("probe")));
+    QVERIFY(db.tableExists(QStringLiteral("Descriptor")));
+
+    // Opened again, the same file runs the layer's upgrade instead.
+    ProbeLayer again(ownMagic);
+    QVERIFY(again.open(file, false));
+    QCOMPARE(again.upgrades, 1);
+}
+
+void TestTuvoDB::missingFileReadOnlyFails()
+{
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    const QString file = path(QStringLiteral("missing.db"));
+
+    QVERIFY(!db.open(file, true));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!db.isOpen());
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!db.errorText().isEmpty());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + db.errorText());
+}
+
+void TestTuvoDB::descriptorCountsOnlyWithFourColumns_data()
+{
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("magic");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("three") << "CREATE TABLE Descriptor (magic INTEGER, version TEXT, rdPasswd TEXT);"
+                           << "(4711, 'v', '')" << -1 << false;
+    QTest::newRow("four") << "CREATE TABLE Descriptor (magic INTEGER, version TEXT, rdPasswd TEXT, wrPasswd TEXT);"
+                          << "(4711, 'v', '', '')" << 4711 << true;
+    QTest::newRow("five")
+        << "CREATE TABLE Descriptor (magic INTEGER, version TEXT, rdPasswd TEXT, wrPasswd TEXT, extra TEXT);"
+        << "(4711, 'v', '', '', 'x')" << -1 << false;
+}
+
+void TestTuvoDB::descriptorCountsOnlyWithFourColumns()
+{
+    QFETCH(QString, create);
+    QFETCH(QString, row);
+    QFETCH(int, magic);
+    QFETCH(bool, valid);
+    const QString file = path(QStringLiteral("columns.db"));
+    rawExec(file, create + QStringLiteral(" INSERT INTO Descriptor VALUES ") + row + QLatin1Char(';'));
+
+    TuvoDB db;
+    QVERIFY(db.open(file, false));
+    QCOMPARE(db.getMagic(), magic);
+    QCOMPARE(db.isDescriptorValid(), valid);
+    QCOMPARE(db.getVersion(), valid ? QStringLiteral("v") : QString());
+}
+
+void TestTuvoDB::readPasswordMakesEverySelectFail()
+{
+    const QString file = path(QStringLiteral("locked.db"));
+    rawExec(file,
+        QStringLiteral("CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd "
+                       "VARCHAR(16), wrPasswd VARCHAR(16) ); "
+                       "INSERT INTO Descriptor VALUES (%1, '', 'abPq8RZm1sTuQ', '');"
+                       "CREATE TABLE probe (name TEXT); INSERT INTO probe VALUES ('x');")
+            .arg(ownMagic));
+
+    ProbeLayer db(ownMagic);
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    // The check sees the true magic: the Descriptor is read with the protection lifted.
+    QVERIFY(db.open(file, false));
+    QCOMPARE(db.upgrades, 1);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(db.isReadProtected());
+
+    QueryResult result;
+    QVERIFY(!db.select("SELECT * FROM probe;", result));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_READ_PROTECTED));
+    QCOMPARE(result.rowCount(), 0);
+    QVERIFY(!db.getColumns("probe", result));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_READ_PROTECTED));
+    QVERIFY(db.getTables().isEmpty());
+    QCOMPARE(db.count("probe"), 0);
+    QVERIFY(!db.exec("DELETE FROM probe;"));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
+}
+
+void TestTuvoDB::otherMagicIsRefusedAndClosed()
+{
+    const QString file = path(QStringLiteral("rulebook.db"));
+    {
+        ProbeLayer ruleBook(ruleBookMagic);
+        QVERIFY(ruleBook.open(file, false));
+    }
+
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    QVERIFY(!db.open(file, false));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!db.isOpen());
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRONG_TYPE));
+    QCOMPARE(db.errorText(), QString::fromUtf8("Dies ist keine Datenbank vom erforderlichen Typ!"));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + TuvoDB::errorText(DB_WRONG_TYPE));
+    QCOMPARE(db.upgrades, 0);
+}
+
+void TestTuvoDB::ownMagicWithFailingCheckStaysOpenWriteProtected()
+{
+    const QString file = path(QStringLiteral("own.db"));
+    {
+        ProbeLayer creator(ownMagic);
+        QVERIFY(creator.open(file, false));
+    }
+
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic, true);
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    QVERIFY(!db.open(file, false));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(db.isOpen());
+    QVERIFY(db.isWriteProtected());
+    QVERIFY(!db.isReadProtected());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, file + QStringLiteral("<br>upgrade failed"));
+
+    // Still readable, but every write is refused.
+    QueryResult result;
+    QVERIFY(db.select("SELECT * FROM probe;", result));
+    QVERIFY(!db.exec("INSERT INTO probe VALUES ('x', 1);"));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
+    QCOMPARE(db.insert("INSERT INTO probe VALUES ('x', 1);"), -1);
+    QVERIFY(!db.setMagic(1));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRITE_PROTECTED));
+    QVERIFY(!db.vacuum());
+}
+
+void TestTuvoDB::readOnlyFileWithoutDescriptorShowsTypeError()
+{
+    const QString file = path(QStringLiteral("plain.db"));
+    rawExec(file, QStringLiteral("CREATE TABLE other (a INTEGER);"));
+
+    RecordingResponder boxes;
+    TuvoDB db;
+    QSignalSpy spy(&db, &TuvoDB::newDB);
+    QVERIFY(!db.open(file, true));
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!db.isOpen());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + TuvoDB::errorText(DB_WRONG_TYPE));
+}
+
+void TestTuvoDB::readOnlyFileWithDescriptorIsWriteProtected()
+{
+    const QString file = path(QStringLiteral("ro.db"));
+    {
+        ProbeLayer creator(ownMagic);
+        QVERIFY(creator.open(file, false));
+    }
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(file, true));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(db.isWriteProtected());
+    QVERIFY(!db.isReadProtected());
+    QVERIFY(!db.exec("INSERT INTO probe VALUES ('x', 1);"));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
+}
+
+void TestTuvoDB::closedWrapperRefuses()
+{
+    TuvoDB db;
+    QueryResult result;
+    result.names << QStringLiteral("stale");
+    QVERIFY(!db.select("SELECT 1;", result));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_NO_DATABASE));
+    QVERIFY(result.names.isEmpty());
+    QVERIFY(!db.exec("SELECT 1;"));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_NO_DATABASE));
+    QCOMPARE(db.insert(QStringLiteral("INSERT INTO x VALUES (1);")), -1);
+    QVERIFY(db.getTables().isEmpty());
+    QVERIFY(!db.ensureDescriptor());
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRITE_PROTECTED));
+}
+
+void TestTuvoDB::secondFailingStatementKeepsFirst()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("two.db")), false));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^SQL FAILED: ' CREATE TABLE kept.*': .*no such table")));
+    QVERIFY(!db.exec("CREATE TABLE kept (a INTEGER); INSERT INTO missing VALUES (1);"));
+    QVERIFY(db.errorText().contains(QStringLiteral("no such table: missing")));
+    // A later success does not reset the error text.
+    QVERIFY(db.exec("INSERT INTO kept VALUES (1);"));
+    QVERIFY(db.errorText().contains(QStringLiteral("no such table: missing")));
+    QCOMPARE(db.count("kept"), 1);
+}
+
+void TestTuvoDB::insertAnswersRowId()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("ids.db")), false));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
+    // Nothing inserted yet: the connection's last row id is 0.
+    QCOMPARE(db.insert("INSERT INTO t SELECT a FROM t;"), 0);
+    QCOMPARE(db.insert(QStringLiteral("INSERT INTO t VALUES (1);")), 1);
+    QCOMPARE(db.insert("INSERT INTO t VALUES (2);"), 2);
+    // A statement that inserts nothing answers the most recent row id.
+    QCOMPARE(db.insert("INSERT INTO t SELECT a FROM t WHERE a > 99;"), 2);
+    int id = 0;
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (3);"), &id));
+    QCOMPARE(id, 3);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL FAILED")));
+    QCOMPARE(db.insert("INSERT INTO nowhere VALUES (1);"), -1);
+}
+
+void TestTuvoDB::selectWithoutRowsFillsNamesAndTypes()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("cols.db")), false));
+    QVERIFY(db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(64), anything);"));
+    QueryResult result;
+    QVERIFY(db.select("SELECT * FROM t;", result));
+    QCOMPARE(result.names, QStringList({ "id", "name", "anything" }));
+    QCOMPARE(result.types, QStringList({ "INTEGER", "VARCHAR(64)", "" }));
+    QCOMPARE(result.rowCount(), 0);
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_OK));
+
+    QVERIFY(db.getColumns("t", result));
+    QCOMPARE(result.names.size(), 3);
+
+    // NULL reads as an empty text, Latin-1 bytes are decoded as such.
+    QVERIFY(db.exec("INSERT INTO t VALUES (1, NULL, X'4DFC6C6C6572');"));
+    QVERIFY(db.select("SELECT name, CAST(anything AS TEXT) FROM t;", result));
+    QCOMPARE(result.rowCount(), 1);
+    QCOMPARE(result.value(0, 0), QString());
+    QCOMPARE(result.value(0, 1), QString::fromUtf8("Müller"));
+
+    QVERIFY(!db.select("SELECT * FROM nowhere;", result));
+    QVERIFY(db.errorText().contains(QStringLiteral("no such table")));
+}
+
+void TestTuvoDB::selectReportsLockedFile()
+{
+    const QString file = path(QStringLiteral("busy.db"));
+    TuvoDB db;
+    QVERIFY(db.open(file, false));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);"));
+    QueryResult result;
+    QVERIFY(db.select("SELECT a FROM t;", result));
+
+    // A second connection holds an exclusive lock while it writes.
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; INSERT INTO t VALUES (2);", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    const bool answered = db.select("SELECT a FROM t;", result);
+    const QString error = db.errorText();
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    QVERIFY(!answered);
+    QCOMPARE(result.rowCount(), 0);
+    QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
+    QVERIFY(db.select("SELECT a FROM t;", result));
+    QCOMPARE(result.rowCount(), 1);
+}
+
+void TestTuvoDB::selectReportsTruncatedFile()
+{
+    const QString file = path(QStringLiteral("cut.db"));
+    rawExec(file,
+        QStringLiteral("PRAGMA page_size=4096; CREATE TABLE big (n INTEGER, filler TEXT);"
+                       "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
+                       "INSERT INTO big SELECT n, printf('%0300d', n) FROM c;"));
+    QFile cut(file);
+    QVERIFY(cut.size() > 40 * 4096);
+    QVERIFY(cut.resize(20 * 4096));
+
+    TuvoDB db;
+    QVERIFY(db.open(file, false));
+    QueryResult result;
+    QVERIFY(!db.select("SELECT n, filler FROM big;", result));
+    // No partial rows are handed out as an answer.
+    QCOMPARE(result.rowCount(), 0);
+    QVERIFY2(db.errorText().contains(QStringLiteral("malformed")), qPrintable(db.errorText()));
+    QCOMPARE(db.count("big"), 0);
+}
+
+void TestTuvoDB::valueEqualToColumnNameIsText()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("names.db")), false));
+    QVERIFY(db.exec("CREATE TABLE namen (Nachname VARCHAR(64), Vorname VARCHAR(64));"));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO namen VALUES (%1, %2);")
+                        .arg(sqlQuote(sqlSafe(QStringLiteral("Meier"))), sqlQuote(sqlSafe(QStringLiteral("Anna"))))));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO namen VALUES (%1, %2);")
+                        .arg(sqlQuote(sqlSafe(QStringLiteral("Nachname"))), sqlQuote(QStringLiteral("O'Neil")))));
+
+    QueryResult result;
+    QVERIFY(db.select(QStringLiteral("SELECT Nachname, Vorname FROM namen WHERE Nachname = %1;")
+                          .arg(sqlQuote(QStringLiteral("Nachname"))),
+        result));
+    QCOMPARE(result.rowCount(), 1);
+    QCOMPARE(result.value(0, 0), QStringLiteral("Nachname"));
+    QCOMPARE(result.value(0, 1), QStringLiteral("O'Neil"));
+    QCOMPARE(db.count("namen", "WHERE Vorname = 'Nachname'"), 0);
+}
+
+void TestTuvoDB::countAppliesCondition()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("count.db")), false));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1); INSERT INTO t VALUES (2); "
+                    "INSERT INTO t VALUES (3);"));
+    QCOMPARE(db.count("t"), 3);
+    QCOMPARE(db.count("t", "WHERE a > 1"), 2);
+    QCOMPARE(db.count("nowhere"), 0);
+
+    // A condition too long for the statement buffer gives no count rather than a wrong one.
+    const QByteArray tooLong = "WHERE a > 1 " + QByteArray(5000, ' ') + "AND a > 2";
+    QCOMPARE(db.count("t", tooLong.constData()), 0);
+}
+
+void TestTuvoDB::versionIsStoredAsLiteral()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("version.db")), false));
+    QVERIFY(db.setVersion(QStringLiteral("Ausgabe \"2024\" 'Mai'")));
+    QCOMPARE(db.getVersion(), QStringLiteral("Ausgabe \"2024\" 'Mai'"));
+    QCOMPARE(db.getMagic(), ownMagic);
+    QVERIFY(db.setMagic(12));
+    QCOMPARE(db.getMagic(), 12);
+}
+
+void TestTuvoDB::unlockComparesDesHash()
+{
+    const QString readHash = desHash("lesen01");
+    const QString writeHash = desHash("schreib");
+    QCOMPARE(readHash.size(), 13);
+    QVERIFY(readHash.startsWith(QStringLiteral("le")));
+
+    const QString file = path(QStringLiteral("password.db"));
+    rawExec(file,
+        QStringLiteral("CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd "
+                       "VARCHAR(16), wrPasswd VARCHAR(16) ); "
+                       "INSERT INTO Descriptor VALUES (%1, '', '%2', '%3');"
+                       "CREATE TABLE probe (name TEXT); INSERT INTO probe VALUES ('x');")
+            .arg(ownMagic)
+            .arg(readHash, writeHash));
+
+    QStringList messages;
+    capturedMessages = &messages;
+    forwardHandler = qInstallMessageHandler(captureHandler);
+
+    ProbeLayer db(ownMagic);
+    const bool opened = db.open(file, false);
+    const bool readProtected = db.isReadProtected();
+    const bool writeProtected = db.isWriteProtected();
+    const bool wrongRead = db.unlockRead("lesen02");
+    const bool stillReadProtected = db.isReadProtected();
+    const bool rightRead = db.unlockRead("lesen01");
+    QueryResult result;
+    const bool selected = db.select("SELECT name FROM probe;", result);
+    const bool writeWithReadPassword = db.unlockWrite("lesen01");
+    const bool rightWrite = db.unlockWrite("schreib");
+    const bool written = db.exec("INSERT INTO probe VALUES ('y');");
+    const bool shortPassword = db.unlockWrite("s");
+    const bool nullRead = db.unlockRead(nullptr);
+    const bool relocked = db.isReadProtected() && db.isWriteProtected();
+
+    qInstallMessageHandler(forwardHandler);
+    capturedMessages = nullptr;
+
+    QVERIFY(opened);
+    QVERIFY(readProtected);
+    QVERIFY(writeProtected);
+    QVERIFY(!wrongRead);
+    QVERIFY(stillReadProtected);
+    QVERIFY(rightRead);
+    QVERIFY(selected);
+    QCOMPARE(result.value(0, 0), QStringLiteral("x"));
+    QVERIFY(!writeWithReadPassword);
+    QVERIFY(rightWrite);
+    QVERIFY(written);
+    QVERIFY(!shortPassword);
+    QVERIFY(!nullRead);
+    QVERIFY(relocked);
+    for (const QString &message : qAsConst(messages)) {
+        QVERIFY2(!message.contains(QStringLiteral("lesen")) && !message.contains(QStringLiteral("schreib")),
+            qPrintable(message));
+        QVERIFY2(!message.contains(readHash) && !message.contains(writeHash), qPrintable(message));
+    }
+}
+
+ZELMO_TEST_MAIN(TestTuvoDB)
+#include "tst_TuvoDB.moc"

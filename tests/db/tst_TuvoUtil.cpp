@@ -1,0 +1,387 @@
+#include "ZelmoTest.h"
+
+#include "db/TuvoDBString.h"
+#include "db/TuvoUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TestTuvoUtil : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sqlSafeReplaces_data();
+    void sqlSafeReplaces();
+    void sqlSafeKeepsNull();
+    void sqlQuoteDoublesApostrophes();
+    void dbStringCleansOnRequest();
+    void fromUtf8OrLatin1Decodes_data();
+    void fromUtf8OrLatin1Decodes();
+    void copyToUtf8BufCuts();
+    void stringToIntReadsLeadingNumber_data();
+    void stringToIntReadsLeadingNumber();
+    void blobsRoundTrip_data();
+    void blobsRoundTrip();
+    void parseDateForms_data();
+    void parseDateForms();
+    void dateSeconds_data();
+    void dateSeconds();
+    void isSimilarScores_data();
+    void isSimilarScores();
+    void findMostSimilarPicksBest();
+    void showMessageUsesSeam();
+    void ensureSuffixAppends_data();
+    void ensureSuffixAppends();
+    void copyFileCopies();
+    void copyFileOntoItself();
+    void failedCopyKeepsTarget();
+};
+
+void TestTuvoUtil::sqlSafeReplaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("all four") << "a\"b\\c&d;e"
+                              << "a'b/c+d,e";
+    QTest::newRow("nothing to do") << "O'Neil - Müller"
+                                   << "O'Neil - Müller";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestTuvoUtil::sqlSafeReplaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(sqlSafe(text), cleaned);
+
+    QByteArray bytes = text.toUtf8();
+    char *result = sqlSafe(bytes.data());
+    QCOMPARE(result, bytes.data());
+    QCOMPARE(QString::fromUtf8(bytes), cleaned);
+
+    QCOMPARE(decodeSqlSafe(text.toUtf8().constData()), cleaned);
+}
+
+void TestTuvoUtil::sqlSafeKeepsNull()
+{
+    QVERIFY(sqlSafe(static_cast<char *>(nullptr)) == nullptr);
+    QVERIFY(sqlSafe(QString()).isNull());
+    QVERIFY(decodeSqlSafe(nullptr).isNull());
+}
+
+void TestTuvoUtil::sqlQuoteDoublesApostrophes()
+{
+    QCOMPARE(sqlQuote(QStringLiteral("O'Neil")), QStringLiteral("'O''Neil'"));
+    QCOMPARE(sqlQuote(QStringLiteral("Nachname")), QStringLiteral("'Nachname'"));
+    QCOMPARE(sqlQuote(QString()), QStringLiteral("''"));
+    QCOMPARE(sqlQuote("a\"b"), QStringLiteral("'a\"b'"));
+    QCOMPARE(sqlQuote(static_cast<const char *>(nullptr)), QStringLiteral("''"));
+}
+
+void TestTuvoUtil::dbStringCleansOnRequest()
+{
+    const TuvoDBString plain(QStringLiteral("  a;b  "), -3);
+    QCOMPARE(plain.text(), QStringLiteral("  a;b  "));
+    QCOMPARE(plain.id(), -3);
+
+    const TuvoDBString cleaned(QStringLiteral("  RV \t \"Muster\";  1900 "), -3, true);
+    QCOMPARE(cleaned.text(), QStringLiteral("RV 'Muster', 1900"));
+    QCOMPARE(cleaned.id(), 0);
+
+    const TuvoDBString empty;
+    QVERIFY(empty.text().isNull());
+    QCOMPARE(empty.id(), 0);
+}
+
+void TestTuvoUtil::fromUtf8OrLatin1Decodes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("latin-1") << QByteArray("\x4D\xFC\x6C\x6C\x65\x72") << -1 << QString::fromUtf8("Müller");
+    QTest::newRow("utf-8") << QByteArray("M\xC3\xBCller") << -1 << QString::fromUtf8("Müller");
+    QTest::newRow("cut at length") << QByteArray("abcdef") << 3 << "abc";
+    QTest::newRow("length beyond end") << QByteArray("abc") << 10 << "abc";
+    QTest::newRow("incomplete sequence at end") << QByteArray("ab\xC3") << -1 << QString::fromLatin1("ab\xC3");
+    QTest::newRow("sequence cut by length") << QByteArray("M\xC3\xBCller") << 2 << QString::fromLatin1("M\xC3");
+    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBFx") << -1 << QString(QChar(0xFEFF)) + "x";
+    QTest::newRow("empty") << QByteArray("") << -1 << "";
+}
+
+void TestTuvoUtil::fromUtf8OrLatin1Decodes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, length);
+    QFETCH(QString, text);
+    // A buffer of its own, NUL-terminated just after the bytes, so the
+    // sanitizer sees any read past the text.
+    QByteArray buffer(bytes.constData(), bytes.size() + 1);
+    QCOMPARE(fromUtf8OrLatin1(buffer.constData(), length), text);
+}
+
+void TestTuvoUtil::copyToUtf8BufCuts()
+{
+    char buffer[16];
+    std::memset(buffer, 'x', sizeof buffer);
+    copyToUtf8Buf(buffer, QStringLiteral("abcdefghijklmnopqrst"), 16);
+    QCOMPARE(QByteArray(buffer), QByteArray("abcdefghijklmno"));
+
+    QCOMPARE(QByteArray(toUtf8Buf(buffer, QString::fromUtf8("Müller"), 16)), QByteArray("M\xC3\xBCller"));
+    QVERIFY(toUtf8Buf(nullptr, QStringLiteral("abc"), 16) == nullptr);
+
+    copyToUtf8Buf(buffer, QStringLiteral("abc"), 1);
+    QCOMPARE(buffer[0], '\0');
+}
+
+void TestTuvoUtil::stringToIntReadsLeadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<qint64>("value64");
+    QTest::newRow("number then letters") << "42abc" << 42 << qint64(42);
+    QTest::newRow("letters") << "abc" << 0 << qint64(0);
+    QTest::newRow("negative") << "-7" << -7 << qint64(-7);
+    QTest::newRow("blanks and plus") << "  +12 " << 12 << qint64(12);
+    QTest::newRow("empty") << "" << 0 << qint64(0);
+    QTest::newRow("after 2038") << "4102488000" << int(4102488000LL) << qint64(4102488000LL);
+}
+
+void TestTuvoUtil::stringToIntReadsLeadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, value64);
+    QCOMPARE(stringToInt64(text), value64);
+    if (value64 == qint64(int(value64))) {
+        QFETCH(int, value);
+        QCOMPARE(stringToInt(text), value);
+    }
+}
+
+void TestTuvoUtil::blobsRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("text") << QByteArray("Kunstradfahren");
+    QByteArray binary;
+    for (int i = 0; i < 1000; ++i)
+        binary.append(char(i * 7));
+    QTest::newRow("binary") << binary;
+    QTest::newRow("one zero byte") << QByteArray(1, '\0');
+}
+
+void TestTuvoUtil::blobsRoundTrip()
+{
+    QFETCH(QByteArray, data);
+    const QString text = blobToText(data);
+    QCOMPARE(QString::fromLatin1(text.toLatin1()), text);
+    QCOMPARE(textToBlob(text), data);
+    // The stored form is qCompress output in Base64.
+    QCOMPARE(qUncompress(QByteArray::fromBase64(text.toLatin1())), data);
+}
+
+void TestTuvoUtil::parseDateForms_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QDate>("date");
+    const QDate february(2003, 2, 1);
+    QTest::newRow("dots") << QByteArray("1.2.2003") << february;
+    QTest::newRow("slashes") << QByteArray("1/2/2003") << february;
+    QTest::newRow("dashes") << QByteArray("1-2-2003") << february;
+    QTest::newRow("digits") << QByteArray("20030201") << february;
+    QTest::newRow("year first") << QByteArray("2003.2.1") << february;
+    QTest::newRow("iso") << QByteArray("2003-02-01") << february;
+    QTest::newRow("impossible day") << QByteArray("31.2.2003") << QDate();
+    QTest::newRow("two numbers") << QByteArray("1.2") << QDate();
+    QTest::newRow("no number") << QByteArray("heute") << QDate();
+    QTest::newRow("two-digit year") << QByteArray("1.2.03") << QDate(3, 2, 1);
+    QTest::newRow("dot wins over dash") << QByteArray("1.2.2003-5") << february;
+}
+
+void TestTuvoUtil::parseDateForms()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QDate, date);
+    QCOMPARE(parseDate(text.constData()), date);
+}
+
+void TestTuvoUtil::dateSeconds_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<qint64>("seconds");
+    QTest::newRow("second day") << QDate(1970, 1, 2) << qint64(129600);
+    QTest::newRow("before 1970") << QDate(1969, 12, 31) << qint64(-43200);
+    QTest::newRow("2003") << QDate(2003, 2, 1) << qint64(12084 * 86400LL + 43200);
+    QTest::newRow("after 2038") << QDate(2100, 1, 1) << qint64(47482 * 86400LL + 43200);
+}
+
+void TestTuvoUtil::dateSeconds()
+{
+    QFETCH(QDate, date);
+    QFETCH(qint64, seconds);
+    QCOMPARE(dateToSeconds(date), seconds);
+    QCOMPARE(secondsToDate(seconds), date);
+    // Through the text of a column, as the layers read it back.
+    QCOMPARE(secondsToDate(stringToInt64(QString::number(seconds))), date);
+}
+
+void TestTuvoUtil::isSimilarScores_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("similar");
+    QTest::addColumn<double>("score");
+
+    QTest::newRow("same") << "Meier"
+                          << "Meier" << 75.0 << 3 << true << 100.0;
+    QTest::newRow("one letter off") << "Meier"
+                                    << "Maier" << 75.0 << 3 << false << 400.0 / 7;
+    QTest::newRow("club with year") << "RV Musterstadt"
+                                    << "RV Musterstadt 1900" << 80.0 << 3 << true << 93.75;
+    QTest::newRow("case ignored") << "MEIER"
+                                  << "meier" << 75.0 << 3 << true << 100.0;
+    QTest::newRow("blanks simplified") << "  Anna   Meier "
+                                       << "Anna Meier" << 75.0 << 3 << true << 100.0;
+    QTest::newRow("score equal to threshold") << "Meier"
+                                              << "Meier" << 100.0 << 3 << false << 100.0;
+    QTest::newRow("longer first above 100") << "Meier Meier"
+                                            << "Meier" << 150.0 << 3 << true << 1200.0 / 7;
+    QTest::newRow("empty") << ""
+                           << "Meier" << 0.0 << 3 << false << 0.0;
+    QTest::newRow("n zero") << "Meier"
+                            << "Meier" << 0.0 << 0 << false << 0.0;
+}
+
+void TestTuvoUtil::isSimilarScores()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(double, threshold);
+    QFETCH(int, n);
+    QFETCH(bool, similar);
+    QFETCH(double, score);
+    double result = -1;
+    QCOMPARE(isSimilar(first, second, threshold, n, Qt::CaseInsensitive, &result), similar);
+    QVERIFY2(qAbs(result - score) < 1e-9, qPrintable(QString::number(result)));
+}
+
+void TestTuvoUtil::findMostSimilarPicksBest()
+{
+    const QStringList clubs
+        = { QStringLiteral("RV Nord"), QStringLiteral("RV Musterstadt 1900"), QStringLiteral("RV Musterstadt") };
+    double score = 0;
+    QCOMPARE(findMostSimilar(clubs, QStringLiteral("RV Musterstadt"), &score), 2);
+    QCOMPARE(score, 100.0);
+
+    score = 100;
+    QCOMPARE(findMostSimilar(clubs, QStringLiteral("RV Musterstadt"), &score), -1);
+    QCOMPARE(score, 0.0);
+    QCOMPARE(findMostSimilar(QStringList(), QStringLiteral("x")), -1);
+}
+
+void TestTuvoUtil::showMessageUsesSeam()
+{
+    RecordingResponder boxes;
+    showMessage(QStringLiteral("<b>Achtung</b>"), 2);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
+    QCOMPARE(boxes.last().text, QStringLiteral("<b>Achtung</b>"));
+    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Ok);
+}
+
+void TestTuvoUtil::ensureSuffixAppends_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("other case") << "data.LDB"
+                                << "data.LDB";
+    QTest::newRow("no suffix") << "data"
+                               << "data.ldb";
+    QTest::newRow("last dot counts") << "data.ldb.bak"
+                                     << "data.ldb.bak.ldb";
+    QTest::newRow("suffix without dot") << "dataldb"
+                                        << "dataldb.ldb";
+}
+
+void TestTuvoUtil::ensureSuffixAppends()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, result);
+    ensureSuffix(name, QStringLiteral("ldb"));
+    QCOMPARE(name, result);
+}
+
+void TestTuvoUtil::copyFileCopies()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.ldb"));
+    const QString target = dir.filePath(QStringLiteral("b.ldb"));
+    QVERIFY(writeFile(source, "new content"));
+
+    QVERIFY(!copyFile(dir.filePath(QStringLiteral("missing")), target));
+    QVERIFY(!QFile::exists(target));
+
+    QVERIFY(copyFile(source, target));
+    QCOMPARE(readFile(target), QByteArray("new content"));
+
+    // An existing target is replaced, and nothing is left beside it.
+    QVERIFY(writeFile(source, "newer content"));
+    QVERIFY(copyFile(source, target));
+    QCOMPARE(readFile(target), QByteArray("newer content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestTuvoUtil::copyFileOntoItself()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("a.ldb"));
+    QVERIFY(writeFile(source, "content"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(copyFile(source, source));
+    QVERIFY(copyFile(source, dir.filePath(QStringLiteral("sub/../a.ldb"))));
+    QVERIFY(QFile::link(source, dir.filePath(QStringLiteral("link.ldb"))));
+    QVERIFY(copyFile(dir.filePath(QStringLiteral("link.ldb")), source));
+    QCOMPARE(readFile(source), QByteArray("content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestTuvoUtil::failedCopyKeepsTarget()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("b.ldb"));
+    QVERIFY(writeFile(target, "old content"));
+    // A folder exists but cannot be read as a file: the copy fails.
+    const QString source = dir.filePath(QStringLiteral("folder"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+
+    QVERIFY(!copyFile(source, target));
+    QCOMPARE(readFile(target), QByteArray("old content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "b.ldb" }));
+}
+
+ZELMO_TEST_MAIN(TestTuvoUtil)
+#include "tst_TuvoUtil.moc"
