@@ -12,7 +12,7 @@ typedef QList<int> IdList;
 
 namespace {
 
-struct SheetSpec
+struct SheetFields
 {
     int club;
     DISZIPLINART diszi;
@@ -25,25 +25,25 @@ struct SheetSpec
     QString firstFigure;
 };
 
-ACCompetitorData makeSheet(const SheetSpec &spec)
+ACCompetitorData makeSheet(const SheetFields &fields)
 {
     ACCompetitorData sheet;
-    sheet.clubID = spec.club;
-    sheet.setDisci(spec.diszi, true);
-    sheet.setGender(spec.gender);
-    sheet.setAgeClass(spec.ak);
-    for (int i = 0; i < spec.athletes.size(); ++i)
-        sheet.setAthlete(i, spec.athletes.at(i));
-    sheet.setGiven(spec.given);
-    sheet.team.bestValue = spec.best;
-    sheet.setName(spec.name);
-    if (!spec.firstFigure.isEmpty())
-        sheet.setFigure(0, spec.firstFigure);
+    sheet.clubID = fields.club;
+    sheet.setDisci(fields.diszi, true);
+    sheet.setGender(fields.gender);
+    sheet.setAgeClass(fields.ak);
+    for (int i = 0; i < fields.athletes.size(); ++i)
+        sheet.setAthlete(i, fields.athletes.at(i));
+    sheet.setGiven(fields.given);
+    sheet.team.bestValue = fields.best;
+    sheet.setName(fields.name);
+    if (!fields.firstFigure.isEmpty())
+        sheet.setFigure(0, fields.firstFigure);
     return sheet;
 }
 
 // Six sheets with IDs 1 to 6 in this order; keys chosen so that every order differs from the ID order.
-const SheetSpec fixtureSheets[] = {
+const SheetFields fixtureSheets[] = {
     {3, 1, 1, 2, {10}, 1000, 500, QStringLiteral("Alpha"), QStringLiteral("1001a")},
     {4, 1, 2, 2, {11}, 0, 300, QStringLiteral("O'Neil"), QString()},
     {-5, 2, 2, 3, {3, 5}, 3000, 100, QStringLiteral("Paar eins"), QStringLiteral("2001a")},
@@ -121,8 +121,8 @@ void TestStarterTable::fillFixture(TempDatabase &data)
 {
     QVERIFY(ACCompetitorData::createTable(&data.db));
     int expected = 1;
-    for (const SheetSpec &spec : fixtureSheets) {
-        ACCompetitorData sheet = makeSheet(spec);
+    for (const SheetFields &fields : fixtureSheets) {
+        ACCompetitorData sheet = makeSheet(fields);
         QCOMPARE(sheet.insertInto(&data.db), expected++);
     }
 }
