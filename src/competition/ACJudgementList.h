@@ -4,6 +4,8 @@
 #include "competition/ACJudgementData.h"
 #include "db/TuvoDBList.h"
 
+#include <QMetaType>
+
 class TuvoDB;
 struct JudgementFilter;
 
@@ -38,5 +40,7 @@ public:
  * without filter), each with its times; false when the query failed.
  */
 bool getJudgement(TuvoDB *db, ACJudgementList &list, const JudgementFilter *filter);
+
+Q_DECLARE_METATYPE(ACJudgementList)
 
 #endif
