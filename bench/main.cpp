@@ -1,0 +1,86 @@
+// The benchmark program: a headless application around Google Benchmark.
+
+#include "BenchFixtures.h"
+#include "SummaryReporter.h"
+
+#include "db/MessageSeam.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+/**
+ * The layers write their debug log for every statement; printing it would
+ * measure the terminal. Debug lines are dropped, warnings are shown and
+ * counted, because a warning during a benchmark means a path that failed.
+ */
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    // New files draw a warning or two while they are set up; only those of a measurement count.
+    if (BenchFixtures::isMaking()) {
+        std::fprintf(stderr, "warning while making a data file: %s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    SummaryReporter::countWarning();
+    std::fprintf(stderr, "warning from the layers: %s\n", message.toLocal8Bit().constData());
+}
+
+/** The value of "--name=value" on the command line, or null. */
+const char *optionValue(int argc, char **argv, const char *name)
+{
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return argv[i] + length + 1;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // A short minimum time per benchmark keeps the whole run within a few
+    // minutes; a command-line value takes precedence.
+    static char defaultMinTime[] = "--benchmark_min_time=0.2";
+    std::vector<char *> arguments(argv, argv + argc);
+    if (!optionValue(argc, argv, "--benchmark_min_time"))
+        arguments.push_back(defaultMinTime);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    qInstallMessageHandler(quietMessages);
+    // A box raised inside a layer must not block the run: it is answered with
+    // its default button and counted as a warning.
+    MessageSeam::setResponder([](const MessageRequest &request) {
+        SummaryReporter::countWarning();
+        std::fprintf(stderr, "message box from the layers: %s\n", request.text.toLocal8Bit().constData());
+        return request.defaultButton;
+    });
+
+    const char *colour = optionValue(argc, argv, "--benchmark_color");
+    const bool wantsColour = !colour || std::strcmp(colour, "false") != 0;
+    SummaryReporter reporter(wantsColour && isatty(STDOUT_FILENO));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    BenchFixtures::instance().release();
+    return 0;
+}
