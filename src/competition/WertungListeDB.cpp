@@ -1,0 +1,627 @@
+#include "competition/WertungListeDB.h"
+
+#include "competition/JudgementFilter.h"
+#include "competition/WertungColumns.h"
+#include "db/TuvoUtil.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char *const oocTable = "OOC";
+const char *const mannschaftTable = "mannschaft";
+const char *const starterTable = "starter";
+
+// Columns of the older team table read by position.
+const int mannschaftDisziColumn = 6;
+const int mannschaftNameColumn = 7;
+
+// The columns a new table wertung is created with: up to the fifth tactical entry.
+const int createTaktEntries = 5;
+
+QString wertungTable()
+{
+    return QString::fromLatin1(WertungTable);
+}
+
+// A zero-filled older record selecting judgements of a sheet and a competition.
+Wertung_t wertungFilter(int wbId, int wettId)
+{
+    Wertung_t filter;
+    std::memset(&filter, 0, sizeof(filter));
+    filter.WbID = wbId;
+    filter.WettID = wettId;
+    return filter;
+}
+
+} // namespace
+
+WertungListeDB::WertungListeDB()
+{
+    setExpectedMagic(magic);
+    std::memset(&m_working, 0, sizeof(m_working));
+    clearJuries();
+}
+
+WertungListeDB::~WertungListeDB() = default;
+
+QString WertungListeDB::createWertungStatement() const
+{
+    const QVector<WertungColumn> &columns = wertungColumns();
+    const int count = wertungCreateColumnCount() + createTaktEntries * 3;
+    QStringList parts;
+    for (int i = 0; i < count && i < columns.size(); ++i) {
+        const WertungColumn &column = columns.at(i);
+        // The points of the first five tactical entries were declared without a type.
+        if (column.field == WertungField::TaktPoints)
+            parts.append(column.name);
+        else
+            parts.append(column.name + QLatin1Char(' ') + column.type);
+    }
+    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(wertungTable(), parts.join(QLatin1Char(',')));
+}
+
+bool WertungListeDB::checkDB()
+{
+    if (getMagic() == -1) {
+        MeldeListeDB::checkDB();
+        if (getMagic() != -1) {
+            bool ok = setMagic(magic);
+            if (ok)
+                ok = exec(createWertungStatement());
+            if (!ok)
+                setMagic(-1);
+        }
+    }
+    if (getMagic() == magic)
+        return WertungListeDB::upgradeTables();
+    unlockRead(nullptr);
+    unlockWrite(nullptr);
+    setError(DB_WRONG_TYPE);
+    qDebug() << errorText();
+    return false;
+}
+
+bool WertungListeDB::upgradeTables()
+{
+    if (!isOpen() || isReadProtected() || isWriteProtected())
+        return true;
+    bool result = MeldeListeDB::upgradeTables();
+    if (result) {
+        bool zeiten = true;
+        if (!tableExists(QString::fromLatin1(ZeitenTable)))
+            zeiten = exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER ,total INTEGER,u1 INTEGER,u2 INTEGER,u3 "
+                                         "INTEGER,u4 INTEGER,u5 INTEGER,u6 INTEGER  ) ;")
+                              .arg(QLatin1String(ZeitenTable)));
+        bool ooc = zeiten;
+        if (zeiten && !tableExists(QString::fromLatin1(oocTable)))
+            ooc = exec(QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;")
+                           .arg(QLatin1String(oocTable)));
+        result = zeiten && ooc;
+    }
+
+    // Missing columns are appended in stored order, so positions agree in every file.
+    QueryResult columns;
+    getColumns(WertungTable, columns);
+    const QStringList &names = columns.names;
+    const auto addColumn = [this](const QString &sql) {
+        qDebug() << sql;
+        return exec(sql);
+    };
+    if (!names.contains(QStringLiteral("X29"))) {
+        qDebug() << "ALTE WertungsLISTE";
+        const bool before = result;
+        result = false;
+        if (before) {
+            for (int k = 29; k <= 30 && (k == 29 || result); ++k) {
+                for (const char letter : {'X', 'W', 'S', 'O', 'P'}) {
+                    result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
+                                           .arg(wertungTable())
+                                           .arg(QLatin1Char(letter))
+                                           .arg(k));
+                    if (!result)
+                        break;
+                }
+            }
+        }
+    }
+    const struct
+    {
+        const char *probe;
+        const char *log;
+        const char *prefix;
+    } ends[] = {{"A_X", "add Anfang", "A_"}, {"E_X", "add Ende", "E_"}};
+    for (const auto &end : ends) {
+        if (names.contains(QLatin1String(end.probe)))
+            continue;
+        qDebug() << end.log;
+        for (const char letter : {'X', 'W', 'S', 'O'}) {
+            if (!result)
+                break;
+            result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
+                                   .arg(wertungTable(), QLatin1String(end.prefix))
+                                   .arg(QLatin1Char(letter)));
+        }
+    }
+    for (int j = 1; j <= WertungTaktSlots; ++j) {
+        if (names.contains(QStringLiteral("T%1_LFD").arg(j)) || !result)
+            continue;
+        for (const char *suffix : {"LFD", "CNT", "PKT"}) {
+            result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN T%2_%3 INT;")
+                                   .arg(wertungTable())
+                                   .arg(j)
+                                   .arg(QLatin1String(suffix)));
+            if (!result)
+                break;
+        }
+    }
+    convertMannschaft2Team();
+    return result;
+}
+
+bool WertungListeDB::readSheetJudgements(int wbId, PtrList<Wertung_t> &list)
+{
+    const Wertung_t filter = wertungFilter(wbId, -1);
+    return getWertung(list, &filter);
+}
+
+bool WertungListeDB::updateACCompetitor(ACCompetitorData &competitor)
+{
+    // Without an ID the judgement filter would select every judgement of the file.
+    if (competitor.ID <= 0) {
+        competitor.dbError = DB_INVALID_INDEX;
+        setErrorText(QStringLiteral("updateACCompetitor(): ") + errorText(DB_INVALID_INDEX));
+        return false;
+    }
+    competitor.debugPrint();
+    ACJudgementList judgements;
+    const JudgementFilter filter(0, competitor.ID, -1);
+    if (!getJudgement(judgements, &filter))
+        return false;
+    if (!judgements.isEmpty()) {
+        if (!judgements.hasJudgements()) {
+            // Absence records carry no marks: they go, and the sheet may change.
+            removeWertungen(competitor.ID);
+        } else {
+            ACCompetitorData stored;
+            getACCompetitorById(stored, competitor.ID);
+            if (stored != competitor) {
+                setErrorText(tr("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
+                return false;
+            }
+        }
+    }
+    return MeldeListeDB::updateACCompetitor(competitor);
+}
+
+int WertungListeDB::updateStarter(Starter_t &starter)
+{
+    if (starter.ID < 1) {
+        setErrorText(QStringLiteral("updateStarter (): ") + errorText(DB_INVALID_INDEX));
+        return 0;
+    }
+    PtrList<Wertung_t> judgements;
+    if (!readSheetJudgements(starter.ID, judgements))
+        return -1;
+    int remaining = judgements.size();
+    if (remaining == 1 && (judgements.at(0)->State == ACJudgementData::StateCertificate
+                           || judgements.at(0)->State == ACJudgementData::StateAbsent)) {
+        removeWertungen(starter.ID);
+        remaining = 0;
+    }
+    Starter_t stored;
+    if (getStarterById(stored, starter.ID) && remaining > 0) {
+        bool same = true;
+        for (int i = 0; i < Starter_t::FigureCount && same; ++i)
+            same = std::memcmp(stored.figure(i), starter.figure(i), Starter_t::FigureSize) == 0;
+        if (!same) {
+            setErrorText(tr("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
+            qDebug() << errorText();
+            return -1;
+        }
+    }
+    return MeldeListeDB::updateStarter(starter);
+}
+
+bool WertungListeDB::removeStarter(int id)
+{
+    if (id <= 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    PtrList<Wertung_t> judgements;
+    if (!readSheetJudgements(id, judgements))
+        return false;
+    if (!judgements.isEmpty()) {
+        setErrorText(tr("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+        return false;
+    }
+    return MeldeListeDB::removeStarter(id);
+}
+
+bool WertungListeDB::removeWettkampf(int id)
+{
+    if (id <= 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    PtrList<Wertung_t> judgements;
+    const Wertung_t filter = wertungFilter(0, id);
+    if (!getWertung(judgements, &filter))
+        return false;
+    if (!judgements.isEmpty()) {
+        setErrorText(tr("Der Wettkampf kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+        return false;
+    }
+    if (!AddressDB::removeWettkampf(id))
+        return false;
+    // Only now: a refused delete must keep the competition's marks.
+    if (!exec(QStringLiteral("DELETE FROM %1 WHERE competition = %2;").arg(QLatin1String(oocTable)).arg(id)))
+        qDebug() << "removeWettkampf: out-of-competition marks of" << id << "stay:" << errorText();
+    return true;
+}
+
+bool WertungListeDB::getWertung(PtrList<Wertung_t> &list, const Wertung_t *filter)
+{
+    list.clear();
+    list.setAutoDelete(true);
+    ACJudgementList judgements;
+    bool result;
+    if (filter) {
+        const JudgementFilter selection(filter->ID, filter->WbID, filter->WettID);
+        result = getJudgement(judgements, &selection);
+    } else {
+        result = getJudgement(judgements, nullptr);
+    }
+    for (const ACJudgementData &judgement : judgements) {
+        auto *wertung = new Wertung_t;
+        judgement.toWertung(*wertung);
+        list.append(wertung);
+    }
+    return result;
+}
+
+bool WertungListeDB::getJudgement(ACJudgementList &list, const JudgementFilter *filter)
+{
+    return ::getJudgement(this, list, filter);
+}
+
+bool WertungListeDB::getStarterList(QList<QPair<int, int>> &list)
+{
+    list.clear();
+    for (int id : ACCompetitorData::getStarterIds(this))
+        list.append(qMakePair(id, id));
+    return true;
+}
+
+int WertungListeDB::insertJudgement(ACJudgementData &judgement)
+{
+    const int id = judgement.insert(this);
+    if (id > 0)
+        emit signalWertungChanged(id);
+    return id;
+}
+
+bool WertungListeDB::updateJudgement(ACJudgementData &judgement)
+{
+    if (!judgement.update(this)) {
+        if (judgement.ID <= 0)
+            setError(DB_INVALID_INDEX);
+        return false;
+    }
+    emit signalWertungChanged(judgement.ID);
+    return true;
+}
+
+int WertungListeDB::insertWertung(const Wertung_t &wertung)
+{
+    ACJudgementData judgement = ACJudgementData::fromWertung(wertung);
+    return insertJudgement(judgement);
+}
+
+bool WertungListeDB::updateWertung(const Wertung_t &wertung)
+{
+    ACJudgementData judgement = ACJudgementData::fromWertung(wertung);
+    return updateJudgement(judgement);
+}
+
+bool WertungListeDB::getJudgementById(ACJudgementData &judgement, int id)
+{
+    judgement = ACJudgementData();
+    if (id == 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    ACJudgementList list;
+    const JudgementFilter filter(id, 0, 0);
+    if (!getJudgement(list, &filter) || list.size() != 1)
+        return false;
+    judgement = list.first();
+    return true;
+}
+
+bool WertungListeDB::getWertungById(Wertung_t &wertung, int id)
+{
+    if (id == 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    wertung.ID = id;
+    PtrList<Wertung_t> list;
+    if (!getWertung(list, &wertung) || list.size() != 1)
+        return false;
+    std::memcpy(&wertung, list.at(0), sizeof(Wertung_t));
+    return true;
+}
+
+bool WertungListeDB::removeWertung(int id)
+{
+    if (id == 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    if (!ACJudgementData::removeById(this, id))
+        return false;
+    emit signalWertungRemoved(id);
+    return true;
+}
+
+bool WertungListeDB::deleteWertung(int id)
+{
+    return removeWertung(id);
+}
+
+bool WertungListeDB::removeWertungen(int wbId)
+{
+    if (!ACJudgementData::removeAll(this, wbId))
+        return false;
+    emit signalWertungRemoved(0);
+    return true;
+}
+
+bool WertungListeDB::deleteWertungen(int wbId)
+{
+    return removeWertungen(wbId);
+}
+
+bool WertungListeDB::getFinalJudgements(ACJudgementList &list, int wbId, int wettId, int *state)
+{
+    return ACJudgementData::getFinalJudgements(this, list, wbId, wettId, state);
+}
+
+bool WertungListeDB::setAbsence(int wbId, int wettId, bool certificate)
+{
+    if (!ACJudgementData::setAbsence(this, wbId, wettId, certificate))
+        return false;
+    emit signalStarterChanged(wbId);
+    return true;
+}
+
+bool WertungListeDB::removeAbsences(int wbId, int wettId)
+{
+    if (!ACJudgementData::removeAbsences(this, wbId, wettId))
+        return false;
+    emit signalStarterChanged(wbId);
+    return true;
+}
+
+bool WertungListeDB::isOOC(int wettId, int wbId)
+{
+    QueryResult result;
+    if (!select(QStringLiteral("SELECT COUNT(*) FROM %1 where competition = %2 AND wb = %3;")
+                    .arg(QLatin1String(oocTable))
+                    .arg(wettId)
+                    .arg(wbId),
+                result))
+        return false;
+    return stringToInt(result.value(0, 0)) > 0;
+}
+
+void WertungListeDB::setOOC(int wettId, int wbId)
+{
+    if (isOOC(wettId, wbId))
+        return;
+    if (exec(QStringLiteral("INSERT INTO %1 VALUES ( %2, %3);").arg(QLatin1String(oocTable)).arg(wettId).arg(wbId)))
+        emit signalStarterChanged(wbId);
+}
+
+void WertungListeDB::removeOOC(int wettId, int wbId)
+{
+    if (exec(QStringLiteral("DELETE FROM %1 WHERE competition = %2 AND wb = %3;")
+                 .arg(QLatin1String(oocTable))
+                 .arg(wettId)
+                 .arg(wbId)))
+        emit signalStarterChanged(wbId);
+}
+
+void WertungListeDB::getOOCList(int wettId, QList<int> &list)
+{
+    list.clear();
+    QueryResult result;
+    if (!select(QStringLiteral("SELECT wb FROM %1 where competition = %2 ;").arg(QLatin1String(oocTable)).arg(wettId),
+                result))
+        return;
+    for (const QStringList &row : result.rows) {
+        if (row.isEmpty() || row.first().isEmpty())
+            continue;
+        const int id = stringToInt(row.first());
+        if (!list.contains(id))
+            list.append(id);
+    }
+}
+
+bool WertungListeDB::getKampfrichter(QStringList &list, int wettId)
+{
+    list.clear();
+    QueryResult result;
+    select(QStringLiteral("SELECT DISTINCT Obmann, Ansager, Schreiber FROM %1  WHERE WettID = %2;")
+               .arg(wertungTable())
+               .arg(wettId),
+           result);
+    for (const QStringList &row : result.rows) {
+        for (const QString &name : row) {
+            if (!name.isEmpty() && !list.contains(name, Qt::CaseInsensitive))
+                list.append(name);
+        }
+    }
+    return true;
+}
+
+bool WertungListeDB::readMannschaften(TuvoDBList<ACTeamData> &list)
+{
+    list.clear();
+    QueryResult result;
+    if (!select(QStringLiteral("SELECT * FROM %1;").arg(QLatin1String(mannschaftTable)), result))
+        return false;
+    for (const QStringList &row : result.rows) {
+        ACTeamData team;
+        for (int column = 0; column < row.size(); ++column) {
+            if (column == mannschaftDisziColumn)
+                team.diszi = stringToInt(row.at(column));
+            else if (column == mannschaftNameColumn)
+                team.setName(row.at(column));
+            else
+                team.addAthlete(stringToInt(row.at(column)));
+        }
+        list.append(team);
+    }
+    return true;
+}
+
+bool WertungListeDB::convertMannschaft2Team()
+{
+    if (!tableExists(QString::fromLatin1(mannschaftTable)))
+        return true;
+    qDebug() << "convertMannschaft2Team ...";
+    TuvoDBList<ACTeamData> teams;
+    // The older table is dropped only once every team is safely in Teams.
+    if (!readMannschaften(teams)) {
+        qDebug() << "convertMannschaft2Team: cannot read the older teams:" << errorText();
+        return false;
+    }
+    qDebug("got %d teams.", int(teams.size()));
+    if (!exec("SAVEPOINT convert_mannschaft;"))
+        return false;
+    bool ok = true;
+    for (ACTeamData &team : teams) {
+        if (insertTeam(team) <= 0) {
+            ok = false;
+            break;
+        }
+        team.debugPrint();
+        assignCompetitorsToTeam(team);
+    }
+    if (ok)
+        ok = exec(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(mannschaftTable)));
+    if (ok)
+        ok = exec("RELEASE convert_mannschaft;");
+    if (!ok) {
+        const QString reason = errorText();
+        exec("ROLLBACK TO convert_mannschaft;");
+        exec("RELEASE convert_mannschaft;");
+        setErrorText(reason);
+        qDebug() << "convertMannschaft2Team failed, the older teams stay:" << reason;
+    }
+    return ok;
+}
+
+bool WertungListeDB::removeAllStarters()
+{
+    PtrList<Wertung_t> judgements;
+    const Wertung_t filter = wertungFilter(0, -1);
+    if (!getWertung(judgements, &filter))
+        return false;
+    if (!judgements.isEmpty()) {
+        setErrorText(tr("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+        return false;
+    }
+    if (!exec(QStringLiteral("BEGIN TRANSACTION delete_starter;DELETE FROM %1;").arg(QLatin1String(starterTable)))) {
+        const QString reason = errorText();
+        exec("ROLLBACK TRANSACTION delete_starter;");
+        setErrorText(reason);
+        return false;
+    }
+    if (!exec("COMMIT TRANSACTION delete_starter;")) {
+        const QString reason = errorText();
+        exec("ROLLBACK TRANSACTION delete_starter;");
+        setErrorText(reason);
+        return false;
+    }
+    exec("VACUUM;");
+    emit signalStarterRemoved(0);
+    return true;
+}
+
+bool WertungListeDB::removeAllSportler()
+{
+    PtrList<Starter_t> sheets;
+    if (!getStarter(sheets, nullptr, 0))
+        return false;
+    if (!sheets.isEmpty()) {
+        setErrorText(QCoreApplication::translate("MeldeListeDB", "Der Sportler ist noch in Wertungsbögen enthalten!"));
+        return false;
+    }
+    if (!AddressDB::removeAllSportler())
+        return false;
+    emit signalSportlerRemoved(0);
+    return true;
+}
+
+void WertungListeDB::sqlSafeWertung(Wertung_t &wertung)
+{
+    for (char *name : {wertung.Ansager, wertung.Schreiber, wertung.Obmann}) {
+        name[sizeof(wertung.Ansager) - 1] = 0;
+        sqlSafe(name);
+    }
+}
+
+int WertungListeDB::wertungInsertStatement(const Wertung_t &wertung, char *buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    QByteArray sql;
+    const QByteArray id = wertung.ID <= 0 ? QByteArray("NULL") : QByteArray::number(wertung.ID);
+    sql += QByteArray("INSERT OR REPLACE INTO ") + WertungTable + " VALUES (  " + id;
+    for (int value : {wertung.WbID, wertung.WettID, wertung.Startnummer, wertung.timeStamp, wertung.State,
+                      wertung.Gericht})
+        sql += ", " + QByteArray::number(value);
+    sql += ",   ";
+    const char *names[] = {wertung.Ansager, wertung.Schreiber, wertung.Obmann};
+    for (int i = 0; i < 3; ++i) {
+        // Names are single-quoted literals; a double-quoted word would name a column.
+        if (i > 0)
+            sql += ", ";
+        sql += sqlQuote(fromUtf8OrLatin1(names[i], qstrnlen(names[i], sizeof(wertung.Ansager)))).toUtf8();
+    }
+    sql += ", " + QByteArray::number(wertung.AbzugSchw) + ", " + QByteArray::number(wertung.AbzugAusf);
+    for (const WertungRow_t &row : wertung.Uebung) {
+        for (int value : {row.X, row.W, row.S, row.O, row.P})
+            sql += ", " + QByteArray::number(value);
+        sql += ' ';
+    }
+    for (const WertungRow_t &row : {wertung.Anfang, wertung.Ende}) {
+        for (int value : {row.X, row.W, row.S, row.O})
+            sql += ", " + QByteArray::number(value);
+        sql += ' ';
+    }
+    for (const WertungTaktisch_t &entry : wertung.Taktisch) {
+        for (int value : {int(entry.LfdNr), int(entry.Anzahl), int(entry.Punkte)})
+            sql += ", " + QByteArray::number(value);
+        sql += ' ';
+    }
+    sql += " ); ";
+    if (sql.size() >= size)
+        return -1;
+    std::memcpy(buffer, sql.constData(), size_t(sql.size()) + 1);
+    return sql.size();
+}
+
+void WertungListeDB::clearJuries()
+{
+    for (JuryRow &row : m_juries)
+        std::memset(&row, 0, sizeof(row));
+}
