@@ -14,7 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 namespace {
 
@@ -70,6 +72,7 @@ private slots:
     void windowNumberPrefixIgnoresDiscipline();
     void windowTextSearch();
     void windowPanelMembersStayEmpty();
+    void pressingRowShowsExplanation();
 
 private:
     QTemporaryDir m_dir;
@@ -90,7 +93,10 @@ void TestReglementViewer::initTestCase()
     QVERIFY(QDir().mkpath(QStringLiteral("DE")));
     QFile text(QStringLiteral("DE/Reglement.html"));
     QVERIFY(text.open(QIODevice::WriteOnly));
-    text.write("<html><body><p>Regeln</p></body></html>");
+    QByteArray html = "<html><body>";
+    for (int i = 0; i < 200; ++i)
+        html += (i == 150 ? "<p><a name=\"1017b\"></a>Spirale</p>" : "<p>Regeln</p>");
+    text.write(html + "</body></html>");
 }
 
 void TestReglementViewer::panelFilters_data()
@@ -343,6 +349,26 @@ void TestReglementViewer::windowPanelMembersStayEmpty()
     ReglementViewer panel(nullptr, &sheet, nullptr);
     QVERIFY(!panel.findChild<QLineEdit *>(QStringLiteral("sucheNummer")));
     QVERIFY(!panel.findChild<ReglementBrowser *>());
+}
+
+void TestReglementViewer::pressingRowShowsExplanation()
+{
+    ReglementDB book;
+    QVERIFY(book.open(m_book, true));
+    ReglementViewer window(nullptr, &book);
+    window.resize(700, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *list = window.findChild<UebungViewer *>(QStringLiteral("uebungen"));
+    auto *text = window.findChild<QTextBrowser *>();
+    QVERIFY(list && text);
+    QCOMPARE(text->verticalScrollBar()->value(), 0);
+
+    QTreeWidgetItem *row = list->findItems(QStringLiteral("1017b"), Qt::MatchExactly).value(0);
+    QVERIFY(row);
+    list->scrollToItem(row);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    QVERIFY(text->verticalScrollBar()->value() > 0);
 }
 
 ZELMO_TEST_MAIN(TestReglementViewer)
