@@ -22,14 +22,18 @@
 class DataFile
 {
 public:
-    DataFile()
+    /** The file at the path, or one in a temporary folder of its own. */
+    explicit DataFile(const QString &filePath = QString())
+        : m_path(filePath)
     {
-        if (dir.isValid())
-            opened = db.open(path());
+        if (m_path.isEmpty() && dir.isValid())
+            m_path = dir.filePath(QStringLiteral("data.tdb"));
+        if (!m_path.isEmpty())
+            opened = db.open(m_path);
     }
     Q_DISABLE_COPY(DataFile)
 
-    QString path() const { return dir.filePath(QStringLiteral("data.tdb")); }
+    QString path() const { return m_path; }
 
     int addClub(const QString &name, const QString &verband = QString(), const QString &nation = QString())
     {
@@ -125,6 +129,9 @@ public:
     QTemporaryDir dir;
     WertungListeDB db;
     bool opened = false;
+
+private:
+    QString m_path;
 };
 
 #endif
