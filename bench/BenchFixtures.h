@@ -18,6 +18,26 @@ struct PersonFixture
     QList<Athlete> incoming;
 };
 
+/** A data file of training judgements, an equal number for every sheet. */
+struct JudgementFixture
+{
+    QString path;
+    int judgements = 0;
+    /** The sheet IDs, in the order they were stored. */
+    QList<int> sheetIds;
+    /** A running judgement in the middle of the file, for the live store. */
+    int runningId = 0;
+};
+
+/** A data file with one competition judged by three juries. */
+struct CompetitionFixture
+{
+    QString path;
+    int competitionId = 0;
+    int sheets = 0;
+    int judgements = 0;
+};
+
 /**
  * The data files the benchmarks run on, each made once per process through
  * the layers themselves, in a temporary folder that lives as long as the
@@ -33,6 +53,10 @@ public:
 
     /** A master-data file with that many stored athletes in 25 clubs. */
     const PersonFixture *persons(int stored);
+    /** A full data file with that many training judgements, ten for every sheet. */
+    const JudgementFixture *judgements(int count);
+    /** A full data file with one competition of that many sheets, each judged by three juries. */
+    const CompetitionFixture *competition(int sheets);
 
     QString error() const { return m_error; }
     /** True while a data file is being made: its warnings are not those of a measurement. */
@@ -42,13 +66,21 @@ public:
 
 private:
     BenchFixtures() = default;
-    bool makePersons(PersonFixture &fixture);
+    /** The fixture under key, made on first use by maker; null when it cannot be made. */
+    template<typename Fixture>
+    const Fixture *fetch(QMap<int, Fixture> &made, int key, const char *what,
+                         bool (BenchFixtures::*maker)(Fixture &, int));
+    bool makePersons(PersonFixture &fixture, int stored);
+    bool makeJudgements(JudgementFixture &fixture, int count);
+    bool makeCompetition(CompetitionFixture &fixture, int sheets);
     bool fail(const QString &reason);
 
     static bool s_making;
 
     QTemporaryDir m_dir;
     QMap<int, PersonFixture> m_persons;
+    QMap<int, JudgementFixture> m_judgements;
+    QMap<int, CompetitionFixture> m_competitions;
     QMap<QString, QString> m_failures;
     QString m_error;
 };

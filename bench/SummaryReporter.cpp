@@ -1,5 +1,6 @@
 #include "SummaryReporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 
@@ -76,7 +77,22 @@ void SummaryReporter::countWarning()
 
 void SummaryReporter::ReportRuns(const std::vector<Run> &report)
 {
-    ConsoleReporter::ReportRuns(report);
+    // With repetitions only the median is shown: it is the figure the summary uses.
+    std::vector<Run> shown;
+    for (const Run &run : report) {
+        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+            shown.push_back(run);
+    }
+    const bool hasMedian = std::any_of(report.begin(), report.end(), [](const Run &run) {
+        return run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    });
+    if (hasMedian) {
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [](const Run &run) { return run.run_type != Run::RT_Aggregate; }),
+                    shown.end());
+    }
+    if (!shown.empty())
+        ConsoleReporter::ReportRuns(shown);
     for (const Run &run : report) {
         const bool median = run.run_type == Run::RT_Aggregate;
         if (median && run.aggregate_name != "median")
@@ -114,6 +130,28 @@ std::string SummaryReporter::formatTime(double seconds)
     return buffer;
 }
 
+void SummaryReporter::printGrowth(std::ostream &out, const std::string &name) const
+{
+    const auto growth = growths().find(name);
+    if (growth == growths().end())
+        return;
+    const Measure *from = find(name, growth->second.from);
+    const Measure *to = find(name, growth->second.to);
+    if (!from || !to || from->failed || to->failed || from->seconds <= 0)
+        return;
+    char line[256];
+    std::snprintf(line, sizeof line, "      growth from %s to %s: time x%.2f", growth->second.from.c_str(),
+                  growth->second.to.c_str(), to->seconds / from->seconds);
+    out << line;
+    const Measure *floorFrom = find(name + floorSuffix, growth->second.from);
+    const Measure *floorTo = find(name + floorSuffix, growth->second.to);
+    if (floorFrom && floorTo && !floorFrom->failed && !floorTo->failed && floorFrom->seconds > 0) {
+        std::snprintf(line, sizeof line, ", floor x%.2f", floorTo->seconds / floorFrom->seconds);
+        out << line;
+    }
+    out << "\n";
+}
+
 void SummaryReporter::Finalize()
 {
     ConsoleReporter::Finalize();
@@ -123,11 +161,15 @@ void SummaryReporter::Finalize()
     std::snprintf(line, sizeof line, "%-5s %-44s %-16s %11s %11s %8s\n", "case", "what", "size", "time", "floor",
                   "ratio");
     out << line;
+    std::string previous;
     for (const std::string &key : m_order) {
         const std::string name = key.substr(0, key.find('/'));
         const std::string args = key.size() > name.size() ? key.substr(name.size() + 1) : std::string();
         if (isFloor(name))
             continue;
+        if (name != previous)
+            printGrowth(out, previous);
+        previous = name;
         const Measure &measure = m_measures.at(key);
         const Measure *floor = find(name + floorSuffix, args);
         const auto text = caseTexts().find(name);
@@ -150,24 +192,7 @@ void SummaryReporter::Finalize()
         else if (floor && floor->failed)
             out << "      floor failed: " << floor->error << "\n";
     }
-    for (const auto &growth : growths()) {
-        const Measure *from = find(growth.first, growth.second.from);
-        const Measure *to = find(growth.first, growth.second.to);
-        const Measure *floorFrom = find(growth.first + floorSuffix, growth.second.from);
-        const Measure *floorTo = find(growth.first + floorSuffix, growth.second.to);
-        if (!from || !to || from->failed || to->failed || from->seconds <= 0)
-            continue;
-        const auto text = caseTexts().find(growth.first);
-        const std::string number = text == caseTexts().end() ? std::string("?") : text->second.number;
-        std::snprintf(line, sizeof line, "%-5s growth from %s to %s: time x%.2f", number.c_str(),
-                      growth.second.from.c_str(), growth.second.to.c_str(), to->seconds / from->seconds);
-        out << line;
-        if (floorFrom && floorTo && !floorFrom->failed && !floorTo->failed && floorFrom->seconds > 0) {
-            std::snprintf(line, sizeof line, ", floor x%.2f", floorTo->seconds / floorFrom->seconds);
-            out << line;
-        }
-        out << "\n";
-    }
+    printGrowth(out, previous);
     if (warningCount() > 0)
         out << "The layers wrote " << warningCount() << " warnings during the run (see above).\n";
     out.flush();

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ private:
 
     /** The measured time of "name/args" in seconds per operation, or null. */
     const Measure *find(const std::string &name, const std::string &args) const;
+    /** The growth line of a case, when it asked for one. */
+    void printGrowth(std::ostream &out, const std::string &name) const;
     static std::string formatTime(double seconds);
 
     // Keyed by the full benchmark name, aggregates by name plus "_median".

@@ -53,12 +53,20 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // A short minimum time per benchmark keeps the whole run within a few
-    // minutes; a command-line value takes precedence.
+    // Three short repetitions of each benchmark, of which the summary takes
+    // the median: the whole run stays within a few minutes and one disturbed
+    // repetition does not move a ratio. Command-line values take precedence.
     static char defaultMinTime[] = "--benchmark_min_time=0.2";
+    static char defaultRepetitions[] = "--benchmark_repetitions=3";
+    static char defaultAggregates[] = "--benchmark_display_aggregates_only=true";
     std::vector<char *> arguments(argv, argv + argc);
     if (!optionValue(argc, argv, "--benchmark_min_time"))
         arguments.push_back(defaultMinTime);
+    if (!optionValue(argc, argv, "--benchmark_repetitions")) {
+        arguments.push_back(defaultRepetitions);
+        if (!optionValue(argc, argv, "--benchmark_display_aggregates_only"))
+            arguments.push_back(defaultAggregates);
+    }
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
