@@ -79,7 +79,8 @@ int main(int argc, char *argv[])
     // A box raised inside a layer must not block the run: it is answered with
     // its default button and counted as a warning.
     MessageSeam::setResponder([](const MessageRequest &request) {
-        SummaryReporter::countWarning();
+        if (!BenchFixtures::isMaking())
+            SummaryReporter::countWarning();
         std::fprintf(stderr, "message box from the layers: %s\n", request.text.toLocal8Bit().constData());
         return request.defaultButton;
     });
