@@ -85,6 +85,7 @@ private slots:
     void sheetWithOnlyAbsenceRecordsCanBeChanged();
     void olderRecordUpdateGuard();
     void judgedSheetCannotBeRemoved();
+    void assignmentCountsOnlyWrittenSheets();
     void competitionRemoval();
     void removeAllStarters();
     void removeAllSportler();
@@ -192,10 +193,19 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
         QVERIFY(db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Cara' );").arg(cara)));
     }
 
+    QueryResult columns;
+    {
+        // Opened read-only, the older file is accepted as it is.
+        WertungListeDB readOnly;
+        QVERIFY(readOnly.open(path, true));
+        QVERIFY(readOnly.isWriteProtected());
+        QVERIFY(readOnly.getColumns("wertung", columns));
+        QCOMPARE(columns.names.size(), 12 + 28 * 5);
+        QVERIFY(readOnly.tableExists(QStringLiteral("mannschaft")));
+    }
     WertungListeDB db;
     QVERIFY2(db.open(path), qPrintable(db.errorText()));
     QVERIFY(!db.isWriteProtected());
-    QueryResult columns;
     QVERIFY(db.getColumns("wertung", columns));
     QCOMPARE(columns.names, expectedWertungColumns());
     QVERIFY(db.getColumns("starter", columns));
@@ -444,6 +454,27 @@ void TestWertungListeDB::judgedSheetCannotBeRemoved()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(removed.at(0).at(0).toInt(), free);
     QCOMPARE(file.db.countStarters(), 2);
+}
+
+void TestWertungListeDB::assignmentCountsOnlyWrittenSheets()
+{
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
+    const int judged = file.addSheet(club, {anna}, 1);
+    const int free = file.addSheet(club, {anna}, 1);
+    file.addJudgement(judged, 0, 0, 1, ACJudgementData::StateClosed);
+    ACTeamData team;
+    team.diszi = 1;
+    team.addAthlete(anna);
+    QVERIFY(file.db.insertTeam(team) > 0);
+    QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
+    // The judged sheet is refused by the judgement guard and not counted.
+    QCOMPARE(file.db.assignCompetitorsToTeam(team), 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), free);
+    QCOMPARE(file.column(QStringLiteral("SELECT teamID FROM starter ORDER BY ID;")),
+             QStringList({"0", QString::number(team.ID)}));
 }
 
 void TestWertungListeDB::competitionRemoval()
