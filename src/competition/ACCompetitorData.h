@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class MeldeListeDB;
 class TuvoDB;
 struct Starter_t;
 
@@ -111,6 +112,12 @@ public:
                                  int order);
     /** All sheet IDs in ascending order; empty when the query fails. */
     static QList<int> getStarterIds(TuvoDB *db);
+    /**
+     * Gives the team's ID to the sheets of its regular athletes that have no
+     * team yet, writing through the entry-list layer; the number written, 0
+     * for a team without regular athletes, -1 for a team without ID.
+     */
+    static int assignCompetitorsToTeam(MeldeListeDB *db, ACTeamData &team);
 
     /** Start number in a competition; not stored with the sheet. */
     int startNumber = 0;

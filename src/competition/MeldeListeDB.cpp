@@ -460,35 +460,7 @@ bool MeldeListeDB::removeTeam(int id)
 
 int MeldeListeDB::assignCompetitorsToTeam(ACTeamData &team)
 {
-    if (team.ID <= 0)
-        return -1;
-    // Without regular athletes the filter would select every sheet of the discipline.
-    bool hasAthlete = false;
-    for (int athlete : team.athletes)
-        hasAthlete = hasAthlete || athlete > 0;
-    if (!hasAthlete) {
-        qDebug("ACCompetitorData::assignCompetitorsToTeam team %d has no athletes", team.ID);
-        return 0;
-    }
-    ACCompetitorData filter;
-    filter.team.addAthletes(team.athletes);
-    filter.setDisci(team.diszi, true);
-    TuvoDBList<ACCompetitorData> sheets;
-    ACCompetitorData::getACCompetitors(this, sheets, &filter, 0);
-    int withTeam = 0;
-    int assigned = 0;
-    for (ACCompetitorData &sheet : sheets) {
-        if (sheet.team.ID != 0) {
-            ++withTeam;
-            continue;
-        }
-        sheet.team.ID = team.ID;
-        if (updateCompetitor(sheet))
-            ++assigned;
-    }
-    qDebug("ACCompetitorData::assignCompetitorsToTeam %d found, %d withTeam, %d assigned", int(sheets.size()),
-           withTeam, assigned);
-    return assigned;
+    return ACCompetitorData::assignCompetitorsToTeam(this, team);
 }
 
 bool MeldeListeDB::getStarter(PtrList<Starter_t> &list, const Starter_t *filter, int order)
