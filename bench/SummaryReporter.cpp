@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 #include <ostream>
 
 namespace {
@@ -46,6 +48,21 @@ bool isFloor(const std::string &name)
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+/** Case number, name and the number in the arguments ("stored:2000"), for ordering the summary. */
+std::tuple<long, std::string, long> sortKey(const std::string &key)
+{
+    const std::string name = key.substr(0, key.find('/'));
+    std::string base = name;
+    const std::string suffix(floorSuffix);
+    if (isFloor(name))
+        base = name.substr(0, name.size() - suffix.size());
+    const auto text = caseTexts().find(base);
+    const long number = text == caseTexts().end() ? 999 : std::strtol(text->second.number.c_str(), nullptr, 10);
+    const size_t colon = key.rfind(':');
+    const long size = colon == std::string::npos ? 0 : std::strtol(key.c_str() + colon + 1, nullptr, 10);
+    return std::make_tuple(number, name, size);
+}
+
 std::string keyOf(const std::string &name, const std::string &args)
 {
     return args.empty() ? name : name + "/" + args;
@@ -80,19 +97,12 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &report)
     // With repetitions only the median is shown: it is the figure the summary uses.
     std::vector<Run> shown;
     for (const Run &run : report) {
-        if (run.run_type != Run::RT_Aggregate || run.aggregate_name == "median")
+        const bool repetition = run.run_type == Run::RT_Iteration && run.repetitions > 1;
+        const bool otherAggregate = run.run_type == Run::RT_Aggregate && run.aggregate_name != "median";
+        if (!repetition && !otherAggregate)
             shown.push_back(run);
     }
-    const bool hasMedian = std::any_of(report.begin(), report.end(), [](const Run &run) {
-        return run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-    });
-    if (hasMedian) {
-        shown.erase(std::remove_if(shown.begin(), shown.end(),
-                                   [](const Run &run) { return run.run_type != Run::RT_Aggregate; }),
-                    shown.end());
-    }
-    if (!shown.empty())
-        ConsoleReporter::ReportRuns(shown);
+    m_shown.insert(m_shown.end(), shown.begin(), shown.end());
     for (const Run &run : report) {
         const bool median = run.run_type == Run::RT_Aggregate;
         if (median && run.aggregate_name != "median")
@@ -154,6 +164,13 @@ void SummaryReporter::printGrowth(std::ostream &out, const std::string &name) co
 
 void SummaryReporter::Finalize()
 {
+    // The table waits for the last interleaved repetition, then shows the cases in order.
+    std::stable_sort(m_shown.begin(), m_shown.end(), [](const Run &a, const Run &b) {
+        return sortKey(keyOf(a.run_name.function_name, a.run_name.args))
+               < sortKey(keyOf(b.run_name.function_name, b.run_name.args));
+    });
+    if (!m_shown.empty())
+        ConsoleReporter::ReportRuns(m_shown);
     ConsoleReporter::Finalize();
     std::ostream &out = GetOutputStream();
     out << "\nSummary: wall time per operation, each case beside its floor (raw SQLite)\n";
@@ -161,8 +178,13 @@ void SummaryReporter::Finalize()
     std::snprintf(line, sizeof line, "%-5s %-44s %-16s %11s %11s %8s\n", "case", "what", "size", "time", "floor",
                   "ratio");
     out << line;
+    // Interleaved repetitions finish in any order: the summary goes by case and size.
+    std::vector<std::string> order = m_order;
+    std::stable_sort(order.begin(), order.end(), [](const std::string &a, const std::string &b) {
+        return sortKey(a) < sortKey(b);
+    });
     std::string previous;
-    for (const std::string &key : m_order) {
+    for (const std::string &key : order) {
         const std::string name = key.substr(0, key.find('/'));
         const std::string args = key.size() > name.size() ? key.substr(name.size() + 1) : std::string();
         if (isFloor(name))

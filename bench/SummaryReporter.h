@@ -9,8 +9,9 @@
 #include <vector>
 
 /**
- * The console report of Google Benchmark, followed by a summary with one line
- * per case: its time per operation, the time of its floor and their ratio.
+ * The console report of Google Benchmark (one line per benchmark, in case
+ * order once all have run), followed by a summary with one line per case: its
+ * time per operation, the time of its floor and their ratio.
  * A case "name/args" is paired with the floor "name_floor/args"; with
  * repetitions the median is used. Cases that ask for it also get the growth
  * of their time between two sizes.
@@ -49,6 +50,8 @@ private:
     // Keyed by the full benchmark name, aggregates by name plus "_median".
     std::map<std::string, Measure> m_measures;
     std::vector<std::string> m_order;
+    // The lines of Google Benchmark's own table, printed in case order at the end.
+    std::vector<Run> m_shown;
 };
 
 #endif

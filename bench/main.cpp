@@ -53,20 +53,20 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // Three short repetitions of each benchmark, of which the summary takes
-    // the median: the whole run stays within a few minutes and one disturbed
-    // repetition does not move a ratio. Command-line values take precedence.
+    // Five short repetitions of each benchmark, interleaved at random with
+    // those of all others, of which the summary takes the median: a burst of
+    // load on a shared machine then hits a case and its floor alike, and the
+    // whole run stays within a few minutes. Command-line values take precedence.
     static char defaultMinTime[] = "--benchmark_min_time=0.2";
-    static char defaultRepetitions[] = "--benchmark_repetitions=3";
-    static char defaultAggregates[] = "--benchmark_display_aggregates_only=true";
+    static char defaultRepetitions[] = "--benchmark_repetitions=5";
+    static char defaultInterleaving[] = "--benchmark_enable_random_interleaving=true";
     std::vector<char *> arguments(argv, argv + argc);
     if (!optionValue(argc, argv, "--benchmark_min_time"))
         arguments.push_back(defaultMinTime);
-    if (!optionValue(argc, argv, "--benchmark_repetitions")) {
+    if (!optionValue(argc, argv, "--benchmark_repetitions"))
         arguments.push_back(defaultRepetitions);
-        if (!optionValue(argc, argv, "--benchmark_display_aggregates_only"))
-            arguments.push_back(defaultAggregates);
-    }
+    if (!optionValue(argc, argv, "--benchmark_enable_random_interleaving"))
+        arguments.push_back(defaultInterleaving);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
     benchmark::Initialize(&count, arguments.data());
