@@ -42,23 +42,18 @@ QString listText(const QList<int> &ids)
 
 } // namespace
 
-ACTeam::ACTeam(MeldeListeDB *db, ReglementDB *reglement, int teamId)
-    : m_db(db)
-    , m_reglement(reglement)
+ACTeam::ACTeam(MeldeListeDB *db, ReglementDB *reglement, int teamId) : m_db(db), m_reglement(reglement)
 {
     setTeamId(teamId);
 }
 
-ACTeam::ACTeam(MeldeListeDB *db, ReglementDB *reglement, const ACTeamData &team)
-    : m_db(db)
-    , m_reglement(reglement)
+ACTeam::ACTeam(MeldeListeDB *db, ReglementDB *reglement, const ACTeamData &team) : m_db(db), m_reglement(reglement)
 {
     setTeam(team);
 }
 
 ACTeam::ACTeam(MeldeListeDB *db, ReglementDB *reglement, const ACCompetitorData &competitor)
-    : m_db(db)
-    , m_reglement(reglement)
+    : m_db(db), m_reglement(reglement)
 {
     setCompetitor(competitor);
 }
@@ -101,8 +96,8 @@ bool ACTeam::setCompetitor(const ACCompetitorData &competitor)
                 remaining.removeOne(athleteId);
                 continue;
             }
-            qDebug("ACTeam (ACCompetitorData) ERROR:  Athletes differ team=%d athlete %d not in team", teamId,
-                athleteId);
+            qDebug(
+                "ACTeam (ACCompetitorData) ERROR:  Athletes differ team=%d athlete %d not in team", teamId, athleteId);
             qDebug() << "team from DB:";
             stored.debugPrint();
             qDebug() << "team:";

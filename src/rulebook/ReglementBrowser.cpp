@@ -67,8 +67,7 @@ QIcon chooserIcon(int id)
 
 } // namespace
 
-ReglementBrowser::ReglementBrowser(QWidget *parent)
-    : QWidget(parent)
+ReglementBrowser::ReglementBrowser(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 5, 0, 5);
@@ -76,7 +75,8 @@ ReglementBrowser::ReglementBrowser(QWidget *parent)
     header->setContentsMargins(0, 5, 0, 5);
     layout->addLayout(header);
 
-    header->addWidget(new QLabel(QStringLiteral("<font size=+2>") + tr("Erläuterungen") + QStringLiteral("</font>"), this));
+    header->addWidget(
+        new QLabel(QStringLiteral("<font size=+2>") + tr("Erläuterungen") + QStringLiteral("</font>"), this));
     header->addSpacing(10);
     QToolButton *backButton = iconButton(kBackIcon, this, "zurueck");
     connect(backButton, &QToolButton::clicked, this, &ReglementBrowser::back);
@@ -320,7 +320,8 @@ void ReglementBrowser::resizeEvent(QResizeEvent *event)
 void ReglementBrowser::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        qDebug() << "languageChanged: " << "ReglementBrowser";
+        qDebug() << "languageChanged: "
+                 << "ReglementBrowser";
         languageChanged();
     }
     QWidget::changeEvent(event);

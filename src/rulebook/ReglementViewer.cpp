@@ -54,17 +54,13 @@ QPushButton *searchButton(QWidget *parent)
 } // namespace
 
 ReglementViewer::ReglementViewer(QWidget *parent, ACCompetitorSheet *sheet, DisziplinArtSelector *selector)
-    : QFrame(parent)
-    , m_selector(selector)
-    , m_reglement(sheet ? sheet->reglement : nullptr)
-    , m_sheet(sheet)
+    : QFrame(parent), m_selector(selector), m_reglement(sheet ? sheet->reglement : nullptr), m_sheet(sheet)
 {
     buildPanel();
 }
 
 ReglementViewer::ReglementViewer(QWidget *parent, ReglementDB *reglement)
-    : QFrame(parent, Qt::Window)
-    , m_reglement(reglement)
+    : QFrame(parent, Qt::Window), m_reglement(reglement)
 {
     buildWindow();
 }

@@ -1,14 +1,11 @@
 #include "sheets/ACCompetitorSheet.h"
 
 ACCompetitorSheet::ACCompetitorSheet(MeldeListeDB *db, ReglementDB *reglement, const Competition &competition)
-    : db(db)
-    , reglement(reglement)
-    , competition(competition)
-{
-}
+    : db(db), reglement(reglement), competition(competition)
+{ }
 
-ACCompetitorSheet::ACCompetitorSheet(MeldeListeDB *db, const ACCompetitorData &competitor, ReglementDB *reglement,
-    const Competition &competition)
+ACCompetitorSheet::ACCompetitorSheet(
+    MeldeListeDB *db, const ACCompetitorData &competitor, ReglementDB *reglement, const Competition &competition)
     : ACCompetitorSheet(db, reglement, competition)
 {
     setCompetitor(competitor);

@@ -25,8 +25,8 @@ public:
     /** An empty sheet (default competitor) on the database and rule book (neither owned, both may be null). */
     ACCompetitorSheet(MeldeListeDB *db, ReglementDB *reglement, const Competition &competition);
     /** The same, then setCompetitor with the given competitor. */
-    ACCompetitorSheet(MeldeListeDB *db, const ACCompetitorData &competitor, ReglementDB *reglement,
-        const Competition &competition);
+    ACCompetitorSheet(
+        MeldeListeDB *db, const ACCompetitorData &competitor, ReglementDB *reglement, const Competition &competition);
     ~ACCompetitorSheet() override;
     Q_DISABLE_COPY(ACCompetitorSheet)
 

@@ -5,9 +5,9 @@
 #include "competition/MeldeListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
+#include "db/Federations.h"
 #include "db/LanguageRegistry.h"
 #include "db/Nations.h"
-#include "db/Federations.h"
 #include "db/Person.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
@@ -105,8 +105,8 @@ private:
     int m_generated = 0;
 };
 
-int TestACTeam::addAthlete(const QString &key, const QString &first, const QString &last, int club,
-    const QDate &birth, Geschlecht gender, const QString &nation, const QString &language)
+int TestACTeam::addAthlete(const QString &key, const QString &first, const QString &last, int club, const QDate &birth,
+    Geschlecht gender, const QString &nation, const QString &language)
 {
     Athlete athlete;
     athlete.setVorname(first);
@@ -231,20 +231,31 @@ void TestACTeam::proposesTeamName_data()
     QTest::addColumn<QString>("current");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("single: display name") << 1 << QStringList { "meier" } << "x" << "Anna Meier";
-    QTest::newRow("single without athlete") << 1 << QStringList {} << "x" << "";
-    QTest::newRow("pair in order") << 2 << QStringList { "albers", "meier" } << "x" << "Albers / Meier";
-    QTest::newRow("pair reversed") << 2 << QStringList { "meier", "albers" } << "x" << "Albers / Meier";
+    QTest::newRow("single: display name") << 1 << QStringList { "meier" } << "x"
+                                          << "Anna Meier";
+    QTest::newRow("single without athlete") << 1 << QStringList {} << "x"
+                                            << "";
+    QTest::newRow("pair in order") << 2 << QStringList { "albers", "meier" } << "x"
+                                   << "Albers / Meier";
+    QTest::newRow("pair reversed") << 2 << QStringList { "meier", "albers" } << "x"
+                                   << "Albers / Meier";
     QTest::newRow("pair compares character codes") << 2 << QStringList { "lower", "zander" } << "x"
                                                    << "Zander / albrecht";
-    QTest::newRow("pair of three") << 2 << QStringList { "meier", "albers", "kurz" } << "x" << "";
+    QTest::newRow("pair of three") << 2 << QStringList { "meier", "albers", "kurz" } << "x"
+                                   << "";
     const QStringList mixed { "meier", "zander", "albers", "kurz" };
-    QTest::newRow("joint start, number 2") << 4 << mixed << "Alte Mannschaft 2" << "SG: RSV Ost  / RC West 2";
-    QTest::newRow("roman II") << 4 << mixed << "Team II" << "SG: RSV Ost  / RC West II";
-    QTest::newRow("lower-case roman") << 4 << mixed << "Team ii" << "SG: RSV Ost  / RC West ii";
-    QTest::newRow("three digits dropped") << 4 << mixed << "Team 123" << "SG: RSV Ost  / RC West";
-    QTest::newRow("V of a word") << 4 << mixed << "Team Vienna" << "SG: RSV Ost  / RC West V";
-    QTest::newRow("one club") << 4 << QStringList { "meier", "albers", "mann", "ohne" } << "Team" << "RSV Ost ";
+    QTest::newRow("joint start, number 2") << 4 << mixed << "Alte Mannschaft 2"
+                                           << "SG: RSV Ost  / RC West 2";
+    QTest::newRow("roman II") << 4 << mixed << "Team II"
+                              << "SG: RSV Ost  / RC West II";
+    QTest::newRow("lower-case roman") << 4 << mixed << "Team ii"
+                                      << "SG: RSV Ost  / RC West ii";
+    QTest::newRow("three digits dropped") << 4 << mixed << "Team 123"
+                                          << "SG: RSV Ost  / RC West";
+    QTest::newRow("V of a word") << 4 << mixed << "Team Vienna"
+                                 << "SG: RSV Ost  / RC West V";
+    QTest::newRow("one club") << 4 << QStringList { "meier", "albers", "mann", "ohne" } << "Team"
+                              << "RSV Ost ";
 }
 
 void TestACTeam::proposesTeamName()
@@ -268,8 +279,8 @@ void TestACTeam::loadMessagesNamePositions_data()
     const int missing = 99999;
     QTest::newRow("missing substitute of four") << QList<int> { -1, -2, -3, -4 } << QList<int> { missing }
                                                 << line("Sportler Nummer 5 nicht in der Datenbank!") << 4;
-    QTest::newRow("gap before missing regular") << QList<int> { -1, 0, missing } << QList<int> {}
-                                                << line("Sportler Nummer 3 nicht in der Datenbank!") << 1;
+    QTest::newRow("gap before missing regular")
+        << QList<int> { -1, 0, missing } << QList<int> {} << line("Sportler Nummer 3 nicht in der Datenbank!") << 1;
     QTest::newRow("two missing") << QList<int> { missing, -1 } << QList<int> { missing + 1 }
                                  << line("Sportler Nummer 1 nicht in der Datenbank!")
             + line("Sportler Nummer 3 nicht in der Datenbank!")
@@ -306,7 +317,8 @@ void TestACTeam::loadsOncePerTeam()
     ACTeamData data = teamOfIds(1, { id });
     data.ID = 77;
     ACTeam lineUp(&m_db, &m_book, data);
-    QCOMPARE(lineUp.athleteList(0).value(0).Nachname, m_names.value(QStringLiteral("aged%1").arg(m_generated)).section(' ', 1));
+    QCOMPARE(lineUp.athleteList(0).value(0).Nachname,
+        m_names.value(QStringLiteral("aged%1").arg(m_generated)).section(' ', 1));
 
     Athlete changed;
     QVERIFY(m_db.getPerson(changed, id));
@@ -340,8 +352,8 @@ void TestACTeam::agesCountYearsOnly()
     ACTeam undated(&m_db, &m_book, team(1, { "ohne" }));
     undated.getAgeClasses(classes, kDate, 0);
     QVERIFY(classes.isEmpty());
-    QCOMPARE(undated.getAgeErrors(), line(name("ohne") + "   --- kein/falscher Jahrgang (Alter=2026)")
-            + line("Keine gemeinsame Altersklasse"));
+    QCOMPARE(undated.getAgeErrors(),
+        line(name("ohne") + "   --- kein/falscher Jahrgang (Alter=2026)") + line("Keine gemeinsame Altersklasse"));
 }
 
 void TestACTeam::ageMessagesOutsideThreeToSeventy_data()
@@ -373,10 +385,9 @@ void TestACTeam::allowancesAdmitAsManyAsTheirCount_data()
     QTest::addColumn<QList<int>>("ages");
     QTest::addColumn<QList<int>>("classes");
 
-    QTest::newRow("second athlete outside finds allowance used up") << 6 << QList<int> { 13, 14, 15, 16, 13, 14 }
-                                                                    << QList<int> { 2 };
-    QTest::newRow("one athlete outside admitted") << 6 << QList<int> { 13, 14, 15, 13, 14, 13 }
-                                                  << QList<int> { 2, 4 };
+    QTest::newRow("second athlete outside finds allowance used up")
+        << 6 << QList<int> { 13, 14, 15, 16, 13, 14 } << QList<int> { 2 };
+    QTest::newRow("one athlete outside admitted") << 6 << QList<int> { 13, 14, 15, 13, 14, 13 } << QList<int> { 2, 4 };
     QTest::newRow("one of 17 among elite") << 4 << QList<int> { 19, 20, 21, 17 } << QList<int> { 3 };
     QTest::newRow("two of 17 and 18 among elite") << 4 << QList<int> { 19, 20, 17, 18 } << QList<int> {};
     QTest::newRow("two of 12 among juniors") << 4 << QList<int> { 13, 14, 12, 11 } << QList<int> { 2 };
@@ -420,7 +431,8 @@ void TestACTeam::substituteMisfit()
     QList<Altersklasse> classes;
     lineUp.getAgeClasses(classes, kDate, 2);
     QVERIFY(classes.isEmpty());
-    QCOMPARE(lineUp.getAgeErrors(), line("Ersatz: " + oldName + "   --- Keine gemeinsame Altersklasse")
+    QCOMPARE(lineUp.getAgeErrors(),
+        line("Ersatz: " + oldName + "   --- Keine gemeinsame Altersklasse")
             + line("nicht alle Kombinationen/Altersklassen mit Ersatzsportler möglich"));
     lineUp.getAgeClasses(classes, kDate, 0);
     QCOMPARE(classNumbers(classes), QList<int> { 2 });
@@ -552,11 +564,11 @@ void TestACTeam::checkTeamMessages_data()
                                    << "Team" << 0
                                    << line("Stammsportler sind fehlerhaft")
             + line(name("meier") + "   --- mehrfach enthalten");
-    QTest::newRow("substitute among regulars, regulars asked") << 4 << four << QStringList { "meier" } << "Team" << 0
-                                                               << "";
-    QTest::newRow("substitute among regulars") << 4 << four << QStringList { "meier" } << "Team" << 2
-                                               << line("Ersatzsportler sind fehlerhaft")
-            + line(name("meier") + "   --- mehrfach enthalten");
+    QTest::newRow("substitute among regulars, regulars asked")
+        << 4 << four << QStringList { "meier" } << "Team" << 0 << "";
+    QTest::newRow("substitute among regulars")
+        << 4 << four << QStringList { "meier" } << "Team" << 2
+        << line("Ersatzsportler sind fehlerhaft") + line(name("meier") + "   --- mehrfach enthalten");
     QTest::newRow("too few, no name") << 4 << QStringList { "meier" } << QStringList {} << "" << 1
                                       << line("Das Team MUSS einen Namen haben");
     QTest::newRow("no discipline") << 0 << QStringList {} << QStringList {} << "Team" << 0

@@ -78,6 +78,7 @@ private slots:
     void textCheck_data();
     void textCheck();
     void sameLinkIsCheckedOnce();
+    void upperCaseFileSchemeIsLocal();
     void messageGivesWayToTextAfterFiveSeconds();
     void pictureLinkPlays();
     void backLeavesPictureFirst();
@@ -90,7 +91,10 @@ private slots:
     void pdfEmptyFirstLineOpensNothing();
 
 private:
-    QTextBrowser *textView(ReglementBrowser &browser) { return browser.findChild<QTextBrowser *>(QStringLiteral("text")); }
+    QTextBrowser *textView(ReglementBrowser &browser)
+    {
+        return browser.findChild<QTextBrowser *>(QStringLiteral("text"));
+    }
     QLabel *picture(ReglementBrowser &browser) { return browser.findChild<QLabel *>(QStringLiteral("bild")); }
     void click(ReglementBrowser &browser, const QUrl &url);
 
@@ -225,25 +229,28 @@ void TestReglementBrowser::linksToDesktop_data()
 
     QVERIFY(writeFile(QStringLiteral("DE/anleitung.pdf"), QByteArray("%PDF-1.4\n\0\1\2binary\n", 20)));
     QVERIFY(writeFile(QStringLiteral("DE/werkzeug.sh"), QByteArray("#!/bin/sh\n\0\1\2\n", 15)));
-    QVERIFY(writeFile(QStringLiteral("DE/programm"), QByteArray("\x7f" "ELF\2\1\1\0\0\0", 10)));
+    QVERIFY(writeFile(QStringLiteral("DE/programm"),
+        QByteArray("\x7f"
+                   "ELF\2\1\1\0\0\0",
+            10)));
 
     const QUrl web(QStringLiteral("http://example.org/video.html"));
     QTest::newRow("web page") << web << web;
     const QUrl secure(QStringLiteral("https://example.org/a%20b.pdf"));
     QTest::newRow("secure web page") << secure << secure;
-    QTest::newRow("local pdf that is no text") << localUrl(QStringLiteral("DE/anleitung.pdf"))
-                                               << localUrl(QStringLiteral("DE/anleitung.pdf"));
+    QTest::newRow("local pdf that is no text")
+        << localUrl(QStringLiteral("DE/anleitung.pdf")) << localUrl(QStringLiteral("DE/anleitung.pdf"));
     QTest::newRow("script refused") << localUrl(QStringLiteral("DE/werkzeug.sh")) << QUrl();
     QTest::newRow("program refused") << localUrl(QStringLiteral("DE/programm")) << QUrl();
     QTest::newRow("mail refused") << QUrl(QStringLiteral("mailto:info@example.org")) << QUrl();
     QTest::newRow("ftp refused") << QUrl(QStringLiteral("ftp://example.org/x.pdf")) << QUrl();
     QTest::newRow("web without host refused") << QUrl(QStringLiteral("http:x.pdf")) << QUrl();
-    QTest::newRow("missing file in program folder") << localUrl(QStringLiteral("DE/bild.gif"))
-                                                    << QUrl(kOnline + QStringLiteral("DE/bild.gif"));
-    QTest::newRow("missing file with blank") << localUrl(QStringLiteral("DE/mein bild.gif"))
-                                             << QUrl(kOnline + QStringLiteral("DE/mein%20bild.gif"));
-    QTest::newRow("missing file outside program folder")
-        << QUrl::fromLocalFile(QStringLiteral("/nirgends/geheim/bild.gif")) << QUrl(kOnline + QStringLiteral("bild.gif"));
+    QTest::newRow("missing file in program folder")
+        << localUrl(QStringLiteral("DE/bild.gif")) << QUrl(kOnline + QStringLiteral("DE/bild.gif"));
+    QTest::newRow("missing file with blank")
+        << localUrl(QStringLiteral("DE/mein bild.gif")) << QUrl(kOnline + QStringLiteral("DE/mein%20bild.gif"));
+    QTest::newRow("missing file outside program folder") << QUrl::fromLocalFile(
+        QStringLiteral("/nirgends/geheim/bild.gif")) << QUrl(kOnline + QStringLiteral("bild.gif"));
 }
 
 void TestReglementBrowser::linksToDesktop()
@@ -278,7 +285,9 @@ void TestReglementBrowser::textCheck_data()
     QTest::newRow("plain text") << QByteArray("Nur Text\n") << true;
     QTest::newRow("tabs and carriage returns") << QByteArray("a\tb\r\nc\fd\ve\r\n") << true;
     QTest::newRow("NUL among the first bytes") << QByteArray("ab\0cd\n", 6) << false;
-    QTest::newRow("escape character") << QByteArray("ab\x1b" "cd\n") << false;
+    QTest::newRow("escape character") << QByteArray("ab\x1b"
+                                                    "cd\n")
+                                      << false;
     QTest::newRow("one control byte") << QByteArray("\x01") << true;
     QTest::newRow("control in last byte") << QByteArray("abc\x02") << true;
     QByteArray atEnd(1024, 'x');
@@ -297,7 +306,8 @@ void TestReglementBrowser::textCheck()
     QFETCH(QByteArray, content);
     QFETCH(bool, shownAsText);
 
-    const QString name = QStringLiteral("DE/check_%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString name
+        = QStringLiteral("DE/check_%1.txt").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
     QVERIFY(writeFile(name, content));
     ReglementBrowser browser(nullptr);
     click(browser, localUrl(name));
@@ -330,6 +340,15 @@ void TestReglementBrowser::sameLinkIsCheckedOnce()
     click(browser, localUrl(QStringLiteral("DE/seite.html")));
     click(browser, link);
     QCOMPARE(m_desktop.opened, QList<QUrl> { link });
+}
+
+void TestReglementBrowser::upperCaseFileSchemeIsLocal()
+{
+    ReglementBrowser browser(nullptr);
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("DE/seite.html"));
+    click(browser, QUrl(QStringLiteral("FILE://") + path));
+    QVERIFY(m_desktop.opened.isEmpty());
+    QVERIFY(textView(browser)->toPlainText().contains(QStringLiteral("verlinkte Seite")));
 }
 
 void TestReglementBrowser::messageGivesWayToTextAfterFiveSeconds()
@@ -463,7 +482,8 @@ void TestReglementBrowser::pdfFromLanguageFolder()
     QCOMPARE(responder.count(), 2);
     QCOMPARE(responder.requests.at(0).defaultButton, QMessageBox::Yes);
     QCOMPARE(responder.requests.at(1).icon, QMessageBox::Information);
-    QVERIFY(responder.requests.at(1).text.contains(QDir::current().absoluteFilePath(QStringLiteral("DE/Regel buch.pdf"))));
+    QVERIFY(
+        responder.requests.at(1).text.contains(QDir::current().absoluteFilePath(QStringLiteral("DE/Regel buch.pdf"))));
     QVERIFY(QFile::remove(QStringLiteral("DE/Reglement.url")));
 }
 

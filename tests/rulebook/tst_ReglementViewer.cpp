@@ -108,17 +108,36 @@ void TestReglementViewer::panelFilters_data()
     QTest::addColumn<QStringList>("expected");
 
     const QStringList all1 { "1001a", "1001b", "1002a", "1017a", "1017b", "1018a", "1020a", "1101a", "1205a" };
-    QTest::newRow("everything of discipline 1") << 0 << "" << "" << "" << all1;
-    QTest::newRow("discipline 2") << 1 << "" << "" << "" << QStringList { "2001a", "2002a", "2101aa" };
-    QTest::newRow("text") << 0 << "Spirale" << "" << "" << QStringList { "1017a", "1017b", "1018a" };
-    QTest::newRow("text with quote") << 0 << "'Schnecke'" << "" << "" << QStringList { "1017b" };
-    QTest::newRow("text ignores case of letters") << 0 << "drehung" << "" << ""
-                                                  << QStringList { "1101a", "1205a" };
-    QTest::newRow("from 2,5") << 0 << "" << "2,5" << "" << QStringList { "1017a", "1017b", "1018a", "1020a", "1205a" };
-    QTest::newRow("to 2.00") << 0 << "" << "" << "2.00" << QStringList { "1001a", "1001b", "1002a" };
-    QTest::newRow("from 2 to 3") << 0 << "" << "2," << "3," << QStringList { "1002a", "1017a", "1018a", "1101a", "1205a" };
-    QTest::newRow("text and points") << 0 << "Spirale" << "2,6" << "3,0" << QStringList { "1017a" };
-    QTest::newRow("text of other discipline") << 1 << "Spirale" << "" << "" << QStringList {};
+    QTest::newRow("everything of discipline 1") << 0 << ""
+                                                << ""
+                                                << "" << all1;
+    QTest::newRow("discipline 2") << 1 << ""
+                                  << ""
+                                  << "" << QStringList { "2001a", "2002a", "2101aa" };
+    QTest::newRow("text") << 0 << "Spirale"
+                          << ""
+                          << "" << QStringList { "1017a", "1017b", "1018a" };
+    QTest::newRow("text with quote") << 0 << "'Schnecke'"
+                                     << ""
+                                     << "" << QStringList { "1017b" };
+    QTest::newRow("text ignores case of letters") << 0 << "drehung"
+                                                  << ""
+                                                  << "" << QStringList { "1101a", "1205a" };
+    QTest::newRow("from 2,5") << 0 << ""
+                              << "2,5"
+                              << "" << QStringList { "1017a", "1017b", "1018a", "1020a", "1205a" };
+    QTest::newRow("to 2.00") << 0 << ""
+                             << ""
+                             << "2.00" << QStringList { "1001a", "1001b", "1002a" };
+    QTest::newRow("from 2 to 3") << 0 << ""
+                                 << "2,"
+                                 << "3," << QStringList { "1002a", "1017a", "1018a", "1101a", "1205a" };
+    QTest::newRow("text and points") << 0 << "Spirale"
+                                     << "2,6"
+                                     << "3,0" << QStringList { "1017a" };
+    QTest::newRow("text of other discipline") << 1 << "Spirale"
+                                              << ""
+                                              << "" << QStringList {};
 }
 
 void TestReglementViewer::panelFilters()
@@ -163,11 +182,16 @@ void TestReglementViewer::pointFieldsTakeOnlyPoints_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("comma") << "2,5" << "2,5";
-    QTest::newRow("point") << "12.75" << "12.75";
-    QTest::newRow("letters refused") << "2a,5" << "2,5";
-    QTest::newRow("three places refused") << "123" << "12";
-    QTest::newRow("at most five characters") << "12,345" << "12,34";
+    QTest::newRow("comma") << "2,5"
+                           << "2,5";
+    QTest::newRow("point") << "12.75"
+                           << "12.75";
+    QTest::newRow("letters refused") << "2a,5"
+                                     << "2,5";
+    QTest::newRow("three places refused") << "123"
+                                          << "12";
+    QTest::newRow("at most five characters") << "12,345"
+                                             << "12,34";
 }
 
 void TestReglementViewer::pointFieldsTakeOnlyPoints()
