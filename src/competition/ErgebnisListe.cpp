@@ -54,14 +54,14 @@ bool isNumbered(const Ergebnis_t &record)
 
 } // namespace
 
-bool WertungListeDB::getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak,
-                                      Geschlecht gender, const QString &verband)
+bool WertungListeDB::getErgebnisListe(
+    PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak, Geschlecht gender, const QString &verband)
 {
     return getErgebnisListe(list, wettId, makeKategorie(diszi, gender, ak), verband);
 }
 
-bool WertungListeDB::getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, Kategorie_t kategorie,
-                                      const QString &verband)
+bool WertungListeDB::getErgebnisListe(
+    PtrList<Ergebnis_t> &list, int wettId, Kategorie_t kategorie, const QString &verband)
 {
     QList<int> oocSheets;
     getOOCList(wettId, oocSheets);
@@ -72,16 +72,16 @@ bool WertungListeDB::getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, Kat
     QStringList takt;
     for (int k = 1; k <= 9; ++k)
         takt.append(QStringLiteral("wertung.T%1_PKT").arg(k));
-    QString sql =
-        QStringLiteral("SELECT starter.ID, wertung.Startnummer,  starter.WbName, vereine.Name, vereine.Verband, "
-                       "vereine.Nation , starter.aufgestellt, starter.Bestleistung, starter.m_w, starter.Diszi, "
-                       "starter.Ak,  sportler.Nation , starter.Verein, starter.Prufsumme, wertung.Gericht, "
-                       "wertung.state, wertung.timeStamp, wertung.AbzugSchw, wertung.AbzugAusf, %1 FROM starter, "
-                       "vereine, sportler LEFT JOIN wertung ON starter.ID =  wertung.WbID AND wertung.WettID = %2 "
-                       "WHERE (vereine.ID = starter.Verein OR starter.Verein = -vereine.ID ) AND sportler.ID = "
-                       "starter.s0 ")
-            .arg(takt.join(QStringLiteral(", ")) + QLatin1Char(' '))
-            .arg(wettId);
+    QString sql
+        = QStringLiteral("SELECT starter.ID, wertung.Startnummer,  starter.WbName, vereine.Name, vereine.Verband, "
+                         "vereine.Nation , starter.aufgestellt, starter.Bestleistung, starter.m_w, starter.Diszi, "
+                         "starter.Ak,  sportler.Nation , starter.Verein, starter.Prufsumme, wertung.Gericht, "
+                         "wertung.state, wertung.timeStamp, wertung.AbzugSchw, wertung.AbzugAusf, %1 FROM starter, "
+                         "vereine, sportler LEFT JOIN wertung ON starter.ID =  wertung.WbID AND wertung.WettID = %2 "
+                         "WHERE (vereine.ID = starter.Verein OR starter.Verein = -vereine.ID ) AND sportler.ID = "
+                         "starter.s0 ")
+              .arg(takt.join(QStringLiteral(", ")) + QLatin1Char(' '))
+              .arg(wettId);
     DISZIPLINART keyDiszi = 0;
     Geschlecht keyGender = 0;
     AK keyAk = 0;
@@ -142,10 +142,9 @@ bool WertungListeDB::getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, Kat
             if (number(ColVerein) < 0) {
                 if (diszi <= 2)
                     copyText(m_working.VereinName, sizeof(m_working.VereinName),
-                             QStringLiteral("SG ") + text(ColVereinName));
+                        QStringLiteral("SG ") + text(ColVereinName));
                 else
-                    copyText(m_working.VereinName, sizeof(m_working.VereinName),
-                             QString::fromUtf8(m_working.WbName));
+                    copyText(m_working.VereinName, sizeof(m_working.VereinName), QString::fromUtf8(m_working.WbName));
             }
             m_working.Prufsumme = number(ColPrufsumme);
             const int jury = number(ColGericht) - 1;
@@ -181,8 +180,7 @@ bool WertungListeDB::getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, Kat
                 Wertungsbogen sheet(this, starter);
                 WbPrintHeader header;
                 if (sheet.getHeader(&header))
-                    copyText(record->VereinName, sizeof(record->VereinName),
-                             header.text(WbPrintHeader::ClubText));
+                    copyText(record->VereinName, sizeof(record->VereinName), header.text(WbPrintHeader::ClubText));
             }
         }
         qDebug() << "OOC:" << record->Startnummer << (record->OOC ? "true" : "false");

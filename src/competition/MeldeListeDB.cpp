@@ -13,15 +13,15 @@ namespace {
 const char *const starterTable = "starter";
 
 // The older query: the 47 starter columns and the team's personal best.
-const char *const starterQuery =
-    "SELECT starter.ID, starter.Verein, starter.WbName,starter.s0, starter.s1, starter.s2, starter.s3, "
-    "starter.s4, starter.s5,starter.Prufsumme, starter.PbDatum, starter.PbOrt, starter.m_w, starter.Diszi, "
-    "starter.AK ,starter.Bestleistung, starter.aufgestellt ,starter.u0, starter.u1, starter.u2, starter.u3, "
-    "starter.u4, starter.u5, starter.u6, starter.u7, starter.u8, starter.u9, starter.u10 ,starter.u11, "
-    "starter.u12, starter.u13, starter.u14, starter.u15, starter.u16, starter.u17, starter.u18, starter.u19, "
-    "starter.u20,starter.u21, starter.u22, starter.u23, starter.u24, starter.u25, starter.u26, starter.u27 "
-    ",starter.u28 ,starter.u29, starter.teamID , Teams.BestDatum, Teams.BestOrt, Teams.Best FROM starter LEFT "
-    "JOIN Teams ON starter.teamID =  Teams.ID ";
+const char *const starterQuery
+    = "SELECT starter.ID, starter.Verein, starter.WbName,starter.s0, starter.s1, starter.s2, starter.s3, "
+      "starter.s4, starter.s5,starter.Prufsumme, starter.PbDatum, starter.PbOrt, starter.m_w, starter.Diszi, "
+      "starter.AK ,starter.Bestleistung, starter.aufgestellt ,starter.u0, starter.u1, starter.u2, starter.u3, "
+      "starter.u4, starter.u5, starter.u6, starter.u7, starter.u8, starter.u9, starter.u10 ,starter.u11, "
+      "starter.u12, starter.u13, starter.u14, starter.u15, starter.u16, starter.u17, starter.u18, starter.u19, "
+      "starter.u20,starter.u21, starter.u22, starter.u23, starter.u24, starter.u25, starter.u26, starter.u27 "
+      ",starter.u28 ,starter.u29, starter.teamID , Teams.BestDatum, Teams.BestOrt, Teams.Best FROM starter LEFT "
+      "JOIN Teams ON starter.teamID =  Teams.ID ";
 
 // Positions in a row of starterQuery.
 enum StarterColumn {
@@ -254,14 +254,14 @@ QString MeldeListeDB::starterStatement(const Starter_t &starter)
     for (int i = 0; i < Starter_t::FigureCount; ++i)
         values.append(sqlQuote(sqlSafe(fieldText(starter.figure(i), Starter_t::FigureSize))));
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(QLatin1String(starterTable))
-                  + values.join(QStringLiteral(", ")) + QStringLiteral(",  %1  ); ").arg(starter.teamID);
+        + values.join(QStringLiteral(", ")) + QStringLiteral(",  %1  ); ").arg(starter.teamID);
     // The team row always carries the personal best of its last stored sheet.
     if (starter.teamID > 0) {
         sql += QStringLiteral("UPDATE %1 SET BestDatum = %2, BestOrt = ")
                    .arg(QLatin1String(ACTeamData::TableName))
                    .arg(starter.PbDatum)
-               + sqlQuote(sqlSafe(fieldText(starter.PbOrt, sizeof(starter.PbOrt))))
-               + QStringLiteral(", Best = %1 WHERE ID = %2;").arg(starter.Bestleistung).arg(starter.teamID);
+            + sqlQuote(sqlSafe(fieldText(starter.PbOrt, sizeof(starter.PbOrt))))
+            + QStringLiteral(", Best = %1 WHERE ID = %2;").arg(starter.Bestleistung).arg(starter.teamID);
     }
     return sql;
 }
@@ -322,7 +322,7 @@ bool MeldeListeDB::updateACCompetitor(ACCompetitorData &competitor)
 bool MeldeListeDB::updateWbName(int id, const QString &name)
 {
     return exec(QStringLiteral("UPDATE %1 SET WbName = ").arg(QLatin1String(starterTable)) + sqlQuote(sqlSafe(name))
-                + QStringLiteral(" WHERE ID = %1;").arg(id));
+        + QStringLiteral(" WHERE ID = %1;").arg(id));
 }
 
 bool MeldeListeDB::removeStarter(int id)

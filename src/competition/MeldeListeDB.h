@@ -55,8 +55,7 @@ public:
     int insertACCompetitor(ACCompetitorData &competitor);
     /** Renames a sheet; no signal. */
     bool updateWbName(int id, const QString &name);
-    bool getACCompetitors(TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter = nullptr,
-                          int order = 0);
+    bool getACCompetitors(TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter = nullptr, int order = 0);
     /** True and the competitor filled only when exactly one sheet has the ID. */
     bool getACCompetitorById(ACCompetitorData &competitor, int id);
     bool getACCompetitorsByKategorie(TuvoDBList<ACCompetitorData> &list, Kategorie_t kategorie, int order = 0);

@@ -35,7 +35,7 @@ int ACCompetitorData::assignCompetitorsToTeam(MeldeListeDB *db, ACTeamData &team
         if (db->updateCompetitor(sheet))
             ++assigned;
     }
-    qDebug("ACCompetitorData::assignCompetitorsToTeam %d found, %d withTeam, %d assigned", int(sheets.size()),
-           withTeam, assigned);
+    qDebug("ACCompetitorData::assignCompetitorsToTeam %d found, %d withTeam, %d assigned", int(sheets.size()), withTeam,
+        assigned);
     return assigned;
 }

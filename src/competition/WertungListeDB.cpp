@@ -99,8 +99,8 @@ bool WertungListeDB::upgradeTables()
                               .arg(QLatin1String(ZeitenTable)));
         bool ooc = zeiten;
         if (zeiten && !tableExists(QString::fromLatin1(oocTable)))
-            ooc = exec(QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;")
-                           .arg(QLatin1String(oocTable)));
+            ooc = exec(
+                QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;").arg(QLatin1String(oocTable)));
         result = zeiten && ooc;
     }
 
@@ -118,7 +118,7 @@ bool WertungListeDB::upgradeTables()
         result = false;
         if (before) {
             for (int k = 29; k <= 30 && (k == 29 || result); ++k) {
-                for (const char letter : {'X', 'W', 'S', 'O', 'P'}) {
+                for (const char letter : { 'X', 'W', 'S', 'O', 'P' }) {
                     result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
                                            .arg(wertungTable())
                                            .arg(QLatin1Char(letter))
@@ -134,12 +134,12 @@ bool WertungListeDB::upgradeTables()
         const char *probe;
         const char *log;
         const char *prefix;
-    } ends[] = {{"A_X", "add Anfang", "A_"}, {"E_X", "add Ende", "E_"}};
+    } ends[] = { { "A_X", "add Anfang", "A_" }, { "E_X", "add Ende", "E_" } };
     for (const auto &end : ends) {
         if (names.contains(QLatin1String(end.probe)))
             continue;
         qDebug() << end.log;
-        for (const char letter : {'X', 'W', 'S', 'O'}) {
+        for (const char letter : { 'X', 'W', 'S', 'O' }) {
             if (!result)
                 break;
             result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
@@ -150,7 +150,7 @@ bool WertungListeDB::upgradeTables()
     for (int j = 1; j <= WertungTaktSlots; ++j) {
         if (names.contains(QStringLiteral("T%1_LFD").arg(j)) || !result)
             continue;
-        for (const char *suffix : {"LFD", "CNT", "PKT"}) {
+        for (const char *suffix : { "LFD", "CNT", "PKT" }) {
             result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN T%2_%3 INT;")
                                    .arg(wertungTable())
                                    .arg(j)
@@ -208,8 +208,9 @@ int WertungListeDB::updateStarter(Starter_t &starter)
     if (!readSheetJudgements(starter.ID, judgements))
         return -1;
     int remaining = judgements.size();
-    if (remaining == 1 && (judgements.at(0)->State == ACJudgementData::StateCertificate
-                           || judgements.at(0)->State == ACJudgementData::StateAbsent)) {
+    if (remaining == 1
+        && (judgements.at(0)->State == ACJudgementData::StateCertificate
+            || judgements.at(0)->State == ACJudgementData::StateAbsent)) {
         removeWertungen(starter.ID);
         remaining = 0;
     }
@@ -416,7 +417,7 @@ bool WertungListeDB::isOOC(int wettId, int wbId)
                     .arg(QLatin1String(oocTable))
                     .arg(wettId)
                     .arg(wbId),
-                result))
+            result))
         return false;
     return stringToInt(result.value(0, 0)) > 0;
 }
@@ -443,7 +444,7 @@ void WertungListeDB::getOOCList(int wettId, QList<int> &list)
     list.clear();
     QueryResult result;
     if (!select(QStringLiteral("SELECT wb FROM %1 where competition = %2 ;").arg(QLatin1String(oocTable)).arg(wettId),
-                result))
+            result))
         return;
     for (const QStringList &row : result.rows) {
         if (row.isEmpty() || row.first().isEmpty())
@@ -461,7 +462,7 @@ bool WertungListeDB::getKampfrichter(QStringList &list, int wettId)
     select(QStringLiteral("SELECT DISTINCT Obmann, Ansager, Schreiber FROM %1  WHERE WettID = %2;")
                .arg(wertungTable())
                .arg(wettId),
-           result);
+        result);
     for (const QStringList &row : result.rows) {
         for (const QString &name : row) {
             if (!name.isEmpty() && !list.contains(name, Qt::CaseInsensitive))
@@ -573,7 +574,7 @@ bool WertungListeDB::removeAllSportler()
 
 void WertungListeDB::sqlSafeWertung(Wertung_t &wertung)
 {
-    for (char *name : {wertung.Ansager, wertung.Schreiber, wertung.Obmann}) {
+    for (char *name : { wertung.Ansager, wertung.Schreiber, wertung.Obmann }) {
         name[sizeof(wertung.Ansager) - 1] = 0;
         sqlSafe(name);
     }
@@ -586,11 +587,11 @@ int WertungListeDB::wertungInsertStatement(const Wertung_t &wertung, char *buffe
     QByteArray sql;
     const QByteArray id = wertung.ID <= 0 ? QByteArray("NULL") : QByteArray::number(wertung.ID);
     sql += QByteArray("INSERT OR REPLACE INTO ") + WertungTable + " VALUES (  " + id;
-    for (int value : {wertung.WbID, wertung.WettID, wertung.Startnummer, wertung.timeStamp, wertung.State,
-                      wertung.Gericht})
+    for (int value :
+        { wertung.WbID, wertung.WettID, wertung.Startnummer, wertung.timeStamp, wertung.State, wertung.Gericht })
         sql += ", " + QByteArray::number(value);
     sql += ",   ";
-    const char *names[] = {wertung.Ansager, wertung.Schreiber, wertung.Obmann};
+    const char *names[] = { wertung.Ansager, wertung.Schreiber, wertung.Obmann };
     for (int i = 0; i < 3; ++i) {
         // Names are single-quoted literals; a double-quoted word would name a column.
         if (i > 0)
@@ -599,17 +600,17 @@ int WertungListeDB::wertungInsertStatement(const Wertung_t &wertung, char *buffe
     }
     sql += ", " + QByteArray::number(wertung.AbzugSchw) + ", " + QByteArray::number(wertung.AbzugAusf);
     for (const WertungRow_t &row : wertung.Uebung) {
-        for (int value : {row.X, row.W, row.S, row.O, row.P})
+        for (int value : { row.X, row.W, row.S, row.O, row.P })
             sql += ", " + QByteArray::number(value);
         sql += ' ';
     }
-    for (const WertungRow_t &row : {wertung.Anfang, wertung.Ende}) {
-        for (int value : {row.X, row.W, row.S, row.O})
+    for (const WertungRow_t &row : { wertung.Anfang, wertung.Ende }) {
+        for (int value : { row.X, row.W, row.S, row.O })
             sql += ", " + QByteArray::number(value);
         sql += ' ';
     }
     for (const WertungTaktisch_t &entry : wertung.Taktisch) {
-        for (int value : {int(entry.LfdNr), int(entry.Anzahl), int(entry.Punkte)})
+        for (int value : { int(entry.LfdNr), int(entry.Anzahl), int(entry.Punkte) })
             sql += ", " + QByteArray::number(value);
         sql += ' ';
     }

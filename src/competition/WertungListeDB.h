@@ -100,8 +100,8 @@ public:
      * records; false when the query failed.
      */
     bool getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, Kategorie_t kategorie, const QString &verband);
-    bool getErgebnisListe(PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak, Geschlecht gender,
-                          const QString &verband);
+    bool getErgebnisListe(
+        PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak, Geschlecht gender, const QString &verband);
     /** Places the sheet records of every category; nothing for an empty list. */
     void setPlaces(PtrList<Ergebnis_t> &list);
     /** Finishes the working record and appends it. */

@@ -11,11 +11,9 @@
 
 #include <cstring>
 
-Wertungsbogen::Wertungsbogen(WertungListeDB *db, const Starter_t &starter, ReglementDB *reglement,
-                             Competition *competition)
-    : m_db(db)
-    , m_reglement(reglement)
-    , m_competition(competition)
+Wertungsbogen::Wertungsbogen(
+    WertungListeDB *db, const Starter_t &starter, ReglementDB *reglement, Competition *competition)
+    : m_db(db), m_reglement(reglement), m_competition(competition)
 {
     std::memcpy(&m_starter, &starter, sizeof(Starter_t));
 }

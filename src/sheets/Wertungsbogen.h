@@ -25,7 +25,7 @@ public:
      * stands for the current one. Neither is owned.
      */
     Wertungsbogen(WertungListeDB *db, const Starter_t &starter, ReglementDB *reglement = nullptr,
-                  Competition *competition = nullptr);
+        Competition *competition = nullptr);
     ~Wertungsbogen();
     Q_DISABLE_COPY(Wertungsbogen)
 

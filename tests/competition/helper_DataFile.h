@@ -23,8 +23,7 @@ class DataFile
 {
 public:
     /** The file at the path, or one in a temporary folder of its own. */
-    explicit DataFile(const QString &filePath = QString())
-        : m_path(filePath)
+    explicit DataFile(const QString &filePath = QString()) : m_path(filePath)
     {
         if (m_path.isEmpty() && dir.isValid())
             m_path = dir.filePath(QStringLiteral("data.tdb"));
@@ -65,8 +64,8 @@ public:
     }
 
     /** A sheet of the club with the athletes, declared points in hundredths. */
-    ACCompetitorData makeSheet(int clubId, const QList<int> &athletes, DISZIPLINART diszi, Geschlecht gender,
-                               AK ak, Punkte_t given, const QString &name)
+    ACCompetitorData makeSheet(int clubId, const QList<int> &athletes, DISZIPLINART diszi, Geschlecht gender, AK ak,
+        Punkte_t given, const QString &name)
     {
         ACCompetitorData sheet;
         sheet.clubID = clubId;
@@ -81,7 +80,7 @@ public:
     }
 
     int addSheet(int clubId, const QList<int> &athletes, DISZIPLINART diszi = 1, Geschlecht gender = 2, AK ak = 3,
-                 Punkte_t given = 10000, const QString &name = QStringLiteral("Bogen"))
+        Punkte_t given = 10000, const QString &name = QStringLiteral("Bogen"))
     {
         ACCompetitorData sheet = makeSheet(clubId, athletes, diszi, gender, ak, given, name);
         return db.insertACCompetitor(sheet);
@@ -89,7 +88,7 @@ public:
 
     /** A judgement of a jury; tactical points go to exercise row 1. */
     int addJudgement(int wbId, int wettId, int startnummer, int gericht, int state, int abzugSchw = 0,
-                     int abzugAusf = 0, int taktisch = 0)
+        int abzugAusf = 0, int taktisch = 0)
     {
         ACJudgementData judgement;
         judgement.WbID = wbId;
@@ -109,7 +108,8 @@ public:
     /** Sets the stored time stamp of a judgement. */
     bool setTimeStamp(int judgementId, int seconds)
     {
-        return db.exec(QStringLiteral("UPDATE wertung SET timeStamp = %1 WHERE ID = %2;").arg(seconds).arg(judgementId));
+        return db.exec(
+            QStringLiteral("UPDATE wertung SET timeStamp = %1 WHERE ID = %2;").arg(seconds).arg(judgementId));
     }
 
     /** The first column of every row of a query. */
@@ -124,7 +124,10 @@ public:
         return values;
     }
 
-    int countRows(const char *table) { return column(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table))).value(0).toInt(); }
+    int countRows(const char *table)
+    {
+        return column(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table))).value(0).toInt();
+    }
 
     QTemporaryDir dir;
     WertungListeDB db;

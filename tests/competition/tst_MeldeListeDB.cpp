@@ -68,7 +68,7 @@ void TestMeldeListeDB::newFileGetsEntryListTables()
     QVERIFY(db.open(dir.filePath(QStringLiteral("melde.tdb"))));
     QCOMPARE(db.getMagic(), 640111);
     const QStringList tables = db.getTables();
-    for (const char *table : {"Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams"})
+    for (const char *table : { "Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams" })
         QVERIFY2(tables.contains(QLatin1String(table)), table);
     QVERIFY(!db.isReadProtected());
     QVERIFY(!db.isWriteProtected());
@@ -128,7 +128,7 @@ void TestMeldeListeDB::oldStarterTableIsUpgraded()
     QueryResult result;
     QVERIFY(db.getColumns("starter", result));
     QCOMPARE(result.names.size(), 48);
-    QCOMPARE(result.names.mid(45), QStringList({"u28", "u29", "teamID"}));
+    QCOMPARE(result.names.mid(45), QStringList({ "u28", "u29", "teamID" }));
 }
 
 void TestMeldeListeDB::sheetSignals()
@@ -140,7 +140,7 @@ void TestMeldeListeDB::sheetSignals()
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     QSignalSpy removed(&file.db, &MeldeListeDB::signalStarterRemoved);
 
-    ACCompetitorData sheet = file.makeSheet(club, {anna}, 1, 2, 3, 12000, QStringLiteral("Anna"));
+    ACCompetitorData sheet = file.makeSheet(club, { anna }, 1, 2, 3, 12000, QStringLiteral("Anna"));
     const int id = file.db.insertACCompetitor(sheet);
     QVERIFY(id > 0);
     QCOMPARE(sheet.ID, id);
@@ -227,7 +227,7 @@ void TestMeldeListeDB::hooksRefuseChanges()
     QCOMPARE(competitorCalls, 1);
     QCOMPARE(starterCalls, 1);
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({"Alt"}));
+    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({ "Alt" }));
 }
 
 void TestMeldeListeDB::updateStarterWritesTheRecordAndTeamBest()
@@ -241,7 +241,7 @@ void TestMeldeListeDB::updateStarterWritesTheRecordAndTeamBest()
     team.setName(QStringLiteral("Anna B."));
     const int teamId = file.db.insertTeam(team);
     QVERIFY(teamId > 0);
-    const int id = file.addSheet(club, {anna});
+    const int id = file.addSheet(club, { anna });
     Starter_t starter;
     QVERIFY(file.db.getStarterById(starter, id));
     starter.teamID = teamId;
@@ -252,9 +252,9 @@ void TestMeldeListeDB::updateStarterWritesTheRecordAndTeamBest()
     QCOMPARE(file.db.MeldeListeDB::updateStarter(starter), 1);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(firstArgument(changed), id);
-    QCOMPARE(file.column(QStringLiteral("SELECT u0 FROM starter;")), QStringList({"1a"}));
-    QCOMPARE(file.column(QStringLiteral("SELECT Best FROM Teams;")), QStringList({"4321"}));
-    QCOMPARE(file.column(QStringLiteral("SELECT BestOrt FROM Teams;")), QStringList({"Ort 'A'"}));
+    QCOMPARE(file.column(QStringLiteral("SELECT u0 FROM starter;")), QStringList({ "1a" }));
+    QCOMPARE(file.column(QStringLiteral("SELECT Best FROM Teams;")), QStringList({ "4321" }));
+    QCOMPARE(file.column(QStringLiteral("SELECT BestOrt FROM Teams;")), QStringList({ "Ort 'A'" }));
     Starter_t again;
     QVERIFY(file.db.getStarterById(again, id));
     QCOMPARE(again.teamID, teamId);
@@ -308,12 +308,12 @@ void TestMeldeListeDB::teamSignalsAndRemoveGuard()
     QCOMPARE(changed.count(), 2);
     QCOMPARE(firstArgument(changed, 1), teamId);
 
-    ACCompetitorData sheet = file.makeSheet(club, {anna}, 1, 2, 3, 100, QStringLiteral("A"));
+    ACCompetitorData sheet = file.makeSheet(club, { anna }, 1, 2, 3, 100, QStringLiteral("A"));
     sheet.team.ID = teamId;
     QVERIFY(file.db.insertACCompetitor(sheet) > 0);
     QVERIFY(!file.db.removeTeam(teamId));
     QCOMPARE(file.db.errorText(),
-             QStringLiteral("Das Team kann nicht gelöscht werden, weil ihm noch Wertungsbogen zugeordnet sind!"));
+        QStringLiteral("Das Team kann nicht gelöscht werden, weil ihm noch Wertungsbogen zugeordnet sind!"));
     QCOMPARE(removed.count(), 0);
     ACTeamData stillThere;
     QVERIFY(file.db.getTeam(stillThere, teamId));
@@ -358,7 +358,7 @@ void TestMeldeListeDB::athleteOnAnyClubsSheetIsProtected()
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), newClub);
     const int bea = file.addAthlete(QStringLiteral("Bea"), QStringLiteral("Tal"), newClub);
     // Anna rode for her former club, in the second place of a pair.
-    file.addSheet(oldClub, {bea, anna}, 2);
+    file.addSheet(oldClub, { bea, anna }, 2);
     QSignalSpy removed(&file.db, &AddressDB::signalSportlerRemoved);
     QVERIFY(!file.db.removeSportler(anna));
     QCOMPARE(file.db.errorText(), QStringLiteral("Der Sportler ist noch in Wertungsbögen enthalten!"));
@@ -398,10 +398,14 @@ void TestMeldeListeDB::failingGuardQueryRefuses_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("hiddenTable");
-    QTest::newRow("club, sheets") << "club" << "starter";
-    QTest::newRow("athlete, sheets") << "athlete" << "starter";
-    QTest::newRow("athlete, teams") << "athlete" << "Teams";
-    QTest::newRow("team, sheets") << "team" << "starter";
+    QTest::newRow("club, sheets") << "club"
+                                  << "starter";
+    QTest::newRow("athlete, sheets") << "athlete"
+                                     << "starter";
+    QTest::newRow("athlete, teams") << "athlete"
+                                    << "Teams";
+    QTest::newRow("team, sheets") << "team"
+                                  << "starter";
 }
 
 void TestMeldeListeDB::failingGuardQueryRefuses()
@@ -445,8 +449,8 @@ void TestMeldeListeDB::joinedAthletesAreRenumberedOnSheets()
     const int kept = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
     const int other = file.addAthlete(QStringLiteral("Bea"), QStringLiteral("Tal"), club);
     const int twin = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    const int single = file.addSheet(club, {twin});
-    const int pair = file.addSheet(club, {other, twin}, 2);
+    const int single = file.addSheet(club, { twin });
+    const int pair = file.addSheet(club, { other, twin }, 2);
     QCOMPARE(file.db.joinSportler(twin, kept), kept);
     QVERIFY(file.db.joined());
     Athlete gone;
@@ -465,7 +469,7 @@ void TestMeldeListeDB::joinKeepsAthleteStillInTeam()
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int kept = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
     const int twin = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    const int sheet = file.addSheet(club, {twin});
+    const int sheet = file.addSheet(club, { twin });
     ACTeamData team;
     team.diszi = 1;
     team.addAthlete(twin);
@@ -486,22 +490,22 @@ void TestMeldeListeDB::assignCompetitorsToTeam()
     const int bea = file.addAthlete(QStringLiteral("Bea"), QStringLiteral("Tal"), club);
     ACTeamData team;
     team.diszi = 2;
-    team.addAthletes({bea, anna});
+    team.addAthletes({ bea, anna });
     QVERIFY(file.db.insertTeam(team) > 0);
     ACTeamData otherTeam;
     otherTeam.diszi = 2;
-    otherTeam.addAthletes({anna, bea});
+    otherTeam.addAthletes({ anna, bea });
     QVERIFY(file.db.insertTeam(otherTeam) > 0);
 
     ACTeamData noId;
     QCOMPARE(file.db.assignCompetitorsToTeam(noId), -1);
 
-    const int free1 = file.addSheet(club, {anna, bea}, 2);
-    const int free2 = file.addSheet(club, {bea, anna}, 2);
-    ACCompetitorData taken = file.makeSheet(club, {anna, bea}, 2, 2, 3, 100, QStringLiteral("x"));
+    const int free1 = file.addSheet(club, { anna, bea }, 2);
+    const int free2 = file.addSheet(club, { bea, anna }, 2);
+    ACCompetitorData taken = file.makeSheet(club, { anna, bea }, 2, 2, 3, 100, QStringLiteral("x"));
     taken.team.ID = otherTeam.ID;
     QVERIFY(file.db.insertACCompetitor(taken) > 0);
-    const int single = file.addSheet(club, {anna}, 1);
+    const int single = file.addSheet(club, { anna }, 1);
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     QCOMPARE(file.db.assignCompetitorsToTeam(team), 2);
     QCOMPARE(changed.count(), 2);
@@ -519,7 +523,7 @@ void TestMeldeListeDB::assignWithoutRegularAthletesAssignsNothing()
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    file.addSheet(club, {anna}, 1);
+    file.addSheet(club, { anna }, 1);
     file.addSheet(club, {}, 1);
     ACTeamData empty;
     empty.diszi = 1;
@@ -528,7 +532,7 @@ void TestMeldeListeDB::assignWithoutRegularAthletesAssignsNothing()
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     QCOMPARE(file.db.assignCompetitorsToTeam(empty), 0);
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(file.column(QStringLiteral("SELECT COUNT(*) FROM starter WHERE teamID <> 0;")), QStringList({"0"}));
+    QCOMPARE(file.column(QStringLiteral("SELECT COUNT(*) FROM starter WHERE teamID <> 0;")), QStringList({ "0" }));
 }
 
 void TestMeldeListeDB::getStarterFilters()
@@ -538,44 +542,44 @@ void TestMeldeListeDB::getStarterFilters()
     const int other = file.addClub(QStringLiteral("RSV Anderswo"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
     const int bea = file.addAthlete(QStringLiteral("Bea"), QStringLiteral("Tal"), club);
-    const int own = file.addSheet(club, {anna}, 1, 2, 3, 100, QStringLiteral("Anna"));
-    const int joint = file.addSheet(-other, {anna, bea}, 2, 2, 4, 200, QStringLiteral("Paar"));
-    const int foreign = file.addSheet(other, {bea}, 1, 1, 3, 300, QStringLiteral("Bea"));
+    const int own = file.addSheet(club, { anna }, 1, 2, 3, 100, QStringLiteral("Anna"));
+    const int joint = file.addSheet(-other, { anna, bea }, 2, 2, 4, 200, QStringLiteral("Paar"));
+    const int foreign = file.addSheet(other, { bea }, 1, 1, 3, 300, QStringLiteral("Bea"));
 
     const auto ids = [&file](const Starter_t *filter) {
         PtrList<Starter_t> list;
         IdList result;
         if (!file.db.getStarter(list, filter, 5))
-            return IdList({-1});
+            return IdList({ -1 });
         for (const Starter_t *starter : list)
             result.append(starter->ID);
         return result;
     };
-    QCOMPARE(ids(nullptr), IdList({own, joint, foreign}));
+    QCOMPARE(ids(nullptr), IdList({ own, joint, foreign }));
     Starter_t filter = zeroStarter();
     filter.Verein = club;
-    QCOMPARE(ids(&filter), IdList({own, joint}));
+    QCOMPARE(ids(&filter), IdList({ own, joint }));
     // The ID wins over every other field.
     filter.ID = foreign;
-    QCOMPARE(ids(&filter), IdList({foreign}));
+    QCOMPARE(ids(&filter), IdList({ foreign }));
     filter = zeroStarter();
     filter.Diszi = 2;
-    QCOMPARE(ids(&filter), IdList({joint}));
+    QCOMPARE(ids(&filter), IdList({ joint }));
     filter = zeroStarter();
     filter.m_w = 1;
-    QCOMPARE(ids(&filter), IdList({foreign}));
+    QCOMPARE(ids(&filter), IdList({ foreign }));
     filter = zeroStarter();
     filter.AK = 4;
-    QCOMPARE(ids(&filter), IdList({joint}));
+    QCOMPARE(ids(&filter), IdList({ joint }));
     filter = zeroStarter();
     qstrcpy(filter.WbName, "Anna");
-    QCOMPARE(ids(&filter), IdList({own}));
+    QCOMPARE(ids(&filter), IdList({ own }));
     filter = zeroStarter();
     filter.s1 = bea;
-    QCOMPARE(ids(&filter), IdList({joint}));
+    QCOMPARE(ids(&filter), IdList({ joint }));
     filter = zeroStarter();
     filter.aufgestellt = 300;
-    QCOMPARE(ids(&filter), IdList({foreign}));
+    QCOMPARE(ids(&filter), IdList({ foreign }));
 }
 
 void TestMeldeListeDB::getStarterOrdersRun_data()
@@ -595,8 +599,8 @@ void TestMeldeListeDB::getStarterOrdersRun()
     team.diszi = 1;
     team.addAthlete(anna);
     QVERIFY(file.db.insertTeam(team) > 0);
-    file.addSheet(club, {anna}, 3, 2, 5, 300);
-    file.addSheet(club, {anna}, 1, 2, 2, 100);
+    file.addSheet(club, { anna }, 3, 2, 5, 300);
+    file.addSheet(club, { anna }, 1, 2, 2, 100);
     PtrList<Starter_t> list;
     // Teams has columns of the same names: the orders must still be unambiguous.
     QVERIFY2(file.db.getStarter(list, nullptr, order), qPrintable(file.db.errorText()));
@@ -654,7 +658,7 @@ void TestMeldeListeDB::sheetNameWithDoubleQuote()
     const int id = file.addSheet(club, {});
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     QVERIFY(file.db.updateWbName(id, QStringLiteral("Der \"Name\"")));
-    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({"Der 'Name'"}));
+    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({ "Der 'Name'" }));
     QCOMPARE(changed.count(), 0);
 }
 

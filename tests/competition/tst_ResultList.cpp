@@ -35,7 +35,7 @@ QList<Line> lines(const PtrList<Ergebnis_t> &list)
 {
     QList<Line> result;
     for (const Ergebnis_t *record : list)
-        result.append({record->Startnummer, record->Platz, record->Ergebnis});
+        result.append({ record->Startnummer, record->Platz, record->Ergebnis });
     return result;
 }
 
@@ -59,10 +59,10 @@ public:
         alpha = addClub(QStringLiteral("RV Alpha"), QStringLiteral("BY"), QStringLiteral("GER"));
         beta = addClub(QStringLiteral("RV Beta"), QStringLiteral("BW"), QStringLiteral("AUT"));
         for (int i = 0; i < 4; ++i) {
-            athletesA.append(addAthlete(QStringLiteral("A%1").arg(i), QStringLiteral("Alpha"), alpha,
-                                        QStringLiteral("SUI")));
-            athletesB.append(addAthlete(QStringLiteral("B%1").arg(i), QStringLiteral("Beta"), beta,
-                                        QStringLiteral("FRA")));
+            athletesA.append(
+                addAthlete(QStringLiteral("A%1").arg(i), QStringLiteral("Alpha"), alpha, QStringLiteral("SUI")));
+            athletesB.append(
+                addAthlete(QStringLiteral("B%1").arg(i), QStringLiteral("Beta"), beta, QStringLiteral("FRA")));
         }
         wett = addCompetition(QStringLiteral("Pokal"));
     }
@@ -70,7 +70,7 @@ public:
     /** A single of club alpha (1000 declared) judged by juries with the given results. */
     int judgedSheet(int startnummer, const IntList &results, int ausf = 0, DISZIPLINART diszi = 1, AK ak = 3)
     {
-        const int sheet = addSheet(alpha, {athletesA.value(nextAthlete++ % 4)}, diszi, 2, ak, 1000);
+        const int sheet = addSheet(alpha, { athletesA.value(nextAthlete++ % 4) }, diszi, 2, ak, 1000);
         for (int j = 0; j < results.size(); ++j)
             addJudgement(sheet, wett, startnummer, j + 1, closed, 1000 - results.at(j) - ausf, ausf);
         return sheet;
@@ -112,10 +112,10 @@ void TestResultList::juriesAreAveraged_data()
 {
     QTest::addColumn<IntList>("results");
     QTest::addColumn<int>("expected");
-    QTest::newRow("one jury") << IntList{250} << 250;
-    QTest::newRow("two juries round up") << IntList{250, 253} << 252;
-    QTest::newRow("three juries 100 101 101") << IntList{100, 101, 101} << 101;
-    QTest::newRow("three juries 100 100 101") << IntList{100, 100, 101} << 100;
+    QTest::newRow("one jury") << IntList { 250 } << 250;
+    QTest::newRow("two juries round up") << IntList { 250, 253 } << 252;
+    QTest::newRow("three juries 100 101 101") << IntList { 100, 101, 101 } << 101;
+    QTest::newRow("three juries 100 100 101") << IntList { 100, 100, 101 } << 100;
 }
 
 void TestResultList::juriesAreAveraged()
@@ -145,7 +145,7 @@ void TestResultList::juriesAreAveraged()
 void TestResultList::tacticalPointsAndDeductions()
 {
     ResultFixture file;
-    const int sheet = file.addSheet(file.alpha, {file.athletesA.at(0)}, 1, 2, 3, 1500);
+    const int sheet = file.addSheet(file.alpha, { file.athletesA.at(0) }, 1, 2, 3, 1500);
     // Jury 1: 1500 - (200 + 100 - 40) = 1240; jury 2: 1500 - (100 + 51 - 0) = 1349.
     file.addJudgement(sheet, file.wett, 3, 1, closed, 200, 100, 40);
     file.addJudgement(sheet, file.wett, 3, 2, closed, 100, 51);
@@ -161,10 +161,10 @@ void TestResultList::specialValues_data()
 {
     QTest::addColumn<IntList>("states");
     QTest::addColumn<int>("expected");
-    QTest::newRow("absent") << IntList{6} << int(Ergebnis_t::Absent);
-    QTest::newRow("closed, then certificate") << IntList{4, 5} << int(Ergebnis_t::Certificate);
-    QTest::newRow("certificate") << IntList{5} << int(Ergebnis_t::Certificate);
-    QTest::newRow("nothing finished") << IntList{1, 3} << int(Ergebnis_t::NoResult);
+    QTest::newRow("absent") << IntList { 6 } << int(Ergebnis_t::Absent);
+    QTest::newRow("closed, then certificate") << IntList { 4, 5 } << int(Ergebnis_t::Certificate);
+    QTest::newRow("certificate") << IntList { 5 } << int(Ergebnis_t::Certificate);
+    QTest::newRow("nothing finished") << IntList { 1, 3 } << int(Ergebnis_t::NoResult);
 }
 
 void TestResultList::specialValues()
@@ -172,7 +172,7 @@ void TestResultList::specialValues()
     QFETCH(IntList, states);
     QFETCH(int, expected);
     ResultFixture file;
-    const int sheet = file.addSheet(file.alpha, {file.athletesA.at(0)});
+    const int sheet = file.addSheet(file.alpha, { file.athletesA.at(0) });
     for (int j = 0; j < states.size(); ++j)
         file.addJudgement(sheet, file.wett, 8, j + 1, states.at(j), 100, 100);
     PtrList<Ergebnis_t> list;
@@ -185,7 +185,7 @@ void TestResultList::specialValues()
 void TestResultList::onlyTheLatestJudgementOfAJuryCounts()
 {
     ResultFixture file;
-    const int sheet = file.addSheet(file.alpha, {file.athletesA.at(0)}, 1, 2, 3, 1000);
+    const int sheet = file.addSheet(file.alpha, { file.athletesA.at(0) }, 1, 2, 3, 1000);
     const int newer = file.addJudgement(sheet, file.wett, 4, 1, closed, 0, 100);
     const int older = file.addJudgement(sheet, file.wett, 4, 1, closed, 0, 500);
     QVERIFY(file.setTimeStamp(newer, 1700000100));
@@ -204,8 +204,8 @@ void TestResultList::equalResultsShareAPlace_data()
 {
     QTest::addColumn<IntList>("ausf");
     QTest::addColumn<IntList>("places");
-    QTest::newRow("equal deductions") << IntList{30, 30, 30} << IntList{1, 1, 3};
-    QTest::newRow("smaller deduction first") << IntList{20, 10, 30} << IntList{2, 1, 3};
+    QTest::newRow("equal deductions") << IntList { 30, 30, 30 } << IntList { 1, 1, 3 };
+    QTest::newRow("smaller deduction first") << IntList { 20, 10, 30 } << IntList { 2, 1, 3 };
 }
 
 void TestResultList::equalResultsShareAPlace()
@@ -213,9 +213,9 @@ void TestResultList::equalResultsShareAPlace()
     QFETCH(IntList, ausf);
     QFETCH(IntList, places);
     ResultFixture file;
-    file.judgedSheet(1, {300}, ausf.at(0));
-    file.judgedSheet(2, {300}, ausf.at(1));
-    file.judgedSheet(3, {250}, ausf.at(2));
+    file.judgedSheet(1, { 300 }, ausf.at(0));
+    file.judgedSheet(2, { 300 }, ausf.at(1));
+    file.judgedSheet(3, { 250 }, ausf.at(2));
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
     QCOMPARE(list.size(), 4);
@@ -227,14 +227,14 @@ void TestResultList::equalResultsShareAPlace()
 void TestResultList::outOfCompetitionComesLast()
 {
     ResultFixture file;
-    const int best = file.judgedSheet(1, {900});
-    file.judgedSheet(2, {500});
-    file.judgedSheet(3, {400});
-    file.judgedSheet(4, {400});
+    const int best = file.judgedSheet(1, { 900 });
+    file.judgedSheet(2, { 500 });
+    file.judgedSheet(3, { 400 });
+    file.judgedSheet(4, { 400 });
     file.db.setOOC(file.wett, best);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
-    QCOMPARE(lines(list), QList<Line>({{0, 0, 0}, {1, 4, 900}, {2, 1, 500}, {3, 2, 400}, {4, 2, 400}}));
+    QCOMPARE(lines(list), QList<Line>({ { 0, 0, 0 }, { 1, 4, 900 }, { 2, 1, 500 }, { 3, 2, 400 }, { 4, 2, 400 } }));
     QVERIFY(byStartnummer(list, 1)->OOC);
     QVERIFY(!byStartnummer(list, 2)->OOC);
 }
@@ -242,17 +242,17 @@ void TestResultList::outOfCompetitionComesLast()
 void TestResultList::specialValuesRankLast()
 {
     ResultFixture file;
-    const int none = file.addSheet(file.alpha, {file.athletesA.at(0)});
+    const int none = file.addSheet(file.alpha, { file.athletesA.at(0) });
     file.addJudgement(none, file.wett, 1, 1, ACJudgementData::StateRunning);
-    const int absent = file.addSheet(file.alpha, {file.athletesA.at(1)});
+    const int absent = file.addSheet(file.alpha, { file.athletesA.at(1) });
     QVERIFY(file.db.setAbsence(absent, file.wett, false));
-    const int certificate = file.addSheet(file.alpha, {file.athletesA.at(2)});
+    const int certificate = file.addSheet(file.alpha, { file.athletesA.at(2) });
     QVERIFY(file.db.setAbsence(certificate, file.wett, true));
-    file.judgedSheet(4, {-50});
+    file.judgedSheet(4, { -50 });
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
     // Absence records carry start number 0 and take the sheet's own, which is 0 too: left out.
-    QCOMPARE(lines(list), QList<Line>({{0, 0, 0}, {1, 2, Ergebnis_t::NoResult}, {4, 1, -50}}));
+    QCOMPARE(lines(list), QList<Line>({ { 0, 0, 0 }, { 1, 2, Ergebnis_t::NoResult }, { 4, 1, -50 } }));
     // With start numbers they rank after every judged sheet: certificate, absent, nothing counted.
     QVERIFY(file.db.exec(QStringLiteral("UPDATE wertung SET Startnummer = WbID + 10 WHERE Startnummer = 0;")));
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
@@ -265,24 +265,24 @@ void TestResultList::specialValuesRankLast()
 void TestResultList::unnumberedAndUnjudgedSheetsAreLeftOut()
 {
     ResultFixture file;
-    file.judgedSheet(999, {800});
-    file.addSheet(file.alpha, {file.athletesA.at(1)});
-    file.judgedSheet(7, {300});
+    file.judgedSheet(999, { 800 });
+    file.addSheet(file.alpha, { file.athletesA.at(1) });
+    file.judgedSheet(7, { 300 });
     // A judgement of another competition does not count here.
     const int other = file.addCompetition(QStringLiteral("Anderer"));
-    const int elsewhere = file.addSheet(file.alpha, {file.athletesA.at(2)});
+    const int elsewhere = file.addSheet(file.alpha, { file.athletesA.at(2) });
     file.addJudgement(elsewhere, other, 9, 1, closed);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
-    QCOMPARE(lines(list), QList<Line>({{0, 0, 0}, {7, 1, 300}}));
+    QCOMPARE(lines(list), QList<Line>({ { 0, 0, 0 }, { 7, 1, 300 } }));
 }
 
 void TestResultList::categoriesGetHeaders()
 {
     ResultFixture file;
-    file.judgedSheet(1, {500}, 0, 1, 3);
-    file.judgedSheet(2, {600}, 0, 1, 4);
-    file.judgedSheet(3, {700}, 0, 1, 3);
+    file.judgedSheet(1, { 500 }, 0, 1, 3);
+    file.judgedSheet(2, { 600 }, 0, 1, 4);
+    file.judgedSheet(3, { 700 }, 0, 1, 3);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
     // Sheets are read in ID order: a category seen again gets a header again.
@@ -300,18 +300,18 @@ void TestResultList::categoriesGetHeaders()
 void TestResultList::categoryAndFederationFilters()
 {
     ResultFixture file;
-    file.judgedSheet(1, {500}, 0, 1, 3);
-    file.judgedSheet(2, {600}, 0, 1, 4);
-    file.judgedSheet(3, {700}, 0, 1, 3);
-    const int beta = file.addSheet(file.beta, {file.athletesB.at(0)}, 1, 2, 3, 1000);
+    file.judgedSheet(1, { 500 }, 0, 1, 3);
+    file.judgedSheet(2, { 600 }, 0, 1, 4);
+    file.judgedSheet(3, { 700 }, 0, 1, 3);
+    const int beta = file.addSheet(file.beta, { file.athletesB.at(0) }, 1, 2, 3, 1000);
     file.addJudgement(beta, file.wett, 4, 1, closed, 0, 100);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 1, 3, 2, QString()));
-    QCOMPARE(lines(list), QList<Line>({{0, 0, 0}, {1, 3, 500}, {3, 2, 700}, {4, 1, 900}}));
+    QCOMPARE(lines(list), QList<Line>({ { 0, 0, 0 }, { 1, 3, 500 }, { 3, 2, 700 }, { 4, 1, 900 } }));
     for (const Ergebnis_t *record : list)
         QCOMPARE(record->Kategorie, makeKategorie(1, 2, 3));
     QVERIFY(file.db.getErgebnisListe(list, file.wett, makeKategorie(1, 2, 3), QStringLiteral("BW")));
-    QCOMPARE(lines(list), QList<Line>({{0, 0, 0}, {4, 1, 900}}));
+    QCOMPARE(lines(list), QList<Line>({ { 0, 0, 0 }, { 4, 1, 900 } }));
     // A federation text with a quote is a literal, not SQL.
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QStringLiteral("B' OR '1'='1")));
     QVERIFY(list.isEmpty());
@@ -322,14 +322,14 @@ void TestResultList::clubTextsOfJointStarts()
     ResultFixture file;
     const int longClub = file.addClub(QStringLiteral("Radsportverein Alpha 1890 e.V."));
     const int longAthlete = file.addAthlete(QStringLiteral("L"), QStringLiteral("Lang"), longClub);
-    const int pair = file.addSheet(-file.alpha, {file.athletesA.at(0), file.athletesB.at(0)}, 2, 2, 3, 1000);
-    const int longPair = file.addSheet(-longClub, {longAthlete, file.athletesB.at(1)}, 2, 2, 3, 1000);
-    const int single = file.addSheet(-file.beta, {file.athletesB.at(2)}, 1, 2, 3, 1000);
-    const int team = file.addSheet(-file.alpha, {file.athletesA.at(1), file.athletesB.at(3), file.athletesA.at(2),
-                                                 file.athletesA.at(3)},
-                                   4, 2, 3, 1000, QStringLiteral("Vierer Nord"));
+    const int pair = file.addSheet(-file.alpha, { file.athletesA.at(0), file.athletesB.at(0) }, 2, 2, 3, 1000);
+    const int longPair = file.addSheet(-longClub, { longAthlete, file.athletesB.at(1) }, 2, 2, 3, 1000);
+    const int single = file.addSheet(-file.beta, { file.athletesB.at(2) }, 1, 2, 3, 1000);
+    const int team = file.addSheet(-file.alpha,
+        { file.athletesA.at(1), file.athletesB.at(3), file.athletesA.at(2), file.athletesA.at(3) }, 4, 2, 3, 1000,
+        QStringLiteral("Vierer Nord"));
     int startnummer = 1;
-    for (int sheet : {pair, longPair, single, team})
+    for (int sheet : { pair, longPair, single, team })
         file.addJudgement(sheet, file.wett, startnummer++, 1, closed, 0, 100);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
@@ -343,7 +343,7 @@ void TestResultList::clubTextsOfJointStarts()
 void TestResultList::nationOfSinglesAndPairs()
 {
     ResultFixture file;
-    file.judgedSheet(1, {500}, 0, 1, 3);
+    file.judgedSheet(1, { 500 }, 0, 1, 3);
     const int team = file.addSheet(file.alpha, file.athletesA, 4, 2, 3, 1000);
     file.addJudgement(team, file.wett, 2, 1, closed);
     PtrList<Ergebnis_t> list;
@@ -355,7 +355,7 @@ void TestResultList::nationOfSinglesAndPairs()
 void TestResultList::failingQueryGivesEmptyList()
 {
     ResultFixture file;
-    file.judgedSheet(1, {500});
+    file.judgedSheet(1, { 500 });
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
     QVERIFY(!list.isEmpty());

@@ -48,7 +48,8 @@ QString shortStarterTable()
         columns << QStringLiteral("s%1 INTEGER").arg(i);
     columns << QStringLiteral("Prufsumme INTEGER") << QStringLiteral("PbDatum INTEGER")
             << QStringLiteral("PbOrt VARCHAR(32)") << QStringLiteral("m_w CHAR") << QStringLiteral("Diszi CHAR")
-            << QStringLiteral("AK CHAR") << QStringLiteral("Bestleistung INTEGER") << QStringLiteral("aufgestellt INTEGER");
+            << QStringLiteral("AK CHAR") << QStringLiteral("Bestleistung INTEGER")
+            << QStringLiteral("aufgestellt INTEGER");
     for (int i = 0; i < 28; ++i)
         columns << QStringLiteral("u%1 CHAR(8)").arg(i);
     return QStringLiteral("CREATE TABLE starter ( %1 );").arg(columns.join(QLatin1Char(',')));
@@ -58,9 +59,17 @@ QString shortStarterTable()
 QString shortStarterRow(int id, int club, int s0, int s1, char diszi)
 {
     QStringList values;
-    values << QString::number(id) << QString::number(club) << QStringLiteral("'Alt %1'").arg(id)
-           << QString::number(s0) << QString::number(s1) << "0" << "0" << "0" << "0" << "0" << "0" << "''"
-           << "'w'" << QStringLiteral("'%1'").arg(QLatin1Char(diszi)) << "'3'" << "0" << "1000";
+    values << QString::number(id) << QString::number(club) << QStringLiteral("'Alt %1'").arg(id) << QString::number(s0)
+           << QString::number(s1) << "0"
+           << "0"
+           << "0"
+           << "0"
+           << "0"
+           << "0"
+           << "''"
+           << "'w'" << QStringLiteral("'%1'").arg(QLatin1Char(diszi)) << "'3'"
+           << "0"
+           << "1000";
     for (int i = 0; i < 28; ++i)
         values << "''";
     return QStringLiteral("INSERT INTO starter VALUES ( %1 );").arg(values.join(QStringLiteral(", ")));
@@ -105,8 +114,8 @@ void TestWertungListeDB::newFileGetsEveryTable()
     QVERIFY(file.opened);
     QCOMPARE(file.db.getMagic(), 640112);
     const QStringList tables = file.db.getTables();
-    for (const char *table : {"Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams", "wertung",
-                              "zeiten", "OOC"})
+    for (const char *table :
+        { "Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams", "wertung", "zeiten", "OOC" })
         QVERIFY2(tables.contains(QLatin1String(table)), table);
     QueryResult columns;
     QVERIFY(file.db.getColumns("wertung", columns));
@@ -172,7 +181,7 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
         cara = file.addAthlete(QStringLiteral("Cara"), QStringLiteral("See"), club);
         TuvoDB &db = file.db;
         // Turn the new file into one of an older version.
-        for (const char *table : {"wertung", "zeiten", "OOC", "starter"})
+        for (const char *table : { "wertung", "zeiten", "OOC", "starter" })
             QVERIFY(db.exec(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(table))));
         QVERIFY(db.exec(shortWertungTable()));
         QVERIFY(db.exec(shortStarterTable()));
@@ -180,16 +189,25 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
         QVERIFY(db.exec(shortStarterRow(2, club, cara, 0, '1')));
         QVERIFY(db.exec(shortStarterRow(3, club, anna, 0, '1')));
         QStringList judgement;
-        judgement << "7" << "3" << "0" << "12" << "1700000000" << "4" << "2" << "'Ansager'" << "'Schreiber'"
-                  << "'Obmann'" << "150" << "230";
+        judgement << "7"
+                  << "3"
+                  << "0"
+                  << "12"
+                  << "1700000000"
+                  << "4"
+                  << "2"
+                  << "'Ansager'"
+                  << "'Schreiber'"
+                  << "'Obmann'"
+                  << "150"
+                  << "230";
         for (int i = 0; i < 28 * 5; ++i)
             judgement << QString::number(i % 5);
         QVERIFY(db.exec(QStringLiteral("INSERT INTO wertung VALUES ( %1 );").arg(judgement.join(QLatin1Char(',')))));
         QVERIFY(db.exec("CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
                         "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );"));
-        QVERIFY(db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, %2, 0, 0, 0, 0, 2, 'Paar' );")
-                            .arg(anna)
-                            .arg(bea)));
+        QVERIFY(db.exec(
+            QStringLiteral("INSERT INTO mannschaft VALUES ( %1, %2, 0, 0, 0, 0, 2, 'Paar' );").arg(anna).arg(bea)));
         QVERIFY(db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Cara' );").arg(cara)));
     }
 
@@ -209,7 +227,7 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
     QVERIFY(db.getColumns("wertung", columns));
     QCOMPARE(columns.names, expectedWertungColumns());
     QVERIFY(db.getColumns("starter", columns));
-    QCOMPARE(columns.names.mid(45), QStringList({"u28", "u29", "teamID"}));
+    QCOMPARE(columns.names.mid(45), QStringList({ "u28", "u29", "teamID" }));
     QVERIFY(db.tableExists(QStringLiteral("zeiten")));
     QVERIFY(db.tableExists(QStringLiteral("OOC")));
     QVERIFY(!db.tableExists(QStringLiteral("mannschaft")));
@@ -228,7 +246,7 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
     QCOMPARE(teams.size(), 2);
     QCOMPARE(teams.at(0).Name, QStringLiteral("Paar"));
     QCOMPARE(teams.at(0).diszi, 2);
-    QCOMPARE(teams.at(0).athletes, QList<int>({anna, bea}));
+    QCOMPARE(teams.at(0).athletes, QList<int>({ anna, bea }));
     QCOMPARE(teams.at(1).Name, QStringLiteral("Cara"));
     Starter_t starter;
     QVERIFY(db.getStarterById(starter, 1));
@@ -346,9 +364,9 @@ void TestWertungListeDB::outOfCompetitionMarks()
     QCOMPARE(changed.count(), 2);
     QVERIFY(file.db.isOOC(competition, 5));
     QVERIFY(!file.db.isOOC(competition + 1, 5));
-    QList<int> list{99};
+    QList<int> list { 99 };
     file.db.getOOCList(competition, list);
-    QCOMPARE(list, QList<int>({5, 6}));
+    QCOMPARE(list, QList<int>({ 5, 6 }));
     file.db.removeOOC(competition, 5);
     QCOMPARE(changed.count(), 3);
     QCOMPARE(changed.at(2).at(0).toInt(), 5);
@@ -375,10 +393,10 @@ void TestWertungListeDB::judgedSheetCannotBeChanged()
     QCOMPARE(changed.count(), 1);
     competitor.setName(QStringLiteral("Neu"));
     QVERIFY(!file.db.updateCompetitor(competitor));
-    QCOMPARE(file.db.errorText(),
-             QStringLiteral("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
+    QCOMPARE(
+        file.db.errorText(), QStringLiteral("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({"Alt"}));
+    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({ "Alt" }));
     QCOMPARE(file.countRows("wertung"), 1);
 }
 
@@ -397,10 +415,10 @@ void TestWertungListeDB::sheetWithOnlyAbsenceRecordsCanBeChanged()
     competitor.setName(QStringLiteral("Neu"));
     QVERIFY2(file.db.updateCompetitor(competitor), qPrintable(file.db.errorText()));
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter WHERE ID = %1;").arg(sheet)),
-             QStringList({"Neu"}));
+    QCOMPARE(
+        file.column(QStringLiteral("SELECT WbName FROM starter WHERE ID = %1;").arg(sheet)), QStringList({ "Neu" }));
     // The absence record went; the other sheet's judgement stays.
-    QCOMPARE(file.column(QStringLiteral("SELECT WbID FROM wertung;")), QStringList({QString::number(other)}));
+    QCOMPARE(file.column(QStringLiteral("SELECT WbID FROM wertung;")), QStringList({ QString::number(other) }));
 }
 
 void TestWertungListeDB::olderRecordUpdateGuard()
@@ -415,8 +433,8 @@ void TestWertungListeDB::olderRecordUpdateGuard()
     QVERIFY(file.db.getStarterById(starter, sheet));
     qstrcpy(starter.u0, "1a");
     QCOMPARE(file.db.updateStarter(starter), -1);
-    QCOMPARE(file.db.errorText(),
-             QStringLiteral("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
+    QCOMPARE(
+        file.db.errorText(), QStringLiteral("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
     QCOMPARE(changed.count(), 0);
     // Other fields than the exercises may change.
     QVERIFY(file.db.getStarterById(starter, sheet));
@@ -430,8 +448,8 @@ void TestWertungListeDB::olderRecordUpdateGuard()
     QVERIFY(file.db.getStarterById(starter, absent));
     qstrcpy(starter.u0, "1a");
     QCOMPARE(file.db.updateStarter(starter), 1);
-    QCOMPARE(file.column(QStringLiteral("SELECT COUNT(*) FROM wertung WHERE WbID = %1;").arg(absent)),
-             QStringList({"0"}));
+    QCOMPARE(
+        file.column(QStringLiteral("SELECT COUNT(*) FROM wertung WHERE WbID = %1;").arg(absent)), QStringList({ "0" }));
 }
 
 void TestWertungListeDB::judgedSheetCannotBeRemoved()
@@ -445,10 +463,10 @@ void TestWertungListeDB::judgedSheetCannotBeRemoved()
     file.addJudgement(judged, 0, 0, 1, ACJudgementData::StateRunning);
     QVERIFY(file.db.setAbsence(absent, competition, false));
     QSignalSpy removed(&file.db, &MeldeListeDB::signalStarterRemoved);
-    for (int id : {judged, absent}) {
+    for (int id : { judged, absent }) {
         QVERIFY(!file.db.removeStarter(id));
         QCOMPARE(file.db.errorText(),
-                 QStringLiteral("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+            QStringLiteral("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
     }
     QVERIFY(file.db.removeStarter(free));
     QCOMPARE(removed.count(), 1);
@@ -461,8 +479,8 @@ void TestWertungListeDB::assignmentCountsOnlyWrittenSheets()
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    const int judged = file.addSheet(club, {anna}, 1);
-    const int free = file.addSheet(club, {anna}, 1);
+    const int judged = file.addSheet(club, { anna }, 1);
+    const int free = file.addSheet(club, { anna }, 1);
     file.addJudgement(judged, 0, 0, 1, ACJudgementData::StateClosed);
     ACTeamData team;
     team.diszi = 1;
@@ -474,7 +492,7 @@ void TestWertungListeDB::assignmentCountsOnlyWrittenSheets()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), free);
     QCOMPARE(file.column(QStringLiteral("SELECT teamID FROM starter ORDER BY ID;")),
-             QStringList({"0", QString::number(team.ID)}));
+        QStringList({ "0", QString::number(team.ID) }));
 }
 
 void TestWertungListeDB::competitionRemoval()
@@ -490,7 +508,7 @@ void TestWertungListeDB::competitionRemoval()
     QSignalSpy removed(&file.db, &AddressDB::signalWettkampfRemoved);
     QVERIFY(!file.db.removeWettkampf(judged));
     QCOMPARE(file.db.errorText(),
-             QStringLiteral("Der Wettkampf kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+        QStringLiteral("Der Wettkampf kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
     QVERIFY(file.db.isOOC(judged, sheet));
     QVERIFY(file.db.removeWettkampf(empty));
     QCOMPARE(removed.count(), 1);
@@ -509,8 +527,8 @@ void TestWertungListeDB::removeAllStarters()
     const int judgement = file.addJudgement(sheet, 0, 0, 1, ACJudgementData::StateRunning);
     QSignalSpy removed(&file.db, &MeldeListeDB::signalStarterRemoved);
     QVERIFY(!file.db.removeAllStarters());
-    QCOMPARE(file.db.errorText(),
-             QStringLiteral("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
+    QCOMPARE(
+        file.db.errorText(), QStringLiteral("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
     QCOMPARE(file.db.countStarters(), 2);
     QVERIFY(file.db.removeWertung(judgement));
     QVERIFY(file.db.removeAllStarters());
@@ -525,7 +543,7 @@ void TestWertungListeDB::removeAllSportler()
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
     file.addAthlete(QStringLiteral("Bea"), QStringLiteral("Tal"), club);
-    const int sheet = file.addSheet(club, {anna});
+    const int sheet = file.addSheet(club, { anna });
     QSignalSpy removed(&file.db, &AddressDB::signalSportlerRemoved);
     QVERIFY(!file.db.removeAllSportler());
     QCOMPARE(file.db.errorText(), QStringLiteral("Der Sportler ist noch in Wertungsbögen enthalten!"));
@@ -579,12 +597,18 @@ void TestWertungListeDB::failingGuardQueryRefuses_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("hiddenTable");
-    QTest::newRow("sheet update") << "update" << "wertung";
-    QTest::newRow("older sheet update") << "updateStarter" << "wertung";
-    QTest::newRow("sheet delete") << "removeStarter" << "wertung";
-    QTest::newRow("competition delete") << "removeWettkampf" << "wertung";
-    QTest::newRow("all sheets delete") << "removeAllStarters" << "wertung";
-    QTest::newRow("all athletes delete") << "removeAllSportler" << "starter";
+    QTest::newRow("sheet update") << "update"
+                                  << "wertung";
+    QTest::newRow("older sheet update") << "updateStarter"
+                                        << "wertung";
+    QTest::newRow("sheet delete") << "removeStarter"
+                                  << "wertung";
+    QTest::newRow("competition delete") << "removeWettkampf"
+                                        << "wertung";
+    QTest::newRow("all sheets delete") << "removeAllStarters"
+                                       << "wertung";
+    QTest::newRow("all athletes delete") << "removeAllSportler"
+                                         << "starter";
 }
 
 void TestWertungListeDB::failingGuardQueryRefuses()
@@ -624,13 +648,12 @@ void TestWertungListeDB::failingGuardQueryRefuses()
     QVERIFY(refused);
     QVERIFY2(file.db.errorText().contains(hiddenTable), qPrintable(file.db.errorText()));
     QVERIFY(file.db.exec(QStringLiteral("ALTER TABLE hidden RENAME TO %1;").arg(hiddenTable)));
-    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({"Alt"}));
-    QCOMPARE(file.column(QStringLiteral("SELECT u0 FROM starter;")), QStringList({""}));
+    QCOMPARE(file.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList({ "Alt" }));
+    QCOMPARE(file.column(QStringLiteral("SELECT u0 FROM starter;")), QStringList({ "" }));
     QCOMPARE(file.countRows("wettkampf"), 1);
     QCOMPARE(file.countRows("sportler"), 1);
     QVERIFY(file.db.isOOC(competition, sheet));
-    QCOMPARE(starterChanged.count() + starterRemoved.count() + competitionRemoved.count() + athleteRemoved.count(),
-             0);
+    QCOMPARE(starterChanged.count() + starterRemoved.count() + competitionRemoved.count() + athleteRemoved.count(), 0);
 }
 
 void TestWertungListeDB::byIdLookups()
@@ -665,7 +688,7 @@ void TestWertungListeDB::chiefJudgesOnceWhateverTheCase()
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int sheet = file.addSheet(club, {});
     const int competition = file.addCompetition(QStringLiteral("Pokal"));
-    for (const char *chief : {"Eva Ober", "EVA OBER"}) {
+    for (const char *chief : { "Eva Ober", "EVA OBER" }) {
         ACJudgementData judgement;
         judgement.WbID = sheet;
         judgement.WettID = competition;
@@ -674,9 +697,9 @@ void TestWertungListeDB::chiefJudgesOnceWhateverTheCase()
         judgement.Ansager = QStringLiteral("Ali Ansage");
         QVERIFY(file.db.insertJudgement(judgement) > 0);
     }
-    QStringList names{QStringLiteral("alt")};
+    QStringList names { QStringLiteral("alt") };
     QVERIFY(file.db.getKampfrichter(names, competition));
-    QCOMPARE(names, QStringList({"Eva Ober", "Ali Ansage"}));
+    QCOMPARE(names, QStringList({ "Eva Ober", "Ali Ansage" }));
     QVERIFY(file.db.getKampfrichter(names, competition + 1));
     QVERIFY(names.isEmpty());
 }
@@ -687,9 +710,9 @@ void TestWertungListeDB::starterList()
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int first = file.addSheet(club, {});
     const int second = file.addSheet(club, {});
-    QList<QPair<int, int>> list{qMakePair(9, 9)};
+    QList<QPair<int, int>> list { qMakePair(9, 9) };
     QVERIFY(file.db.getStarterList(list));
-    QCOMPARE(list, (QList<QPair<int, int>>{qMakePair(first, first), qMakePair(second, second)}));
+    QCOMPARE(list, (QList<QPair<int, int>> { qMakePair(first, first), qMakePair(second, second) }));
 }
 
 void TestWertungListeDB::olderStatementMatchesTheJudgementStatement()
