@@ -8,7 +8,6 @@
 #include "db/Competition.h"
 
 #include <QDate>
-#include <QDir>
 
 #include <cstdio>
 #include <random>
