@@ -103,6 +103,13 @@ bool WertungListeDB::upgradeTables()
                 QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;").arg(QLatin1String(oocTable)));
         result = zeiten && ooc;
     }
+    if (result) {
+        // The training panel reads a sheet's judgements, and every judgement read
+        // looks up its times: without these indexes both scan their whole table.
+        // They are an optimisation only, so a failure does not refuse the file.
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS wertung_WbID ON %1 (WbID);").arg(wertungTable()));
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS zeiten_ID ON %1 (ID);").arg(QLatin1String(ZeitenTable)));
+    }
 
     // Missing columns are appended in stored order, so positions agree in every file.
     QueryResult columns;

@@ -346,7 +346,9 @@ bool TuvoDB::ensureDescriptor()
     }
     if (m_descriptorValid)
         return true;
-    exec("DROP TABLE Descriptor;");
+    // A new file has no Descriptor yet; IF EXISTS keeps that ordinary case out
+    // of the "SQL FAILED" lines of the log.
+    exec("DROP TABLE IF EXISTS Descriptor;");
     exec(createDescriptor);
     const QString insert = QStringLiteral("INSERT INTO Descriptor VALUES (  %1 , %2, %3 , %4 ); ")
                                .arg(m_magic)

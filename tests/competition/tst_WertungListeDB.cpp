@@ -83,6 +83,7 @@ class TestWertungListeDB : public QObject
 
 private slots:
     void newFileGetsEveryTable();
+    void judgementReadsUseIndexes();
     void otherLayersFilesAreRefusedAndLocked_data();
     void otherLayersFilesAreRefusedAndLocked();
     void oldFileIsUpgradedAndTeamsConvertedOnce();
@@ -125,6 +126,26 @@ void TestWertungListeDB::newFileGetsEveryTable()
     QCOMPARE(columns.types.at(columns.names.indexOf(QStringLiteral("T5_PKT"))), QString());
     QCOMPARE(columns.types.at(columns.names.indexOf(QStringLiteral("T6_PKT"))), QStringLiteral("INT"));
     QVERIFY(!file.db.isWriteProtected());
+}
+
+void TestWertungListeDB::judgementReadsUseIndexes()
+{
+    DataFile file;
+    QVERIFY(file.opened);
+    const struct
+    {
+        const char *query;
+        const char *index;
+    } reads[] = { { "EXPLAIN QUERY PLAN SELECT * FROM wertung WHERE WbID = 7;", "wertung_WbID" },
+                  { "EXPLAIN QUERY PLAN SELECT * FROM zeiten WHERE ID = 7;", "zeiten_ID" } };
+    for (const auto &read : reads) {
+        QueryResult plan;
+        QVERIFY(file.db.select(read.query, plan));
+        QString details;
+        for (const QStringList &row : qAsConst(plan.rows))
+            details += row.join(QLatin1Char(' '));
+        QVERIFY2(details.contains(QLatin1String(read.index)), qPrintable(details));
+    }
 }
 
 void TestWertungListeDB::otherLayersFilesAreRefusedAndLocked_data()
