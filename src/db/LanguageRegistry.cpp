@@ -69,8 +69,9 @@ void LanguageRegistry::scanFolder(const QString &folder)
     baseFolder = folder;
     packs.clear();
     // "." and ".." are never packs: a code must always name a real folder below the base.
+    // Every other folder counts, hidden ones included.
     const QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
-    const QStringList entries = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries = dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString &entry : entries) {
         LanguagePack pack;
         pack.code = entry;

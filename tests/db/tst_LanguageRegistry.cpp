@@ -251,7 +251,7 @@ void TestLanguageRegistry::initTestCase()
 {
     QVERIFY(m_tree.isValid());
     const QDir root(m_tree.path());
-    for (const char *folder : { "DE", "GB", "HU", "CZ", "FR", "ES", "LONG", "LAT", "de", "XX", "HKG" })
+    for (const char *folder : { "DE", "GB", "HU", "CZ", "FR", "ES", "LONG", "LAT", "de", "XX", "HKG", ".HID" })
         QVERIFY(root.mkdir(QLatin1String(folder)));
     // A name file in the scanned folder itself would make "." a pack if it were scanned.
     QVERIFY(writeFile(root.filePath(QStringLiteral("lang.txt")), "Root\n"));
@@ -277,6 +277,8 @@ void TestLanguageRegistry::initTestCase()
     QVERIFY(writeFile(root.filePath(QStringLiteral("LAT/lang.txt")), "Fran\xe7\x61is\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("de/lang.txt")), "klein\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("HKG/lang.txt")), "Hong Kong\n"));
+    // A hidden folder is a folder like any other.
+    QVERIFY(writeFile(root.filePath(QStringLiteral(".HID/Reglement.ldb")), QByteArray()));
 
     LanguageRegistry::instance().scanFolder(m_tree.path());
 }
@@ -289,8 +291,8 @@ void TestLanguageRegistry::cleanupTestCase()
 void TestLanguageRegistry::scanFindsPacks()
 {
     QCOMPARE(codes(languageList(false)),
-             (QStringList{ "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
-    QCOMPARE(codes(languageList(true)), (QStringList{ "CZ", "DE", "HU" }));
+             (QStringList{ ".HID", "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
+    QCOMPARE(codes(languageList(true)), (QStringList{ ".HID", "CZ", "DE", "HU" }));
 }
 
 void TestLanguageRegistry::packFields()

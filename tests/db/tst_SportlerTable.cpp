@@ -463,7 +463,12 @@ void TestSportlerTable::upgradesOldTableOnce()
     QCOMPARE(responder.last().title, QStringLiteral("Sportler Daten"));
     QCOMPARE(responder.last().icon, QMessageBox::Information);
     QCOMPARE(responder.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(responder.last().text.startsWith(QStringLiteral("Das Datenfeld <b>Sportler</b> wurde verallgemeinert")));
+    QCOMPARE(responder.last().text,
+             QStringLiteral("Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch "
+                            "für Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden "
+                            "jetzt als <b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die "
+                            "Kennzeichnung als Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in "
+                            "der Hilfe."));
 
     QueryResult columns;
     QVERIFY(m_db->getColumns("sportler", columns));
