@@ -413,6 +413,11 @@ int AddressDB::portablePersonId(const QString &text)
     const QStringList parts = text.split(QLatin1Char('|'));
     if (parts.size() < 1 || parts.size() > 2)
         return 0;
+    // An empty part would be no condition at all and match whatever record happens to be alone.
+    for (const QString &part : parts) {
+        if (part.simplified().isEmpty())
+            return 0;
+    }
     Club clubFilter;
     clubFilter.setName(parts.last());
     TuvoDBList<Club> clubs;

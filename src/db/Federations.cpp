@@ -55,6 +55,11 @@ Federations Federations::byName(TuvoDB &db, const QString &code)
 {
     Federations federation;
     federation.setName(code);
+    // No code names no row: an empty filter would select the whole table.
+    if (federation.Name.isEmpty()) {
+        federation.clear();
+        return federation;
+    }
     TuvoDBList<NameIcon> rows;
     if (federation.selectRows(db, rows, &federation) && !rows.isEmpty())
         federation.assign(rows.first());

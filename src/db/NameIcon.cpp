@@ -1,5 +1,7 @@
 #include "db/NameIcon.h"
 
+#include "db/Federations.h"
+#include "db/Nations.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -79,7 +81,14 @@ QString NameIcon::sqlInsertOrReplace()
 void NameIcon::ensureOnFirstUse(TuvoDB &db)
 {
     // A protected file cannot take the table; the callers then see the missing table.
-    if (db.isOpen() && !db.isReadProtected() && !db.isWriteProtected())
+    if (!db.isOpen() || db.isReadProtected() || db.isWriteProtected())
+        return;
+    // A plain row record of a code table must seed it as its class would, never leave it empty.
+    if (tableName == Nations().tableName)
+        Nations().ensureTable(db);
+    else if (tableName == Federations().tableName)
+        Federations().ensureTable(db);
+    else
         ensureTable(db);
 }
 

@@ -84,6 +84,11 @@ Nations Nations::byName(TuvoDB &db, const QString &code)
 {
     Nations nation;
     nation.setName(code);
+    // No code names no row: an empty filter would select the whole table.
+    if (nation.Name.isEmpty()) {
+        nation.clear();
+        return nation;
+    }
     TuvoDBList<NameIcon> rows;
     if (nation.selectRows(db, rows, &nation) && !rows.isEmpty())
         nation.assign(rows.first());

@@ -569,6 +569,33 @@ private slots:
         QCOMPARE(db.portablePersonId(QStringLiteral("TSV Neustadt")), 0);
     }
 
+    void portableTextWithAnEmptyPartNamesNobody_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral("  ");
+        QTest::newRow("no person") << QStringLiteral("|RV Musterstadt");
+        QTest::newRow("no club") << QStringLiteral("Meier, Anna|");
+        QTest::newRow("bar only") << QStringLiteral("|");
+    }
+
+    void portableTextWithAnEmptyPartNamesNobody()
+    {
+        // One club with one person: an empty part must not fall through to "all of them".
+        QFETCH(QString, text);
+        RecordingResponder responder;
+        const QString file = path(QStringLiteral("portable-empty.db"));
+        QFile::remove(file);
+        AddressDB db;
+        QVERIFY(db.open(file));
+        Club home = club(QStringLiteral("RV Musterstadt"));
+        const int clubId = db.insertVerein(home);
+        Athlete anna = person(QStringLiteral("Anna Meier"), clubId);
+        QVERIFY(db.insertAthlete(anna) > 0);
+        QCOMPARE(db.portablePersonId(text), 0);
+        QCOMPARE(db.portablePerson(0), QString());
+    }
+
     void personReadsWithClub()
     {
         RecordingResponder responder;

@@ -175,6 +175,48 @@ private slots:
         QCOMPARE(Federations::byID(m_db, 99).ID, 0);
     }
 
+    void byNameOfEmptyCodeIsCleared()
+    {
+        // A team without nation or federation must not show the first row of the table.
+        QVERIFY(m_db.open(dbPath()));
+        QStringList codes;
+        Nations::getCodes(m_db, codes);
+        Federations::getCodes(m_db, codes);
+        QCOMPARE(m_db.count("Nations"), 36);
+        QCOMPARE(m_db.count("Federations"), 17);
+        for (const QString &code : { QString(), QStringLiteral("   ") }) {
+            const Nations nation = Nations::byName(m_db, code);
+            QCOMPARE(nation.ID, 0);
+            QVERIFY(!nation.isValid());
+            QCOMPARE(nation.tableName, QStringLiteral("Nations"));
+            const Federations federation = Federations::byName(m_db, code);
+            QCOMPARE(federation.ID, 0);
+            QVERIFY(!federation.isValid());
+            QCOMPARE(federation.tableName, QStringLiteral("Federations"));
+        }
+    }
+
+    void plainRecordSeedsItsTableOnFirstUse_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("builtIn");
+        QTest::newRow("nations") << QStringLiteral("Nations") << 36;
+        QTest::newRow("federations") << QStringLiteral("Federations") << 17;
+    }
+
+    void plainRecordSeedsItsTableOnFirstUse()
+    {
+        // Row records are plain NameIcons; writing one first must still give the built-in rows.
+        QFETCH(QString, table);
+        QFETCH(int, builtIn);
+        QVERIFY(m_db.open(dbPath()));
+        NameIcon item;
+        item.tableName = table;
+        item.setName(QStringLiteral("NEU"));
+        QCOMPARE(item.insertInto(m_db), builtIn + 1);
+        QCOMPARE(m_db.count(table.toLatin1().constData()), builtIn + 1);
+    }
+
     void filterIdTakesPrecedenceOverName()
     {
         QVERIFY(m_db.open(dbPath()));
