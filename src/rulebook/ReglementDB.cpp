@@ -65,8 +65,20 @@ bool ReglementDB::checkDB()
     return ok;
 }
 
+void ReglementDB::forgetClosedBook()
+{
+    // An open that fails before the type check (missing file, no Descriptor
+    // row) closes the last book without marking anything stale: nothing read
+    // from that book may outlive its connection.
+    if (!isOpen()) {
+        m_disziplinenStale = true;
+        m_year = -1;
+    }
+}
+
 int ReglementDB::editionYear()
 {
+    forgetClosedBook();
     if (m_year == -1)
         m_year = yearOfVersion(getVersion());
     return m_year;
@@ -122,6 +134,7 @@ int ReglementDB::athletesPerDiszi(DISZIPLINART art)
 
 QList<TuvoDBString> ReglementDB::getDisziplinen()
 {
+    forgetClosedBook();
     if (!m_disziplinenStale)
         return m_disziplinen;
     m_disziplinenStale = false;

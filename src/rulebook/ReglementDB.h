@@ -84,6 +84,8 @@ public:
 
 private:
     int editionYear();
+    /** Drops the cached disciplines and year once the connection is gone. */
+    void forgetClosedBook();
     int countedList(const char *table, const char *caller, DISZIPLINART diszi, QStringList &numbers);
 
     QList<TuvoDBString> m_disziplinen;

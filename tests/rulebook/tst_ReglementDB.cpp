@@ -24,6 +24,8 @@ private slots:
     void reopenForgetsYearAndDisciplines();
     void keepsDisciplinesUntilNextOpen();
     void refusesFileOfOtherMagic();
+    void failedOpenForgetsLastBook_data();
+    void failedOpenForgetsLastBook();
     void worksWithoutFile();
     void limits_data();
     void limits();
@@ -179,6 +181,41 @@ void TestReglementDB::refusesFileOfOtherMagic()
     QCOMPARE(ReglementDB::getGrundpunktzahl(&db), 200);
 }
 
+void TestReglementDB::failedOpenForgetsLastBook_data()
+{
+    QTest::addColumn<bool>("missingFile");
+    QTest::newRow("missing file") << true;
+    QTest::newRow("no Descriptor table") << false;
+}
+
+void TestReglementDB::failedOpenForgetsLastBook()
+{
+    QFETCH(bool, missingFile);
+    ReglementDB db;
+    RecordingResponder responder;
+    QVERIFY(openBook(db, QDate(2017, 3, 15)));
+    QCOMPARE(names(db.getDisziplinen()), fileDisciplines);
+    QVERIFY(db.isNewReglement());
+
+    // Both opens fail before the type check runs.
+    if (missingFile) {
+        QVERIFY(!db.open(m_dir.filePath(QStringLiteral("fehlt.ldb")), true));
+    } else {
+        RuleBookOptions options;
+        options.omitTables = QStringList { "Descriptor" };
+        QVERIFY(!openBook(db, QDate(2017, 3, 15), options));
+    }
+    QVERIFY(!db.isOpen());
+    QCOMPARE(responder.count(), 1);
+    QCOMPARE(names(db.getDisziplinen()), builtinDisciplines);
+    QVERIFY(!db.isNewReglement());
+    QCOMPARE(db.year(), 0);
+    QCOMPARE(db.validYears(), 1);
+    QCOMPARE(db.getVersionText(), QString(" - 31.12.0"));
+    QCOMPARE(ReglementDB::getGrundpunktzahl(&db), 200);
+    QCOMPARE(db.getMaxUebungen(2, 6), 22);
+}
+
 void TestReglementDB::worksWithoutFile()
 {
     ReglementDB db;
@@ -238,6 +275,14 @@ void TestReglementDB::limits_data()
     QTest::newRow("no table 6/2 new") << 2020 << noFigures << 6 << 2 << 25 << 0 << 0;
     QTest::newRow("no table 5/5 old") << 2005 << noFigures << 5 << 5 << 22 << 0 << 0;
     QTest::newRow("no table 7/6 old") << 2005 << noFigures << 7 << 6 << 25 << 0 << 0;
+    QTest::newRow("no table 4/7 new") << 2020 << noFigures << 4 << 7 << 25 << 0 << 0;
+    QTest::newRow("no table 5/0 new") << 2020 << noFigures << 5 << 0 << 25 << 0 << 0;
+    QTest::newRow("no table 1/5 new") << 2020 << noFigures << 1 << 5 << 25 << 0 << 0;
+    QTest::newRow("no table 6/6 old") << 2005 << noFigures << 6 << 6 << 25 << 0 << 0;
+    QTest::newRow("no table 4/5 old") << 2005 << noFigures << 4 << 5 << 22 << 0 << 0;
+    QTest::newRow("no table 2/6 edition 2008") << 2008 << noFigures << 2 << 6 << 25 << 15 << 8;
+    QTest::newRow("no table 2/5 edition 2007") << 2007 << noFigures << 2 << 5 << 18 << 11 << 9;
+    QTest::newRow("no table 8/6 new") << 2020 << noFigures << 8 << 6 << -1 << 0 << 0;
     QTest::newRow("discipline 3") << 2020 << noFigures << 3 << 5 << -1 << 0 << 0;
     QTest::newRow("discipline 0") << 2020 << none << 0 << 0 << -1 << 0 << 0;
     QTest::newRow("two columns") << 2020
