@@ -153,6 +153,9 @@ bool ReglementBrowser::isAllowedExternal(const QUrl &url)
         return !url.host().isEmpty();
     if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return false;
+    // A file address with a host names a share on another machine, not a local file.
+    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return false;
     static const QStringList allowed { QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
         QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("svg"), QStringLiteral("mp4"),
         QStringLiteral("webm"), QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("txt") };
@@ -206,12 +209,12 @@ void ReglementBrowser::sourceChanged(QUrl src)
     if (!QFileInfo::exists(localFile)) {
         // Only the part below the program folder goes on-line, never the
         // absolute path with the user's home in it.
-        const QString programFolder = QDir::currentPath();
-        QString path = QDir::cleanPath(localFile);
-        if (path.startsWith(programFolder + QLatin1Char('/')))
-            path = path.mid(programFolder.size() + 1);
-        else
-            path = QFileInfo(path).fileName();
+        // A relative link counts from the program folder as well.
+        const QDir programFolder = QDir::current();
+        const QString absolute = QDir::cleanPath(programFolder.absoluteFilePath(localFile));
+        QString path = programFolder.relativeFilePath(absolute);
+        if (QDir::isAbsolutePath(path) || path == QLatin1String("..") || path.startsWith(QLatin1String("../")))
+            path = QFileInfo(absolute).fileName();
         openExternal(QUrl(onlineAddress() + path, QUrl::TolerantMode));
         return;
     }
@@ -219,6 +222,7 @@ void ReglementBrowser::sourceChanged(QUrl src)
     if (m_player->isValid()) {
         m_text->hide();
         m_searchBar->hide();
+        m_picture->clear();
         m_picture->show();
         m_speed->show();
         m_player->jumpToFrame(0);
@@ -290,7 +294,10 @@ bool ReglementBrowser::hideMovie()
 
 void ReglementBrowser::scaleMovie()
 {
-    if (m_picture->isHidden())
+    // While a message stands in the label there is no picture to fit: taking
+    // the player off and on again would wipe the message or bring back the
+    // last picture.
+    if (m_picture->isHidden() || !m_picture->text().isEmpty())
         return;
     const int w = width();
     const int h = height();
@@ -343,6 +350,9 @@ void ReglementBrowser::openExternal(QUrl url)
                   .arg(url.path(QUrl::FullyDecoded));
     }
     m_text->hide();
+    // A picture shown earlier left its fixed size on the label; the message needs room of its own.
+    m_picture->setMinimumSize(0, 0);
+    m_picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_picture->show();
     m_picture->setText(message);
     qDebug().noquote() << message;

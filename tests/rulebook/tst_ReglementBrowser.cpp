@@ -75,11 +75,14 @@ private slots:
     void emptySearchMovesToStart();
     void linksToDesktop_data();
     void linksToDesktop();
+    void hostedFileAddressRefused();
     void textCheck_data();
     void textCheck();
     void sameLinkIsCheckedOnce();
     void upperCaseFileSchemeIsLocal();
     void messageGivesWayToTextAfterFiveSeconds();
+    void messageSurvivesResize_data();
+    void messageSurvivesResize();
     void pictureLinkPlays();
     void backLeavesPictureFirst();
     void scalesPicture_data();
@@ -249,6 +252,10 @@ void TestReglementBrowser::linksToDesktop_data()
         << localUrl(QStringLiteral("DE/bild.gif")) << QUrl(kOnline + QStringLiteral("DE/bild.gif"));
     QTest::newRow("missing file with blank")
         << localUrl(QStringLiteral("DE/mein bild.gif")) << QUrl(kOnline + QStringLiteral("DE/mein%20bild.gif"));
+    QTest::newRow("missing relative file")
+        << QUrl(QStringLiteral("file:DE/fehlt.gif")) << QUrl(kOnline + QStringLiteral("DE/fehlt.gif"));
+    QTest::newRow("missing file above program folder")
+        << localUrl(QStringLiteral("../nirgends/bild.gif")) << QUrl(kOnline + QStringLiteral("bild.gif"));
     QTest::newRow("missing file outside program folder") << QUrl::fromLocalFile(
         QStringLiteral("/nirgends/geheim/bild.gif")) << QUrl(kOnline + QStringLiteral("bild.gif"));
 }
@@ -275,6 +282,18 @@ void TestReglementBrowser::linksToDesktop()
     QVERIFY(textView(browser)->isHidden());
     QVERIFY(!picture(browser)->isHidden());
     QCOMPARE(textView(browser)->source(), before);
+}
+
+void TestReglementBrowser::hostedFileAddressRefused()
+{
+    // A file address with a host is a share on another machine: never handed on.
+    QVERIFY(ReglementBrowser::isAllowedExternal(localUrl(QStringLiteral("DE/anleitung.pdf"))));
+    const QUrl share(QStringLiteral("file://server.example.org/share/regeln.pdf"));
+    QVERIFY(!ReglementBrowser::isAllowedExternal(share));
+    ReglementBrowser browser(nullptr);
+    browser.openExternal(share);
+    QVERIFY(m_desktop.opened.isEmpty());
+    QVERIFY(picture(browser)->text().contains(QStringLiteral("color=\"red\"")));
 }
 
 void TestReglementBrowser::textCheck_data()
@@ -370,6 +389,40 @@ void TestReglementBrowser::messageGivesWayToTextAfterFiveSeconds()
     QTRY_VERIFY_WITH_TIMEOUT(text->isVisible(), 3000);
     QVERIFY(!picture(browser)->isVisible());
     QCOMPARE(text->verticalScrollBar()->value(), position);
+}
+
+void TestReglementBrowser::messageSurvivesResize_data()
+{
+    QTest::addColumn<bool>("pictureBefore");
+    QTest::newRow("first message") << false;
+    QTest::newRow("after a flat picture") << true;
+}
+
+void TestReglementBrowser::messageSurvivesResize()
+{
+    QFETCH(bool, pictureBefore);
+    QImage image(400, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(QStringLiteral("DE/flach.png")));
+
+    ReglementBrowser browser(nullptr);
+    browser.resize(500, 300);
+    browser.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&browser));
+    if (pictureBefore) {
+        click(browser, localUrl(QStringLiteral("DE/flach.png")));
+        QVERIFY(picture(browser)->movie());
+        QVERIFY(browser.hideMovie());
+    }
+
+    click(browser, QUrl(QStringLiteral("https://example.org/")));
+    browser.resize(600, 400);
+    QApplication::processEvents();
+    QLabel *label = picture(browser);
+    QVERIFY(label->text().contains(QStringLiteral("wird gestart")));
+    QVERIFY(!label->movie());
+    // The message gets the height it needs, not the flat picture's.
+    QVERIFY(label->height() >= label->sizeHint().height());
 }
 
 void TestReglementBrowser::pictureLinkPlays()
