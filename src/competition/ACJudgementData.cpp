@@ -449,18 +449,20 @@ bool ACJudgementData::removeAll(TuvoDB *db, int wbId)
         for (const ACJudgementData &judgement : qAsConst(list))
             ids.append(judgement.ID);
     }
-    QString sql = QStringLiteral("BEGIN TRANSACTION delete_wertung;DELETE FROM %1").arg(QLatin1String(WertungTable));
+    // A savepoint rather than BEGIN: a caller's open transaction (the team conversion
+    // of an older file clears absence records) must neither refuse nor lose this delete.
+    QString sql = QStringLiteral("SAVEPOINT delete_wertung;DELETE FROM %1").arg(QLatin1String(WertungTable));
     if (wbId > 0)
         sql += QStringLiteral(" WHERE WbID = %1").arg(wbId);
     if (!db->exec(sql)) {
         const QString reason = db->errorText();
-        db->exec("ROLLBACK TRANSACTION delete_wertung;");
+        db->exec("ROLLBACK TO delete_wertung;RELEASE delete_wertung;");
         db->setErrorText(reason);
         return false;
     }
-    if (!db->exec("COMMIT TRANSACTION delete_wertung;")) {
+    if (!db->exec("RELEASE delete_wertung;")) {
         const QString reason = db->errorText();
-        db->exec("ROLLBACK TRANSACTION delete_wertung;");
+        db->exec("ROLLBACK TO delete_wertung;RELEASE delete_wertung;");
         db->setErrorText(reason);
         return false;
     }
@@ -505,6 +507,12 @@ bool ACJudgementData::getFinalJudgements(TuvoDB *db, ACJudgementList &list, int 
 
 bool ACJudgementData::removeAbsences(TuvoDB *db, int wbId, int wettId)
 {
+    // Without a sheet the filter would select the absence records of every sheet.
+    if (!db || wbId <= 0) {
+        if (db)
+            db->setError(DB_INVALID_INDEX);
+        return false;
+    }
     ACJudgementList list;
     const JudgementFilter filter(0, wbId, wettId);
     if (!getJudgement(db, list, &filter))
@@ -518,6 +526,12 @@ bool ACJudgementData::removeAbsences(TuvoDB *db, int wbId, int wettId)
 
 bool ACJudgementData::setAbsence(TuvoDB *db, int wbId, int wettId, bool certificate)
 {
+    // Without a sheet nothing can be recorded, and nothing of other sheets may go.
+    if (!db || wbId <= 0) {
+        if (db)
+            db->setError(DB_INVALID_INDEX);
+        return false;
+    }
     ACJudgementList list;
     const JudgementFilter filter(0, wbId, wettId);
     if (!getJudgement(db, list, &filter))

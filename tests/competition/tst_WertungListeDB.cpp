@@ -88,6 +88,7 @@ private slots:
     void otherLayersFilesAreRefusedAndLocked();
     void oldFileIsUpgradedAndTeamsConvertedOnce();
     void failedTeamConversionKeepsOlderTable();
+    void teamConversionBesideAbsenceRecords();
     void judgementSignals();
     void absenceAndOutOfCompetitionSignals();
     void outOfCompetitionMarks();
@@ -302,6 +303,37 @@ void TestWertungListeDB::failedTeamConversionKeepsOlderTable()
     QVERIFY(file.db.convertMannschaft2Team());
     QVERIFY(!file.db.tableExists(QStringLiteral("mannschaft")));
     QCOMPARE(file.countRows("Teams"), 1);
+}
+
+void TestWertungListeDB::teamConversionBesideAbsenceRecords()
+{
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int eins = file.addAthlete(QStringLiteral("Eva"), QStringLiteral("Eins"), club);
+    const int zwei = file.addAthlete(QStringLiteral("Zoe"), QStringLiteral("Zwei"), club);
+    const int first = file.addSheet(club, { eins });
+    const int second = file.addSheet(club, { zwei });
+    const int wett = file.addCompetition(QStringLiteral("Cup"));
+    // The second sheet has only an absence record, which its team assignment clears.
+    QVERIFY(file.db.setAbsence(second, wett, false));
+    QVERIFY(file.db.exec("CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
+                         "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );"));
+    QVERIFY(file.db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Eins' );").arg(eins)));
+    QVERIFY(file.db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Zwei' );").arg(zwei)));
+
+    QVERIFY2(file.db.convertMannschaft2Team(), qPrintable(file.db.errorText()));
+    QVERIFY(!file.db.tableExists(QStringLiteral("mannschaft")));
+    TuvoDBList<ACTeamData> teams;
+    QVERIFY(file.db.getTeams(teams));
+    QCOMPARE(teams.size(), 2);
+    Starter_t starter;
+    QVERIFY(file.db.getStarterById(starter, first));
+    QCOMPARE(starter.teamID, teams.at(0).ID);
+    QVERIFY(file.db.getStarterById(starter, second));
+    QCOMPARE(starter.teamID, teams.at(1).ID);
+    QCOMPARE(file.countRows("wertung"), 0);
+    // Nothing is left open behind the conversion.
+    QVERIFY(file.db.exec("BEGIN TRANSACTION t; COMMIT TRANSACTION t;"));
 }
 
 void TestWertungListeDB::judgementSignals()

@@ -48,6 +48,7 @@ private slots:
     void finalJudgementsNeedSheetAndCompetition();
     void absenceRecords();
     void absenceRefusedBesideRealJudgement();
+    void absenceNeedsSheet();
 
 private:
     int count(const char *table, const char *condition = nullptr) { return m_data->db.count(table, condition); }
@@ -511,6 +512,19 @@ void tst_WertungTable::absenceRefusedBesideRealJudgement()
     // removeAbsences leaves real judgements alone.
     QVERIFY(ACJudgementData::removeAbsences(m_db, 5, 3));
     QCOMPARE(count("wertung"), 1);
+}
+
+void tst_WertungTable::absenceNeedsSheet()
+{
+    QVERIFY(ACJudgementData::setAbsence(m_db, 5, 3, true));
+    QVERIFY(ACJudgementData::setAbsence(m_db, 6, 3, false));
+    // Sheet 0 names no sheet: the records of sheets 5 and 6 stay and nothing is added.
+    QVERIFY(!ACJudgementData::removeAbsences(m_db, 0, 3));
+    QCOMPARE(m_db->errorText(), TuvoDB::errorText(DB_INVALID_INDEX));
+    QVERIFY(!ACJudgementData::setAbsence(m_db, 0, 3, true));
+    QCOMPARE(m_db->errorText(), TuvoDB::errorText(DB_INVALID_INDEX));
+    QCOMPARE(count("wertung"), 2);
+    QCOMPARE(count("wertung", "WHERE WbID = 5"), 1);
 }
 
 ZELMO_TEST_MAIN(tst_WertungTable)
