@@ -107,6 +107,8 @@ public:
     int insertInto(TuvoDB *db);
     /** Writes the sheet over its row; an ID below 1 gives DBError 9 and false. */
     bool updateIn(TuvoDB *db);
+    /** The ORDER BY tail (with its semicolon) of a sheet query for one of the Order codes. */
+    static QString orderClause(int order);
     /** The sheets matching the set fields of the filter (all without), in one of the Order codes. */
     static bool getACCompetitors(TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter,
                                  int order);

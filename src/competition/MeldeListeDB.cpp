@@ -49,26 +49,6 @@ QString quotedChar(char c)
     return sqlQuote(QString(QLatin1Char(c)));
 }
 
-// Teams shares the columns Diszi and AK, so the sort columns name their table.
-QString starterOrder(int order)
-{
-    switch (order) {
-    case 1:
-        return QStringLiteral(" ORDER BY starter.Diszi;");
-    case 2:
-        return QStringLiteral(" ORDER BY starter.AK;");
-    case 3:
-        return QStringLiteral(" ORDER BY aufgestellt;");
-    case 4:
-        return QStringLiteral(" ORDER BY Bestleistung;");
-    case 5:
-        return QStringLiteral(" ORDER BY starter.ID ASC;");
-    case 6:
-        return QStringLiteral(" ORDER BY starter.ID DESC;");
-    default:
-        return QStringLiteral(" ;");
-    }
-}
 
 QStringList starterConditions(const Starter_t &filter)
 {
@@ -473,7 +453,7 @@ bool MeldeListeDB::getStarter(PtrList<Starter_t> &list, const Starter_t *filter,
         if (!conditions.isEmpty())
             sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
-    sql += starterOrder(order);
+    sql += ACCompetitorData::orderClause(order);
     QueryResult result;
     if (!select(sql, result)) {
         qDebug() << "getStarter failed: " << errorText();

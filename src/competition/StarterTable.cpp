@@ -135,26 +135,6 @@ QString idList(const QList<int> &ids)
     return QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-QString orderClause(int order)
-{
-    // Teams has columns Diszi too: the bare name would be ambiguous in the join.
-    switch (order) {
-    case ACCompetitorData::OrderDiszi:
-        return QStringLiteral(" ORDER BY starter.Diszi;");
-    case ACCompetitorData::OrderAgeClass:
-        return QStringLiteral(" ORDER BY starter.AK;");
-    case ACCompetitorData::OrderGiven:
-        return QStringLiteral(" ORDER BY aufgestellt;");
-    case ACCompetitorData::OrderBest:
-        return QStringLiteral(" ORDER BY Bestleistung;");
-    case ACCompetitorData::OrderIdAscending:
-        return QStringLiteral(" ORDER BY starter.ID ASC;");
-    case ACCompetitorData::OrderIdDescending:
-        return QStringLiteral(" ORDER BY starter.ID DESC;");
-    default:
-        return QStringLiteral(" ;");
-    }
-}
 
 // The WHERE conditions of a query by example.
 QStringList filterConditions(const ACCompetitorData &filter)
@@ -305,7 +285,7 @@ bool ACCompetitorData::getACCompetitors(TuvoDB *db, TuvoDBList<ACCompetitorData>
         if (filter->ID == 0)
             filterAthletes = distinctAthletes(filter->team.athletes);
     }
-    sql += orderClause(order);
+    sql += ACCompetitorData::orderClause(order);
 
     QueryResult result;
     if (!db || !db->select(sql, result)) {
@@ -378,4 +358,25 @@ QList<int> ACCompetitorData::getStarterIds(TuvoDB *db)
             ids.append(stringToInt(row.first()));
     }
     return ids;
+}
+
+QString ACCompetitorData::orderClause(int order)
+{
+    // Teams has columns Diszi too: the bare name would be ambiguous in the join.
+    switch (order) {
+    case ACCompetitorData::OrderDiszi:
+        return QStringLiteral(" ORDER BY starter.Diszi;");
+    case ACCompetitorData::OrderAgeClass:
+        return QStringLiteral(" ORDER BY starter.AK;");
+    case ACCompetitorData::OrderGiven:
+        return QStringLiteral(" ORDER BY aufgestellt;");
+    case ACCompetitorData::OrderBest:
+        return QStringLiteral(" ORDER BY Bestleistung;");
+    case ACCompetitorData::OrderIdAscending:
+        return QStringLiteral(" ORDER BY starter.ID ASC;");
+    case ACCompetitorData::OrderIdDescending:
+        return QStringLiteral(" ORDER BY starter.ID DESC;");
+    default:
+        return QStringLiteral(" ;");
+    }
 }
