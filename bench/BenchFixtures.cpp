@@ -16,23 +16,21 @@ namespace {
 
 // Name pools of a regional federation: 25 first names per gender and 240
 // surnames built from stems and endings, so names repeat as they do in life.
-const char *const maleNames[] = {"Lukas", "Jonas", "Felix", "Maximilian", "Leon", "Paul", "Tim", "Niklas", "Jan",
-                                 "David", "Simon", "Moritz", "Florian", "Tobias", "Julian", "Fabian", "Philipp",
-                                 "Stefan", "Andreas", "Michael", "Markus", "Thomas", "Matthias", "Daniel", "Sebastian"};
-const char *const femaleNames[] = {"Anna", "Lena", "Laura", "Julia", "Sarah", "Lisa", "Hannah", "Lea", "Marie",
-                                   "Sophie", "Katharina", "Johanna", "Carina", "Melanie", "Nadine", "Sabrina", "Jana",
-                                   "Vanessa", "Franziska", "Theresa", "Miriam", "Clara", "Emilia", "Nina", "Alina"};
-const char *const surnameStems[] = {"Berg", "Wald", "Stein", "Hof", "Brunn", "Feld", "Linden", "Hagen", "Holz", "Kirch",
-                                    "Roth", "Schwarz", "Weiß", "Neu", "Alt", "Grün", "Ober", "Unter", "Hoch", "Breit",
-                                    "Lang", "Kurz", "Sommer", "Winter", "Eich", "Buch", "Tann", "Mühl", "Bach",
-                                    "Rosen"};
-const char *const surnameEndings[] = {"mann", "er", "hauser", "inger", "meier", "huber", "bauer", "ner"};
+const char *const maleNames[] = { "Lukas", "Jonas", "Felix", "Maximilian", "Leon", "Paul", "Tim", "Niklas", "Jan",
+    "David", "Simon", "Moritz", "Florian", "Tobias", "Julian", "Fabian", "Philipp", "Stefan", "Andreas", "Michael",
+    "Markus", "Thomas", "Matthias", "Daniel", "Sebastian" };
+const char *const femaleNames[] = { "Anna", "Lena", "Laura", "Julia", "Sarah", "Lisa", "Hannah", "Lea", "Marie",
+    "Sophie", "Katharina", "Johanna", "Carina", "Melanie", "Nadine", "Sabrina", "Jana", "Vanessa", "Franziska",
+    "Theresa", "Miriam", "Clara", "Emilia", "Nina", "Alina" };
+const char *const surnameStems[] = { "Berg", "Wald", "Stein", "Hof", "Brunn", "Feld", "Linden", "Hagen", "Holz",
+    "Kirch", "Roth", "Schwarz", "Weiß", "Neu", "Alt", "Grün", "Ober", "Unter", "Hoch", "Breit", "Lang", "Kurz",
+    "Sommer", "Winter", "Eich", "Buch", "Tann", "Mühl", "Bach", "Rosen" };
+const char *const surnameEndings[] = { "mann", "er", "hauser", "inger", "meier", "huber", "bauer", "ner" };
 
 const int clubCount = 25;
 const int incomingCount = 200;
 
-template<typename T, int N>
-const T &pick(std::mt19937 &rng, const T (&pool)[N])
+template<typename T, int N> const T &pick(std::mt19937 &rng, const T (&pool)[N])
 {
     return pool[rng() % N];
 }
@@ -48,8 +46,8 @@ Athlete randomAthlete(std::mt19937 &rng, Geschlecht gender = 0)
     person.gender = gender;
     // One in ten without a birth date: those always reach the name tests.
     if (rng() % 10 != 0)
-        person.birthDate = QDate(1960 + static_cast<int>(rng() % 57), 1 + static_cast<int>(rng() % 12),
-                                 1 + static_cast<int>(rng() % 28));
+        person.birthDate = QDate(
+            1960 + static_cast<int>(rng() % 57), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
     person.setNation(QStringLiteral("GER"));
     person.setOrt(QStringLiteral("Musterstadt"));
     person.Verein = 1 + static_cast<int>(rng() % clubCount);
@@ -112,14 +110,14 @@ struct SheetCategory
 /** Three singles to every pair, both genders and all seven age classes, drawn at random. */
 SheetCategory randomCategory(std::mt19937 &rng, int index)
 {
-    return SheetCategory{index % 4 == 3 ? 2 : 1, 1 + static_cast<int>(rng() % 2), 1 + static_cast<int>(rng() % 7)};
+    return SheetCategory { index % 4 == 3 ? 2 : 1, 1 + static_cast<int>(rng() % 2), 1 + static_cast<int>(rng() % 7) };
 }
 
 /** The same 28 categories in the order an entry list lists them: index of count runs through them once. */
 SheetCategory orderedCategory(int index, int count)
 {
     const int group = index * 28 / count;
-    return SheetCategory{1 + group / 14, 1 + (group / 7) % 2, 1 + group % 7};
+    return SheetCategory { 1 + group / 14, 1 + (group / 7) % 2, 1 + group % 7 };
 }
 
 /**
@@ -151,7 +149,8 @@ int storeSheet(WertungListeDB &db, std::mt19937 &rng, int index, const SheetCate
     sheet.setName(name);
     sheet.setGiven(8000 + static_cast<int>(rng() % 20000));
     for (int slot = 0; slot < 25; ++slot)
-        sheet.setFigure(slot, QStringLiteral("%1%2a").arg(diszi).arg(1 + (slot * 7 + index) % 90, 3, 10, QLatin1Char('0')));
+        sheet.setFigure(
+            slot, QStringLiteral("%1%2a").arg(diszi).arg(1 + (slot * 7 + index) % 90, 3, 10, QLatin1Char('0')));
     return db.insertACCompetitor(sheet) > 0 ? sheet.ID : 0;
 }
 
@@ -178,7 +177,7 @@ ACJudgementData randomJudgement(std::mt19937 &rng, int wbId, int wettId, int sta
             marks.P = rng() % 2 ? 10 : 50;
         execution += 20 * marks.X + 50 * marks.W + 100 * marks.S + 200 * marks.O;
     }
-    for (int row : {6, 14, 22}) {
+    for (int row : { 6, 14, 22 }) {
         judgement.marks[row].taktCount = 1;
         judgement.marks[row].taktPoints = static_cast<uint16_t>(10 + rng() % 50);
     }
@@ -218,8 +217,8 @@ bool BenchFixtures::fail(const QString &reason)
 }
 
 template<typename Fixture>
-const Fixture *BenchFixtures::fetch(QMap<int, Fixture> &made, int key, const char *what,
-                                    bool (BenchFixtures::*maker)(Fixture &, int))
+const Fixture *BenchFixtures::fetch(
+    QMap<int, Fixture> &made, int key, const char *what, bool (BenchFixtures::*maker)(Fixture &, int))
 {
     auto found = made.find(key);
     if (found != made.end())
@@ -300,7 +299,7 @@ bool BenchFixtures::makeJudgements(JudgementFixture &fixture, int count)
 {
     // Ten judgements a sheet, as a club's training season leaves them: most
     // closed, the others broken off, running or waiting to be closed.
-    static const int states[] = {4, 4, 4, 1, 4, 4, 2, 4, 3, 4};
+    static const int states[] = { 4, 4, 4, 1, 4, 4, 2, 4, 3, 4 };
     const int perSheet = 10;
     fixture.judgements = count;
     WertungListeDB db;
@@ -320,8 +319,8 @@ bool BenchFixtures::makeJudgements(JudgementFixture &fixture, int count)
     for (int j = 0; j < count; ++j) {
         const int sheet = j % sheets;
         const int round = j / sheets;
-        ACJudgementData judgement =
-            randomJudgement(rng, fixture.sheetIds.at(sheet), 0, 0, 1 + round % 3, states[round % perSheet]);
+        ACJudgementData judgement
+            = randomJudgement(rng, fixture.sheetIds.at(sheet), 0, 0, 1 + round % 3, states[round % perSheet]);
         const int id = db.insertJudgement(judgement);
         if (id <= 0)
             return fail(QStringLiteral("judgement: ") + db.errorText());

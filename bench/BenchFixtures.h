@@ -68,8 +68,8 @@ private:
     BenchFixtures() = default;
     /** The fixture under key, made on first use by maker; null when it cannot be made. */
     template<typename Fixture>
-    const Fixture *fetch(QMap<int, Fixture> &made, int key, const char *what,
-                         bool (BenchFixtures::*maker)(Fixture &, int));
+    const Fixture *fetch(
+        QMap<int, Fixture> &made, int key, const char *what, bool (BenchFixtures::*maker)(Fixture &, int));
     bool makePersons(PersonFixture &fixture, int stored);
     bool makeJudgements(JudgementFixture &fixture, int count);
     bool makeCompetition(CompetitionFixture &fixture, int sheets);

@@ -71,9 +71,9 @@ void case1_store_judgement_floor(benchmark::State &state)
     if (!fixture)
         return;
     RawSqlite raw;
-    sqlite3_stmt *update =
-        raw.open(fixture->path) ? raw.prepare(QStringLiteral("UPDATE wertung SET X5 = ?1, AbzugAusf = ?2 WHERE ID = ?3;"))
-                                : nullptr;
+    sqlite3_stmt *update = raw.open(fixture->path)
+        ? raw.prepare(QStringLiteral("UPDATE wertung SET X5 = ?1, AbzugAusf = ?2 WHERE ID = ?3;"))
+        : nullptr;
     if (!update) {
         state.SkipWithError(raw.error().toUtf8().constData());
         return;
@@ -127,8 +127,8 @@ void case2_read_sheet_judgements_floor(benchmark::State &state)
         return;
     RawSqlite raw;
     sqlite3_stmt *query = raw.open(fixture->path)
-                              ? raw.prepare(QStringLiteral("SELECT * FROM wertung WHERE WbID = ?1 AND WettID = ?2;"))
-                              : nullptr;
+        ? raw.prepare(QStringLiteral("SELECT * FROM wertung WHERE WbID = ?1 AND WettID = ?2;"))
+        : nullptr;
     if (!query) {
         state.SkipWithError(raw.error().toUtf8().constData());
         return;
@@ -179,7 +179,7 @@ void case3_open_file_floor(benchmark::State &state)
         sqlite3 *db = nullptr;
         sqlite3_stmt *query = nullptr;
         bool ok = sqlite3_open_v2(path.constData(), &db, flags, nullptr) == SQLITE_OK
-                  && sqlite3_prepare_v2(db, "SELECT * FROM Descriptor;", -1, &query, nullptr) == SQLITE_OK;
+            && sqlite3_prepare_v2(db, "SELECT * FROM Descriptor;", -1, &query, nullptr) == SQLITE_OK;
         ok = ok && sqlite3_step(query) == SQLITE_ROW && sqlite3_column_int(query, 0) == WertungListeDB::magic;
         sqlite3_finalize(query);
         sqlite3_close(db);
@@ -195,7 +195,7 @@ const bool registered = [] {
     SummaryReporter::describe("case1_store_judgement", "1", "store a judgement after one more mark");
     SummaryReporter::describe("case2_read_sheet_judgements", "2", "read the judgements of one sheet");
     SummaryReporter::describe("case3_open_file", "3", "open a full data file");
-    for (int judgements : {100, 10000}) {
+    for (int judgements : { 100, 10000 }) {
         benchmark::RegisterBenchmark("case1_store_judgement", case1_store_judgement)
             ->ArgName("judgements")
             ->Arg(judgements)

@@ -55,9 +55,8 @@ void case4_similar_persons_floor(benchmark::State &state)
         return;
     }
     RawSqlite raw;
-    sqlite3_stmt *query = raw.open(fixture->path)
-                              ? raw.prepare(SportlerTable::queryStatement(nullptr, ATTRIBUTE_ATHLETE, 0))
-                              : nullptr;
+    sqlite3_stmt *query
+        = raw.open(fixture->path) ? raw.prepare(SportlerTable::queryStatement(nullptr, ATTRIBUTE_ATHLETE, 0)) : nullptr;
     if (!query) {
         state.SkipWithError(raw.error().toUtf8().constData());
         return;
@@ -74,7 +73,7 @@ void case4_similar_persons_floor(benchmark::State &state)
 const bool registered = [] {
     SummaryReporter::describe("case4_similar_persons", "4", "similar person for 200 incoming");
     SummaryReporter::describeGrowth("case4_similar_persons", "stored:2000", "stored:4000");
-    for (int stored : {1000, 2000, 4000}) {
+    for (int stored : { 1000, 2000, 4000 }) {
         benchmark::RegisterBenchmark("case4_similar_persons", case4_similar_persons)
             ->ArgName("stored")
             ->Arg(stored)

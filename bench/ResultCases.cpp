@@ -59,16 +59,16 @@ void case5_result_list_floor(benchmark::State &state)
     QStringList tactical;
     for (int k = 1; k <= 9; ++k)
         tactical.append(QStringLiteral("wertung.T%1_PKT").arg(k));
-    const QString sql =
-        QStringLiteral("SELECT starter.ID, wertung.Startnummer,  starter.WbName, vereine.Name, vereine.Verband, "
-                       "vereine.Nation , starter.aufgestellt, starter.Bestleistung, starter.m_w, starter.Diszi, "
-                       "starter.Ak,  sportler.Nation , starter.Verein, starter.Prufsumme, wertung.Gericht, "
-                       "wertung.state, wertung.timeStamp, wertung.AbzugSchw, wertung.AbzugAusf, %1 FROM starter, "
-                       "vereine, sportler LEFT JOIN wertung ON starter.ID =  wertung.WbID AND wertung.WettID = %2 "
-                       "WHERE (vereine.ID = starter.Verein OR starter.Verein = -vereine.ID ) AND sportler.ID = "
-                       "starter.s0 ORDER BY starter.ID;")
-            .arg(tactical.join(QStringLiteral(", ")) + QLatin1Char(' '))
-            .arg(fixture->competitionId);
+    const QString sql
+        = QStringLiteral("SELECT starter.ID, wertung.Startnummer,  starter.WbName, vereine.Name, vereine.Verband, "
+                         "vereine.Nation , starter.aufgestellt, starter.Bestleistung, starter.m_w, starter.Diszi, "
+                         "starter.Ak,  sportler.Nation , starter.Verein, starter.Prufsumme, wertung.Gericht, "
+                         "wertung.state, wertung.timeStamp, wertung.AbzugSchw, wertung.AbzugAusf, %1 FROM starter, "
+                         "vereine, sportler LEFT JOIN wertung ON starter.ID =  wertung.WbID AND wertung.WettID = %2 "
+                         "WHERE (vereine.ID = starter.Verein OR starter.Verein = -vereine.ID ) AND sportler.ID = "
+                         "starter.s0 ORDER BY starter.ID;")
+              .arg(tactical.join(QStringLiteral(", ")) + QLatin1Char(' '))
+              .arg(fixture->competitionId);
     RawSqlite raw;
     sqlite3_stmt *query = raw.open(fixture->path) ? raw.prepare(sql) : nullptr;
     if (!query) {

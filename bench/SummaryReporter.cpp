@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -70,20 +70,18 @@ std::string keyOf(const std::string &name, const std::string &args)
 
 } // namespace
 
-SummaryReporter::SummaryReporter(bool colour)
-    : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular)
-{
-}
+SummaryReporter::SummaryReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular)
+{ }
 
 bool SummaryReporter::describe(const std::string &name, const std::string &number, const std::string &title)
 {
-    caseTexts()[name] = CaseText{number, title};
+    caseTexts()[name] = CaseText { number, title };
     return true;
 }
 
 bool SummaryReporter::describeGrowth(const std::string &name, const std::string &from, const std::string &to)
 {
-    growths()[name] = Growth{from, to};
+    growths()[name] = Growth { from, to };
     return true;
 }
 
@@ -115,8 +113,8 @@ void SummaryReporter::ReportRuns(const std::vector<Run> &report)
         Measure &measure = m_measures[key];
         measure.failed = run.error_occurred;
         measure.error = run.error_message;
-        measure.seconds = run.error_occurred ? 0.0
-                                             : run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        measure.seconds
+            = run.error_occurred ? 0.0 : run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
 }
 
@@ -151,7 +149,7 @@ void SummaryReporter::printGrowth(std::ostream &out, const std::string &name) co
         return;
     char line[256];
     std::snprintf(line, sizeof line, "      growth from %s to %s: time x%.2f", growth->second.from.c_str(),
-                  growth->second.to.c_str(), to->seconds / from->seconds);
+        growth->second.to.c_str(), to->seconds / from->seconds);
     out << line;
     const Measure *floorFrom = find(name + floorSuffix, growth->second.from);
     const Measure *floorTo = find(name + floorSuffix, growth->second.to);
@@ -167,7 +165,7 @@ void SummaryReporter::Finalize()
     // The table waits for the last interleaved repetition, then shows the cases in order.
     std::stable_sort(m_shown.begin(), m_shown.end(), [](const Run &a, const Run &b) {
         return sortKey(keyOf(a.run_name.function_name, a.run_name.args))
-               < sortKey(keyOf(b.run_name.function_name, b.run_name.args));
+            < sortKey(keyOf(b.run_name.function_name, b.run_name.args));
     });
     if (!m_shown.empty())
         ConsoleReporter::ReportRuns(m_shown);
@@ -175,14 +173,13 @@ void SummaryReporter::Finalize()
     std::ostream &out = GetOutputStream();
     out << "\nSummary: wall time per operation, each case beside its floor (raw SQLite)\n";
     char line[256];
-    std::snprintf(line, sizeof line, "%-5s %-44s %-16s %11s %11s %8s\n", "case", "what", "size", "time", "floor",
-                  "ratio");
+    std::snprintf(
+        line, sizeof line, "%-5s %-44s %-16s %11s %11s %8s\n", "case", "what", "size", "time", "floor", "ratio");
     out << line;
     // Interleaved repetitions finish in any order: the summary goes by case and size.
     std::vector<std::string> order = m_order;
-    std::stable_sort(order.begin(), order.end(), [](const std::string &a, const std::string &b) {
-        return sortKey(a) < sortKey(b);
-    });
+    std::stable_sort(
+        order.begin(), order.end(), [](const std::string &a, const std::string &b) { return sortKey(a) < sortKey(b); });
     std::string previous;
     for (const std::string &key : order) {
         const std::string name = key.substr(0, key.find('/'));
@@ -198,8 +195,9 @@ void SummaryReporter::Finalize()
         const std::string number = text == caseTexts().end() ? std::string("?") : text->second.number;
         const std::string title = text == caseTexts().end() ? name : text->second.title;
         std::string time = measure.failed ? std::string("failed") : formatTime(measure.seconds);
-        std::string floorTime = !floor ? std::string("-") : floor->failed ? std::string("failed")
-                                                                           : formatTime(floor->seconds);
+        std::string floorTime = !floor ? std::string("-")
+            : floor->failed            ? std::string("failed")
+                                       : formatTime(floor->seconds);
         std::string ratio = "-";
         if (floor && !floor->failed && !measure.failed && floor->seconds > 0) {
             char value[32];
@@ -207,7 +205,7 @@ void SummaryReporter::Finalize()
             ratio = value;
         }
         std::snprintf(line, sizeof line, "%-5s %-44s %-16s %11s %11s %8s\n", number.c_str(), title.c_str(),
-                      args.c_str(), time.c_str(), floorTime.c_str(), ratio.c_str());
+            args.c_str(), time.c_str(), floorTime.c_str(), ratio.c_str());
         out << line;
         if (measure.failed)
             out << "      failed: " << measure.error << "\n";

@@ -17,10 +17,9 @@ const int kTitleText = 15;
 
 } // namespace
 
-DisziplinArtSelector::DisziplinArtSelector(QWidget *parent, const QList<TuvoDBString> &disciplines,
-    DISZIPLINART initial, bool comboForm)
-    : QWidget(parent)
-    , m_disciplines(disciplines)
+DisziplinArtSelector::DisziplinArtSelector(
+    QWidget *parent, const QList<TuvoDBString> &disciplines, DISZIPLINART initial, bool comboForm)
+    : QWidget(parent), m_disciplines(disciplines)
 {
     // Receivers and signal spies look the argument type up by its typedef name.
     static const int disziType = qRegisterMetaType<DISZIPLINART>("DISZIPLINART");

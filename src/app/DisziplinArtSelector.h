@@ -29,8 +29,7 @@ public:
      * the initial discipline is chosen (the first entry when the list lacks
      * it); in radio form the first button is chosen.
      */
-    DisziplinArtSelector(QWidget *parent, const QList<TuvoDBString> &disciplines, DISZIPLINART initial,
-        bool comboForm);
+    DisziplinArtSelector(QWidget *parent, const QList<TuvoDBString> &disciplines, DISZIPLINART initial, bool comboForm);
 
     /** The discipline whose name is shown as chosen; 0 when none is or the name is not in the list. */
     DISZIPLINART getDiszi() const;

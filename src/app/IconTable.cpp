@@ -59,8 +59,14 @@ void drawArrow(QPainter &p, bool forward)
     p.drawPolygon(rightArrow());
 }
 
-void drawNext(QPainter &p, const QSize &) { drawArrow(p, true); }
-void drawPrevious(QPainter &p, const QSize &) { drawArrow(p, false); }
+void drawNext(QPainter &p, const QSize &)
+{
+    drawArrow(p, true);
+}
+void drawPrevious(QPainter &p, const QSize &)
+{
+    drawArrow(p, false);
+}
 
 void drawPdf(QPainter &p, const QSize &)
 {
@@ -204,8 +210,14 @@ void drawPencil(QPainter &p, bool active)
     }
 }
 
-void drawEditOff(QPainter &p, const QSize &) { drawPencil(p, false); }
-void drawEditOn(QPainter &p, const QSize &) { drawPencil(p, true); }
+void drawEditOff(QPainter &p, const QSize &)
+{
+    drawPencil(p, false);
+}
+void drawEditOn(QPainter &p, const QSize &)
+{
+    drawPencil(p, true);
+}
 
 /*
  * The numbered icon table in ascending id order. Ids keep their meaning in

@@ -17,8 +17,7 @@ void acceptTouch(QWidget *widget)
 
 } // namespace
 
-TuvoTouchArea::TuvoTouchArea(QWidget *parent)
-    : QScrollArea(parent)
+TuvoTouchArea::TuvoTouchArea(QWidget *parent) : QScrollArea(parent)
 {
     if (parent) {
         // A parent that already has a layout keeps it; this one then stays without effect.

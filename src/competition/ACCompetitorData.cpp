@@ -177,9 +177,9 @@ void ACCompetitorData::setPbPlace(const QString &text)
 
 bool ACCompetitorData::operator==(const ACCompetitorData &other) const
 {
-    return ID == other.ID && clubID == other.clubID && name == other.name && team == other.team
-           && given == other.given && figures == other.figures && startNumber == other.startNumber
-           && figures.checksum() == other.figures.checksum();
+    return ID == other.ID && clubID == other.clubID && name == other.name && team == other.team && given == other.given
+        && figures == other.figures && startNumber == other.startNumber
+        && figures.checksum() == other.figures.checksum();
 }
 
 bool ACCompetitorData::isSame(const ACCompetitorData &other) const
@@ -208,45 +208,45 @@ bool ACCompetitorData::merge(const ACCompetitorData &other, bool apply, QString 
 
     if (!other.name.isEmpty() && other.name != name) {
         if (decide(!name.isEmpty(),
-                   QStringLiteral("<b>Name:</b>  ") + name + QStringLiteral(" --> ") + other.name
-                       + QStringLiteral("<br>\n")))
+                QStringLiteral("<b>Name:</b>  ") + name + QStringLiteral(" --> ") + other.name
+                    + QStringLiteral("<br>\n")))
             setName(other.name);
     }
     if (other.team.bestValue != 0 && other.team.bestValue != team.bestValue) {
         // formatPunkte answers in a shared buffer: copy each value before the next call.
         const QString mine = QString::fromLatin1(formatPunkte(team.bestValue));
         const QString theirs = QString::fromLatin1(formatPunkte(other.team.bestValue));
-        if (decide(team.bestValue != 0, QStringLiteral("<b>PbBest:</b>  ") + mine + QStringLiteral("--> ") + theirs
-                                            + QStringLiteral("<br>\n")))
+        if (decide(team.bestValue != 0,
+                QStringLiteral("<b>PbBest:</b>  ") + mine + QStringLiteral("--> ") + theirs + QStringLiteral("<br>\n")))
             team.bestValue = other.team.bestValue;
     }
     if (!other.team.bestPlace.isEmpty() && other.team.bestPlace != team.bestPlace) {
-        if (decide(!team.bestPlace.isEmpty(), QStringLiteral("<b>PbPlace:</b>  ") + team.bestPlace
-                                                  + QStringLiteral(" --> ") + other.team.bestPlace
-                                                  + QStringLiteral("<br>\n")))
+        if (decide(!team.bestPlace.isEmpty(),
+                QStringLiteral("<b>PbPlace:</b>  ") + team.bestPlace + QStringLiteral(" --> ") + other.team.bestPlace
+                    + QStringLiteral("<br>\n")))
             setPbPlace(other.team.bestPlace);
     }
     if (other.team.bestDate.isValid() && other.team.bestDate != team.bestDate) {
-        if (decide(team.bestDate.isValid(), QStringLiteral("<b>PbDate:</b>  ") + dateText(team.bestDate)
-                                                + QStringLiteral(" --> ") + dateText(other.team.bestDate)
-                                                + QStringLiteral("<br>\n")))
+        if (decide(team.bestDate.isValid(),
+                QStringLiteral("<b>PbDate:</b>  ") + dateText(team.bestDate) + QStringLiteral(" --> ")
+                    + dateText(other.team.bestDate) + QStringLiteral("<br>\n")))
             team.bestDate = other.team.bestDate;
     }
     if (other.getGender() != 0 && other.getGender() != getGender()) {
-        if (decide(getGender() != 0,
-                   QString::asprintf("<b>Gender:</b> %d --> %d <br>\n", getGender(), other.getGender())))
+        if (decide(
+                getGender() != 0, QString::asprintf("<b>Gender:</b> %d --> %d <br>\n", getGender(), other.getGender())))
             setGender(other.getGender());
     }
     if (other.getAgeClass() != 0 && other.getAgeClass() != getAgeClass()) {
         if (decide(getAgeClass() != 0,
-                   QString::asprintf("<b>AgeClass:</b> %d --> %d <br>\n", getAgeClass(), other.getAgeClass())))
+                QString::asprintf("<b>AgeClass:</b> %d --> %d <br>\n", getAgeClass(), other.getAgeClass())))
             setAgeClass(other.getAgeClass());
     }
     if (other.given != 0 && other.given != given) {
         const QString mine = QString::fromLatin1(formatPunkte(given));
         const QString theirs = QString::fromLatin1(formatPunkte(other.given));
-        if (decide(given != 0, QStringLiteral("<b>Given:</b>  ") + mine + QStringLiteral("--> ") + theirs
-                                   + QStringLiteral("<br>\n")))
+        if (decide(given != 0,
+                QStringLiteral("<b>Given:</b>  ") + mine + QStringLiteral("--> ") + theirs + QStringLiteral("<br>\n")))
             setGiven(other.given);
     }
     // Athletes are only ever added: a merge never removes one of this sheet's athletes.
@@ -264,8 +264,9 @@ bool ACCompetitorData::merge(const ACCompetitorData &other, bool apply, QString 
         const QString theirs = other.getFigure(i);
         if (theirs.isEmpty() || theirs == mine)
             continue;
-        if (decide(!mine.isEmpty(), QString::asprintf("<b>Figure[%d]:</b>", i + 1) + mine + QStringLiteral(" --> ")
-                                        + theirs + QStringLiteral("<br>\n")))
+        if (decide(!mine.isEmpty(),
+                QString::asprintf("<b>Figure[%d]:</b>", i + 1) + mine + QStringLiteral(" --> ") + theirs
+                    + QStringLiteral("<br>\n")))
             setFigure(i, theirs);
     }
     return taken;

@@ -110,8 +110,8 @@ public:
     /** The ORDER BY tail (with its semicolon) of a sheet query for one of the Order codes. */
     static QString orderClause(int order);
     /** The sheets matching the set fields of the filter (all without), in one of the Order codes. */
-    static bool getACCompetitors(TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter,
-                                 int order);
+    static bool getACCompetitors(
+        TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter, int order);
     /** All sheet IDs in ascending order; empty when the query fails. */
     static QList<int> getStarterIds(TuvoDB *db);
     /**

@@ -39,8 +39,8 @@ QDateTime timeOf(qint64 seconds)
 
 QString tooManyTacticalText()
 {
-    return QCoreApplication::translate("ACJudgementData",
-                                       "Mehr als neun Zeilen mit taktischen Punkten können nicht gespeichert werden.");
+    return QCoreApplication::translate(
+        "ACJudgementData", "Mehr als neun Zeilen mit taktischen Punkten können nicht gespeichert werden.");
 }
 
 } // namespace
@@ -115,10 +115,9 @@ void ACJudgementData::clear()
 bool ACJudgementData::operator==(const ACJudgementData &other) const
 {
     return WbID == other.WbID && ID == other.ID && WettID == other.WettID && Startnummer == other.Startnummer
-           && timeStamp == other.timeStamp && Gericht == other.Gericht && State == other.State
-           && AbzugSchw == other.AbzugSchw && AbzugAusf == other.AbzugAusf && marks == other.marks
-           && Ansager == other.Ansager && Schreiber == other.Schreiber && Obmann == other.Obmann
-           && times == other.times;
+        && timeStamp == other.timeStamp && Gericht == other.Gericht && State == other.State
+        && AbzugSchw == other.AbzugSchw && AbzugAusf == other.AbzugAusf && marks == other.marks
+        && Ansager == other.Ansager && Schreiber == other.Schreiber && Obmann == other.Obmann && times == other.times;
 }
 
 bool ACJudgementData::operator==(const Wertung_t &wertung) const
@@ -243,8 +242,8 @@ void ACJudgementData::debugPrint() const
     qDebug().nospace() << "Announcer=" << Ansager << " Writer=" << Schreiber << " Chief=" << Obmann;
     for (int r = 0; r < RowCount; ++r) {
         const MarkRecord &m = marks[r];
-        qDebug().nospace().noquote() << "[" << r << "]\t" << m.X << "," << m.W << "," << m.S << "," << m.O << ","
-                                     << m.P << "," << m.taktCount << "," << m.taktPoints;
+        qDebug().nospace().noquote() << "[" << r << "]\t" << m.X << "," << m.W << "," << m.S << "," << m.O << "," << m.P
+                                     << "," << m.taktCount << "," << m.taktPoints;
     }
     QString line = QStringLiteral("Times:  %1").arg(times.total);
     for (int k = 1; k <= 6; ++k)
@@ -379,8 +378,8 @@ bool ACJudgementData::createTable(TuvoDB *db)
         QStringList definitions;
         for (int i = 0; i < wertungCreateColumnCount(); ++i)
             definitions << columns.at(i).name + QLatin1Char(' ') + columns.at(i).type;
-        const QString sql =
-            QStringLiteral("CREATE TABLE %1 ( %2 );").arg(QLatin1String(WertungTable), definitions.join(QLatin1Char(',')));
+        const QString sql = QStringLiteral("CREATE TABLE %1 ( %2 );")
+                                .arg(QLatin1String(WertungTable), definitions.join(QLatin1Char(',')));
         if (!db->exec(sql))
             return false;
     }

@@ -64,7 +64,7 @@ void readJudgementRow(const QStringList &row, ACJudgementData &judgement)
             break;
         case WertungField::Mark: {
             MarkRecord &mark = judgement.marks[column.row];
-            uint8_t *fields[] = {&mark.X, &mark.W, &mark.S, &mark.O, &mark.P};
+            uint8_t *fields[] = { &mark.X, &mark.W, &mark.S, &mark.O, &mark.P };
             *fields[column.part] = static_cast<uint8_t>(stringToInt(text));
             break;
         }
@@ -97,7 +97,7 @@ void readTimes(TuvoDB *db, ACJudgementData &judgement)
 {
     QueryResult result;
     if (!db->select(QStringLiteral("SELECT * FROM %1 WHERE ID = %2;").arg(QLatin1String(ZeitenTable)).arg(judgement.ID),
-                    result))
+            result))
         return;
     for (int r = 0; r < result.rowCount(); ++r) {
         judgement.times.total = stringToInt(result.value(r, 1));
@@ -158,7 +158,7 @@ bool getJudgement(TuvoDB *db, ACJudgementList &list, const JudgementFilter *filt
             }
             if (filter->WettID >= 0)
                 sql += (where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-                       + QStringLiteral("WettID = %1").arg(filter->WettID);
+                    + QStringLiteral("WettID = %1").arg(filter->WettID);
         }
     }
     sql += QLatin1Char(';');

@@ -14,7 +14,7 @@ bool ACJudgementTimes::isSet() const
 bool ACJudgementTimes::operator==(const ACJudgementTimes &other) const
 {
     return total == other.total && u1 == other.u1 && u2 == other.u2 && u3 == other.u3 && u4 == other.u4
-           && u5 == other.u5 && u6 == other.u6;
+        && u5 == other.u5 && u6 == other.u6;
 }
 
 uint8_t ACJudgementTimes::mark(int k) const
@@ -39,7 +39,7 @@ uint8_t ACJudgementTimes::mark(int k) const
 
 void ACJudgementTimes::setMark(int k, uint8_t row)
 {
-    uint8_t *marks[] = {&u1, &u2, &u3, &u4, &u5, &u6};
+    uint8_t *marks[] = { &u1, &u2, &u3, &u4, &u5, &u6 };
     if (k >= 1 && k <= 6)
         *marks[k - 1] = row;
 }

@@ -22,24 +22,24 @@ struct Column
 // CREATE, the upgrade, the statement and the reader all follow this order;
 // m_w to Email came later and are appended by the upgrade.
 const Column teamColumns[] = {
-    {"ID", "INTEGER PRIMARY KEY"},
-    {"s0", "INTEGER"},
-    {"s1", "INTEGER"},
-    {"s2", "INTEGER"},
-    {"s3", "INTEGER"},
-    {"s4", "INTEGER"},
-    {"s5", "INTEGER"},
-    {"Diszi", "CHAR"},
-    {"Name", "VARCHAR(32)"},
-    {"UCIName", "VARCHAR(4)"},
-    {"BestDatum", "INTEGER"},
-    {"BestOrt", "VARCHAR(32)"},
-    {"Best", "INTEGER"},
-    {"m_w", "CHAR"},
-    {"ak", "CHAR"},
-    {"r1", "INTEGER"},
-    {"r2", "INTEGER"},
-    {"Email", "VARCHAR(32)"},
+    { "ID", "INTEGER PRIMARY KEY" },
+    { "s0", "INTEGER" },
+    { "s1", "INTEGER" },
+    { "s2", "INTEGER" },
+    { "s3", "INTEGER" },
+    { "s4", "INTEGER" },
+    { "s5", "INTEGER" },
+    { "Diszi", "CHAR" },
+    { "Name", "VARCHAR(32)" },
+    { "UCIName", "VARCHAR(4)" },
+    { "BestDatum", "INTEGER" },
+    { "BestOrt", "VARCHAR(32)" },
+    { "Best", "INTEGER" },
+    { "m_w", "CHAR" },
+    { "ak", "CHAR" },
+    { "r1", "INTEGER" },
+    { "r2", "INTEGER" },
+    { "Email", "VARCHAR(32)" },
 };
 
 // Positions of the columns in a row of SELECT * FROM Teams.
@@ -90,10 +90,8 @@ QString quotedChar(char c)
 
 } // namespace
 
-ACTeamData::ACTeamData(const TeamDataBase &base)
-    : TeamDataBase(base)
-{
-}
+ACTeamData::ACTeamData(const TeamDataBase &base) : TeamDataBase(base)
+{ }
 
 void ACTeamData::clear()
 {
@@ -130,7 +128,7 @@ void ACTeamData::debugPrint() const
 bool ACTeamData::operator==(const ACTeamData &other) const
 {
     return TeamDataBase::operator==(other) && bestValue == other.bestValue && bestDate == other.bestDate
-           && bestPlace == other.bestPlace && Email == other.Email;
+        && bestPlace == other.bestPlace && Email == other.Email;
 }
 
 QString ACTeamData::sqlInsertOrReplace()
@@ -300,7 +298,7 @@ bool ACTeamData::upgradeTable(TuvoDB *db)
         qDebug() << "ALTE MELDELISTE update TEAMS";
         // All four run; any failure leaves the table unusable for the positional INSERT.
         bool ok = true;
-        for (const char *name : {"m_w", "ak", "r1", "r2"})
+        for (const char *name : { "m_w", "ak", "r1", "r2" })
             ok = db->exec(addColumnStatement(name)) && ok;
         if (!ok)
             return false;

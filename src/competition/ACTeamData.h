@@ -72,8 +72,7 @@ public:
 };
 
 /** Teams in lists are the same with the same athletes and alike when they share most of them. */
-template<>
-struct TuvoDBListTraits<ACTeamData>
+template<> struct TuvoDBListTraits<ACTeamData>
 {
     static int id(const ACTeamData &team) { return team.ID; }
     static bool isSame(const ACTeamData &element, const ACTeamData &probe) { return element.hasSameAthletes(probe); }

@@ -8,10 +8,7 @@
  */
 struct JudgementFilter
 {
-    explicit JudgementFilter(int id = 0, int wbId = 0, int wettId = -1)
-        : ID(id), WbID(wbId), WettID(wettId)
-    {
-    }
+    explicit JudgementFilter(int id = 0, int wbId = 0, int wettId = -1) : ID(id), WbID(wbId), WettID(wettId) { }
 
     int ID;
     int WbID;

@@ -4,8 +4,8 @@
 
 bool MarkRecord::operator==(const MarkRecord &other) const
 {
-    return X == other.X && W == other.W && S == other.S && O == other.O && P == other.P
-           && taktCount == other.taktCount && taktPoints == other.taktPoints;
+    return X == other.X && W == other.W && S == other.S && O == other.O && P == other.P && taktCount == other.taktCount
+        && taktPoints == other.taktPoints;
 }
 
 MarkRecord &MarkRecord::operator+=(const MarkRecord &other)

@@ -49,7 +49,6 @@ QString quotedChar(char c)
     return sqlQuote(QString(QLatin1Char(c)));
 }
 
-
 QStringList starterConditions(const Starter_t &filter)
 {
     QStringList conditions;

@@ -26,30 +26,30 @@ const QVector<Column> &starterColumns()
 {
     static const QVector<Column> columns = [] {
         QVector<Column> list;
-        list.append({QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY")});
-        list.append({QStringLiteral("Verein"), QStringLiteral("INTEGER")});
-        list.append({QStringLiteral("WbName"), QStringLiteral("VARCHAR(32)")});
+        list.append({ QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") });
+        list.append({ QStringLiteral("Verein"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("WbName"), QStringLiteral("VARCHAR(32)") });
         for (int i = 0; i < 6; ++i)
-            list.append({QStringLiteral("s%1").arg(i), QStringLiteral("INTEGER")});
-        list.append({QStringLiteral("Prufsumme"), QStringLiteral("INTEGER")});
-        list.append({QStringLiteral("PbDatum"), QStringLiteral("INTEGER")});
-        list.append({QStringLiteral("PbOrt"), QStringLiteral("VARCHAR(32)")});
-        list.append({QStringLiteral("m_w"), QStringLiteral("CHAR")});
-        list.append({QStringLiteral("Diszi"), QStringLiteral("CHAR")});
-        list.append({QStringLiteral("AK"), QStringLiteral("CHAR")});
-        list.append({QStringLiteral("Bestleistung"), QStringLiteral("INTEGER")});
-        list.append({QStringLiteral("aufgestellt"), QStringLiteral("INTEGER")});
+            list.append({ QStringLiteral("s%1").arg(i), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("Prufsumme"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("PbDatum"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("PbOrt"), QStringLiteral("VARCHAR(32)") });
+        list.append({ QStringLiteral("m_w"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("Diszi"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("AK"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("Bestleistung"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("aufgestellt"), QStringLiteral("INTEGER") });
         for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
-            list.append({QStringLiteral("u%1").arg(i), QStringLiteral("CHAR(8)")});
-        list.append({QStringLiteral("teamID"), QStringLiteral("INTEGER")});
+            list.append({ QStringLiteral("u%1").arg(i), QStringLiteral("CHAR(8)") });
+        list.append({ QStringLiteral("teamID"), QStringLiteral("INTEGER") });
         return list;
     }();
     return columns;
 }
 
 // The columns of the joined Teams row that a query reads after the starter columns.
-const char *const joinedTeamColumns[] = {"BestDatum", "BestOrt", "Best", "Name", "Diszi", "Email", "s0", "s1",
-                                         "s2",        "s3",      "s4",   "s5",   "r1",    "r2",    "ID"};
+const char *const joinedTeamColumns[] = { "BestDatum", "BestOrt", "Best", "Name", "Diszi", "Email", "s0", "s1", "s2",
+    "s3", "s4", "s5", "r1", "r2", "ID" };
 
 // Positions in a query row: the starter columns, then joinedTeamColumns.
 enum QueryColumn {
@@ -113,7 +113,7 @@ QString queryStatement()
     for (const char *name : joinedTeamColumns)
         columns.append(teamsTable() + QLatin1Char('.') + QString::fromLatin1(name));
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-           + QStringLiteral(" FROM %1 LEFT JOIN %2 ON %1.teamID =  %2.ID ").arg(table(), teamsTable());
+        + QStringLiteral(" FROM %1 LEFT JOIN %2 ON %1.teamID =  %2.ID ").arg(table(), teamsTable());
 }
 
 // The positive athletes of the list, each once.
@@ -135,7 +135,6 @@ QString idList(const QList<int> &ids)
     return QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
-
 // The WHERE conditions of a query by example.
 QStringList filterConditions(const ACCompetitorData &filter)
 {
@@ -155,8 +154,7 @@ QStringList filterConditions(const ACCompetitorData &filter)
         } else if (athletes.isEmpty()) {
             // Joint-start sheets (negative club) pass every club filter.
             if (filter.clubID != 0)
-                conditions.append(
-                    QStringLiteral("(starter.Verein = %1 OR starter.Verein < 0)").arg(filter.clubID));
+                conditions.append(QStringLiteral("(starter.Verein = %1 OR starter.Verein < 0)").arg(filter.clubID));
             if (filter.getGender() != 0)
                 conditions.append(QStringLiteral("starter.m_w = ") + quotedChar(geschlechtChar(filter.getGender())));
             if (filter.getAgeClass() != 0 && filter.given == 0)
@@ -182,8 +180,8 @@ bool ACCompetitorData::createTable(TuvoDB *db)
     QStringList columns;
     for (const Column &column : starterColumns())
         columns.append(column.name + QLatin1Char(' ') + column.type);
-    const bool created =
-        db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))));
+    const bool created
+        = db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))));
     const bool teams = ACTeamData::createTable(db);
     return created && teams;
 }
@@ -201,7 +199,7 @@ bool ACCompetitorData::upgradeTable(TuvoDB *db)
     if (!columns.names.contains(QStringLiteral("u28"))) {
         qDebug() << "ALTE MELDELISTE";
         // Both always run; the table is usable only with both slots.
-        for (const QString &name : {QStringLiteral("u28"), QStringLiteral("u29")}) {
+        for (const QString &name : { QStringLiteral("u28"), QStringLiteral("u29") }) {
             const QString sql = addColumnStatement(name);
             result = db->exec(sql) && result;
             qDebug() << sql;
@@ -240,14 +238,14 @@ QString ACCompetitorData::sqlInsertOrReplace()
     Q_ASSERT(values.size() + 1 == starterColumns().size());
 
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(table()) + values.join(QStringLiteral(", "))
-                  + QStringLiteral(",  ") + teamId + QStringLiteral("  ); ");
+        + QStringLiteral(",  ") + teamId + QStringLiteral("  ); ");
     // The team row always carries the personal best of its last stored sheet.
     if (team.ID > 0) {
         sql += QStringLiteral("UPDATE %1 SET BestDatum = %2, BestOrt = ")
                    .arg(teamsTable())
                    .arg(dateToSeconds(team.bestDate))
-               + sqlQuote(sqlSafe(team.bestPlace))
-               + QStringLiteral(", Best = %1 WHERE ID = %2;").arg(team.bestValue).arg(team.ID);
+            + sqlQuote(sqlSafe(team.bestPlace))
+            + QStringLiteral(", Best = %1 WHERE ID = %2;").arg(team.bestValue).arg(team.ID);
     }
     sqlText = sql;
     return sql;
@@ -271,8 +269,8 @@ bool ACCompetitorData::updateIn(TuvoDB *db)
     return db && db->exec(sql);
 }
 
-bool ACCompetitorData::getACCompetitors(TuvoDB *db, TuvoDBList<ACCompetitorData> &list,
-                                        const ACCompetitorData *filter, int order)
+bool ACCompetitorData::getACCompetitors(
+    TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter, int order)
 {
     list.clear();
     QString sql = queryStatement();

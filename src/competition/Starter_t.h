@@ -87,18 +87,18 @@ private:
 
     static const AthleteField *athleteFields()
     {
-        static const AthleteField fields[AthleteCount] = {&Starter_t::s0, &Starter_t::s1, &Starter_t::s2,
-                                                          &Starter_t::s3, &Starter_t::s4, &Starter_t::s5};
+        static const AthleteField fields[AthleteCount]
+            = { &Starter_t::s0, &Starter_t::s1, &Starter_t::s2, &Starter_t::s3, &Starter_t::s4, &Starter_t::s5 };
         return fields;
     }
     static const FigureField *figureFields()
     {
-        static const FigureField fields[FigureCount] = {
-            &Starter_t::u0,  &Starter_t::u1,  &Starter_t::u2,  &Starter_t::u3,  &Starter_t::u4,  &Starter_t::u5,
-            &Starter_t::u6,  &Starter_t::u7,  &Starter_t::u8,  &Starter_t::u9,  &Starter_t::u10, &Starter_t::u11,
-            &Starter_t::u12, &Starter_t::u13, &Starter_t::u14, &Starter_t::u15, &Starter_t::u16, &Starter_t::u17,
-            &Starter_t::u18, &Starter_t::u19, &Starter_t::u20, &Starter_t::u21, &Starter_t::u22, &Starter_t::u23,
-            &Starter_t::u24, &Starter_t::u25, &Starter_t::u26, &Starter_t::u27, &Starter_t::u28, &Starter_t::u29};
+        static const FigureField fields[FigureCount] = { &Starter_t::u0, &Starter_t::u1, &Starter_t::u2, &Starter_t::u3,
+            &Starter_t::u4, &Starter_t::u5, &Starter_t::u6, &Starter_t::u7, &Starter_t::u8, &Starter_t::u9,
+            &Starter_t::u10, &Starter_t::u11, &Starter_t::u12, &Starter_t::u13, &Starter_t::u14, &Starter_t::u15,
+            &Starter_t::u16, &Starter_t::u17, &Starter_t::u18, &Starter_t::u19, &Starter_t::u20, &Starter_t::u21,
+            &Starter_t::u22, &Starter_t::u23, &Starter_t::u24, &Starter_t::u25, &Starter_t::u26, &Starter_t::u27,
+            &Starter_t::u28, &Starter_t::u29 };
         return fields;
     }
 };

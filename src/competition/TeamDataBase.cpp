@@ -214,14 +214,14 @@ bool TeamDataBase::operator==(const TeamDataBase &other) const
         QString others;
     };
     const Member members[] = {
-        {"ID", ID == other.ID, QString::number(ID), QString::number(other.ID)},
-        {"gender", gender == other.gender, QString::number(gender), QString::number(other.gender)},
-        {"disci", diszi == other.diszi, QString::number(diszi), QString::number(other.diszi)},
-        {"age", ak == other.ak, QString::number(ak), QString::number(other.ak)},
-        {"Name", Name == other.Name, Name, other.Name},
-        {"UCIName", UCIName == other.UCIName, UCIName, other.UCIName},
-        {"athletes", mine == theirs, listText(mine), listText(theirs)},
-        {"substitutes", mySubs == theirSubs, listText(mySubs), listText(theirSubs)},
+        { "ID", ID == other.ID, QString::number(ID), QString::number(other.ID) },
+        { "gender", gender == other.gender, QString::number(gender), QString::number(other.gender) },
+        { "disci", diszi == other.diszi, QString::number(diszi), QString::number(other.diszi) },
+        { "age", ak == other.ak, QString::number(ak), QString::number(other.ak) },
+        { "Name", Name == other.Name, Name, other.Name },
+        { "UCIName", UCIName == other.UCIName, UCIName, other.UCIName },
+        { "athletes", mine == theirs, listText(mine), listText(theirs) },
+        { "substitutes", mySubs == theirSubs, listText(mySubs), listText(theirSubs) },
     };
     const int count = int(sizeof members / sizeof members[0]);
     int first = 0;

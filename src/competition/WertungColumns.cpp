@@ -9,8 +9,8 @@ QVector<WertungColumn> buildColumns()
 {
     QVector<WertungColumn> columns;
     auto add = [&columns](const QString &name, const char *type, WertungField field, int row = 0, int part = 0,
-                          bool groupEnd = false) {
-        columns.append({name, QString::fromLatin1(type), field, row, part, groupEnd});
+                   bool groupEnd = false) {
+        columns.append({ name, QString::fromLatin1(type), field, row, part, groupEnd });
     };
     add(QStringLiteral("ID"), "INTEGER PRIMARY KEY", WertungField::ID);
     add(QStringLiteral("WbID"), "INTEGER", WertungField::WbID);
@@ -25,7 +25,7 @@ QVector<WertungColumn> buildColumns()
     add(QStringLiteral("AbzugSchw"), "INT", WertungField::AbzugSchw);
     add(QStringLiteral("AbzugAusf"), "INT", WertungField::AbzugAusf);
 
-    const char letters[] = {'X', 'W', 'S', 'O', 'P'};
+    const char letters[] = { 'X', 'W', 'S', 'O', 'P' };
     // Exercise rows 1 ... 30 with all five fields.
     for (int row = 1; row <= 30; ++row) {
         for (int part = 0; part < 5; ++part)

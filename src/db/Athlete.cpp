@@ -115,7 +115,8 @@ bool Athlete::merge(const Athlete &other, bool apply, QString *report)
             Attributes |= other.Attributes;
             taken = true;
         } else if (report) {
-            report->append(QStringLiteral("<b>Eigenschaften:</b>  %1 --> %2<br>\n").arg(Attributes).arg(other.Attributes));
+            report->append(
+                QStringLiteral("<b>Eigenschaften:</b>  %1 --> %2<br>\n").arg(Attributes).arg(other.Attributes));
         }
     }
     return taken;
@@ -129,8 +130,20 @@ QString Athlete::insertStatement()
                       .arg(ID < 1 ? QStringLiteral("NULL") : QString::number(ID))
                       .arg(dateToSeconds(birthDate));
     const QString texts[] = {
-        Lizense, Vorname, Nachname, QString(QLatin1Char(geschlechtChar(gender))),
-        PLZ, Ort, Str, Tel, Email, Nation, Language, POC, EmergencyPhone, attributesText(),
+        Lizense,
+        Vorname,
+        Nachname,
+        QString(QLatin1Char(geschlechtChar(gender))),
+        PLZ,
+        Ort,
+        Str,
+        Tel,
+        Email,
+        Nation,
+        Language,
+        POC,
+        EmergencyPhone,
+        attributesText(),
     };
     for (const QString &text : texts)
         sql += QStringLiteral(", ") + sqlQuote(sqlSafe(text));

@@ -9,10 +9,10 @@
 
 /** The functions a person has (Athlete::Attributes), with their letters A, C, R, F. */
 enum PersonAttribute : quint32 {
-    ATTRIBUTE_ATHLETE = 1,      ///< "A": athlete
-    ATTRIBUTE_COMMISSAIRE = 2,  ///< "C": commissaire (judging official)
-    ATTRIBUTE_RESPONSIBLE = 4,  ///< "R": responsible person of an entry
-    ATTRIBUTE_CONTACT = 8       ///< "F": contact person of a club
+    ATTRIBUTE_ATHLETE = 1, ///< "A": athlete
+    ATTRIBUTE_COMMISSAIRE = 2, ///< "C": commissaire (judging official)
+    ATTRIBUTE_RESPONSIBLE = 4, ///< "R": responsible person of an entry
+    ATTRIBUTE_CONTACT = 8 ///< "F": contact person of a club
 };
 
 /** The letters of the set bits in the fixed order A, C, R, F. */
@@ -81,8 +81,7 @@ public:
 };
 
 /** How record lists identify and compare persons. */
-template<>
-struct TuvoDBListTraits<Athlete>
+template<> struct TuvoDBListTraits<Athlete>
 {
     static int id(const Athlete &record) { return record.ID; }
     static bool isSame(const Athlete &element, const Athlete &probe) { return element.isSame(probe); }

@@ -18,10 +18,7 @@ public:
     ExpandedAthlete(const ExpandedAthlete &) = default;
     ExpandedAthlete &operator=(const ExpandedAthlete &) = default;
     /** The athlete with empty club texts. */
-    explicit ExpandedAthlete(const Athlete &athlete)
-        : Athlete(athlete)
-    {
-    }
+    explicit ExpandedAthlete(const Athlete &athlete) : Athlete(athlete) { }
 
     /** Name of the person's club. */
     QString clubName;

@@ -166,8 +166,7 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
         chosen.fallbackLanguage = props->getString(fallbackKey, "de");
     }
 
-    const bool unchanged =
-        chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;
+    const bool unchanged = chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;
     currentPack = chosen;
     if (unchanged)
         return currentPack;

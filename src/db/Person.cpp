@@ -283,9 +283,9 @@ bool Person::isSimilar(const Person &other) const
 bool Person::operator==(const Person &other) const
 {
     return Vorname == other.Vorname && Nachname == other.Nachname && PLZ == other.PLZ && Ort == other.Ort
-        && Str == other.Str && Tel == other.Tel && Fax == other.Fax && Email == other.Email
-        && Nation == other.Nation && Language == other.Language && POC == other.POC
-        && EmergencyPhone == other.EmergencyPhone && birthDate == other.birthDate && gender == other.gender;
+        && Str == other.Str && Tel == other.Tel && Fax == other.Fax && Email == other.Email && Nation == other.Nation
+        && Language == other.Language && POC == other.POC && EmergencyPhone == other.EmergencyPhone
+        && birthDate == other.birthDate && gender == other.gender;
 }
 
 bool Person::operator!=(const Person &other) const
@@ -318,7 +318,7 @@ bool Person::merge(const Person &other, bool apply, QString *report)
         } else if (report) {
             const QLocale locale = QLocale::system();
             report->append(reportLine(57, locale.toString(birthDate, QLocale::ShortFormat),
-                                      locale.toString(other.birthDate, QLocale::ShortFormat)));
+                locale.toString(other.birthDate, QLocale::ShortFormat)));
         }
     }
 
@@ -330,7 +330,8 @@ bool Person::merge(const Person &other, bool apply, QString *report)
             taken = true;
         } else if (report) {
             report->append(QStringLiteral("<b>Geschlecht:</b>   %1 --> %2 <br>\n")
-                               .arg(QString(QLatin1Char(geschlechtChar(gender))), QString(QLatin1Char(geschlechtChar(other.gender)))));
+                               .arg(QString(QLatin1Char(geschlechtChar(gender))),
+                                   QString(QLatin1Char(geschlechtChar(other.gender)))));
             report->append(QStringLiteral("<b>Geschlecht</b>  %1 --> %2<br>\n")
                                .arg(baseText(gender == 1 ? 58 : 59), baseText(other.gender == 1 ? 58 : 59)));
         }

@@ -8,13 +8,13 @@
 
 /** Result bits of Person::isValid and Athlete::isValid (Person::checkFlags). */
 enum PersonCheckFlag : quint16 {
-    CHECK_NAME = 0x1,       ///< first name or surname shorter than 2 characters
-    CHECK_BIRTHDATE = 0x2,  ///< no birth date, or an age outside 3 to 100 years
-    CHECK_GENDER = 0x4,     ///< gender neither male nor female
-    CHECK_NATION = 0x8,     ///< nation code not 3 characters long
-    CHECK_CLUB = 0x10,      ///< (Athlete) no club
-    CHECK_LICENCE = 0x20,   ///< (Athlete, athlete or commissaire) licence is no UCI-ID
-    CHECK_EMAIL = 0x40      ///< (Athlete, responsible or contact person) no e-mail
+    CHECK_NAME = 0x1, ///< first name or surname shorter than 2 characters
+    CHECK_BIRTHDATE = 0x2, ///< no birth date, or an age outside 3 to 100 years
+    CHECK_GENDER = 0x4, ///< gender neither male nor female
+    CHECK_NATION = 0x8, ///< nation code not 3 characters long
+    CHECK_CLUB = 0x10, ///< (Athlete) no club
+    CHECK_LICENCE = 0x20, ///< (Athlete, athlete or commissaire) licence is no UCI-ID
+    CHECK_EMAIL = 0x40 ///< (Athlete, responsible or contact person) no e-mail
 };
 
 /**

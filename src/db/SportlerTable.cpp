@@ -75,7 +75,8 @@ QString createStatement()
     QStringList parts;
     for (const Column &column : columns)
         parts << QLatin1String(column.name) + QLatin1Char(' ') + QLatin1String(column.createType);
-    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(QLatin1String(SportlerTable::tableName), parts.join(QLatin1Char(',')));
+    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;")
+        .arg(QLatin1String(SportlerTable::tableName), parts.join(QLatin1Char(',')));
 }
 
 void showGeneralisedBox()
@@ -83,8 +84,7 @@ void showGeneralisedBox()
     MessageRequest request;
     request.icon = QMessageBox::Information;
     request.title = QStringLiteral("Sportler Daten");
-    request.text = QCoreApplication::translate(
-        "Athlete",
+    request.text = QCoreApplication::translate("Athlete",
         "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für Kommissäre und "
         "Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als <b>Sportler</b> "
         "gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als Kommissär und/oder "
@@ -120,15 +120,15 @@ bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
             continue;
         if (!column.with)
             qDebug() << "ALTER AdressDB";
-        const QString sql = QString::asprintf("ALTER TABLE %s ADD COLUMN %s %s;", tableName, column.name,
-                                              column.alterType);
+        const QString sql
+            = QString::asprintf("ALTER TABLE %s ADD COLUMN %s %s;", tableName, column.name, column.alterType);
         qDebug() << sql;
         ok = db.exec(sql) && ok;
         if (qstrcmp(column.name, "Attributes") == 0) {
             // Every person stored before the table held more than athletes was an athlete.
             showGeneralisedBox();
-            ok = db.exec(QString::asprintf("UPDATE %s SET Attributes = %s;", tableName,
-                                           qPrintable(sqlQuote(QStringLiteral("A")))))
+            ok = db.exec(QString::asprintf(
+                     "UPDATE %s SET Attributes = %s;", tableName, qPrintable(sqlQuote(QStringLiteral("A")))))
                 && ok;
         }
     }
@@ -144,8 +144,8 @@ bool SportlerTable::deleteSportler(TuvoDB &db, int id)
 
 bool SportlerTable::removeAllSportler(TuvoDB &db)
 {
-    const bool ok = db.exec(
-        QStringLiteral("BEGIN TRANSACTION delete_sportler;DELETE FROM %1;").arg(QLatin1String(tableName)));
+    const bool ok
+        = db.exec(QStringLiteral("BEGIN TRANSACTION delete_sportler;DELETE FROM %1;").arg(QLatin1String(tableName)));
     if (ok)
         db.exec("COMMIT TRANSACTION delete_sportler; VACUUM;");
     else
@@ -157,7 +157,8 @@ QString SportlerTable::queryStatement(const Athlete *filter, quint32 attributes,
 {
     QStringList conditions;
     if (attributes != 0)
-        conditions << QStringLiteral("Attributes LIKE ") + sqlQuote(QLatin1Char('%') + attributesText(attributes) + QLatin1Char('%'));
+        conditions << QStringLiteral("Attributes LIKE ")
+                + sqlQuote(QLatin1Char('%') + attributesText(attributes) + QLatin1Char('%'));
     if (filter) {
         if (filter->ID > 0)
             conditions << QStringLiteral("ID = %1").arg(filter->ID);
@@ -191,8 +192,8 @@ QString SportlerTable::queryStatement(const Athlete *filter, quint32 attributes,
     return sql;
 }
 
-bool SportlerTable::querySportler(TuvoDB &db, TuvoDBList<Athlete> &list, const Athlete *filter, quint32 attributes,
-                                  int sortOrder)
+bool SportlerTable::querySportler(
+    TuvoDB &db, TuvoDBList<Athlete> &list, const Athlete *filter, quint32 attributes, int sortOrder)
 {
     list.clear();
     const QString sql = queryStatement(filter, attributes, sortOrder);

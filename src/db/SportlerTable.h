@@ -39,8 +39,8 @@ public:
     /** The query statement: attribute set, the filled fields of the filter (may be null), sort order. */
     static QString queryStatement(const Athlete *filter, quint32 attributes, int sortOrder);
     /** Empties the list, then appends one Athlete per row of the query, in its order. */
-    static bool querySportler(TuvoDB &db, TuvoDBList<Athlete> &list, const Athlete *filter, quint32 attributes,
-                              int sortOrder);
+    static bool querySportler(
+        TuvoDB &db, TuvoDBList<Athlete> &list, const Athlete *filter, quint32 attributes, int sortOrder);
     /** Reads the person with that ID; true only for exactly one row, the record is untouched otherwise. */
     static bool readSportler(TuvoDB &db, Athlete &record, int id);
     /** A fresh Athlete filled from a row of SELECT * by column position. */

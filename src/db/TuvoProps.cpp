@@ -104,6 +104,9 @@ bool TuvoProps::storeValue(const char *key, const char *value)
         statement = QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
                         .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(value));
     }
+    // Called directly (not through a setter) before a file is attached: nothing to write to.
+    if (!m_db || !key)
+        return false;
     return writeInTransaction(statement, true);
 }
 

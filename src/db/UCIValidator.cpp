@@ -5,10 +5,8 @@
 #include <QPalette>
 #include <QWidget>
 
-UCIValidator::UCIValidator(QObject *parent)
-    : QRegExpValidator(parent)
-{
-}
+UCIValidator::UCIValidator(QObject *parent) : QRegExpValidator(parent)
+{ }
 
 QValidator::State UCIValidator::validate(QString &text, int &pos) const
 {

@@ -26,10 +26,9 @@ bool checkUciLicence(const Athlete &person, bool quiet)
         MessageRequest request;
         request.icon = QMessageBox::Warning;
         request.title = QStringLiteral("UCI-Licence");
-        request.text = QCoreApplication::translate(
-                           "UciLicence",
-                           "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
-                           "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
+        request.text = QCoreApplication::translate("UciLicence",
+            "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
+            "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
                            .arg(Person::displayName(person).toHtmlEscaped());
         request.buttons = QMessageBox::Ok;
         request.defaultButton = QMessageBox::Ok;

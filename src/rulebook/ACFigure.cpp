@@ -2,8 +2,7 @@
 
 ACFigure::ACFigure(const ACFigureId &number, const QString &text, double value)
     : number(number), text(text), value(value)
-{
-}
+{ }
 
 void ACFigure::clear()
 {

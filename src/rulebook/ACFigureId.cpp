@@ -10,7 +10,8 @@ namespace {
 const QRegularExpression &figurePattern()
 {
     // "[124567][0-9]{3}[a-z][a]{0,1}", matched over the whole text
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[124567][0-9]{3}[a-z]a?")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[124567][0-9]{3}[a-z]a?")));
     return pattern;
 }
 

@@ -2,10 +2,8 @@
 
 #include <QDebug>
 
-ACFigureIdList::ACFigureIdList()
-    : m_slots(SlotCount)
-{
-}
+ACFigureIdList::ACFigureIdList() : m_slots(SlotCount)
+{ }
 
 void ACFigureIdList::reset()
 {

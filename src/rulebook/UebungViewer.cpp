@@ -19,8 +19,7 @@ const int kTextColumn = 1;
 
 } // namespace
 
-UebungViewer::UebungViewer(QWidget *parent, bool sorting)
-    : QTreeWidget(parent)
+UebungViewer::UebungViewer(QWidget *parent, bool sorting) : QTreeWidget(parent)
 {
     setColumnCount(kColumns);
     setRootIsDecorated(false);
@@ -64,8 +63,8 @@ void UebungViewer::mouseMoveEvent(QMouseEvent *e)
     picture.fill(QColor(QStringLiteral("lightgray")));
     QPainter painter(&picture);
     painter.setFont(font());
-    painter.drawText(picture.rect(), Qt::AlignLeft | Qt::AlignVCenter,
-        number + QStringLiteral(" | ") + item->text(kTextColumn));
+    painter.drawText(
+        picture.rect(), Qt::AlignLeft | Qt::AlignVCenter, number + QStringLiteral(" | ") + item->text(kTextColumn));
     painter.end();
 
     auto *drag = new QDrag(this);
@@ -78,8 +77,8 @@ void UebungViewer::ListChanged(ACFigureList liste)
 {
     clear();
     for (const ACFigure &figure : liste) {
-        auto *item = new QTreeWidgetItem({ figure.number.toString(), figure.text,
-            QString::asprintf("%5.2f", figure.value) });
+        auto *item
+            = new QTreeWidgetItem({ figure.number.toString(), figure.text, QString::asprintf("%5.2f", figure.value) });
         addTopLevelItem(item);
     }
     fitColumns();

@@ -12,9 +12,10 @@ namespace {
 
 QList<TuvoDBString> disciplines(int count)
 {
-    const QList<TuvoDBString> all { { QStringLiteral("1er Kunstradsport"), 1 }, { QStringLiteral("2er Kunstradsport"), 2 },
-        { QStringLiteral("4er Kunstradsport"), 4 }, { QStringLiteral("6er Kunstradsport"), 6 },
-        { QStringLiteral("1er Einrad"), 5 }, { QStringLiteral("4er Einrad"), 7 } };
+    const QList<TuvoDBString> all { { QStringLiteral("1er Kunstradsport"), 1 },
+        { QStringLiteral("2er Kunstradsport"), 2 }, { QStringLiteral("4er Kunstradsport"), 4 },
+        { QStringLiteral("6er Kunstradsport"), 6 }, { QStringLiteral("1er Einrad"), 5 },
+        { QStringLiteral("4er Einrad"), 7 } };
     return all.mid(0, count);
 }
 

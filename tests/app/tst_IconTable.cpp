@@ -107,7 +107,8 @@ void TestIconTable::picturesDifferBetweenEntries()
         images << picture(getIcon(id), QSize(32, 32));
     for (int i = 0; i < images.size(); ++i)
         for (int j = i + 1; j < images.size(); ++j)
-            QVERIFY2(images.at(i) != images.at(j), qPrintable(QStringLiteral("%1 vs %2").arg(ids.at(i)).arg(ids.at(j))));
+            QVERIFY2(
+                images.at(i) != images.at(j), qPrintable(QStringLiteral("%1 vs %2").arg(ids.at(i)).arg(ids.at(j))));
 }
 
 void TestIconTable::unknownIdGivesNullIcon_data()

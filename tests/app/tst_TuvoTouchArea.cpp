@@ -13,10 +13,7 @@ namespace {
 class SizedContent : public QWidget
 {
 public:
-    explicit SizedContent(const QSize &hint)
-        : m_hint(hint)
-    {
-    }
+    explicit SizedContent(const QSize &hint) : m_hint(hint) { }
     QSize sizeHint() const override { return m_hint; }
 
 private:

@@ -147,9 +147,9 @@ void TestACCompetitorData::setAthletePadsAndRefusesBadPositions_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("result");
     QTest::addColumn<IdList>("regulars");
-    QTest::newRow("first") << 0 << true << IdList{17};
-    QTest::newRow("second pads") << 1 << true << IdList{0, 17};
-    QTest::newRow("last") << 5 << true << IdList{0, 0, 0, 0, 0, 17};
+    QTest::newRow("first") << 0 << true << IdList { 17 };
+    QTest::newRow("second pads") << 1 << true << IdList { 0, 17 };
+    QTest::newRow("last") << 5 << true << IdList { 0, 0, 0, 0, 0, 17 };
     QTest::newRow("beyond") << 6 << false << IdList();
     QTest::newRow("negative") << -1 << false << IdList();
 }
@@ -160,10 +160,10 @@ void TestACCompetitorData::setAthletePadsAndRefusesBadPositions()
     QFETCH(bool, result);
     QFETCH(IdList, regulars);
     ACCompetitorData sheet;
-    sheet.team.substitutes = {17, 18};
+    sheet.team.substitutes = { 17, 18 };
     QCOMPARE(sheet.setAthlete(position, 17), result);
     QCOMPARE(sheet.team.athletes, regulars);
-    QCOMPARE(sheet.team.substitutes, result ? IdList{18} : (IdList{17, 18}));
+    QCOMPARE(sheet.team.substitutes, result ? IdList { 18 } : (IdList { 17, 18 }));
     QCOMPARE(sheet.getAthlete(position), result ? 17 : 0);
 }
 
@@ -276,11 +276,12 @@ void TestACCompetitorData::mergeWithoutApplyFillsOnlyUnset()
     QCOMPARE(int(mine.team.bestValue), 1000);
     QCOMPARE(mine.team.bestDate, QDate(2018, 12, 24));
     QCOMPARE(mine.getFigure(0), QStringLiteral("1001b"));
-    QCOMPARE(difference, QStringLiteral("start|"
-                                        "<b>Name:</b>  Alt --> Kür A<br>\n"
-                                        "<b>PbBest:</b>  10,00--> 123,45<br>\n"
-                                        "<b>PbDate:</b>  24.12.2018 --> 03.05.2019<br>\n"
-                                        "<b>Figure[1]:</b>1001b --> 1001a<br>\n"));
+    QCOMPARE(difference,
+        QStringLiteral("start|"
+                       "<b>Name:</b>  Alt --> Kür A<br>\n"
+                       "<b>PbBest:</b>  10,00--> 123,45<br>\n"
+                       "<b>PbDate:</b>  24.12.2018 --> 03.05.2019<br>\n"
+                       "<b>Figure[1]:</b>1001b --> 1001a<br>\n"));
 }
 
 void TestACCompetitorData::mergeWithApplyTakesEverything()
@@ -343,7 +344,7 @@ void TestACCompetitorData::mergeOfSameAthletesCountsAsTaken()
     ACCompetitorData other;
     other.setAthlete(0, 11);
     QVERIFY(mine.merge(other, false));
-    QCOMPARE(mine.team.athletes, IdList{11});
+    QCOMPARE(mine.team.athletes, IdList { 11 });
 }
 
 void TestACCompetitorData::mergeAddsAthletesAndSubstitutes()
@@ -351,14 +352,14 @@ void TestACCompetitorData::mergeAddsAthletesAndSubstitutes()
     ACCompetitorData mine;
     mine.setAthlete(0, 1);
     mine.setAthlete(1, 2);
-    mine.team.substitutes = {5};
+    mine.team.substitutes = { 5 };
     ACCompetitorData other;
-    other.team.athletes = {5, 3};
-    other.team.substitutes = {1, 6};
+    other.team.athletes = { 5, 3 };
+    other.team.substitutes = { 1, 6 };
     QVERIFY(mine.merge(other, false));
     // Never removes an athlete; 5 becomes a regular, 1 stays one.
-    QCOMPARE(mine.team.athletes, (IdList{1, 2, 5, 3}));
-    QCOMPARE(mine.team.substitutes, IdList{6});
+    QCOMPARE(mine.team.athletes, (IdList { 1, 2, 5, 3 }));
+    QCOMPARE(mine.team.substitutes, IdList { 6 });
 }
 
 void TestACCompetitorData::mergeGoesThroughVirtualSetters()
@@ -366,7 +367,7 @@ void TestACCompetitorData::mergeGoesThroughVirtualSetters()
     RecordingCompetitor mine;
     ACCompetitorData other = fullSheet();
     QVERIFY(mine.merge(other, false));
-    QCOMPARE(mine.calls, QStringList({"gender", "ageClass", "given", "figure0", "figure1"}));
+    QCOMPARE(mine.calls, QStringList({ "gender", "ageClass", "given", "figure0", "figure1" }));
 }
 
 void TestACCompetitorData::equality()

@@ -103,7 +103,7 @@ void tst_ACJudgementData::markRecordFields()
     m.taktCount = 2;
     m.taktPoints = 300;
     for (int i = 0; i <= 6; ++i)
-        QCOMPARE(m.value(i), QList<int>({1, 2, 3, 4, 10, 2, 300}).at(i));
+        QCOMPARE(m.value(i), QList<int>({ 1, 2, 3, 4, 10, 2, 300 }).at(i));
     QCOMPARE(m.value(7), 0);
     QCOMPARE(m.value(-1), 0);
     QVERIFY(!m.isEmpty());
@@ -394,8 +394,10 @@ void tst_ACJudgementData::insertStatementLayout()
     ACJudgementData j;
     QString sql = j.sqlInsertUpdate();
     QCOMPARE(j.sqlText, sql);
-    QVERIFY2(sql.startsWith(QStringLiteral("INSERT OR REPLACE INTO wertung VALUES ( NULL, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, 0, 0, 0, 0, 0 , 0,")),
-             qPrintable(sql));
+    QVERIFY2(
+        sql.startsWith(QStringLiteral(
+            "INSERT OR REPLACE INTO wertung VALUES ( NULL, 0, 0, 0, 0, 0, 0, '', '', '', 0, 0, 0, 0, 0, 0, 0 , 0,")),
+        qPrintable(sql));
     QVERIFY(sql.endsWith(QStringLiteral(", 0, 0, 0 );")));
     // 197 values, nine of them tactical triples.
     QString inner = sql.mid(sql.indexOf(QLatin1Char('(')) + 1);
@@ -411,10 +413,10 @@ void tst_ACJudgementData::insertStatementLayout()
     j.marks[30].taktPoints = 70;
     sql = j.sqlInsertUpdate();
     QVERIFY2(sql.startsWith(QStringLiteral("INSERT OR REPLACE INTO wertung VALUES ( 17, 4, 2, 12, 1700000000, 4, 2, ")),
-             qPrintable(sql));
+        qPrintable(sql));
     QVERIFY2(sql.endsWith(QStringLiteral(", 1, 1, 50 , 17, 2, 120 , 30, 1, 70 , 0, 0, 0 , 0, 0, 0 , 0, 0, 0 , 0, 0, 0 "
                                          ", 0, 0, 0 , 0, 0, 0 );")),
-             qPrintable(sql));
+        qPrintable(sql));
     inner = sql.mid(sql.indexOf(QLatin1Char('(')) + 1);
     QCOMPARE(inner.split(QLatin1Char(',')).size(), 197);
 }

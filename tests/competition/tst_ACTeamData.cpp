@@ -9,7 +9,7 @@ typedef QList<int> IdList;
 namespace {
 
 ACTeamData makeTeam(DISZIPLINART diszi, const IdList &regulars, const IdList &substitutes = IdList(),
-                    const QString &name = QStringLiteral("Team"), AK ak = 3)
+    const QString &name = QStringLiteral("Team"), AK ak = 3)
 {
     ACTeamData team;
     team.diszi = diszi;
@@ -90,20 +90,21 @@ void TestACTeamData::checkSetsFlags_data()
 
     const QString n = QStringLiteral("Team");
     QTest::newRow("empty record") << 0 << IdList() << IdList() << QString() << 0 << 0x0F << false;
-    QTest::newRow("single valid") << 1 << IdList{4} << IdList() << n << 2 << 0 << true;
-    QTest::newRow("single with two") << 1 << IdList{4, 5} << IdList() << n << 2 << 0x01 << false;
-    QTest::newRow("gap before last") << 4 << IdList{3, 5, 0, 9} << IdList() << n << 3 << 0x01 << false;
-    QTest::newRow("trailing empty place") << 4 << IdList{3, 5, 9, 11, 0} << IdList() << n << 3 << 0 << true;
-    QTest::newRow("too few") << 4 << IdList{3, 5, 9} << IdList() << n << 3 << 0x01 << false;
-    QTest::newRow("pair twice the same") << 2 << IdList{7, 7} << IdList() << n << 3 << 0x01 << false;
-    QTest::newRow("pair with substitute") << 2 << IdList{7, 8} << IdList{9} << n << 3 << 0x10 << false;
+    QTest::newRow("single valid") << 1 << IdList { 4 } << IdList() << n << 2 << 0 << true;
+    QTest::newRow("single with two") << 1 << IdList { 4, 5 } << IdList() << n << 2 << 0x01 << false;
+    QTest::newRow("gap before last") << 4 << IdList { 3, 5, 0, 9 } << IdList() << n << 3 << 0x01 << false;
+    QTest::newRow("trailing empty place") << 4 << IdList { 3, 5, 9, 11, 0 } << IdList() << n << 3 << 0 << true;
+    QTest::newRow("too few") << 4 << IdList { 3, 5, 9 } << IdList() << n << 3 << 0x01 << false;
+    QTest::newRow("pair twice the same") << 2 << IdList { 7, 7 } << IdList() << n << 3 << 0x01 << false;
+    QTest::newRow("pair with substitute") << 2 << IdList { 7, 8 } << IdList { 9 } << n << 3 << 0x10 << false;
     QTest::newRow("six with three substitutes")
-        << 6 << IdList{1, 2, 3, 4, 5, 6} << IdList{7, 8, 9} << n << 3 << 0x10 << false;
-    QTest::newRow("six with two substitutes") << 6 << IdList{1, 2, 3, 4, 5, 6} << IdList{7, 8} << n << 3 << 0 << true;
-    QTest::newRow("substitute also regular") << 4 << IdList{1, 2, 3, 4} << IdList{3} << n << 3 << 0x10 << false;
-    QTest::newRow("substitute twice") << 6 << IdList{1, 2, 3, 4, 5, 6} << IdList{8, 8} << n << 3 << 0x10 << false;
-    QTest::newRow("no name, no age class") << 1 << IdList{4} << IdList() << QString() << 0 << 0x06 << false;
-    QTest::newRow("no discipline") << 0 << IdList{4} << IdList() << n << 1 << 0x08 << false;
+        << 6 << IdList { 1, 2, 3, 4, 5, 6 } << IdList { 7, 8, 9 } << n << 3 << 0x10 << false;
+    QTest::newRow("six with two substitutes")
+        << 6 << IdList { 1, 2, 3, 4, 5, 6 } << IdList { 7, 8 } << n << 3 << 0 << true;
+    QTest::newRow("substitute also regular") << 4 << IdList { 1, 2, 3, 4 } << IdList { 3 } << n << 3 << 0x10 << false;
+    QTest::newRow("substitute twice") << 6 << IdList { 1, 2, 3, 4, 5, 6 } << IdList { 8, 8 } << n << 3 << 0x10 << false;
+    QTest::newRow("no name, no age class") << 1 << IdList { 4 } << IdList() << QString() << 0 << 0x06 << false;
+    QTest::newRow("no discipline") << 0 << IdList { 4 } << IdList() << n << 1 << 0x08 << false;
 }
 
 void TestACTeamData::checkSetsFlags()
@@ -123,7 +124,7 @@ void TestACTeamData::checkSetsFlags()
 
 void TestACTeamData::clearKeepsErrorCodeAndStatement()
 {
-    ACTeamData team = makeTeam(4, {1, 2, 3, 4}, {5});
+    ACTeamData team = makeTeam(4, { 1, 2, 3, 4 }, { 5 });
     team.ID = 7;
     team.UCIName = QStringLiteral("GER");
     team.gender = 2;
@@ -154,19 +155,19 @@ void TestACTeamData::listMaintenance()
     team.setName(QStringLiteral("  Die \t schnellen\n Räder "));
     QCOMPARE(team.Name, QStringLiteral("Die schnellen Räder"));
 
-    team.addAthletes({3, 0, 5, 3});
-    QCOMPARE(team.athletes, (IdList{3, 5}));
+    team.addAthletes({ 3, 0, 5, 3 });
+    QCOMPARE(team.athletes, (IdList { 3, 5 }));
     team.moveToSubstitutes(5);
-    QCOMPARE(team.athletes, IdList{3});
-    QCOMPARE(team.substitutes, IdList{5});
+    QCOMPARE(team.athletes, IdList { 3 });
+    QCOMPARE(team.substitutes, IdList { 5 });
     team.addSubstitute(3); // a regular
     team.addSubstitute(5); // already there
     team.addSubstitute(0);
     team.addSubstitute(8);
-    QCOMPARE(team.substitutes, (IdList{5, 8}));
+    QCOMPARE(team.substitutes, (IdList { 5, 8 }));
     team.addAthlete(8); // leaves the substitutes
-    QCOMPARE(team.athletes, (IdList{3, 8}));
-    QCOMPARE(team.substitutes, IdList{5});
+    QCOMPARE(team.athletes, (IdList { 3, 8 }));
+    QCOMPARE(team.substitutes, IdList { 5 });
     QVERIFY(team.contains(5));
     QVERIFY(team.contains(8));
     QVERIFY(!team.contains(9));
@@ -178,10 +179,10 @@ void TestACTeamData::listMaintenance()
 
 void TestACTeamData::equalityIgnoresTrailingEmptyPlacesButNotOrder()
 {
-    const ACTeamData a = makeTeam(2, {5, 7});
-    ACTeamData b = makeTeam(2, {5, 7, 0});
+    const ACTeamData a = makeTeam(2, { 5, 7 });
+    ACTeamData b = makeTeam(2, { 5, 7, 0 });
     QVERIFY(a == b);
-    b.athletes = {7, 5};
+    b.athletes = { 7, 5 };
     QVERIFY(a != b);
     QVERIFY(a.hasSameAthletes(b));
 
@@ -189,14 +190,14 @@ void TestACTeamData::equalityIgnoresTrailingEmptyPlacesButNotOrder()
     c.Name = QStringLiteral("team"); // texts compare case-sensitively
     QVERIFY(a != c);
     c = a;
-    c.substitutes = {9};
+    c.substitutes = { 9 };
     QVERIFY(a != c);
     QVERIFY(!a.hasSameAthletes(c));
 }
 
 void TestACTeamData::teamEqualityComparesPersonalBestAndEmail()
 {
-    const ACTeamData a = makeTeam(1, {4});
+    const ACTeamData a = makeTeam(1, { 4 });
     ACTeamData b = a;
     b.sqlInsertOrReplace();
     QVERIFY(a == b); // the statement text does not count
@@ -224,18 +225,18 @@ void TestACTeamData::similarity_data()
     QTest::addColumn<IdList>("secondSubstitutes");
     QTest::addColumn<bool>("similar");
 
-    QTest::newRow("pairs sharing one") << 2 << IdList{1, 2} << IdList() << 2 << IdList{1, 3} << IdList() << false;
-    QTest::newRow("pairs sharing both") << 2 << IdList{1, 2} << IdList() << 2 << IdList{2, 1} << IdList() << true;
-    QTest::newRow("other discipline") << 2 << IdList{1, 2} << IdList() << 1 << IdList{1, 2} << IdList() << false;
-    QTest::newRow("fours sharing three") << 4 << IdList{1, 2, 3, 4} << IdList() << 4 << IdList{1, 2, 3, 9} << IdList()
-                                         << true;
-    QTest::newRow("fours sharing two") << 4 << IdList{1, 2, 3, 4} << IdList() << 4 << IdList{1, 2, 8, 9} << IdList()
-                                       << false;
+    QTest::newRow("pairs sharing one") << 2 << IdList { 1, 2 } << IdList() << 2 << IdList { 1, 3 } << IdList() << false;
+    QTest::newRow("pairs sharing both") << 2 << IdList { 1, 2 } << IdList() << 2 << IdList { 2, 1 } << IdList() << true;
+    QTest::newRow("other discipline") << 2 << IdList { 1, 2 } << IdList() << 1 << IdList { 1, 2 } << IdList() << false;
+    QTest::newRow("fours sharing three") << 4 << IdList { 1, 2, 3, 4 } << IdList() << 4 << IdList { 1, 2, 3, 9 }
+                                         << IdList() << true;
+    QTest::newRow("fours sharing two") << 4 << IdList { 1, 2, 3, 4 } << IdList() << 4 << IdList { 1, 2, 8, 9 }
+                                       << IdList() << false;
     // With substitutes the whole larger line-up must be found.
-    QTest::newRow("substitute counts") << 4 << IdList{1, 2, 3, 4} << IdList{5} << 4 << IdList{1, 2, 3, 5}
-                                       << IdList{4} << true;
-    QTest::newRow("substitutes need all") << 4 << IdList{1, 2, 3, 4} << IdList{5} << 4 << IdList{1, 2, 3, 9}
-                                          << IdList() << false;
+    QTest::newRow("substitute counts") << 4 << IdList { 1, 2, 3, 4 } << IdList { 5 } << 4 << IdList { 1, 2, 3, 5 }
+                                       << IdList { 4 } << true;
+    QTest::newRow("substitutes need all")
+        << 4 << IdList { 1, 2, 3, 4 } << IdList { 5 } << 4 << IdList { 1, 2, 3, 9 } << IdList() << false;
 }
 
 void TestACTeamData::similarity()
@@ -256,20 +257,20 @@ void TestACTeamData::similarity()
 void TestACTeamData::listLookupsUseAthletes()
 {
     TuvoDBList<ACTeamData> list;
-    ACTeamData stored = makeTeam(4, {1, 2, 3, 4}, {}, QStringLiteral("Stored"));
+    ACTeamData stored = makeTeam(4, { 1, 2, 3, 4 }, {}, QStringLiteral("Stored"));
     stored.ID = 1;
     list.append(stored);
 
-    ACTeamData probe = makeTeam(4, {4, 3, 2, 1}, {}, QStringLiteral("Probe"));
+    ACTeamData probe = makeTeam(4, { 4, 3, 2, 1 }, {}, QStringLiteral("Probe"));
     probe.ID = 2;
     RecordingResponder responder;
     QVERIFY(list.findSame(probe, true) == &list[0]);
     QCOMPARE(responder.count(), 1);
     QVERIFY(responder.last().text.contains(QStringLiteral("Team 'Stored'")));
 
-    probe.athletes = {1, 2, 3, 9};
+    probe.athletes = { 1, 2, 3, 9 };
     QVERIFY(list.findSame(probe, false) == nullptr);
-    responder.answer({QMessageBox::Yes});
+    responder.answer({ QMessageBox::Yes });
     QVERIFY(list.findSimilar(probe, true) == &list[0]);
     QCOMPARE(responder.last().title, QStringLiteral("findSimilar"));
 
@@ -279,12 +280,12 @@ void TestACTeamData::listLookupsUseAthletes()
 
 void TestACTeamData::statementOfNewTeam()
 {
-    ACTeamData team = makeTeam(2, {12, 15}, {}, QStringLiteral("Die \"Flinken\""));
+    ACTeamData team = makeTeam(2, { 12, 15 }, {}, QStringLiteral("Die \"Flinken\""));
     team.gender = 2;
     const QString sql = team.sqlInsertOrReplace();
     QCOMPARE(team.sqlText, sql);
     QVERIFY2(sql.startsWith(QStringLiteral("INSERT OR REPLACE INTO Teams VALUES ( NULL, 12, 15, 0, 0, 0, 0, 2, ")),
-             qPrintable(sql));
+        qPrintable(sql));
     QVERIFY(sql.endsWith(QStringLiteral(" );")));
     // The double quote becomes a single quote, which the literal doubles.
     QVERIFY(sql.contains(QStringLiteral("'Die ''Flinken'''")));
@@ -299,10 +300,10 @@ void TestACTeamData::tableRoundTrip()
     QVERIFY(data.isOpen());
     QVERIFY(ACTeamData::createTable(&data.db));
     QCOMPARE(data.columns("Teams"),
-             QStringList({"ID", "s0", "s1", "s2", "s3", "s4", "s5", "Diszi", "Name", "UCIName", "BestDatum", "BestOrt",
-                          "Best", "m_w", "ak", "r1", "r2", "Email"}));
+        QStringList({ "ID", "s0", "s1", "s2", "s3", "s4", "s5", "Diszi", "Name", "UCIName", "BestDatum", "BestOrt",
+            "Best", "m_w", "ak", "r1", "r2", "Email" }));
 
-    ACTeamData team = makeTeam(4, {11, 12, 13, 14}, {15}, QStringLiteral("O'Brien \"Quattro\""), 5);
+    ACTeamData team = makeTeam(4, { 11, 12, 13, 14 }, { 15 }, QStringLiteral("O'Brien \"Quattro\""), 5);
     team.UCIName = QStringLiteral("GER");
     team.gender = 1;
     team.bestDate = QDate(2051, 7, 14); // after 2038: 64-bit seconds
@@ -333,12 +334,13 @@ void TestACTeamData::readingClosesGapsAndMovesSubstitutes()
 {
     TempDatabase data;
     QVERIFY(ACTeamData::createTable(&data.db));
-    QVERIFY(data.db.exec("INSERT INTO Teams VALUES (3, 5, 0, 7, 0, 0, 0, 2, 'Paar', '', 0, '', 0, 'm', '2', 7, 0, '');"));
+    QVERIFY(
+        data.db.exec("INSERT INTO Teams VALUES (3, 5, 0, 7, 0, 0, 0, 2, 'Paar', '', 0, '', 0, 'm', '2', 7, 0, '');"));
 
     ACTeamData team;
     QVERIFY(ACTeamData::selectById(&data.db, team, 3));
-    QCOMPARE(team.athletes, IdList{5});
-    QCOMPARE(team.substitutes, IdList{7});
+    QCOMPARE(team.athletes, IdList { 5 });
+    QCOMPARE(team.substitutes, IdList { 7 });
     QCOMPARE(team.gender, 1);
     QCOMPARE(team.ak, 2);
     QCOMPARE(team.diszi, 2);
@@ -349,16 +351,16 @@ void TestACTeamData::filterConditions()
 {
     TempDatabase data;
     QVERIFY(ACTeamData::createTable(&data.db));
-    ACTeamData a = makeTeam(2, {12, 13});
-    ACTeamData b = makeTeam(2, {13, 12});
-    ACTeamData c = makeTeam(4, {1, 2, 3, 4});
-    ACTeamData d = makeTeam(4, {5, 6, 7, 8});
-    for (ACTeamData *team : {&a, &b, &c, &d})
+    ACTeamData a = makeTeam(2, { 12, 13 });
+    ACTeamData b = makeTeam(2, { 13, 12 });
+    ACTeamData c = makeTeam(4, { 1, 2, 3, 4 });
+    ACTeamData d = makeTeam(4, { 5, 6, 7, 8 });
+    for (ACTeamData *team : { &a, &b, &c, &d })
         QVERIFY(team->insertInto(&data.db) > 0);
 
     // The athlete must stand at the same position: only b has 12 at position 1.
     ACTeamData filter;
-    filter.athletes = {0, 12};
+    filter.athletes = { 0, 12 };
     TuvoDBList<ACTeamData> list;
     QVERIFY(ACTeamData::selectTeams(&data.db, list, &filter));
     QCOMPARE(list.size(), 1);
@@ -381,13 +383,13 @@ void TestACTeamData::selectByIdNeedsExactlyOneRow()
 {
     TempDatabase data;
     QVERIFY(ACTeamData::createTable(&data.db));
-    ACTeamData team = makeTeam(1, {4});
+    ACTeamData team = makeTeam(1, { 4 });
     QVERIFY(team.insertInto(&data.db) > 0);
 
-    ACTeamData read = makeTeam(2, {1, 2});
+    ACTeamData read = makeTeam(2, { 1, 2 });
     QVERIFY(!ACTeamData::selectById(&data.db, read, 0));
     QVERIFY(read.athletes.isEmpty());
-    read = makeTeam(2, {1, 2});
+    read = makeTeam(2, { 1, 2 });
     QVERIFY(!ACTeamData::selectById(&data.db, read, team.ID + 10));
     QVERIFY(read.athletes.isEmpty());
     QCOMPARE(read.diszi, 0);
@@ -404,19 +406,19 @@ void TestACTeamData::updateAndDelete()
 {
     TempDatabase data;
     QVERIFY(ACTeamData::createTable(&data.db));
-    ACTeamData team = makeTeam(1, {4});
+    ACTeamData team = makeTeam(1, { 4 });
     QVERIFY(!team.updateIn(&data.db));
     QCOMPARE(team.dbError, int(DB_INVALID_INDEX));
     QVERIFY(team.sqlText.isEmpty()); // nothing was built or run
 
     QVERIFY(team.insertInto(&data.db) > 0);
     team.setName(QStringLiteral("Neu"));
-    team.athletes = {9};
+    team.athletes = { 9 };
     QVERIFY(team.updateIn(&data.db));
     ACTeamData read;
     QVERIFY(ACTeamData::selectById(&data.db, read, team.ID));
     QCOMPARE(read.Name, QStringLiteral("Neu"));
-    QCOMPARE(read.athletes, IdList{9});
+    QCOMPARE(read.athletes, IdList { 9 });
     QCOMPARE(data.db.count("Teams"), 1);
 
     QVERIFY(!ACTeamData::deleteById(&data.db, 0));
@@ -436,7 +438,8 @@ void TestACTeamData::upgradeAddsMissingColumns_data()
                                                      "0, 'Ort', 900);");
     QTest::newRow("before e-mail")
         << base + QStringLiteral(",m_w CHAR,ak CHAR,r1 INTEGER,r2 INTEGER );")
-        << QStringLiteral("INSERT INTO Teams VALUES (4, 21, 22, 0, 0, 0, 0, 2, 'Alt', '', 0, 'Ort', 900, 'w', '3', 0, 0);");
+        << QStringLiteral(
+               "INSERT INTO Teams VALUES (4, 21, 22, 0, 0, 0, 0, 2, 'Alt', '', 0, 'Ort', 900, 'w', '3', 0, 0);");
 }
 
 void TestACTeamData::upgradeAddsMissingColumns()
@@ -453,11 +456,11 @@ void TestACTeamData::upgradeAddsMissingColumns()
 
     ACTeamData old;
     QVERIFY(ACTeamData::selectById(&data.db, old, 4));
-    QCOMPARE(old.athletes, (IdList{21, 22}));
+    QCOMPARE(old.athletes, (IdList { 21, 22 }));
     QCOMPARE(int(old.bestValue), 900);
 
     // The positional statement fits the upgraded table.
-    ACTeamData team = makeTeam(2, {1, 2}, {}, QStringLiteral("Neu"));
+    ACTeamData team = makeTeam(2, { 1, 2 }, {}, QStringLiteral("Neu"));
     team.Email = QStringLiteral("neu@verein.de");
     QVERIFY(team.insertInto(&data.db) > 0);
     ACTeamData read;

@@ -44,12 +44,12 @@ ACCompetitorData makeSheet(const SheetFields &fields)
 
 // Six sheets with IDs 1 to 6 in this order; keys chosen so that every order differs from the ID order.
 const SheetFields fixtureSheets[] = {
-    {3, 1, 1, 2, {10}, 1000, 500, QStringLiteral("Alpha"), QStringLiteral("1001a")},
-    {4, 1, 2, 2, {11}, 0, 300, QStringLiteral("O'Neil"), QString()},
-    {-5, 2, 2, 3, {3, 5}, 3000, 100, QStringLiteral("Paar eins"), QStringLiteral("2001a")},
-    {3, 2, 1, 1, {5, 3}, 2000, 600, QStringLiteral("Paar zwei"), QString()},
-    {3, 2, 1, 3, {3, 5, 7}, 500, 200, QStringLiteral("Drei"), QString()},
-    {6, 4, 1, 2, {20, 21, 22, 23}, 1234, 400, QStringLiteral("Vierer"), QString()},
+    { 3, 1, 1, 2, { 10 }, 1000, 500, QStringLiteral("Alpha"), QStringLiteral("1001a") },
+    { 4, 1, 2, 2, { 11 }, 0, 300, QStringLiteral("O'Neil"), QString() },
+    { -5, 2, 2, 3, { 3, 5 }, 3000, 100, QStringLiteral("Paar eins"), QStringLiteral("2001a") },
+    { 3, 2, 1, 1, { 5, 3 }, 2000, 600, QStringLiteral("Paar zwei"), QString() },
+    { 3, 2, 1, 3, { 3, 5, 7 }, 500, 200, QStringLiteral("Drei"), QString() },
+    { 6, 4, 1, 2, { 20, 21, 22, 23 }, 1234, 400, QStringLiteral("Vierer"), QString() },
 };
 
 QList<int> idsOf(const TuvoDBList<ACCompetitorData> &list)
@@ -135,9 +135,9 @@ void TestStarterTable::createMakesBothTables()
     QVERIFY(data.db.tableExists(QStringLiteral("Teams")));
     const QStringList columns = data.columns("starter");
     QCOMPARE(columns.size(), 48);
-    QCOMPARE(columns.mid(0, 3), QStringList({"ID", "Verein", "WbName"}));
-    QCOMPARE(columns.mid(9, 8), QStringList({"Prufsumme", "PbDatum", "PbOrt", "m_w", "Diszi", "AK", "Bestleistung",
-                                             "aufgestellt"}));
+    QCOMPARE(columns.mid(0, 3), QStringList({ "ID", "Verein", "WbName" }));
+    QCOMPARE(columns.mid(9, 8),
+        QStringList({ "Prufsumme", "PbDatum", "PbOrt", "m_w", "Diszi", "AK", "Bestleistung", "aufgestellt" }));
     QCOMPARE(columns.at(17), QStringLiteral("u0"));
     QCOMPARE(columns.at(46), QStringLiteral("u29"));
     QCOMPARE(columns.last(), QStringLiteral("teamID"));
@@ -154,7 +154,7 @@ void TestStarterTable::storeStatementOfSheetWithoutTeam()
     QCOMPARE(sheet.sqlText, sql);
     QVERIFY2(sql.startsWith(QStringLiteral("INSERT OR REPLACE INTO starter VALUES ( NULL, 0, 'Kür ''B''', 0, 17, 0, 0, "
                                            "0, 0, 0, 0, '', '?', '0', '0', 0, 0, '', ''")),
-             qPrintable(sql));
+        qPrintable(sql));
     QVERIFY(sql.endsWith(QStringLiteral(", '',  0  ); ")));
     QCOMPARE(sql.count(QStringLiteral("INSERT")), 1);
     QVERIFY(!sql.contains(QStringLiteral("UPDATE")));
@@ -167,7 +167,7 @@ void TestStarterTable::storeStatementUpdatesTeamBest()
     QVERIFY(ACCompetitorData::createTable(&data.db));
     ACTeamData team;
     team.diszi = 2;
-    team.athletes = {1, 2};
+    team.athletes = { 1, 2 };
     team.setName(QStringLiteral("Paar"));
     QVERIFY(team.insertInto(&data.db) > 0);
 
@@ -183,7 +183,7 @@ void TestStarterTable::storeStatementUpdatesTeamBest()
                                          "Best = 4321 WHERE ID = %1;")
                               .arg(team.ID)
                               .arg(seconds)),
-             qPrintable(sql));
+        qPrintable(sql));
 
     const int id = sheet.insertInto(&data.db);
     QVERIFY(id > 0);
@@ -218,7 +218,7 @@ void TestStarterTable::insertAndReadBack()
     QCOMPARE(columnValue(data.db, QStringLiteral("Diszi"), sheet.ID), QStringLiteral("1"));
     QCOMPARE(columnValue(data.db, QStringLiteral("u1"), sheet.ID), QString(QLatin1String("")));
     QCOMPARE(columnValue(data.db, QStringLiteral("Prufsumme"), sheet.ID),
-             QString::number(static_cast<int32_t>(sheet.figures.checksum())));
+        QString::number(static_cast<int32_t>(sheet.figures.checksum())));
 
     TuvoDBList<ACCompetitorData> list;
     ACCompetitorData filter;
@@ -226,7 +226,7 @@ void TestStarterTable::insertAndReadBack()
     QVERIFY(ACCompetitorData::getACCompetitors(&data.db, list, &filter, 0));
     QCOMPARE(list.size(), 1);
     const ACCompetitorData &read = list.first();
-    QCOMPARE(read.team.athletes, IdList{17}); // the empty place closes up
+    QCOMPARE(read.team.athletes, IdList { 17 }); // the empty place closes up
     QCOMPARE(read.name, QStringLiteral("Kür + Co"));
     QCOMPARE(read.clubID, -7);
     QCOMPARE(read.getGender(), 2);
@@ -274,26 +274,27 @@ void TestStarterTable::filter_data()
     QTest::addColumn<IdList>("expected");
 
     const IdList none;
-    QTest::newRow("ID wins over everything") << 2 << 3 << 2 << 1 << 0 << 0 << none << QString() << QString()
-                                              << IdList{2};
-    QTest::newRow("club passes joint starts") << 0 << 3 << 0 << 0 << 0 << 0 << none << QString() << QString()
-                                               << (IdList{1, 3, 4, 5});
-    QTest::newRow("discipline") << 0 << 0 << 2 << 0 << 0 << 0 << none << QString() << QString() << (IdList{3, 4, 5});
-    QTest::newRow("gender") << 0 << 0 << 0 << 2 << 0 << 0 << none << QString() << QString() << (IdList{2, 3});
-    QTest::newRow("age class") << 0 << 0 << 0 << 0 << 2 << 0 << none << QString() << QString() << (IdList{1, 2, 6});
-    QTest::newRow("age class ignored with given") << 0 << 0 << 0 << 0 << 2 << 1234 << none << QString() << QString()
-                                                  << (IdList{1, 2, 3, 4, 5, 6});
-    QTest::newRow("one athlete ignores club") << 0 << 4 << 0 << 0 << 0 << 0 << IdList{10} << QString() << QString()
-                                              << IdList{1};
-    QTest::newRow("line-up in any order") << 0 << 0 << 0 << 0 << 0 << 0 << IdList{3, 5} << QString() << QString()
-                                          << (IdList{3, 4});
-    QTest::newRow("line-up with zero and repeat") << 0 << 0 << 2 << 0 << 0 << 0 << IdList{5, 0, 3, 5} << QString()
-                                                  << QString() << (IdList{3, 4});
+    QTest::newRow("ID wins over everything")
+        << 2 << 3 << 2 << 1 << 0 << 0 << none << QString() << QString() << IdList { 2 };
+    QTest::newRow("club passes joint starts")
+        << 0 << 3 << 0 << 0 << 0 << 0 << none << QString() << QString() << (IdList { 1, 3, 4, 5 });
+    QTest::newRow("discipline") << 0 << 0 << 2 << 0 << 0 << 0 << none << QString() << QString() << (IdList { 3, 4, 5 });
+    QTest::newRow("gender") << 0 << 0 << 0 << 2 << 0 << 0 << none << QString() << QString() << (IdList { 2, 3 });
+    QTest::newRow("age class") << 0 << 0 << 0 << 0 << 2 << 0 << none << QString() << QString() << (IdList { 1, 2, 6 });
+    QTest::newRow("age class ignored with given")
+        << 0 << 0 << 0 << 0 << 2 << 1234 << none << QString() << QString() << (IdList { 1, 2, 3, 4, 5, 6 });
+    QTest::newRow("one athlete ignores club")
+        << 0 << 4 << 0 << 0 << 0 << 0 << IdList { 10 } << QString() << QString() << IdList { 1 };
+    QTest::newRow("line-up in any order")
+        << 0 << 0 << 0 << 0 << 0 << 0 << IdList { 3, 5 } << QString() << QString() << (IdList { 3, 4 });
+    QTest::newRow("line-up with zero and repeat")
+        << 0 << 0 << 2 << 0 << 0 << 0 << IdList { 5, 0, 3, 5 } << QString() << QString() << (IdList { 3, 4 });
     QTest::newRow("name with quote") << 0 << 0 << 0 << 0 << 0 << 0 << none << QStringLiteral("O'Neil") << QString()
-                                     << IdList{2};
+                                     << IdList { 2 };
     QTest::newRow("checksum") << 0 << 0 << 0 << 0 << 0 << 0 << none << QString() << QStringLiteral("1001a")
-                              << IdList{1};
-    QTest::newRow("discipline and club") << 0 << 3 << 1 << 0 << 0 << 0 << none << QString() << QString() << IdList{1};
+                              << IdList { 1 };
+    QTest::newRow("discipline and club") << 0 << 3 << 1 << 0 << 0 << 0 << none << QString() << QString()
+                                         << IdList { 1 };
 }
 
 void TestStarterTable::filter()
@@ -336,10 +337,10 @@ void TestStarterTable::ordersReturnSortedRows_data()
     // Ties keep the row order SQLite gives; the fixture has distinct keys where it matters.
     QTest::newRow("1 discipline") << 1 << IdList();
     QTest::newRow("2 age class") << 2 << IdList();
-    QTest::newRow("3 declared points") << 3 << (IdList{2, 5, 1, 6, 4, 3});
-    QTest::newRow("4 personal best") << 4 << (IdList{3, 5, 2, 6, 1, 4});
-    QTest::newRow("5 ID ascending") << 5 << (IdList{1, 2, 3, 4, 5, 6});
-    QTest::newRow("6 ID descending") << 6 << (IdList{6, 5, 4, 3, 2, 1});
+    QTest::newRow("3 declared points") << 3 << (IdList { 2, 5, 1, 6, 4, 3 });
+    QTest::newRow("4 personal best") << 4 << (IdList { 3, 5, 2, 6, 1, 4 });
+    QTest::newRow("5 ID ascending") << 5 << (IdList { 1, 2, 3, 4, 5, 6 });
+    QTest::newRow("6 ID descending") << 6 << (IdList { 6, 5, 4, 3, 2, 1 });
     QTest::newRow("0 unordered") << 0 << IdList();
     QTest::newRow("7 unordered") << 7 << IdList();
 }
@@ -353,7 +354,7 @@ void TestStarterTable::ordersReturnSortedRows()
     // A team so that the join has rows with the ambiguous column names filled.
     ACTeamData team;
     team.diszi = 4;
-    team.athletes = {20, 21, 22, 23};
+    team.athletes = { 20, 21, 22, 23 };
     QVERIFY(team.insertInto(&data.db) > 0);
     QVERIFY(data.db.exec(QStringLiteral("UPDATE starter SET teamID = %1 WHERE ID = 6;").arg(team.ID)));
 
@@ -371,7 +372,7 @@ void TestStarterTable::ordersReturnSortedRows()
     } else {
         IdList ids = idsOf(list);
         std::sort(ids.begin(), ids.end());
-        QCOMPARE(ids, (IdList{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(ids, (IdList { 1, 2, 3, 4, 5, 6 }));
     }
 }
 
@@ -381,8 +382,8 @@ void TestStarterTable::teamRowSuppliesTeamData()
     QVERIFY(ACCompetitorData::createTable(&data.db));
     ACTeamData team;
     team.diszi = 4;
-    team.athletes = {1, 2, 3, 4};
-    team.substitutes = {5};
+    team.athletes = { 1, 2, 3, 4 };
+    team.substitutes = { 5 };
     team.setName(QStringLiteral("Die Vier"));
     team.Email = QStringLiteral("vier@verein.de");
     QVERIFY(team.insertInto(&data.db) > 0);
@@ -398,8 +399,8 @@ void TestStarterTable::teamRowSuppliesTeamData()
     sheet.setPbPlace(QStringLiteral("Gera"));
     QVERIFY(sheet.insertInto(&data.db) > 0);
     // The team row changes later; the sheet reads its data from there.
-    QVERIFY(data.db.exec(QStringLiteral("UPDATE Teams SET Best = 3333, BestOrt = 'Halle' WHERE ID = %1;")
-                             .arg(team.ID)));
+    QVERIFY(
+        data.db.exec(QStringLiteral("UPDATE Teams SET Best = 3333, BestOrt = 'Halle' WHERE ID = %1;").arg(team.ID)));
 
     ACCompetitorData filter;
     filter.team.ID = team.ID;
@@ -410,8 +411,8 @@ void TestStarterTable::teamRowSuppliesTeamData()
     QCOMPARE(read.team.ID, team.ID);
     QCOMPARE(read.name, QStringLiteral("Kür"));
     QCOMPARE(read.team.Name, QStringLiteral("Die Vier"));
-    QCOMPARE(read.team.athletes, (IdList{1, 2, 3, 5}));
-    QCOMPARE(read.team.substitutes, IdList{4});
+    QCOMPARE(read.team.athletes, (IdList { 1, 2, 3, 5 }));
+    QCOMPARE(read.team.substitutes, IdList { 4 });
     QCOMPARE(read.getDisci(), 4);
     QCOMPARE(int(read.team.bestValue), 3333);
     QCOMPARE(read.team.bestPlace, QStringLiteral("Halle"));
@@ -449,10 +450,10 @@ void TestStarterTable::teamWithoutDisciplineDropsTheLink()
     TempDatabase data;
     QVERIFY(ACCompetitorData::createTable(&data.db));
     ACTeamData team;
-    team.athletes = {1};
+    team.athletes = { 1 };
     team.setName(QStringLiteral("Ohne"));
     team.Email = QStringLiteral("x@y.de");
-    team.substitutes = {2};
+    team.substitutes = { 2 };
     QVERIFY(team.insertInto(&data.db) > 0);
 
     ACCompetitorData sheet;
@@ -487,7 +488,7 @@ void TestStarterTable::starterIds()
     QVERIFY(ACCompetitorData::getStarterIds(&data.db).isEmpty());
     fillFixture(data);
     QVERIFY(data.db.exec("DELETE FROM starter WHERE ID = 3;"));
-    QCOMPARE(ACCompetitorData::getStarterIds(&data.db), (IdList{1, 2, 4, 5, 6}));
+    QCOMPARE(ACCompetitorData::getStarterIds(&data.db), (IdList { 1, 2, 4, 5, 6 }));
 }
 
 void TestStarterTable::upgradeFromTwentyEightExercises()
@@ -498,21 +499,21 @@ void TestStarterTable::upgradeFromTwentyEightExercises()
 
     const QStringList columns = data.columns("starter");
     QCOMPARE(columns.size(), 48);
-    QCOMPARE(columns.mid(45), QStringList({"u28", "u29", "teamID"}));
+    QCOMPARE(columns.mid(45), QStringList({ "u28", "u29", "teamID" }));
     QCOMPARE(data.columns("Teams").size(), 18);
 
     TuvoDBList<ACCompetitorData> list;
     QVERIFY(ACCompetitorData::getACCompetitors(&data.db, list, nullptr, 5));
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().name, QStringLiteral("Alt"));
-    QCOMPARE(list.first().team.athletes, (IdList{8, 9}));
+    QCOMPARE(list.first().team.athletes, (IdList { 8, 9 }));
     QCOMPARE(list.first().getFigure(1), QStringLiteral("2002a"));
     QCOMPARE(list.first().team.ID, 0);
 
     // New sheets with all 30 slots and a team fit the upgraded tables.
     ACTeamData team;
     team.diszi = 2;
-    team.athletes = {8, 9};
+    team.athletes = { 8, 9 };
     QVERIFY(team.insertInto(&data.db) > 0);
     ACCompetitorData sheet = list.first();
     sheet.team.ID = team.ID;
@@ -548,7 +549,7 @@ void TestStarterTable::upgradeReportsFailedStatement()
     QVERIFY(ACTeamData::createTable(&data.db));
     QVERIFY(data.db.exec("CREATE TABLE starter ( ID INTEGER PRIMARY KEY, u29 CHAR(8) );"));
     QVERIFY(!ACCompetitorData::upgradeTable(&data.db));
-    QCOMPARE(data.columns("starter"), QStringList({"ID", "u29", "u28"}));
+    QCOMPARE(data.columns("starter"), QStringList({ "ID", "u29", "u28" }));
 
     // A failing Teams upgrade fails the whole upgrade.
     TempDatabase noTeams;

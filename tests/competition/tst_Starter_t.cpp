@@ -19,7 +19,7 @@ ACCompetitorData ownSheet()
     sheet.setName(QStringLiteral("Kür Müller"));
     sheet.setAthlete(0, 21);
     sheet.setAthlete(1, 22);
-    sheet.team.substitutes = {23};
+    sheet.team.substitutes = { 23 };
     sheet.setGender(2);
     sheet.setAgeClass(3);
     sheet.setGiven(4711);
@@ -152,7 +152,7 @@ void TestStarter_t::starterToSheet()
     QCOMPARE(sheet.clubID, 4);
     QCOMPARE(sheet.name, QStringLiteral("Kür 'X'"));
     QCOMPARE(sheet.team.Name, QStringLiteral("Kür \"X\""));
-    QCOMPARE(sheet.team.athletes, (IdList{41, 42}));
+    QCOMPARE(sheet.team.athletes, (IdList { 41, 42 }));
     QCOMPARE(sheet.team.bestDate, QDate(2001, 9, 30));
     QCOMPARE(sheet.team.bestPlace, QStringLiteral("Gera"));
     QCOMPARE(sheet.getGender(), 1);
@@ -260,11 +260,11 @@ void TestStarter_t::teamFromStarterKeepsItsId()
 
     ACTeamData team;
     team.ID = 3;
-    team.substitutes = {9};
+    team.substitutes = { 9 };
     team.Email = QStringLiteral("a@b.de");
     team.fromStarter(starter);
     QCOMPARE(team.ID, 3);
-    QCOMPARE(team.athletes, (IdList{5, 6}));
+    QCOMPARE(team.athletes, (IdList { 5, 6 }));
     QVERIFY(team.substitutes.isEmpty());
     QVERIFY(team.Email.isEmpty());
     QCOMPARE(team.Name, QStringLiteral("Paar eins"));

@@ -138,7 +138,7 @@ void TestWertungListeDB::judgementReadsUseIndexes()
         const char *query;
         const char *index;
     } reads[] = { { "EXPLAIN QUERY PLAN SELECT * FROM wertung WHERE WbID = 7;", "wertung_WbID" },
-                  { "EXPLAIN QUERY PLAN SELECT * FROM zeiten WHERE ID = 7;", "zeiten_ID" } };
+        { "EXPLAIN QUERY PLAN SELECT * FROM zeiten WHERE ID = 7;", "zeiten_ID" } };
     for (const auto &read : reads) {
         QueryResult plan;
         QVERIFY(file.db.select(read.query, plan));

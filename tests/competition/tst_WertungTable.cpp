@@ -82,8 +82,7 @@ void tst_WertungTable::createTableHasAllColumnsInOrder()
     QCOMPARE(names.at(162), QStringLiteral("A_X"));
     QCOMPARE(names.at(170), QStringLiteral("T1_LFD"));
     QCOMPARE(names.last(), QStringLiteral("T9_PKT"));
-    QCOMPARE(m_data->columns("zeiten"),
-             QStringList({"ID", "total", "u1", "u2", "u3", "u4", "u5", "u6"}));
+    QCOMPARE(m_data->columns("zeiten"), QStringList({ "ID", "total", "u1", "u2", "u3", "u4", "u5", "u6" }));
     // A second run finds everything in place.
     QVERIFY(ACJudgementData::createTable(m_db));
     QCOMPARE(m_data->columns("wertung").size(), 197);
@@ -276,17 +275,17 @@ void tst_WertungTable::readByFilter_data()
     QTest::addColumn<QList<int>>("expectedIndexes");
 
     // Judgements 0 .. 4: (sheet, competition) = (1,0), (1,5), (2,5), (2,0), (3,6)
-    QTest::newRow("no filter") << 0 << 0 << -1 << false << QList<int>{0, 1, 2, 3, 4};
-    QTest::newRow("default filter") << 0 << 0 << -1 << true << QList<int>{0, 1, 2, 3, 4};
-    QTest::newRow("by ID") << 3 << 0 << -1 << true << QList<int>{2};
-    QTest::newRow("by ID ignores the rest") << 3 << 1 << 0 << true << QList<int>{2};
-    QTest::newRow("by sheet") << 0 << 1 << -1 << true << QList<int>{0, 1};
-    QTest::newRow("training") << 0 << 0 << 0 << true << QList<int>{0, 3};
-    QTest::newRow("competition") << 0 << 0 << 5 << true << QList<int>{1, 2};
-    QTest::newRow("sheet in competition") << 0 << 2 << 5 << true << QList<int>{2};
-    QTest::newRow("sheet in training") << 0 << 2 << 0 << true << QList<int>{3};
-    QTest::newRow("nothing") << 0 << 3 << 5 << true << QList<int>{};
-    QTest::newRow("unknown ID") << 99 << 0 << -1 << true << QList<int>{};
+    QTest::newRow("no filter") << 0 << 0 << -1 << false << QList<int> { 0, 1, 2, 3, 4 };
+    QTest::newRow("default filter") << 0 << 0 << -1 << true << QList<int> { 0, 1, 2, 3, 4 };
+    QTest::newRow("by ID") << 3 << 0 << -1 << true << QList<int> { 2 };
+    QTest::newRow("by ID ignores the rest") << 3 << 1 << 0 << true << QList<int> { 2 };
+    QTest::newRow("by sheet") << 0 << 1 << -1 << true << QList<int> { 0, 1 };
+    QTest::newRow("training") << 0 << 0 << 0 << true << QList<int> { 0, 3 };
+    QTest::newRow("competition") << 0 << 0 << 5 << true << QList<int> { 1, 2 };
+    QTest::newRow("sheet in competition") << 0 << 2 << 5 << true << QList<int> { 2 };
+    QTest::newRow("sheet in training") << 0 << 2 << 0 << true << QList<int> { 3 };
+    QTest::newRow("nothing") << 0 << 3 << 5 << true << QList<int> {};
+    QTest::newRow("unknown ID") << 99 << 0 << -1 << true << QList<int> {};
 }
 
 void tst_WertungTable::readByFilter()
@@ -297,7 +296,7 @@ void tst_WertungTable::readByFilter()
     QFETCH(bool, useFilter);
     QFETCH(QList<int>, expectedIndexes);
 
-    const QList<QPair<int, int>> stored = {{1, 0}, {1, 5}, {2, 5}, {2, 0}, {3, 6}};
+    const QList<QPair<int, int>> stored = { { 1, 0 }, { 1, 5 }, { 2, 5 }, { 2, 0 }, { 3, 6 } };
     QList<int> ids;
     for (const auto &pair : stored) {
         ACJudgementData j = judgementOf(pair.first, pair.second);
@@ -322,7 +321,8 @@ void tst_WertungTable::readSkipsForeignTacticalRows()
     j.marks[2].taktCount = 1;
     j.marks[2].taktPoints = 30;
     QVERIFY(j.insert(m_db) > 0);
-    QVERIFY(m_db->exec(QStringLiteral("UPDATE wertung SET T2_LFD = 40, T2_CNT = 3, T2_PKT = 90 WHERE ID = %1;").arg(j.ID)));
+    QVERIFY(
+        m_db->exec(QStringLiteral("UPDATE wertung SET T2_LFD = 40, T2_CNT = 3, T2_PKT = 90 WHERE ID = %1;").arg(j.ID)));
 
     ACJudgementList list;
     QTest::ignoreMessage(QtDebugMsg, "tactical out-of-range: 40 3 90 ");
@@ -371,7 +371,7 @@ void tst_WertungTable::removeById()
 void tst_WertungTable::removeAllOfOneSheet()
 {
     QList<ACJudgementData> stored;
-    for (int wbId : {1, 1, 2}) {
+    for (int wbId : { 1, 1, 2 }) {
         ACJudgementData j = judgementOf(wbId, 4, 1, ACJudgementData::StateClosed);
         j.times.total = 60 * wbId;
         QVERIFY(j.insert(m_db) > 0);
@@ -395,7 +395,7 @@ void tst_WertungTable::removeAllOfOneSheet()
 
 void tst_WertungTable::removeAllSheets()
 {
-    for (int wbId : {1, 2, 3}) {
+    for (int wbId : { 1, 2, 3 }) {
         ACJudgementData j = judgementOf(wbId, 0, 1, ACJudgementData::StateBrokenOff);
         j.times.total = 10;
         QVERIFY(j.insert(m_db) > 0);

@@ -163,8 +163,8 @@ quint32 elfHash(const QByteArray &text)
 /** A translation file in the toolkit's binary format, for messages (context, source, translation). */
 QByteArray makeQm(const QList<QStringList> &messages)
 {
-    static const uchar magic[16] = { 0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
-                                     0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd };
+    static const uchar magic[16]
+        = { 0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95, 0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd };
     QByteArray messageBlock;
     QList<QPair<quint32, quint32>> hashes;
     for (const QStringList &m : messages) {
@@ -259,12 +259,12 @@ void TestLanguageRegistry::initTestCase()
     QVERIFY(writeFile(root.filePath(QStringLiteral("DE/lang.txt")), "Deutsch\n"));
     QVERIFY(writeFlag(root.filePath(QStringLiteral("DE/flag.png"))));
     QVERIFY(writeFile(root.filePath(QStringLiteral("DE/Reglement.ldb")), QByteArray()));
-    QVERIFY(writeFile(root.filePath(QStringLiteral("DE/qtbase.qm")),
-                      makeQm({ { "QPlatformTheme", "Save", "Speichern" } })));
+    QVERIFY(writeFile(
+        root.filePath(QStringLiteral("DE/qtbase.qm")), makeQm({ { "QPlatformTheme", "Save", "Speichern" } })));
 
     QVERIFY(writeFile(root.filePath(QStringLiteral("GB/lang.txt")), "  English \r\nsecond line\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("GB/ViLo.qm")),
-                      makeQm({ { "TuvoBaseText", "DE", "GB" }, { "AddressDB", "Vorname:", "First name:" } })));
+        makeQm({ { "TuvoBaseText", "DE", "GB" }, { "AddressDB", "Vorname:", "First name:" } })));
 
     QVERIFY(writeFile(root.filePath(QStringLiteral("HU/lang.txt")), "Magyar"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("HU/Reglement.ldb")), QByteArray()));
@@ -290,9 +290,9 @@ void TestLanguageRegistry::cleanupTestCase()
 
 void TestLanguageRegistry::scanFindsPacks()
 {
-    QCOMPARE(codes(languageList(false)),
-             (QStringList{ ".HID", "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
-    QCOMPARE(codes(languageList(true)), (QStringList{ ".HID", "CZ", "DE", "HU" }));
+    QCOMPARE(
+        codes(languageList(false)), (QStringList { ".HID", "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
+    QCOMPARE(codes(languageList(true)), (QStringList { ".HID", "CZ", "DE", "HU" }));
 }
 
 void TestLanguageRegistry::packFields()
@@ -328,16 +328,26 @@ void TestLanguageRegistry::findLanguage_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("found");
-    QTest::newRow("exact") << "GB" << "GB";
-    QTest::newRow("lower case finds upper-case folder") << "de" << "DE";
-    QTest::newRow("mixed case") << "hKg" << "HKG";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("unknown") << "IT" << "";
-    QTest::newRow("folder without pack") << "XX" << "";
-    QTest::newRow("unloadable flag only") << "FR" << "";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("parent") << ".." << "";
-    QTest::newRow("path") << "../DE" << "";
+    QTest::newRow("exact") << "GB"
+                           << "GB";
+    QTest::newRow("lower case finds upper-case folder") << "de"
+                                                        << "DE";
+    QTest::newRow("mixed case") << "hKg"
+                                << "HKG";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("unknown") << "IT"
+                             << "";
+    QTest::newRow("folder without pack") << "XX"
+                                         << "";
+    QTest::newRow("unloadable flag only") << "FR"
+                                          << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("parent") << ".."
+                            << "";
+    QTest::newRow("path") << "../DE"
+                          << "";
 }
 
 void TestLanguageRegistry::findLanguage()
@@ -357,16 +367,26 @@ void TestLanguageRegistry::languageForNation_data()
 {
     QTest::addColumn<QString>("nation");
     QTest::addColumn<QString>("code");
-    QTest::newRow("GER") << "GER" << "DE";
-    QTest::newRow("ger") << "ger" << "DE";
-    QTest::newRow("Aut") << "Aut" << "DE";
-    QTest::newRow("HUN") << "HUN" << "HU";
-    QTest::newRow("CAN") << "CAN" << "GB";
-    QTest::newRow("HKG folder present") << "HKG" << "HKG";
-    QTest::newRow("FRA folder no pack") << "FRA" << "";
-    QTest::newRow("ESP pack") << "ESP" << "ES";
-    QTest::newRow("other nation") << "USA" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("GER") << "GER"
+                         << "DE";
+    QTest::newRow("ger") << "ger"
+                         << "DE";
+    QTest::newRow("Aut") << "Aut"
+                         << "DE";
+    QTest::newRow("HUN") << "HUN"
+                         << "HU";
+    QTest::newRow("CAN") << "CAN"
+                         << "GB";
+    QTest::newRow("HKG folder present") << "HKG"
+                                        << "HKG";
+    QTest::newRow("FRA folder no pack") << "FRA"
+                                        << "";
+    QTest::newRow("ESP pack") << "ESP"
+                              << "ES";
+    QTest::newRow("other nation") << "USA"
+                                  << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestLanguageRegistry::languageForNation()
@@ -381,10 +401,29 @@ void TestLanguageRegistry::nationTable_data()
     QTest::addColumn<QString>("nation");
     QTest::addColumn<QString>("code");
     const char *const table[][2] = {
-        { "GER", "DE" }, { "SUI", "DE" }, { "AUT", "DE" }, { "ITA", "DE" }, { "LIE", "DE" }, { "LUX", "DE" },
-        { "FRA", "FR" }, { "HUN", "HU" }, { "SVK", "HU" }, { "UKR", "HU" }, { "CZE", "CZ" }, { "CAN", "GB" },
-        { "GBR", "GB" }, { "JPN", "GB" }, { "MAC", "GB" }, { "MAS", "GB" }, { "HKG", "HKG" }, { "ESP", "ES" },
-        { "PER", "ES" }, { "usa", "" },  { "GE", "" },    { "GER SUI", "" }, { "DE", "" },
+        { "GER", "DE" },
+        { "SUI", "DE" },
+        { "AUT", "DE" },
+        { "ITA", "DE" },
+        { "LIE", "DE" },
+        { "LUX", "DE" },
+        { "FRA", "FR" },
+        { "HUN", "HU" },
+        { "SVK", "HU" },
+        { "UKR", "HU" },
+        { "CZE", "CZ" },
+        { "CAN", "GB" },
+        { "GBR", "GB" },
+        { "JPN", "GB" },
+        { "MAC", "GB" },
+        { "MAS", "GB" },
+        { "HKG", "HKG" },
+        { "ESP", "ES" },
+        { "PER", "ES" },
+        { "usa", "" },
+        { "GE", "" },
+        { "GER SUI", "" },
+        { "DE", "" },
     };
     for (const auto &row : table)
         QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);

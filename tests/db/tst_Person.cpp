@@ -123,11 +123,21 @@ void TestPerson::setNameSplits_data()
     QTest::addColumn<QString>("vorname");
     QTest::addColumn<QString>("nachname");
     QTest::addColumn<bool>("result");
-    QTest::newRow("surname first") << "Meier, Anna Lena" << "Anna Lena" << "Meier" << true;
-    QTest::newRow("first name first") << "Anna Lena Meier" << "Anna" << "Lena Meier" << true;
-    QTest::newRow("short names") << "Al Bo" << "Al" << "Bo" << false;
-    QTest::newRow("extra blanks") << "  Anna    Meier " << "Anna" << "Meier" << true;
-    QTest::newRow("one word") << "Anna" << "Anna" << "" << false;
+    QTest::newRow("surname first") << "Meier, Anna Lena"
+                                   << "Anna Lena"
+                                   << "Meier" << true;
+    QTest::newRow("first name first") << "Anna Lena Meier"
+                                      << "Anna"
+                                      << "Lena Meier" << true;
+    QTest::newRow("short names") << "Al Bo"
+                                 << "Al"
+                                 << "Bo" << false;
+    QTest::newRow("extra blanks") << "  Anna    Meier "
+                                  << "Anna"
+                                  << "Meier" << true;
+    QTest::newRow("one word") << "Anna"
+                              << "Anna"
+                              << "" << false;
 }
 
 void TestPerson::setNameSplits()
@@ -148,11 +158,16 @@ void TestPerson::formatName_data()
     QTest::addColumn<QString>("nachname");
     QTest::addColumn<bool>("surnameFirst");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first last") << "Anna" << "Meier" << false << "Anna Meier";
-    QTest::newRow("last, first") << "Anna" << "Meier" << true << "Meier, Anna";
-    QTest::newRow("surname only, surname first") << "" << "Meier" << true << "Meier, ";
-    QTest::newRow("surname only") << "" << "Meier" << false << " Meier";
-    QTest::newRow("no names") << "" << "" << true << "";
+    QTest::newRow("first last") << "Anna"
+                                << "Meier" << false << "Anna Meier";
+    QTest::newRow("last, first") << "Anna"
+                                 << "Meier" << true << "Meier, Anna";
+    QTest::newRow("surname only, surname first") << ""
+                                                 << "Meier" << true << "Meier, ";
+    QTest::newRow("surname only") << ""
+                                  << "Meier" << false << " Meier";
+    QTest::newRow("no names") << ""
+                              << "" << true << "";
 }
 
 void TestPerson::formatName()
@@ -240,18 +255,18 @@ void TestPerson::athleteValidity_data()
     QTest::newRow("athlete without club") << quint32(ATTRIBUTE_ATHLETE) << 0 << uci << "" << true << false << 0x10;
     QTest::newRow("athlete without birth and gender")
         << quint32(ATTRIBUTE_ATHLETE) << 3 << uci << "" << false << false << (0x2 | 0x4);
-    QTest::newRow("commissaire with ten digits")
-        << quint32(ATTRIBUTE_COMMISSAIRE) << 3 << "1001234567" << "" << true << false << 0x20;
-    QTest::newRow("athlete with old licence")
-        << quint32(ATTRIBUTE_ATHLETE) << 3 << "GER12345678" << "" << true << false << 0x20;
-    QTest::newRow("responsible with e-mail")
-        << quint32(ATTRIBUTE_RESPONSIBLE) << 3 << "" << "a@b.de" << false << true << 0;
-    QTest::newRow("responsible without e-mail")
-        << quint32(ATTRIBUTE_RESPONSIBLE) << 3 << "" << "" << false << false << 0x40;
-    QTest::newRow("contact without e-mail and club")
-        << quint32(ATTRIBUTE_CONTACT) << 0 << "" << "" << false << false << (0x10 | 0x40);
-    QTest::newRow("no attribute needs no birth date")
-        << quint32(0) << 3 << "" << "" << false << true << 0;
+    QTest::newRow("commissaire with ten digits") << quint32(ATTRIBUTE_COMMISSAIRE) << 3 << "1001234567"
+                                                 << "" << true << false << 0x20;
+    QTest::newRow("athlete with old licence") << quint32(ATTRIBUTE_ATHLETE) << 3 << "GER12345678"
+                                              << "" << true << false << 0x20;
+    QTest::newRow("responsible with e-mail") << quint32(ATTRIBUTE_RESPONSIBLE) << 3 << ""
+                                             << "a@b.de" << false << true << 0;
+    QTest::newRow("responsible without e-mail") << quint32(ATTRIBUTE_RESPONSIBLE) << 3 << ""
+                                                << "" << false << false << 0x40;
+    QTest::newRow("contact without e-mail and club") << quint32(ATTRIBUTE_CONTACT) << 0 << ""
+                                                     << "" << false << false << (0x10 | 0x40);
+    QTest::newRow("no attribute needs no birth date") << quint32(0) << 3 << ""
+                                                      << "" << false << true << 0;
 }
 
 void TestPerson::athleteValidity()
@@ -414,13 +429,27 @@ void TestPerson::isSimilar_data()
     QTest::addColumn<QString>("lastB");
     QTest::addColumn<int>("yearB");
     QTest::addColumn<bool>("similar");
-    QTest::newRow("crossed names") << "Anna" << "Meier" << 2001 << "Meier" << "Anna" << 2001 << true;
-    QTest::newRow("crossed, other year") << "Anna" << "Meier" << 2001 << "Meier" << "Anna" << 2002 << false;
-    QTest::newRow("crossed, one without date") << "Anna" << "Meier" << 2001 << "Meier" << "Anna" << 0 << true;
-    QTest::newRow("contained names") << "Anna Lena" << "Meier-Huber" << 2001 << "anna" << "Meier" << 2001 << true;
-    QTest::newRow("trigrams") << "Anna" << "Meier" << 0 << "Anna" << "Meiers" << 2001 << true;
-    QTest::newRow("other person") << "Anna" << "Meier" << 0 << "Otto" << "Huber" << 2001 << false;
-    QTest::newRow("typo in first name") << "Katharina" << "Schmidt" << 0 << "Katarina" << "Schmidt" << 0 << true;
+    QTest::newRow("crossed names") << "Anna"
+                                   << "Meier" << 2001 << "Meier"
+                                   << "Anna" << 2001 << true;
+    QTest::newRow("crossed, other year") << "Anna"
+                                         << "Meier" << 2001 << "Meier"
+                                         << "Anna" << 2002 << false;
+    QTest::newRow("crossed, one without date") << "Anna"
+                                               << "Meier" << 2001 << "Meier"
+                                               << "Anna" << 0 << true;
+    QTest::newRow("contained names") << "Anna Lena"
+                                     << "Meier-Huber" << 2001 << "anna"
+                                     << "Meier" << 2001 << true;
+    QTest::newRow("trigrams") << "Anna"
+                              << "Meier" << 0 << "Anna"
+                              << "Meiers" << 2001 << true;
+    QTest::newRow("other person") << "Anna"
+                                  << "Meier" << 0 << "Otto"
+                                  << "Huber" << 2001 << false;
+    QTest::newRow("typo in first name") << "Katharina"
+                                        << "Schmidt" << 0 << "Katarina"
+                                        << "Schmidt" << 0 << true;
 }
 
 void TestPerson::isSimilar()
@@ -536,9 +565,10 @@ void TestPerson::mergeReportsDifferentBirthDate()
     QString report;
     QVERIFY(!own.merge(other, false, &report));
     const QLocale locale = QLocale::system();
-    QCOMPARE(report, QStringLiteral("<b>geboren:</b>  %1 --> %2<br>\n")
-                         .arg(locale.toString(QDate(2001, 3, 2), QLocale::ShortFormat),
-                              locale.toString(QDate(2001, 5, 17), QLocale::ShortFormat)));
+    QCOMPARE(report,
+        QStringLiteral("<b>geboren:</b>  %1 --> %2<br>\n")
+            .arg(locale.toString(QDate(2001, 3, 2), QLocale::ShortFormat),
+                locale.toString(QDate(2001, 5, 17), QLocale::ShortFormat)));
     QVERIFY(own.merge(other, true, nullptr));
     QCOMPARE(own.birthDate, QDate(2001, 5, 17));
 }
@@ -552,8 +582,7 @@ void TestPerson::mergeGender_data()
     QTest::addColumn<QString>("report");
     QTest::newRow("unknown takes known") << 0 << 1 << false << 1 << "";
     QTest::newRow("known kept, reported")
-        << 1 << 2 << false << 1
-        << "<b>Geschlecht:</b>   m --> w <br>\n<b>Geschlecht</b>  m --> w<br>\n";
+        << 1 << 2 << false << 1 << "<b>Geschlecht:</b>   m --> w <br>\n<b>Geschlecht</b>  m --> w<br>\n";
     QTest::newRow("known replaced with apply") << 1 << 2 << true << 2 << "";
     QTest::newRow("unknown never replaces known")
         << 2 << 0 << true << 2 << "<b>Geschlecht:</b>   w --> ? <br>\n<b>Geschlecht</b>  w --> w<br>\n";
@@ -612,13 +641,20 @@ void TestPerson::athleteMergeLicence_data()
     QTest::addColumn<bool>("apply");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("report");
-    QTest::newRow("missing taken") << "" << "10012345678" << false << "10012345678" << "";
-    QTest::newRow("different reported") << "10012345678" << "10099999999" << false << "10012345678"
+    QTest::newRow("missing taken") << ""
+                                   << "10012345678" << false << "10012345678"
+                                   << "";
+    QTest::newRow("different reported") << "10012345678"
+                                        << "10099999999" << false << "10012345678"
                                         << "<b>UCI-ID:</b>  10012345678 --> 10099999999<br>\n";
-    QTest::newRow("different applied") << "10012345678" << "10099999999" << true << "10099999999" << "";
-    QTest::newRow("empty other reported") << "10012345678" << "" << false << "10012345678"
+    QTest::newRow("different applied") << "10012345678"
+                                       << "10099999999" << true << "10099999999"
+                                       << "";
+    QTest::newRow("empty other reported") << "10012345678"
+                                          << "" << false << "10012345678"
                                           << "<b>UCI-ID:</b>  10012345678 --> <br>\n";
-    QTest::newRow("empty other never applied") << "10012345678" << "" << true << "10012345678"
+    QTest::newRow("empty other never applied") << "10012345678"
+                                               << "" << true << "10012345678"
                                                << "<b>UCI-ID:</b>  10012345678 --> <br>\n";
 }
 

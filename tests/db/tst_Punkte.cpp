@@ -127,13 +127,13 @@ void tst_Punkte::formatPunkte_data()
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("expected");
 
-    const struct {
+    const struct
+    {
         int value;
         const char *text;
-    } cases[] = {{0, "0,00"},     {5, "0,05"},   {-5, "-0,05"},   {99, "0,99"},
-                 {-99, "-0,99"},  {-1, "-0,01"}, {-100, "-1,00"}, {1234, "12,34"},
-                 {-1234, "-12,34"}, {100000, "1000,00"}};
-    for (char separator : {',', '.'}) {
+    } cases[] = { { 0, "0,00" }, { 5, "0,05" }, { -5, "-0,05" }, { 99, "0,99" }, { -99, "-0,99" }, { -1, "-0,01" },
+        { -100, "-1,00" }, { 1234, "12,34" }, { -1234, "-12,34" }, { 100000, "1000,00" } };
+    for (char separator : { ',', '.' }) {
         for (const auto &c : cases) {
             QString expected = QString::fromLatin1(c.text);
             expected.replace(QLatin1Char(','), QLatin1Char(separator));
@@ -213,11 +213,11 @@ void tst_Punkte::codes()
         QCOMPARE(akFromString(QString(QLatin1Char(c))), v);
         QCOMPARE(disziFromString(QStringLiteral(" %1 ").arg(v)), v);
     }
-    for (int v : {0, 8, -1}) {
+    for (int v : { 0, 8, -1 }) {
         QCOMPARE(akChar(v), '0');
         QCOMPARE(disziChar(v), '0');
     }
-    for (char c : {'0', '8', 'a', ' '}) {
+    for (char c : { '0', '8', 'a', ' ' }) {
         QCOMPARE(akFromChar(c), 0);
         QCOMPARE(disziFromChar(c), 0);
     }

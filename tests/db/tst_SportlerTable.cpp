@@ -7,14 +7,14 @@
 
 namespace {
 
-const char createText[] =
-    "CREATE TABLE sportler ( Verein INTEGER,ID INTEGER PRIMARY KEY,Jahrgang INTEGER,Lizense VARCHAR(12),"
-    "Vorname VARCHAR(32),Nachname  VARCHAR(32),m_w CHAR,PLZ VARCHAR(10),Ort VARCHAR(32),Str VARCHAR(32),"
-    "Tel VARCHAR(32),Email VARCHAR(64),Nation VARCHAR(4),Language VARCHAR(32),POC VARCHAR(32),"
-    "EmergencyPhone VARCHAR(32),Attributes VARCHAR (32) ) ;";
+const char createText[]
+    = "CREATE TABLE sportler ( Verein INTEGER,ID INTEGER PRIMARY KEY,Jahrgang INTEGER,Lizense VARCHAR(12),"
+      "Vorname VARCHAR(32),Nachname  VARCHAR(32),m_w CHAR,PLZ VARCHAR(10),Ort VARCHAR(32),Str VARCHAR(32),"
+      "Tel VARCHAR(32),Email VARCHAR(64),Nation VARCHAR(4),Language VARCHAR(32),POC VARCHAR(32),"
+      "EmergencyPhone VARCHAR(32),Attributes VARCHAR (32) ) ;";
 
-Athlete person(const QString &first, const QString &last, int club, quint32 attributes, Geschlecht gender,
-               const QDate &born)
+Athlete person(
+    const QString &first, const QString &last, int club, quint32 attributes, Geschlecht gender, const QDate &born)
 {
     Athlete a;
     a.setVorname(first);
@@ -110,7 +110,7 @@ void TestSportlerTable::createsTableWithItsLayout()
 {
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     QCOMPARE(cell(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'sportler';")) + QStringLiteral(" ;"),
-             QString::fromLatin1(createText));
+        QString::fromLatin1(createText));
     // A second call finds the table complete and changes nothing.
     RecordingResponder responder;
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
@@ -134,7 +134,7 @@ void TestSportlerTable::insertAssignsNewId()
 void TestSportlerTable::writeStatementHoldsCleanedValues()
 {
     Athlete a = person(QStringLiteral("Jean;Luc"), QStringLiteral("O\"Brien & Co"), 3,
-                       ATTRIBUTE_CONTACT | ATTRIBUTE_ATHLETE, 1, QDate(1970, 1, 3));
+        ATTRIBUTE_CONTACT | ATTRIBUTE_ATHLETE, 1, QDate(1970, 1, 3));
     a.ID = 7;
     a.Lizense = QStringLiteral("10012345678");
     a.setPLZ(QStringLiteral("12345"));
@@ -158,7 +158,7 @@ void TestSportlerTable::roundTripsEveryStoredField()
 {
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     Athlete a = person(QStringLiteral("Anna Lena"), QStringLiteral("Meier"), 3,
-                       ATTRIBUTE_ATHLETE | ATTRIBUTE_RESPONSIBLE, 2, QDate(2001, 5, 17));
+        ATTRIBUTE_ATHLETE | ATTRIBUTE_RESPONSIBLE, 2, QDate(2001, 5, 17));
     a.Lizense = QStringLiteral("10012345678");
     a.setPLZ(QStringLiteral("12345"));
     a.setOrt(QStringLiteral("Köln"));
@@ -248,8 +248,7 @@ void TestSportlerTable::doubleQuoteNameIsStoredAndFound()
     Athlete a = person(QStringLiteral("Anna"), QStringLiteral("O\"Brien"), 3, ATTRIBUTE_ATHLETE, 2, QDate());
     QVERIFY(a.insertInto(*m_db) > 0);
     person(QStringLiteral("Nachname"), QStringLiteral("Nachname"), 3, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db);
-    QCOMPARE(cell(QStringLiteral("SELECT Nachname FROM sportler WHERE ID = %1;").arg(a.ID)),
-             QStringLiteral("O'Brien"));
+    QCOMPARE(cell(QStringLiteral("SELECT Nachname FROM sportler WHERE ID = %1;").arg(a.ID)), QStringLiteral("O'Brien"));
 
     Athlete filter;
     filter.setNachname(QStringLiteral("O\"Brien"));
@@ -264,12 +263,12 @@ void TestSportlerTable::queryByAttributes_data()
 {
     QTest::addColumn<quint32>("attributes");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("all persons") << quint32(0) << QStringList{ "Ath", "Com", "Res", "AthCom" };
-    QTest::newRow("athletes") << quint32(ATTRIBUTE_ATHLETE) << QStringList{ "Ath", "AthCom" };
-    QTest::newRow("commissaires") << quint32(ATTRIBUTE_COMMISSAIRE) << QStringList{ "Com", "AthCom" };
-    QTest::newRow("responsibles") << quint32(ATTRIBUTE_RESPONSIBLE) << QStringList{ "Res" };
-    QTest::newRow("athlete and commissaire") << quint32(ATTRIBUTE_ATHLETE | ATTRIBUTE_COMMISSAIRE)
-                                             << QStringList{ "AthCom" };
+    QTest::newRow("all persons") << quint32(0) << QStringList { "Ath", "Com", "Res", "AthCom" };
+    QTest::newRow("athletes") << quint32(ATTRIBUTE_ATHLETE) << QStringList { "Ath", "AthCom" };
+    QTest::newRow("commissaires") << quint32(ATTRIBUTE_COMMISSAIRE) << QStringList { "Com", "AthCom" };
+    QTest::newRow("responsibles") << quint32(ATTRIBUTE_RESPONSIBLE) << QStringList { "Res" };
+    QTest::newRow("athlete and commissaire")
+        << quint32(ATTRIBUTE_ATHLETE | ATTRIBUTE_COMMISSAIRE) << QStringList { "AthCom" };
 }
 
 void TestSportlerTable::queryByAttributes()
@@ -295,15 +294,24 @@ void TestSportlerTable::queryByFilter_data()
     QTest::addColumn<QString>("nachname");
     QTest::addColumn<int>("gender");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("empty filter") << 0 << 0 << "" << "" << 0 << QStringList{ "Meier", "Huber", "Meier", "Schulz" };
-    QTest::newRow("by ID") << 2 << 0 << "" << "" << 0 << QStringList{ "Huber" };
-    QTest::newRow("by club") << 0 << 5 << "" << "" << 0 << QStringList{ "Meier", "Huber" };
-    QTest::newRow("by first name") << 0 << 0 << "Otto" << "" << 0 << QStringList{ "Meier", "Schulz" };
-    QTest::newRow("by surname") << 0 << 0 << "" << "Meier" << 0 << QStringList{ "Meier", "Meier" };
-    QTest::newRow("by gender") << 0 << 0 << "" << "" << 2 << QStringList{ "Meier", "Huber" };
-    QTest::newRow("club and first name") << 0 << 6 << "Otto" << "" << 0 << QStringList{ "Meier", "Schulz" };
-    QTest::newRow("everything") << 3 << 6 << "Otto" << "Meier" << 1 << QStringList{ "Meier" };
-    QTest::newRow("no match") << 0 << 5 << "Otto" << "" << 0 << QStringList{};
+    QTest::newRow("empty filter") << 0 << 0 << ""
+                                  << "" << 0 << QStringList { "Meier", "Huber", "Meier", "Schulz" };
+    QTest::newRow("by ID") << 2 << 0 << ""
+                           << "" << 0 << QStringList { "Huber" };
+    QTest::newRow("by club") << 0 << 5 << ""
+                             << "" << 0 << QStringList { "Meier", "Huber" };
+    QTest::newRow("by first name") << 0 << 0 << "Otto"
+                                   << "" << 0 << QStringList { "Meier", "Schulz" };
+    QTest::newRow("by surname") << 0 << 0 << ""
+                                << "Meier" << 0 << QStringList { "Meier", "Meier" };
+    QTest::newRow("by gender") << 0 << 0 << ""
+                               << "" << 2 << QStringList { "Meier", "Huber" };
+    QTest::newRow("club and first name") << 0 << 6 << "Otto"
+                                         << "" << 0 << QStringList { "Meier", "Schulz" };
+    QTest::newRow("everything") << 3 << 6 << "Otto"
+                                << "Meier" << 1 << QStringList { "Meier" };
+    QTest::newRow("no match") << 0 << 5 << "Otto"
+                              << "" << 0 << QStringList {};
 }
 
 void TestSportlerTable::queryByFilter()
@@ -315,10 +323,16 @@ void TestSportlerTable::queryByFilter()
     QFETCH(int, gender);
     QFETCH(QStringList, names);
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
-    QCOMPARE(person(QStringLiteral("Anna"), QStringLiteral("Meier"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db), 1);
-    QCOMPARE(person(QStringLiteral("Berta"), QStringLiteral("Huber"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db), 2);
-    QCOMPARE(person(QStringLiteral("Otto"), QStringLiteral("Meier"), 6, ATTRIBUTE_ATHLETE, 1, QDate()).insertInto(*m_db), 3);
-    QCOMPARE(person(QStringLiteral("Otto"), QStringLiteral("Schulz"), 6, ATTRIBUTE_COMMISSAIRE, 1, QDate()).insertInto(*m_db), 4);
+    QCOMPARE(
+        person(QStringLiteral("Anna"), QStringLiteral("Meier"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db), 1);
+    QCOMPARE(
+        person(QStringLiteral("Berta"), QStringLiteral("Huber"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db),
+        2);
+    QCOMPARE(
+        person(QStringLiteral("Otto"), QStringLiteral("Meier"), 6, ATTRIBUTE_ATHLETE, 1, QDate()).insertInto(*m_db), 3);
+    QCOMPARE(person(QStringLiteral("Otto"), QStringLiteral("Schulz"), 6, ATTRIBUTE_COMMISSAIRE, 1, QDate())
+                 .insertInto(*m_db),
+        4);
     Athlete filter;
     filter.ID = id;
     filter.Verein = verein;
@@ -334,11 +348,11 @@ void TestSportlerTable::sortOrders_data()
 {
     QTest::addColumn<int>("order");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("none") << 0 << QStringList{ "Meier", "Albers", "Zander" };
-    QTest::newRow("by surname") << 1 << QStringList{ "Albers", "Meier", "Zander" };
-    QTest::newRow("by club") << 2 << QStringList{ "Zander", "Meier", "Albers" };
-    QTest::newRow("by birth date") << 3 << QStringList{ "Albers", "Zander", "Meier" };
-    QTest::newRow("unknown order") << 4 << QStringList{ "Meier", "Albers", "Zander" };
+    QTest::newRow("none") << 0 << QStringList { "Meier", "Albers", "Zander" };
+    QTest::newRow("by surname") << 1 << QStringList { "Albers", "Meier", "Zander" };
+    QTest::newRow("by club") << 2 << QStringList { "Zander", "Meier", "Albers" };
+    QTest::newRow("by birth date") << 3 << QStringList { "Albers", "Zander", "Meier" };
+    QTest::newRow("unknown order") << 4 << QStringList { "Meier", "Albers", "Zander" };
 }
 
 void TestSportlerTable::sortOrders()
@@ -346,9 +360,12 @@ void TestSportlerTable::sortOrders()
     QFETCH(int, order);
     QFETCH(QStringList, names);
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
-    person(QStringLiteral("Anna"), QStringLiteral("Meier"), 5, ATTRIBUTE_ATHLETE, 2, QDate(2005, 1, 2)).insertInto(*m_db);
-    person(QStringLiteral("Anna"), QStringLiteral("Albers"), 9, ATTRIBUTE_ATHLETE, 2, QDate(1960, 1, 2)).insertInto(*m_db);
-    person(QStringLiteral("Anna"), QStringLiteral("Zander"), 1, ATTRIBUTE_ATHLETE, 2, QDate(1990, 1, 2)).insertInto(*m_db);
+    person(QStringLiteral("Anna"), QStringLiteral("Meier"), 5, ATTRIBUTE_ATHLETE, 2, QDate(2005, 1, 2))
+        .insertInto(*m_db);
+    person(QStringLiteral("Anna"), QStringLiteral("Albers"), 9, ATTRIBUTE_ATHLETE, 2, QDate(1960, 1, 2))
+        .insertInto(*m_db);
+    person(QStringLiteral("Anna"), QStringLiteral("Zander"), 1, ATTRIBUTE_ATHLETE, 2, QDate(1990, 1, 2))
+        .insertInto(*m_db);
     TuvoDBList<Athlete> list;
     QVERIFY(SportlerTable::querySportler(*m_db, list, nullptr, ATTRIBUTE_ATHLETE, order));
     QCOMPARE(surnames(list), names);
@@ -372,7 +389,7 @@ void TestSportlerTable::queryStatementOfClubFilter()
     filter.Verein = 5;
     QCOMPARE(SportlerTable::queryStatement(&filter, 0, order), statement);
     QCOMPARE(SportlerTable::queryStatement(nullptr, ATTRIBUTE_ATHLETE, 0),
-             QStringLiteral("SELECT * FROM sportler WHERE Attributes LIKE '%A%';"));
+        QStringLiteral("SELECT * FROM sportler WHERE Attributes LIKE '%A%';"));
 }
 
 void TestSportlerTable::failedQueryLeavesListEmpty()
@@ -422,7 +439,8 @@ void TestSportlerTable::removeAllSportler()
     QVERIFY(SportlerTable::removeAllSportler(*m_db));
     QCOMPARE(rowCount(), 0);
     // The transaction was closed: later writes work.
-    QVERIFY(person(QStringLiteral("Eva"), QStringLiteral("Lang"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db) > 0);
+    QVERIFY(
+        person(QStringLiteral("Eva"), QStringLiteral("Lang"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db) > 0);
     QVERIFY(m_db->exec("DROP TABLE sportler;"));
     QVERIFY(!SportlerTable::removeAllSportler(*m_db));
     QVERIFY(m_db->exec("BEGIN TRANSACTION check_closed; COMMIT TRANSACTION check_closed;"));
@@ -439,7 +457,7 @@ void TestSportlerTable::shortAndLongRows()
     QVERIFY(shortRow.Nation.isEmpty());
     QCOMPARE(shortRow.Attributes, quint32(0));
 
-    QStringList longRow{ "1", "2", "3000", "", "A", "B", "w", "", "", "", "", "", "GER", "", "", "", "CR", "extra" };
+    QStringList longRow { "1", "2", "3000", "", "A", "B", "w", "", "", "", "", "", "GER", "", "", "", "CR", "extra" };
     const Athlete a = SportlerTable::fromRow(longRow);
     QCOMPARE(a.birthDate, secondsToDate(3000));
     QCOMPARE(a.gender, 2);
@@ -464,18 +482,18 @@ void TestSportlerTable::upgradesOldTableOnce()
     QCOMPARE(responder.last().icon, QMessageBox::Information);
     QCOMPARE(responder.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(responder.last().text,
-             QStringLiteral("Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch "
-                            "für Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden "
-                            "jetzt als <b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die "
-                            "Kennzeichnung als Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in "
-                            "der Hilfe."));
+        QStringLiteral("Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch "
+                       "für Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden "
+                       "jetzt als <b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die "
+                       "Kennzeichnung als Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in "
+                       "der Hilfe."));
 
     QueryResult columns;
     QVERIFY(m_db->getColumns("sportler", columns));
-    QCOMPARE(columns.names.mid(12), (QStringList{ "Nation", "Language", "POC", "EmergencyPhone", "Attributes" }));
+    QCOMPARE(columns.names.mid(12), (QStringList { "Nation", "Language", "POC", "EmergencyPhone", "Attributes" }));
     TuvoDBList<Athlete> list;
     QVERIFY(SportlerTable::querySportler(*m_db, list, nullptr, ATTRIBUTE_ATHLETE, 1));
-    QCOMPARE(surnames(list), (QStringList{ "Huber", "Meier" }));
+    QCOMPARE(surnames(list), (QStringList { "Huber", "Meier" }));
     QCOMPARE(list.at(1).birthDate, QDate(1987, 1, 1));
 
     // The new persons written afterwards are not touched by a second run.

@@ -106,6 +106,7 @@ private slots:
     void missingFileReadOnlyFails();
     void descriptorCountsOnlyWithFourColumns_data();
     void descriptorCountsOnlyWithFourColumns();
+    void readDescriptorRestoresState();
     void readPasswordMakesEverySelectFail();
     void otherMagicIsRefusedAndClosed();
     void ownMagicWithFailingCheckStaysOpenWriteProtected();

@@ -87,6 +87,9 @@ void TestTuvoProps::defaultsWithoutDatabase()
     QVERIFY(!props->setString("STYLE", QStringLiteral("Fusion")));
     QVERIFY(!props->setValue("LANGUAGE", "EN"));
     QVERIFY(!props->setImage("HEADER_LOGO_0", QImage(2, 2, QImage::Format_RGB32)));
+    // Called directly, the store has nothing to write to; a delete of a missing key needs nothing.
+    QVERIFY(!props->storeValue("LANGUAGE", "EN"));
+    QVERIFY(props->storeValue("LANGUAGE", nullptr));
     QCOMPARE(props->transactionCount(), writes);
 
     setDezimalTrenner('.');
@@ -369,6 +372,16 @@ void TestTuvoProps::headerLogoFromWorkingFolder()
     TuvoProps::instance()->getImage("HEADER_LOGO_1", &found);
     QVERIFY(found);
     QVERIFY(getHeaderLogo(1).isNull());
+
+    // Any other number has no file: the null image is stored.
+    QVERIFY(QDir::setCurrent(work.path()));
+    QTest::ignoreMessage(QtDebugMsg, "logo HEADER_LOGO_2 not present");
+    const QImage other = getHeaderLogo(2);
+    QVERIFY(QDir::setCurrent(previous));
+    QVERIFY(other.isNull());
+    found = false;
+    TuvoProps::instance()->getImage("HEADER_LOGO_2", &found);
+    QVERIFY(found);
 }
 
 ZELMO_TEST_MAIN(TestTuvoProps)

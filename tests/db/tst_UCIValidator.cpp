@@ -97,11 +97,16 @@ void TestUCIValidator::nationFromLicence_data()
 {
     QTest::addColumn<QString>("licence");
     QTest::addColumn<QString>("nation");
-    QTest::newRow("old licence") << "GER12345678" << "GER";
-    QTest::newRow("lower case") << "ger12345678" << "";
-    QTest::newRow("seven digits") << "GER1234567" << "";
-    QTest::newRow("nine digits") << "GER123456789" << "";
-    QTest::newRow("UCI-ID") << "10012345678" << "";
+    QTest::newRow("old licence") << "GER12345678"
+                                 << "GER";
+    QTest::newRow("lower case") << "ger12345678"
+                                << "";
+    QTest::newRow("seven digits") << "GER1234567"
+                                  << "";
+    QTest::newRow("nine digits") << "GER123456789"
+                                 << "";
+    QTest::newRow("UCI-ID") << "10012345678"
+                            << "";
 }
 
 void TestUCIValidator::nationFromLicence()
@@ -136,8 +141,9 @@ void TestUCIValidator::checkUciLicenceWarnsUnlessQuiet()
     QCOMPARE(box.title, QStringLiteral("UCI-Licence"));
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.text, QStringLiteral("Für den Sportler <b>Anna &lt;Meier&gt;</b> ist nicht die <b>11-stellige "
-                                      "UCI-ID</b> als Lizenz hinterlegt!<br><br>Bitte korrigieren Sie dies!"));
+    QCOMPARE(box.text,
+        QStringLiteral("Für den Sportler <b>Anna &lt;Meier&gt;</b> ist nicht die <b>11-stellige "
+                       "UCI-ID</b> als Lizenz hinterlegt!<br><br>Bitte korrigieren Sie dies!"));
     a.Lizense = QStringLiteral("10012345678");
     QVERIFY(checkUciLicence(a, false));
     QCOMPARE(responder.count(), 1);

@@ -54,14 +54,14 @@ void tst_ACFigureIdList::checksum_data()
     QTest::addColumn<QStringList>("figures");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("1001a") << QStringList{"1001a"} << "9B00A918";
-    QTest::newRow("1001a, 1002b") << QStringList{"1001a", "1002b"} << "D97A7D25";
-    QTest::newRow("1002b, 1001a") << QStringList{"1002b", "1001a"} << "799EFE57";
-    QTest::newRow("1001a, gap, 1002b") << QStringList{"1001a", "", "1002b"} << "D97A7D25";
-    QTest::newRow("1234aa") << QStringList{"1234aa"} << "BB9D4EAB";
-    QTest::newRow("1001z") << QStringList{"1001z"} << "ED705471";
-    QTest::newRow("1002a") << QStringList{"1002a"} << "ED705471";
-    QTest::newRow("no exercise") << QStringList{} << "00000000";
+    QTest::newRow("1001a") << QStringList { "1001a" } << "9B00A918";
+    QTest::newRow("1001a, 1002b") << QStringList { "1001a", "1002b" } << "D97A7D25";
+    QTest::newRow("1002b, 1001a") << QStringList { "1002b", "1001a" } << "799EFE57";
+    QTest::newRow("1001a, gap, 1002b") << QStringList { "1001a", "", "1002b" } << "D97A7D25";
+    QTest::newRow("1234aa") << QStringList { "1234aa" } << "BB9D4EAB";
+    QTest::newRow("1001z") << QStringList { "1001z" } << "ED705471";
+    QTest::newRow("1002a") << QStringList { "1002a" } << "ED705471";
+    QTest::newRow("no exercise") << QStringList {} << "00000000";
 }
 
 void tst_ACFigureIdList::checksum()
@@ -137,11 +137,11 @@ void tst_ACFigureIdList::acceptsOnlyOwnDiscipline()
 
 void tst_ACFigureIdList::equalityIgnoresDiscipline()
 {
-    const ACFigureIdList a = listOf({"1001a", "", "1002b"});
-    ACFigureIdList b = listOf({"1001a", "", "1002b"});
+    const ACFigureIdList a = listOf({ "1001a", "", "1002b" });
+    ACFigureIdList b = listOf({ "1001a", "", "1002b" });
     QVERIFY(a == b);
     // Same exercises, other gaps: different lists with the same checksum.
-    const ACFigureIdList c = listOf({"1001a", "1002b"});
+    const ACFigureIdList c = listOf({ "1001a", "1002b" });
     QVERIFY(a != c);
     QCOMPARE(a.checksum(), c.checksum());
     b.setFigureText(29, "1003c");
@@ -151,17 +151,17 @@ void tst_ACFigureIdList::equalityIgnoresDiscipline()
 void tst_ACFigureIdList::sameChecksumNeedsSameDiscipline()
 {
     // 1001z and 2002a feed the same code: equal checksums, other disciplines.
-    const ACFigureIdList one = listOf({"1001z"});
-    const ACFigureIdList two = listOf({"2002a"});
+    const ACFigureIdList one = listOf({ "1001z" });
+    const ACFigureIdList two = listOf({ "2002a" });
     QCOMPARE(one.checksum(), two.checksum());
     QVERIFY(!one.sameChecksum(two));
-    QVERIFY(one.sameChecksum(listOf({"1002a"})));
-    QVERIFY(!one.sameChecksum(listOf({"1002b"})));
+    QVERIFY(one.sameChecksum(listOf({ "1002a" })));
+    QVERIFY(!one.sameChecksum(listOf({ "1002b" })));
 }
 
 void tst_ACFigureIdList::resetEmptiesEverything()
 {
-    ACFigureIdList list = listOf({"1001a", "1002b"});
+    ACFigureIdList list = listOf({ "1001a", "1002b" });
     list.reset();
     QVERIFY(list.hasNoDisci());
     QCOMPARE(list.checksum(), 0u);

@@ -41,8 +41,8 @@ QStringList rowTexts(const UebungViewer &viewer, int row)
 void moveWith(UebungViewer &viewer, Qt::MouseButtons buttons)
 {
     const QPoint pos = viewer.visualItemRect(viewer.topLevelItem(0)).center();
-    QMouseEvent move(QEvent::MouseMove, pos, viewer.viewport()->mapToGlobal(pos), Qt::NoButton, buttons,
-        Qt::NoModifier);
+    QMouseEvent move(
+        QEvent::MouseMove, pos, viewer.viewport()->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(viewer.viewport(), &move);
 }
 
@@ -119,7 +119,8 @@ void TestUebungViewer::showsNumberTextAndValue()
     UebungViewer viewer;
     viewer.ListChanged(listOf(figure("2101aa", QStringLiteral("Steuerrohrsteiger"), value)));
     QCOMPARE(viewer.topLevelItemCount(), 1);
-    QCOMPARE(rowTexts(viewer, 0), QStringList({ QStringLiteral("2101aa"), QStringLiteral("Steuerrohrsteiger"), shown }));
+    QCOMPARE(
+        rowTexts(viewer, 0), QStringList({ QStringLiteral("2101aa"), QStringLiteral("Steuerrohrsteiger"), shown }));
     QVERIFY(!(viewer.topLevelItem(0)->flags() & Qt::ItemIsEditable));
 }
 
@@ -226,7 +227,8 @@ void TestUebungViewer::dragCarriesNumber()
 
     const QPixmap pixmap = drag->pixmap();
     const QImage picture = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(picture.size(), QSize(viewer.columnWidth(0) + viewer.columnWidth(1), viewer.visualItemRect(item).height()));
+    QCOMPARE(
+        picture.size(), QSize(viewer.columnWidth(0) + viewer.columnWidth(1), viewer.visualItemRect(item).height()));
     const QRgb gray = QColor(QStringLiteral("lightgray")).rgb();
     QCOMPARE(picture.pixel(picture.width() - 1, 0), gray);
 
@@ -242,7 +244,8 @@ void TestUebungViewer::dragCarriesNumber()
                 bottom = qMax(bottom, y);
             }
     QVERIFY2(right >= 0, "the label is drawn");
-    const int labelWidth = QFontMetrics(viewer.font(), &pixmap).horizontalAdvance(QStringLiteral("1017b | Lenkerstand"));
+    const int labelWidth
+        = QFontMetrics(viewer.font(), &pixmap).horizontalAdvance(QStringLiteral("1017b | Lenkerstand"));
     QVERIFY(left <= 3);
     QVERIFY2(qAbs(right - labelWidth) <= 3, qPrintable(QStringLiteral("%1 vs %2").arg(right).arg(labelWidth)));
     QVERIFY(qAbs((top + bottom) / 2 - picture.height() / 2) <= 3);
@@ -288,7 +291,8 @@ void TestUebungViewer::fontChangeRefitsColumns()
     QFont larger = viewer.font();
     larger.setPointSize(larger.pointSize() * 3);
     viewer.setFont(larger);
-    QVERIFY2(viewer.columnWidth(0) > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(viewer.columnWidth(0))));
+    QVERIFY2(
+        viewer.columnWidth(0) > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(viewer.columnWidth(0))));
     QVERIFY(viewer.columnWidth(2) > valueBefore);
 }
 
