@@ -208,6 +208,34 @@ void TestTuvoDB::descriptorCountsOnlyWithFourColumns()
     QCOMPARE(db.getVersion(), valid ? QStringLiteral("v") : QString());
 }
 
+void TestTuvoDB::readDescriptorRestoresState()
+{
+    const QString file = path(QStringLiteral("restore.db"));
+    TuvoDB plain;
+    QVERIFY(plain.open(file, false));
+    // A file without Descriptor: the failed query leaves no trace in the error text.
+    plain.setErrorText(QStringLiteral("earlier failure"));
+    QCOMPARE(plain.getMagic(), -1);
+    QVERIFY(!plain.isDescriptorValid());
+    QCOMPARE(plain.errorText(), QStringLiteral("earlier failure"));
+    QVERIFY(plain.setMagic(ownMagic));
+    plain.close();
+
+    // Locked for reading, the Descriptor is still read, and the lock stays.
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(file, false));
+    QVERIFY(!db.unlockRead(nullptr));
+    QVERIFY(db.isReadProtected());
+    db.setErrorText(QStringLiteral("kept"));
+    QCOMPARE(db.getMagic(), ownMagic);
+    QVERIFY(db.isDescriptorValid());
+    QVERIFY(db.isReadProtected());
+    QCOMPARE(db.errorText(), QStringLiteral("kept"));
+    QueryResult result;
+    QVERIFY(!db.select("SELECT * FROM Descriptor;", result));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_READ_PROTECTED));
+}
+
 void TestTuvoDB::readPasswordMakesEverySelectFail()
 {
     const QString file = path(QStringLiteral("locked.db"));

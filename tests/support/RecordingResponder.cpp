@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <cstdio>
+#include <cstdlib>
+
 RecordingResponder::RecordingResponder() : m_previous(MessageSeam::responder())
 {
     MessageSeam::setResponder([this](const MessageRequest &request) {
@@ -27,6 +30,13 @@ void installUnexpectedBoxGuard()
 {
     MessageSeam::setResponder([](const MessageRequest &request) {
         const QByteArray text = "unexpected message box: " + request.title.toUtf8() + ": " + request.text.toUtf8();
+        // Outside a test function (the test object's constructor or destructor)
+        // Qt Test would not count a failure: stop the run loudly instead.
+        if (!QTest::currentTestFunction()) {
+            std::fprintf(stderr, "FAIL! %s\n", text.constData());
+            std::fflush(stderr);
+            std::abort();
+        }
         QTest::qFail(text.constData(), __FILE__, __LINE__);
         return request.defaultButton;
     });

@@ -34,7 +34,8 @@ private:
 /**
  * Installed for the whole test run: a box that no RecordingResponder answers
  * fails the running test (with its text) and gets its default button, instead
- * of blocking the test on a modal box.
+ * of blocking the test on a modal box. Outside a test function (where Qt Test
+ * would not count the failure) it ends the run with the text on stderr.
  */
 void installUnexpectedBoxGuard();
 

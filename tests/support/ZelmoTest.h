@@ -17,18 +17,21 @@
     {                                                                                                                  \
         qputenv("QT_QPA_PLATFORM",                                                                                     \
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));              \
+        /* Home and settings first: the application object already reads the */                                        \
+        /* user's configuration (logging rules) while it is being built.       */                                      \
+        TestEnvironment environment;                                                                                   \
         beginPlatformSetup();                                                                                          \
         QApplication app(argc, argv);                                                                                  \
         endPlatformSetup();                                                                                            \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
-        TestEnvironment environment;                                                                                   \
+        /* Guarded before the test object exists: its constructor may raise a box too. */                              \
+        installUnexpectedBoxGuard();                                                                                   \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         /* Qt Test installs its own message handler when logging starts and no */                                      \
         /* longer passes messages on, so the strict handler goes in after it.  */                                      \
         QTest::qInit(&test, argc, argv);                                                                               \
         installStrictMessageHandler();                                                                                 \
-        installUnexpectedBoxGuard();                                                                                   \
         const int failures = QTest::qRun();                                                                            \
         QTest::qCleanup();                                                                                             \
         return failures;                                                                                               \
