@@ -107,6 +107,13 @@ QString fromUtf8OrLatin1(const char *text, int length)
         while (len < length && text[len] != '\0')
             ++len;
     }
+    // Most stored values are numbers and plain words: pure ASCII reads the same in
+    // both encodings, so it skips the codec (every value of every query passes here).
+    bool ascii = true;
+    for (int i = 0; i < len && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(text, len);
     static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     static QTextCodec *const latin1 = QTextCodec::codecForName("ISO-8859-1");
     // Keep a leading byte-order mark as a character: the value must come back as stored.
