@@ -5,8 +5,6 @@
 
 #include <QDebug>
 
-#include <cstdlib>
-
 namespace {
 
 const char tableName[] = "wettkampf";
@@ -115,7 +113,7 @@ bool Competition::selectCompetitions(TuvoDB &db, TuvoDBList<Competition> &list, 
         competition.ID = stringToInt(row.value(0));
         // Read wide: dates from 2038 on do not fit 32 bits.
         const qint64 seconds = stringToInt64(row.value(1));
-        if (std::llabs(seconds) >= minDateSeconds)
+        if (seconds >= minDateSeconds || seconds <= -minDateSeconds)
             competition.Datum = secondsToDate(seconds);
         competition.Ort = row.value(2);
         competition.Veranstalter = row.value(3);

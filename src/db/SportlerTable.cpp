@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 
-#include <cstdlib>
-
 const char SportlerTable::tableName[] = "sportler";
 
 namespace {
@@ -235,7 +233,7 @@ Athlete SportlerTable::fromRow(const QStringList &row)
         case COL_JAHRGANG: {
             // Older files hold a plain year; newer ones seconds since 1970 at noon.
             const qint64 value = stringToInt64(text);
-            if (std::llabs(value) > 2999)
+            if (value > 2999 || value < -2999)
                 person.birthDate = secondsToDate(value);
             else
                 person.birthDate = QDate(static_cast<int>(value), 1, 1);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -207,6 +208,9 @@ qint64 dateToSeconds(const QDate &date)
 QDate secondsToDate(qint64 seconds)
 {
     if (seconds == 0)
+        return QDate();
+    // Only a hostile column holds this: the noon offset would overflow, and it is no date anyway.
+    if (seconds < std::numeric_limits<qint64>::min() + 43200)
         return QDate();
     return epoch().addDays((seconds - 43200) / 86400);
 }

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 class tst_Competition : public QObject
 {
     Q_OBJECT
@@ -135,6 +137,8 @@ private slots:
         QTest::newRow("-2999") << qint64(-2999) << false;
         QTest::newRow("3000") << qint64(3000) << true;
         QTest::newRow("-3000") << qint64(-3000) << true;
+        QTest::newRow("smallest 64-bit") << std::numeric_limits<qint64>::min() << false;
+        QTest::newRow("largest 64-bit") << std::numeric_limits<qint64>::max() << false;
     }
 
     void smallStoredValuesAreNoDate()

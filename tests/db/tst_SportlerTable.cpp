@@ -465,6 +465,11 @@ void TestSportlerTable::shortAndLongRows()
     QCOMPARE(a.Attributes, quint32(ATTRIBUTE_COMMISSAIRE | ATTRIBUTE_RESPONSIBLE));
     longRow[2] = QStringLiteral("0");
     QVERIFY(!SportlerTable::fromRow(longRow).birthDate.isValid());
+    // The far ends of the column's range are no date, and no overflow either.
+    longRow[2] = QStringLiteral("-9223372036854775808");
+    QVERIFY(!SportlerTable::fromRow(longRow).birthDate.isValid());
+    longRow[2] = QStringLiteral("9223372036854775807");
+    QVERIFY(!SportlerTable::fromRow(longRow).birthDate.isValid());
 }
 
 void TestSportlerTable::upgradesOldTableOnce()

@@ -46,6 +46,8 @@ private slots:
     void parseDateForms();
     void dateSeconds_data();
     void dateSeconds();
+    void secondsOutsideDateRange_data();
+    void secondsOutsideDateRange();
     void isSimilarScores_data();
     void isSimilarScores();
     void findMostSimilarPicksBest();
@@ -243,6 +245,22 @@ void TestTuvoUtil::dateSeconds()
     QCOMPARE(secondsToDate(seconds), date);
     // Through the text of a column, as the layers read it back.
     QCOMPARE(secondsToDate(stringToInt64(QString::number(seconds))), date);
+}
+
+void TestTuvoUtil::secondsOutsideDateRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("smallest 64-bit") << "-9223372036854775808";
+    QTest::newRow("below 64 bits") << "-99999999999999999999";
+    QTest::newRow("largest 64-bit") << "9223372036854775807";
+    QTest::newRow("above 64 bits") << "99999999999999999999";
+}
+
+void TestTuvoUtil::secondsOutsideDateRange()
+{
+    // A hostile date column gives no date, never an overflow.
+    QFETCH(QString, stored);
+    QVERIFY(!secondsToDate(stringToInt64(stored)).isValid());
 }
 
 void TestTuvoUtil::isSimilarScores_data()
