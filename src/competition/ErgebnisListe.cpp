@@ -147,10 +147,12 @@ bool WertungListeDB::getErgebnisListe(
                     copyText(m_working.VereinName, sizeof(m_working.VereinName), QString::fromUtf8(m_working.WbName));
             }
             m_working.Prufsumme = number(ColPrufsumme);
-            const int jury = number(ColGericht) - 1;
+            // The jury number is checked before it becomes an index: the file may hold any number.
+            const int gericht = number(ColGericht);
             const int state = number(ColState);
-            if (state < ACJudgementData::StateClosed || jury < 0 || jury > 2)
+            if (state < ACJudgementData::StateClosed || gericht < 1 || gericht > 3)
                 continue;
+            const int jury = gericht - 1;
             JuryRow &juryRow = m_juries[size_t(jury)];
             const int timeStamp = number(ColTimeStamp);
             // Only the latest judgement of a jury counts.

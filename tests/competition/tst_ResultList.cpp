@@ -7,6 +7,7 @@
 #include "sheets/Wertungsbogen.h"
 
 #include <cstring>
+#include <limits>
 
 typedef QList<int> IntList;
 
@@ -190,8 +191,10 @@ void TestResultList::onlyTheLatestJudgementOfAJuryCounts()
     const int older = file.addJudgement(sheet, file.wett, 4, 1, closed, 0, 500);
     QVERIFY(file.setTimeStamp(newer, 1700000100));
     QVERIFY(file.setTimeStamp(older, 1700000000));
-    // A jury number outside 1 to 3 never counts.
+    // A jury number outside 1 to 3 never counts, however far outside.
     file.addJudgement(sheet, file.wett, 4, 4, closed, 0, 900);
+    file.addJudgement(sheet, file.wett, 4, 0, closed, 0, 900);
+    QVERIFY(file.addJudgement(sheet, file.wett, 4, std::numeric_limits<int>::min(), closed, 0, 900) > 0);
     PtrList<Ergebnis_t> list;
     QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
     const Ergebnis_t *record = byStartnummer(list, 4);
