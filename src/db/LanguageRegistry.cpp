@@ -178,9 +178,13 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
             QCoreApplication::installTranslator(&qtTranslator);
         // The source texts are German: "DE" needs no program translation.
         if (currentPack.code != QLatin1String("DE")) {
-            const QString file = currentPack.hasTranslation
-                ? QStringLiteral("ViLo.qm")
-                : QStringLiteral("ViLo_%1.qm").arg(currentPack.fallbackLanguage.toLower());
+            // The fallback code may come from the data file: with a folder part it would
+            // name a file outside the pack's folder, so such a code counts as empty.
+            QString fallback = currentPack.fallbackLanguage.toLower();
+            if (fallback.contains(QLatin1Char('/')) || fallback.contains(QLatin1Char('\\')))
+                fallback.clear();
+            const QString file
+                = currentPack.hasTranslation ? QStringLiteral("ViLo.qm") : QStringLiteral("ViLo_%1.qm").arg(fallback);
             appTranslator.load(packFile(currentPack, file));
             QCoreApplication::installTranslator(&appTranslator);
         }

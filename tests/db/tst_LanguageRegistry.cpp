@@ -242,6 +242,7 @@ private slots:
     void baseTextOutsideCatalogue();
     void loadLanguageSequence();
     void storedChoiceComesFromDataFileFirst();
+    void storedFallbackStaysInPackFolder();
 
 private:
     QTemporaryDir m_tree;
@@ -551,6 +552,33 @@ void TestLanguageRegistry::storedChoiceComesFromDataFileFirst()
     // Outside input from the data file never leaves the scanned packs.
     props->setString("LANGUAGE", QStringLiteral(".."));
     QVERIFY(loadLanguage().code.isEmpty());
+    props->setDB(nullptr);
+}
+
+void TestLanguageRegistry::storedFallbackStaysInPackFolder()
+{
+    // A translation outside the pack, reachable through a folder below it.
+    const QDir root(m_tree.path());
+    QVERIFY(root.mkpath(QStringLiteral("HU/ViLo_x")));
+    QVERIFY(writeFile(root.filePath(QStringLiteral("outside.qm")), makeQm({ { "TuvoBaseText", "DE", "OUTSIDE" } })));
+    QTemporaryDir dir;
+    TuvoDB db;
+    QVERIFY(db.open(dir.filePath(QStringLiteral("props.db"))));
+    TuvoProps *props = TuvoProps::instance();
+    props->setDB(&db);
+    loadLanguage(QStringLiteral("DE"), QString());
+
+    // The fallback code comes from the data file: it never names a file outside the pack's folder.
+    props->setString("LANGUAGE", QStringLiteral("HU"));
+    props->setString("FBS_LANGUAGE", QStringLiteral("x/../../outside"));
+    QCOMPARE(loadLanguage().code, QStringLiteral("HU"));
+    QCOMPARE(currentLanguage().fallbackLanguage, QStringLiteral("x/../../outside"));
+    QCOMPARE(baseText(87), QStringLiteral("DE"));
+
+    // An ordinary fallback code still reaches its translation.
+    props->setString("FBS_LANGUAGE", QStringLiteral("gb"));
+    QCOMPARE(loadLanguage().code, QStringLiteral("HU"));
+    QCOMPARE(baseText(87), QStringLiteral("HU-gb"));
     props->setDB(nullptr);
 }
 
