@@ -435,7 +435,7 @@ void ReglementBrowser::pdf()
 void ReglementBrowser::openPdfLine(const QString &line, const QString &folder)
 {
     QUrl url(line, QUrl::TolerantMode);
-    if (!isWebAddress(url)) {
+    if (!isWebAddress(url) || !isAllowedExternal(url)) {
         qDebug().noquote() << "not a web address, not opened:" << line;
         return;
     }

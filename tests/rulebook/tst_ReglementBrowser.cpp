@@ -572,7 +572,7 @@ void TestReglementBrowser::pdfListMissing()
 void TestReglementBrowser::pdfOpensOnlyWebLines()
 {
     QVERIFY(writeFile(QStringLiteral("DE/Einrad.url"),
-        "file:///bin/sh\n/usr/bin/env\njavascript:alert(1)\nhttp://uci.example.org/einrad.htm\n"));
+        "file:///bin/sh\n/usr/bin/env\njavascript:alert(1)\nhttp:///einrad.pdf\nhttp://uci.example.org/einrad.htm\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
     responder.answer({ QMessageBox::Cancel });
