@@ -60,11 +60,7 @@ Federations Federations::byName(TuvoDB &db, const QString &code)
         federation.clear();
         return federation;
     }
-    TuvoDBList<NameIcon> rows;
-    if (federation.selectRows(db, rows, &federation) && !rows.isEmpty())
-        federation.assign(rows.first());
-    else
-        federation.clear();
+    federation.loadFirstMatch(db);
     return federation;
 }
 
@@ -74,10 +70,6 @@ Federations Federations::byID(TuvoDB &db, int id)
     if (id <= 0)
         return federation;
     federation.ID = id;
-    TuvoDBList<NameIcon> rows;
-    if (federation.selectRows(db, rows, &federation) && !rows.isEmpty())
-        federation.assign(rows.first());
-    else
-        federation.clear();
+    federation.loadFirstMatch(db);
     return federation;
 }

@@ -65,6 +65,15 @@ void NameIcon::assign(const NameIcon &row)
     Icon = row.Icon;
 }
 
+void NameIcon::loadFirstMatch(TuvoDB &db)
+{
+    TuvoDBList<NameIcon> rows;
+    if (selectRows(db, rows, this) && !rows.isEmpty())
+        assign(rows.first());
+    else
+        clear();
+}
+
 QString NameIcon::sqlInsertOrReplace()
 {
     QString sql = QStringLiteral("INSERT OR REPLACE INTO ") + tableName + QStringLiteral(" VALUES ( ");

@@ -62,6 +62,8 @@ public:
     QString LongName;
 
 protected:
+    /** Fills the record from the first row that it selects as its own filter; clears it when none does. */
+    void loadFirstMatch(TuvoDB &db);
     /** The code tables are created and seeded the first time a file is asked for them. */
     void ensureOnFirstUse(TuvoDB &db);
     int insertRow(TuvoDB &db);

@@ -89,11 +89,7 @@ Nations Nations::byName(TuvoDB &db, const QString &code)
         nation.clear();
         return nation;
     }
-    TuvoDBList<NameIcon> rows;
-    if (nation.selectRows(db, rows, &nation) && !rows.isEmpty())
-        nation.assign(rows.first());
-    else
-        nation.clear();
+    nation.loadFirstMatch(db);
     return nation;
 }
 
@@ -103,10 +99,6 @@ Nations Nations::byID(TuvoDB &db, int id)
     if (id <= 0)
         return nation;
     nation.ID = id;
-    TuvoDBList<NameIcon> rows;
-    if (nation.selectRows(db, rows, &nation) && !rows.isEmpty())
-        nation.assign(rows.first());
-    else
-        nation.clear();
+    nation.loadFirstMatch(db);
     return nation;
 }
