@@ -1,9 +1,9 @@
 #include "ZelmoTest.h"
 
+#include "DataFile.h"
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
-#include "helper_DataFile.h"
 
 #include <QSignalSpy>
 

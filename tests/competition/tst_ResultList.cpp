@@ -1,8 +1,8 @@
 #include "ZelmoTest.h"
 
+#include "DataFile.h"
 #include "competition/Ergebnis_t.h"
 #include "competition/WertungListeDB.h"
-#include "helper_DataFile.h"
 #include "sheets/WbPrintHeader.h"
 #include "sheets/Wertungsbogen.h"
 

@@ -1,11 +1,11 @@
 #include "ZelmoTest.h"
 
+#include "DataFile.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
 #include "competition/WertungListeDB.h"
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
-#include "helper_DataFile.h"
 
 #include <QSignalSpy>
 

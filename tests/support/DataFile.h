@@ -1,5 +1,5 @@
-#ifndef HELPER_DATAFILE_H
-#define HELPER_DATAFILE_H
+#ifndef DATAFILE_H
+#define DATAFILE_H
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACJudgementData.h"
