@@ -37,13 +37,13 @@ QDateTime timeOf(qint64 seconds)
     return seconds == 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(seconds);
 }
 
-QString tooManyTacticalText()
+} // namespace
+
+QString ACJudgementData::tooManyTacticalText()
 {
     return QCoreApplication::translate(
         "ACJudgementData", "Mehr als neun Zeilen mit taktischen Punkten können nicht gespeichert werden.");
 }
-
-} // namespace
 
 ACJudgementData::ACJudgementData()
 {

@@ -75,6 +75,9 @@ public:
     /** Writes the whole record to the debug log. */
     void debugPrint() const;
 
+    /** The refusal text of a judgement with more tactical rows than the table holds. */
+    static QString tooManyTacticalText();
+
     /**
      * The statement that stores this judgement (kept in sqlText). Empty when
      * more than nine rows carry tactical marks: the table has no room for them.

@@ -116,6 +116,11 @@ int ReglementDB::getGrundpunktzahl(ReglementDB *reglement)
     return 200;
 }
 
+bool hasRulebook(const ReglementDB *reglement)
+{
+    return reglement && reglement->isOpen();
+}
+
 int ReglementDB::athletesPerDiszi(DISZIPLINART art)
 {
     switch (art) {

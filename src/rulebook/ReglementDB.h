@@ -93,6 +93,12 @@ private:
     int m_year = -1;
 };
 
+/**
+ * True when there is a rule book to ask: a null pointer and a book whose file
+ * is not open both count as none, so callers fall back the same way for both.
+ */
+bool hasRulebook(const ReglementDB *reglement);
+
 /** Base points of a rule book; see ReglementDB::getGrundpunktzahl. */
 inline int getGrundpunktzahl(ReglementDB *reglement)
 {

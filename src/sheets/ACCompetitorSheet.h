@@ -2,26 +2,49 @@
 #define ACCOMPETITORSHEET_H
 
 #include "competition/ACCompetitorData.h"
+#include "competition/ACJudgementList.h"
+#include "competition/ACTeam.h"
 #include "db/Competition.h"
+#include "db/ExpandedAthlete.h"
+#include "db/Punkte.h"
+#include "db/TuvoDBList.h"
+#include "db/TuvoDBString.h"
+#include "rulebook/ACFigureList.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 
 class MeldeListeDB;
 class ReglementDB;
+struct SheetPrintHeader;
 
 /**
  * One competitor's scoring sheet seen in the setting of one competition: the
- * competitor's entry together with the entry-list database and the rule book
- * it is checked against. The sheet editor edits through it and hands it to
- * the exercise search panel, which reads the rule book and the exercise list.
+ * competitor's entry, its loaded line-up, the rule-book catalogue of its
+ * discipline, the judgements to print with it and the results of the rule
+ * checks. Every part of the program that checks, describes or prints a sheet
+ * does it through this class; it holds no widget.
  *
- * This is the sheet's core; the rule checks and the printed forms build on it.
+ * The rule checks are numbered 0 to 5; check n owns bit n of errorFlags (it
+ * found a fault) and of testedFlags (it ran against rule-book data), and its
+ * report lines begin with the number as "%02d: ".
  */
 class ACCompetitorSheet : public QObject
 {
     Q_OBJECT
 
 public:
+    /** Bits of errorFlags and testedFlags, one per check. */
+    enum Check {
+        CheckAthletes = 0x01,
+        CheckAgeClass = 0x02,
+        CheckFigures = 0x04,
+        CheckTransitions = 0x08,
+        CheckTurnsOnSpot = 0x10,
+        CheckSeparate = 0x20
+    };
+
     /** An empty sheet (default competitor) on the database and rule book (neither owned, both may be null). */
     ACCompetitorSheet(MeldeListeDB *db, ReglementDB *reglement, const Competition &competition);
     /** The same, then setCompetitor with the given competitor. */
@@ -30,11 +53,67 @@ public:
     ~ACCompetitorSheet() override;
     Q_DISABLE_COPY(ACCompetitorSheet)
 
-    /** Takes a copy of the competitor as the sheet's entry. */
-    void setCompetitor(const ACCompetitorData &competitor);
+    /** The competition of sheets whose own competition has no valid date; the judging screen sets it. */
+    static const Competition &currentCompetition();
+    static void setCurrentCompetition(const Competition &competition);
+
     /** Copies the record into the sheet's competition. */
     void setCompetition(const Competition &competition);
+    /** The sheet's competition when its date is valid, else the current competition. */
+    const Competition &getCompetition() const;
 
+    /**
+     * Takes a copy of the competitor, reloads the line-up and forgets the
+     * check results, the report, the judgement queue and the catalogue.
+     * Always true.
+     */
+    bool setCompetitor(const ACCompetitorData &competitor);
+    /** Loads the stored sheet with that ID (an empty one when missing) and sets it; the load's result. */
+    bool readFromDB(int id);
+
+    /** 0 for singles, 2 for every other discipline. */
+    int getDisciplineGroup() const;
+    /** Most exercises the rule book allows for discipline and age class; 30 without rule book. */
+    int getMaxFigures();
+    /** The line-up's athletes (which: 0 regular, 1 substitutes, 2 both); always 0. */
+    int getAthletes(TuvoDBList<ExpandedAthlete> &list, int which, bool upperSurnames);
+    /**
+     * The age classes the line-up may start in at the competition date. The
+     * entry ID is 0x200 + class for the women's name, 0x100 + class for the
+     * open one.
+     */
+    void getAgeClasses(QList<TuvoDBString> &list);
+    /** The rule-book exercises of the sheet's discipline, cached per discipline and language. */
+    const ACFigureList &getReglementFigures();
+    /** Exactly 30 records in slot order: the catalogue's exercise, or an empty record. */
+    void getFigures(ACFigureList &list);
+    /** Declared points in hundredths: the exercises' sum, or the stored points while the first slot is empty. */
+    Punkte_t getAufgestellt();
+    /** Fills the header texts; always true. */
+    bool getHeader(SheetPrintHeader &header);
+
+    /** Clears both flag sets and runs check 0/1 and, unless judged by hand, checks 2 to 5. True without error. */
+    bool testAll(bool handwertung);
+    /** testAll, then inserts or updates the competitor; false when a check or the write fails. */
+    bool testAndSave();
+    /** For pairs the empty slots between the two blocks (runs the exercise check); 0 otherwise. */
+    int getFirstBlockCount();
+
+    /** Checks 0 and 1: line-up, joint start and age class; brings club, age class and gender up to date. */
+    bool testAthletesAndAge();
+    /** Check 2: gaps, final exercise, repeated groups, blocks, counts; stores the declared points. */
+    bool testFigures();
+    /** Check 3: the required following exercises. */
+    bool testTransitions();
+    /** Check 4: the number of turns on the spot. */
+    bool testTurnsOnSpot();
+    /** Check 5: the number of single exercises. */
+    bool testSeparate();
+
+    quint8 errorFlags = 0;
+    quint8 testedFlags = 0;
+    /** The report lines of the last check run. */
+    QString report;
     /** The entry-list database the sheet reads its line-up from; not owned. */
     MeldeListeDB *db = nullptr;
     /** The rule book the sheet is checked against; may be null; not owned. */
@@ -43,6 +122,27 @@ public:
     Competition competition;
     /** The sheet itself: entrant, discipline, age class, declared points and the 30 exercise slots. */
     ACCompetitorData competitor;
+    /** The loaded line-up of the competitor. */
+    ACTeam team;
+    /** Judgements to print with the sheet; the print's callers fill it, the printed forms empty it. */
+    ACJudgementList judgements;
+    /** Empty slots between the two blocks of a pairs programme, found by the exercise check. */
+    int blockGap = 0;
+    /** Width of a border line in device pixels for the page being printed. */
+    int lineUnit = 0;
+
+signals:
+    void ageClassChanged(AK ak);
+    void clubChanged(int ID);
+
+private:
+    /** Appends "%02d: " + text + "\n" to the report. */
+    void addReportLine(int check, const QString &text);
+    /** Sets the check's error bit and writes the line. */
+    void addError(int check, const QString &text);
+
+    QString m_catalogueLanguage;
+    ACFigureList m_catalogue;
 };
 
 #endif

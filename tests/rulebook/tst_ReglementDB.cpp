@@ -27,6 +27,7 @@ private slots:
     void failedOpenForgetsLastBook_data();
     void failedOpenForgetsLastBook();
     void worksWithoutFile();
+    void countsAsRuleBookOnlyWhileOpen();
     void limits_data();
     void limits();
     void countedLists();
@@ -179,6 +180,17 @@ void TestReglementDB::refusesFileOfOtherMagic()
     QCOMPARE(db.getDisziplinName(5), QString("4er Einrad"));
     QVERIFY(!db.isNewReglement());
     QCOMPARE(ReglementDB::getGrundpunktzahl(&db), 200);
+}
+
+void TestReglementDB::countsAsRuleBookOnlyWhileOpen()
+{
+    QVERIFY(!hasRulebook(nullptr));
+    ReglementDB db;
+    QVERIFY(!hasRulebook(&db));
+    QVERIFY(openBook(db, QDate(2020, 1, 1)));
+    QVERIFY(hasRulebook(&db));
+    db.close();
+    QVERIFY(!hasRulebook(&db));
 }
 
 void TestReglementDB::failedOpenForgetsLastBook_data()

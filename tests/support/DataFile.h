@@ -45,13 +45,13 @@ public:
 
     int addAthlete(const QString &first, const QString &last, int clubId, const QString &nation = QString())
     {
-        Athlete athlete;
-        athlete.setVorname(first);
-        athlete.setNachname(last);
-        athlete.setNation(nation);
-        athlete.Verein = clubId;
-        athlete.Attributes = ATTRIBUTE_ATHLETE;
-        return db.insertAthlete(athlete);
+        return insertAthlete(first, last, clubId, nation, 0, QDate());
+    }
+
+    /** An athlete whose gender and birth date count, for line-ups and age classes. */
+    int addAthlete(const QString &first, const QString &last, int clubId, Geschlecht gender, const QDate &birthDate)
+    {
+        return insertAthlete(first, last, clubId, QString(), gender, birthDate);
     }
 
     int addCompetition(const QString &name)
@@ -134,6 +134,20 @@ public:
     bool opened = false;
 
 private:
+    int insertAthlete(const QString &first, const QString &last, int clubId, const QString &nation, Geschlecht gender,
+        const QDate &birthDate)
+    {
+        Athlete athlete;
+        athlete.setVorname(first);
+        athlete.setNachname(last);
+        athlete.setNation(nation);
+        athlete.gender = gender;
+        athlete.birthDate = birthDate;
+        athlete.Verein = clubId;
+        athlete.Attributes = ATTRIBUTE_ATHLETE;
+        return db.insertAthlete(athlete);
+    }
+
     QString m_path;
 };
 
