@@ -35,7 +35,10 @@ QStringList messageLines(const QString &text)
 
 ACCompetitorSheet::ACCompetitorSheet(MeldeListeDB *db, ReglementDB *reglement, const Competition &competition)
     : db(db), reglement(reglement), competition(competition), team(db, reglement, 0)
-{ }
+{
+    static const int akType = qRegisterMetaType<AK>("AK");
+    Q_UNUSED(akType)
+}
 
 ACCompetitorSheet::ACCompetitorSheet(
     MeldeListeDB *db, const ACCompetitorData &competitor, ReglementDB *reglement, const Competition &competition)

@@ -16,7 +16,7 @@
  * exercises, a 0.29 exercise, a third 1001 and plenty of distinct groups, so
  * whole programmes can be written without repeating a group.
  *   singles 1030a..1059a, two bicycles 2030a..2049a, one bicycle 2301a..2315a,
- *   all 1.00 points; 1301a 1.00 and 2250a 3.00 end a programme.
+ *   all 1.00 points; 1301a 1.00 and 2250a 3.00 end a programme; the turns 1101b and 1205b.
  */
 inline RuleBookOptions sheetBookOptions()
 {
@@ -25,6 +25,8 @@ inline RuleBookOptions sheetBookOptions()
     sql << "INSERT INTO uebungen VALUES ('1003a', 'Kleiner Kreis', 0.29);"
         << "INSERT INTO uebungen VALUES ('1001c', 'Kreis einhändig', 1.10);"
         << "INSERT INTO uebungen VALUES ('1301a', 'Abgang', 1.00);"
+        << "INSERT INTO uebungen VALUES ('1101b', 'Drehung rückwärts', 2.40);"
+        << "INSERT INTO uebungen VALUES ('1205b', 'Doppeldrehung rückwärts', 3.10);"
         << "INSERT INTO uebungen VALUES ('2250a', 'Paarabgang', 3.00);";
     for (int n = 1030; n <= 1059; ++n)
         sql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', 'Einzel %1', 1.00);").arg(n);
