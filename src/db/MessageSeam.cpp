@@ -27,6 +27,8 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
 
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setDefaultButton(request.defaultButton);
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
     if (fixedSize)
         box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
     box.exec();

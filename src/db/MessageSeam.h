@@ -14,6 +14,8 @@ struct MessageRequest
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;
     QString text;
+    /** Shown behind the box's "Details" button; empty for none. */
+    QString details;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
 };

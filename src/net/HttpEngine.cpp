@@ -1,0 +1,539 @@
+#include "net/HttpEngine.h"
+
+#include "net/InvalidReply.h"
+#include "net/NetMessageSeam.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSslConfiguration>
+#include <QSysInfo>
+#include <QUrlQuery>
+
+namespace {
+
+HttpEngine *singleInstance = nullptr;
+
+const char *const settingsKey = "HTTP_enabled";
+const char *const fileNameProperty = "FILENAME";
+const char *const fileErrorProperty = "FILEERROR";
+
+// A piece of a download goes to the partial file once this much has arrived.
+constexpr qint64 minimumPiece = 4096;
+constexpr int nextAfterSuccessMs = 100;
+constexpr int nextAfterFailureMs = 1000;
+
+// Error code logged for a download whose partial file could not be written or renamed.
+constexpr int fileFailure = 5;
+
+QString partName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".part");
+}
+
+const char *operationName(QNetworkAccessManager::Operation operation)
+{
+    switch (operation) {
+    case QNetworkAccessManager::HeadOperation:
+        return "HEAD";
+    case QNetworkAccessManager::GetOperation:
+        return "GET";
+    case QNetworkAccessManager::PutOperation:
+        return "PUT";
+    case QNetworkAccessManager::PostOperation:
+        return "POST";
+    case QNetworkAccessManager::DeleteOperation:
+        return "DEL";
+    case QNetworkAccessManager::CustomOperation:
+        return "CUSTOM";
+    default:
+        return "???";
+    }
+}
+
+// Credentials never reach the debug log.
+bool isCredentialHeader(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    return lower == "authorization" || lower == "proxy-authorization" || lower == "cookie";
+}
+
+// The method name of a slot signature as SLOT() writes it: "1name(QNetworkReply*)" gives "name".
+// Normalised first, so a blank before "(" does not end up in the name.
+QByteArray slotName(const char *slot)
+{
+    QByteArray signature = QMetaObject::normalizedSignature(slot);
+    const int paren = signature.indexOf('(');
+    if (paren > 0)
+        signature.truncate(paren);
+    QByteArray name;
+    for (const char c : qAsConst(signature)) {
+        if (c < '0' || c > '9')
+            name.append(c);
+    }
+    return name;
+}
+
+} // namespace
+
+HttpEngine *HttpEngine::instance()
+{
+    if (!singleInstance)
+        singleInstance = new HttpEngine;
+    return singleInstance;
+}
+
+// The application object owns the engine, so it goes with the application
+// even after `quit` has forgotten it.
+HttpEngine::HttpEngine()
+    : QObject(QCoreApplication::instance())
+    , manager(new QNetworkAccessManager)
+{
+    // Qt 5.15 follows no redirect by default; said here so it stays that way:
+    // a redirect must never lead from HTTPS to plain HTTP behind the caller's back.
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    connect(manager, &QNetworkAccessManager::finished, this, &HttpEngine::httpResponse);
+    timeoutTimer.setSingleShot(true);
+    connect(&timeoutTimer, &QTimer::timeout, this, &HttpEngine::timeout);
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpEngine::quit);
+    internetAccessAllowed = QSettings().value(QLatin1String(settingsKey), true).toBool();
+}
+
+HttpEngine::~HttpEngine()
+{
+    quit();
+}
+
+QByteArray HttpEngine::userAgent()
+{
+    // The machine's name stays out: the service has no use for it.
+    static const QByteArray agent = QStringLiteral("ViLo-HttpEngine (%1 %2)")
+                                        .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture())
+                                        .toUtf8();
+    return agent;
+}
+
+void HttpEngine::get(const QUrl &url, QObject *receiver, const char *slot)
+{
+    qDebug() << "HttpEngine::get" << url.toDisplayString();
+    if (!checkReceiver(receiver, slot, "get"))
+        return;
+    Request request;
+    request.request = QNetworkRequest(url);
+    request.request.setRawHeader("User-Agent", userAgent());
+    request.verb = 1;
+    request.receiver = receiver;
+    request.slot = slot;
+    enqueue(request);
+}
+
+void HttpEngine::get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot)
+{
+    qDebug() << "HttpEngine::get" << url.toDisplayString();
+    if (!checkReceiver(receiver, slot, "get"))
+        return;
+    if (!prepareTarget(saveAs))
+        return;
+    Request request;
+    request.request = QNetworkRequest(url);
+    request.request.setRawHeader("User-Agent", userAgent());
+    request.verb = 1;
+    request.receiver = receiver;
+    request.slot = slot;
+    request.saveAs = saveAs;
+    enqueue(request);
+}
+
+void HttpEngine::put(const QNetworkRequest &networkRequest, const QByteArray &body, QObject *receiver, const char *slot)
+{
+    qDebug() << "HttpEngine::put" << networkRequest.url().toDisplayString();
+    if (!checkReceiver(receiver, slot, "put"))
+        return;
+    Request request;
+    request.body = body;
+    request.request = networkRequest;
+    request.verb = 3;
+    request.receiver = receiver;
+    request.slot = slot;
+    enqueue(request);
+}
+
+void HttpEngine::post(const QUrl &url, const QByteArray &body)
+{
+    Request request;
+    request.body = body;
+    request.request = QNetworkRequest(url);
+    request.request.setRawHeader("User-Agent", userAgent());
+    request.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    request.verb = 2;
+    enqueue(request);
+}
+
+void HttpEngine::post(const QUrl &url, const QUrlQuery &query)
+{
+    post(url, query.query().toUtf8());
+}
+
+void HttpEngine::setTimeout(int ms)
+{
+    timeoutMs = ms;
+}
+
+void HttpEngine::setMaxAttempts(int n)
+{
+    maxAttempts = n;
+}
+
+bool HttpEngine::internetAccess() const
+{
+    return internetAccessAllowed;
+}
+
+void HttpEngine::setTestCertificates(const QList<QSslCertificate> &certificates)
+{
+    testCertificates = certificates;
+}
+
+bool HttpEngine::checkReceiver(QObject *&receiver, const char *&slot, const char *operation)
+{
+    if (!receiver || !slot) {
+        receiver = nullptr;
+        slot = nullptr;
+        return true;
+    }
+    // SLOT() puts the method code "1" first; the argument check wants the bare signature.
+    const char *signature = (*slot == '1' || *slot == '2') ? slot + 1 : slot;
+    const QByteArray method = QMetaObject::normalizedSignature(signature);
+    if (!QMetaObject::checkConnectArgs("finished(QNetworkReply*)", method.constData())) {
+        qDebug("HttpEngine::%s: receiver method is not compatible, ignoring request", operation);
+        return false;
+    }
+    connect(receiver, &QObject::destroyed, this, &HttpEngine::objectDeleted, Qt::UniqueConnection);
+    return true;
+}
+
+void HttpEngine::enqueue(const Request &request)
+{
+    bool wasEmpty = false;
+    {
+        QMutexLocker lock(&queueLock);
+        wasEmpty = queue.isEmpty();
+        queue.append(request);
+    }
+    if (wasEmpty) {
+        attempt = 0;
+        sendFromQueue();
+    }
+}
+
+void HttpEngine::removeHead()
+{
+    QMutexLocker lock(&queueLock);
+    if (!queue.isEmpty())
+        queue.removeFirst();
+    attempt = 0;
+}
+
+bool HttpEngine::prepareTarget(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    QString errors;
+    for (const QString &name : { fileName, partName(fileName) }) {
+        const QFileInfo info(name);
+        // A link is removed like a file, so nothing is ever written through it.
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if (info.isFile() || info.isSymLink()) {
+            if (!QFile::remove(name))
+                errors += QStringLiteral("<br>")
+                    + tr("%1 existiert, kann aber nicht überschrieben werden!").arg(name.toHtmlEscaped());
+        } else {
+            errors += QStringLiteral("<br>") + tr("%1 existiert, ist aber keine Datei!").arg(name.toHtmlEscaped());
+        }
+    }
+    if (errors.isEmpty())
+        return true;
+    NetMessage message;
+    message.icon = QMessageBox::Information;
+    message.title = tr("Download");
+    message.text = errors + QStringLiteral("<br><br>") + tr("Die Datei kann nicht heruntergeladen werden!");
+    message.buttons = QMessageBox::Ok;
+    message.defaultButton = QMessageBox::Ok;
+    NetMessageSeam::show(message);
+    return false;
+}
+
+void HttpEngine::sendFromQueue()
+{
+    Request head;
+    {
+        QMutexLocker lock(&queueLock);
+        if (busy) {
+            lock.unlock();
+            qDebug(">>>>>>>>>>>  HttpEngine::sendFromQueue  called, while active <<<<<<<<<<<<<<<<<<");
+            return;
+        }
+        if (queue.isEmpty())
+            return;
+        if (!manager) {
+            // A caller that kept the engine past `quit`: nothing is sent any more.
+            queue.clear();
+            lock.unlock();
+            qDebug("HttpEngine::sendFromQueue after quit, request dropped");
+            return;
+        }
+        head = queue.first();
+        busy = true;
+    }
+
+    if (!prepareTarget(head.saveAs)) {
+        removeHead();
+        busy = false;
+        QTimer::singleShot(nextAfterSuccessMs, Qt::PreciseTimer, this, &HttpEngine::sendFromQueue);
+        return;
+    }
+
+    if (!internetAccessAllowed) {
+        m_reply = new InvalidReply(head.request);
+        m_reply->setProperty(fileNameProperty, head.saveAs);
+        attempt = maxAttempts;
+        httpResponse(m_reply);
+        return;
+    }
+
+    QNetworkRequest request = head.request;
+    QUrl url = request.url();
+    if (url.scheme().isEmpty()) {
+        url.setScheme(QStringLiteral("file"));
+        request.setUrl(url);
+    }
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        if (!testCertificates.isEmpty())
+            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + testCertificates);
+        request.setSslConfiguration(tls);
+    }
+
+    switch (head.verb) {
+    case 2:
+        m_reply = manager->post(request, head.body);
+        break;
+    case 3:
+        m_reply = manager->put(request, head.body);
+        break;
+    default:
+        m_reply = manager->get(request);
+        break;
+    }
+    qDebug("HttpEngine::sendFromQueue  m_reply = %p", static_cast<void *>(m_reply));
+    logRequest(head, m_reply);
+
+    m_reply->setReadBufferSize(0);
+    m_reply->setProperty(fileNameProperty, head.saveAs);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpEngine::progress);
+    connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpEngine::progress);
+    timeoutTimer.start(timeoutMs);
+}
+
+void HttpEngine::logRequest(const Request &request, QNetworkReply *reply) const
+{
+    qDebug().noquote() << operationName(reply->operation()) << reply->url().toDisplayString();
+    const QNetworkRequest &networkRequest = request.request;
+    for (const QByteArray &name : networkRequest.rawHeaderList()) {
+        const QByteArray value = isCredentialHeader(name) ? QByteArray("<hidden>") : networkRequest.rawHeader(name);
+        qDebug().noquote() << QString::fromUtf8(name + " = " + value);
+    }
+    if (!request.body.isEmpty() || networkRequest.header(QNetworkRequest::ContentTypeHeader).isValid()) {
+        qDebug("-----  content ---------");
+        qDebug().noquote() << QString::fromUtf8(request.body);
+        qDebug(" ");
+    }
+}
+
+bool HttpEngine::appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes)
+{
+    QFile part(partName(fileName));
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray data = bytes < 0 ? reply->readAll() : reply->read(bytes);
+    const bool written = part.write(data) == data.size() && part.flush();
+    part.close();
+    return written;
+}
+
+void HttpEngine::progress()
+{
+    // A late signal of an earlier attempt's reply says nothing about this one.
+    if (sender() && sender() != m_reply)
+        return;
+    timeoutTimer.start(timeoutMs);
+    if (!m_reply || m_reply->error() != QNetworkReply::NoError)
+        return;
+    const QString fileName = m_reply->property(fileNameProperty).toString();
+    if (fileName.isEmpty())
+        return;
+    const qint64 available = m_reply->bytesAvailable();
+    qDebug() << "saveAs" << fileName << available << "/" << m_reply->size();
+    if (available < minimumPiece)
+        return;
+    if (!appendPart(m_reply, fileName, available)) {
+        qDebug("writing part. failed ");
+        timeout();
+        return;
+    }
+    emit downloadProgress(fileName, QFileInfo(partName(fileName)).size());
+}
+
+void HttpEngine::timeout()
+{
+    qDebug("HttpEngine::timeout() m_reply=%p", static_cast<void *>(m_reply));
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort();
+}
+
+void HttpEngine::httpResponse(QNetworkReply *reply)
+{
+    qDebug("HttpEngine::httpResponse(%p) %p", static_cast<void *>(reply), static_cast<void *>(m_reply));
+    timeoutTimer.stop();
+    QNetworkReply *const handled = m_reply;
+    m_reply = nullptr;
+    if (!handled) {
+        qDebug(">>>>>>>>>>>>>><< void HttpEngine::httpResponse  called twice !!! <<<<<<<<<<<<<<<<<<< ");
+        return;
+    }
+
+    int error = handled->error();
+    const QString fileName = handled->property(fileNameProperty).toString();
+    if (error == QNetworkReply::NoError && !fileName.isEmpty()) {
+        qDebug() << "FINALE saveAs" << fileName << handled->bytesAvailable() << "/" << handled->size();
+        QFile part(partName(fileName));
+        QString fileError;
+        if (!appendPart(handled, fileName, -1)) {
+            fileError = tr("%1 kann nicht geschrieben werden.").arg(part.fileName());
+            part.remove();
+        } else if (!part.rename(fileName)) {
+            fileError = tr("%1 kann nicht in %2 umbenannt werden: %3")
+                            .arg(part.fileName(), fileName, part.errorString());
+        }
+        if (!fileError.isEmpty()) {
+            // The transfer itself succeeded, so error() stays 0: receivers tell by this property.
+            handled->setProperty(fileErrorProperty, fileError);
+            error = fileFailure;
+        }
+    }
+
+    if (error != QNetworkReply::NoError) {
+        ++attempt;
+        if (attempt < maxAttempts) {
+            qDebug("HttpEngine::httpResponse attempt %d failed, error=%d, trying again", attempt, error);
+            busy = false;
+            QTimer::singleShot(nextAfterFailureMs, Qt::PreciseTimer, this, &HttpEngine::sendFromQueue);
+            handled->deleteLater();
+            return;
+        }
+    }
+    qDebug("HttpEngine::httpResponse finished error=%d", error);
+
+    bool hasHead = false;
+    Request head;
+    {
+        QMutexLocker lock(&queueLock);
+        hasHead = !queue.isEmpty();
+        if (hasHead)
+            head = queue.first();
+    }
+    if (!hasHead || !head.slot)
+        emit finished(handled);
+    else
+        deliver(handled, head);
+
+    removeHead();
+    busy = false;
+    QTimer::singleShot(error == QNetworkReply::NoError ? nextAfterSuccessMs : nextAfterFailureMs, Qt::PreciseTimer,
+        this, &HttpEngine::sendFromQueue);
+    handled->deleteLater();
+}
+
+void HttpEngine::deliver(QNetworkReply *reply, const Request &head)
+{
+    qDebug("special processing required");
+    if (!head.receiver) {
+        qDebug("receiver was deleted, ignoring data ...");
+        return;
+    }
+    const QByteArray name = slotName(head.slot);
+    if (!QMetaObject::invokeMethod(head.receiver, name.constData(), Qt::AutoConnection, Q_ARG(QNetworkReply *, reply)))
+        qWarning("HttpEngine: the receiver has no slot %s(QNetworkReply*), answer dropped", name.constData());
+}
+
+void HttpEngine::objectDeleted(QObject *obj)
+{
+    qDebug("object %p will be deleted now", static_cast<void *>(obj));
+    QMutexLocker lock(&queueLock);
+    // Only a head that is being sent runs on; a waiting head vanishes like the rest.
+    int first = 0;
+    if (busy && !queue.isEmpty() && queue.first().receiver == obj) {
+        qDebug("resetting receiver for current request ...");
+        queue.first().receiver = nullptr;
+        attempt = maxAttempts;
+        first = 1;
+    }
+    for (int i = queue.size() - 1; i >= first; --i) {
+        if (queue.at(i).receiver != obj)
+            continue;
+        qDebug("removing request (%d) ...", i);
+        queue.removeAt(i);
+        if (i == 0)
+            attempt = 0;
+    }
+}
+
+void HttpEngine::quit()
+{
+    qDebug("HttpEngine::quit()");
+    if (singleInstance == this)
+        singleInstance = nullptr;
+    {
+        QMutexLocker lock(&queueLock);
+        queue.clear();
+    }
+    m_reply = nullptr;
+    timeoutTimer.stop();
+    delete manager;
+    manager = nullptr;
+}
+
+void HttpEngine::enableHttp()
+{
+    NetMessage message;
+    message.icon = QMessageBox::Critical;
+    message.title = tr("Internetzugriff");
+    message.text = tr("Bei <b>neueren Linuxversionen</b> kann es bei der Initialisierung der Internetverbindung zum "
+                      "<b>Programmabsturz</b> kommen.<br>Weiter Informationen finden Sie unter <b>Details</b>.<p>"
+                      "Sollte es zum Programmabsturz kommen, wird der Internetzugriff automatisch deaktiviert.<p>"
+                      "Wollen Sie den <b>Internetzugriff</b> erlauben?");
+    // No advice to weaken the system's OpenSSL settings: they protect every program.
+    message.details = tr("Das Problem liegt an OpenSSL.\n\n"
+                         "Hinweise: \n"
+                         "  - Meist behebt eine Aktualisierung des Systems das Problem.\n"
+                         "  - Bitte schwächen Sie die Einstellungen in /etc/ssl/openssl.cnf nicht ab: "
+                         "sie schützen die Verbindungen aller Programme.\n"
+                         "  - Ohne Internetzugriff arbeitet das Programm weiter; nur die Suche nach "
+                         "neuen Versionen entfällt.\n");
+    message.buttons = QMessageBox::Yes | QMessageBox::No;
+    message.defaultButton = QMessageBox::No;
+    const bool allowed = NetMessageSeam::show(message) == QMessageBox::Yes;
+    QSettings().setValue(QLatin1String(settingsKey), allowed);
+    internetAccessAllowed = allowed;
+    qDebug("HttpEngine::enableHttp internet access %s", allowed ? "allowed" : "switched off");
+}

@@ -1,0 +1,131 @@
+#ifndef HTTPENGINE_H
+#define HTTPENGINE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrlQuery;
+
+/**
+ * The program's single access point for HTTP, and through the same road for
+ * local files named by a URL without a scheme.
+ *
+ * Requests wait in a queue and are sent one at a time, in the order they came:
+ * the next one 100 ms after a success, 1000 ms after a failure. An attempt that
+ * shows no progress for `setTimeout` milliseconds is aborted; a failed attempt
+ * is tried again 1000 ms later, `setMaxAttempts` tries in all. A download is
+ * appended to "<target>.part" in pieces of at least 4096 bytes and renamed to
+ * the target when complete. The finished reply goes to the receiver's slot,
+ * named as Qt's SLOT() macro writes it, and is deleted after the slot returns;
+ * a request without a slot is announced by `finished`.
+ *
+ * HTTPS verifies the server's chain and host name against the system's
+ * trusted certificates and requires TLS 1.2 or later; TLS errors are never
+ * ignored and redirects are not followed.
+ *
+ * Every call, signal and timer runs on the GUI thread.
+ */
+class HttpEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    /** One queued request; the queue copies it. */
+    struct Request
+    {
+        QByteArray body;
+        QNetworkRequest request;
+        /** 1 GET, 2 POST, 3 PUT. */
+        int verb = 1;
+        QObject *receiver = nullptr;
+        /** The receiver's slot as SLOT() writes it ("1name(QNetworkReply*)"); constant text of the caller. */
+        const char *slot = nullptr;
+        /** Where a download is stored; empty when the body stays in the reply. */
+        QString saveAs;
+    };
+
+    /** The single engine, created on first use and again after `quit`. */
+    static HttpEngine *instance();
+    ~HttpEngine() override;
+    Q_DISABLE_COPY(HttpEngine)
+
+    /** Queues a GET whose answer goes to the receiver's slot. */
+    void get(const QUrl &url, QObject *receiver, const char *slot);
+    /** Queues a GET whose body is stored under saveAs; dropped when the target cannot be prepared. */
+    void get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot);
+    /** Queues a PUT; the request's headers are sent unchanged. */
+    void put(const QNetworkRequest &request, const QByteArray &body, QObject *receiver, const char *slot);
+    /** Queues a form POST without a receiver; its reply is announced by `finished`. */
+    void post(const QUrl &url, const QByteArray &body);
+    void post(const QUrl &url, const QUrlQuery &query);
+
+    /** Inactivity time-out of one attempt in milliseconds (10000 by default). */
+    void setTimeout(int ms);
+    /** Tries per request, the first included (3 by default). */
+    void setMaxAttempts(int n);
+    /** Whether requests reach the network; read from "HTTP_enabled" at construction. */
+    bool internetAccess() const;
+
+    /**
+     * Trusts these certificates beside the system's store for HTTPS. For tests
+     * against a local server with a certificate of their own; the program never
+     * calls it.
+     */
+    void setTestCertificates(const QList<QSslCertificate> &certificates);
+
+    /** The User-Agent text sent with GET and POST. */
+    static QByteArray userAgent();
+
+signals:
+    /** A finished reply whose request has no slot. */
+    void finished(QNetworkReply *reply);
+    /** A piece was appended to the partial file of the download `filename`, now `size` bytes long. */
+    void downloadProgress(QString filename, qlonglong size);
+
+public slots:
+    void sendFromQueue();
+    void httpResponse(QNetworkReply *reply);
+    void progress();
+    void timeout();
+    void objectDeleted(QObject *obj);
+    /** Drops the queue and the network manager and forgets the single instance. */
+    void quit();
+    /** Asks whether internet access is allowed, stores the answer under "HTTP_enabled" and applies it. */
+    void enableHttp();
+
+private:
+    HttpEngine();
+
+    bool checkReceiver(QObject *&receiver, const char *&slot, const char *operation);
+    void enqueue(const Request &request);
+    void removeHead();
+    void deliver(QNetworkReply *reply, const Request &head);
+    /** Makes room for a download: removes an old target and partial file; false when something is in the way. */
+    static bool prepareTarget(const QString &fileName);
+    void logRequest(const Request &request, QNetworkReply *reply) const;
+    /** Appends what the reply holds to the partial file; false when it could not. */
+    static bool appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes);
+
+    QList<Request> queue;
+    QMutex queueLock;
+    QNetworkAccessManager *manager = nullptr;
+    QNetworkReply *m_reply = nullptr;
+    int maxAttempts = 3;
+    int timeoutMs = 10000;
+    int attempt = 0;
+    QTimer timeoutTimer;
+    bool busy = false;
+    bool internetAccessAllowed = true;
+    QList<QSslCertificate> testCertificates;
+};
+
+#endif

@@ -1,0 +1,782 @@
+#include "helper_NetMessages.h"
+
+#include "LocalHttpServer.h"
+#include "ZelmoTest.h"
+#include "net/HttpEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSettings>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(LocalHttpServer::Answer)
+
+namespace {
+
+// What a receiving slot saw of its reply; the reply itself is gone afterwards.
+struct Delivery
+{
+    QString receiver;
+    QUrl url;
+    int error = 0;
+    QString errorText;
+    QByteArray body;
+    int status = 0;
+    QVariant fileError;
+    qint64 atMs = 0;
+    // State of the download target at the moment of delivery.
+    bool targetIsFile = false;
+    QByteArray targetContent;
+    bool partLeft = false;
+};
+
+QByteArray patternBody(int size)
+{
+    QByteArray body;
+    body.reserve(size);
+    for (int i = 0; i < size; ++i)
+        body.append(char('a' + (i * 7 + i / 251) % 26));
+    return body;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class Receiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    Receiver(const QString &name, QList<Delivery> &log, std::function<qint64()> clock, const QString &target = QString())
+        : m_name(name)
+        , m_log(log)
+        , m_clock(std::move(clock))
+        , m_target(target)
+    {
+    }
+
+public slots:
+    void dataFromHttp(QNetworkReply *reply)
+    {
+        Delivery delivery;
+        delivery.receiver = m_name;
+        delivery.url = reply->url();
+        delivery.error = reply->error();
+        delivery.errorText = reply->errorString();
+        delivery.body = reply->readAll();
+        delivery.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delivery.fileError = reply->property("FILEERROR");
+        delivery.atMs = m_clock ? m_clock() : 0;
+        if (!m_target.isEmpty()) {
+            delivery.targetIsFile = QFileInfo(m_target).isFile();
+            delivery.targetContent = readFile(m_target);
+            delivery.partLeft = QFileInfo::exists(m_target + QStringLiteral(".part"));
+        }
+        m_log.append(delivery);
+    }
+    void wrongArgument(int) { }
+    void tooManyArguments(QNetworkReply *, int) { }
+
+private:
+    QString m_name;
+    QList<Delivery> &m_log;
+    std::function<qint64()> m_clock;
+    QString m_target;
+};
+
+class tst_HttpEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void answersQueuedRequestsInOrder();
+    void sendsUserAgentWithoutHostName();
+    void retriesFailingServerThenDeliversError_data();
+    void retriesFailingServerThenDeliversError();
+    void abortsStalledTransferAndTriesAgain();
+    void progressKeepsSlowTransferAlive();
+    void downloadsThroughPartialFile_data();
+    void downloadsThroughPartialFile();
+    void folderInTargetPlaceShowsBoxAndSendsNothing_data();
+    void folderInTargetPlaceShowsBoxAndSendsNothing();
+    void targetBlockedWhileQueuedIsDropped();
+    void destroyedReceiverGetsNothingAndNextFollows();
+    void incompatibleSlotDropsRequest_data();
+    void incompatibleSlotDropsRequest();
+    void slotSpellingsReachTheSlot_data();
+    void slotSpellingsReachTheSlot();
+    void requestWithoutSlotEndsInFinished();
+    void postSendsFormWithoutReceiver();
+    void putSendsRequestHeadersUnchanged();
+    void switchedOffAccessDeliversError99AtOnce();
+    void enableHttpStoresAndAppliesAnswer_data();
+    void enableHttpStoresAndAppliesAnswer();
+    void storedSettingDecidesAccessAtStart_data();
+    void storedSettingDecidesAccessAtStart();
+    void readsLocalFileWithoutScheme();
+    void httpsVerifiesCertificateAndHostName_data();
+    void httpsVerifiesCertificateAndHostName();
+    void httpsRedirectToPlainHttpIsNotFollowed();
+    void failedFinalRenameIsDeliveredWithFileError();
+    void quitDropsQueueAndForgetsInstance();
+
+private:
+    /** A fresh engine, as the program has at start. */
+    void renewEngine();
+    std::function<qint64()> clockOf(const LocalHttpServer &server)
+    {
+        return [&server] { return server.elapsed(); };
+    }
+
+    HttpEngine *engine = nullptr;
+    QList<Delivery> deliveries;
+    QTemporaryDir dir;
+};
+
+void tst_HttpEngine::initTestCase()
+{
+    // Lets QSignalSpy record the engine's finished signal.
+    qRegisterMetaType<QNetworkReply *>();
+    routeNetMessagesToMessageSeam();
+    QVERIFY(dir.isValid());
+}
+
+void tst_HttpEngine::renewEngine()
+{
+    delete HttpEngine::instance();
+    engine = HttpEngine::instance();
+}
+
+void tst_HttpEngine::init()
+{
+    QSettings().remove(QStringLiteral("HTTP_enabled"));
+    renewEngine();
+    deliveries.clear();
+}
+
+void tst_HttpEngine::cleanup()
+{
+    // Nothing of one test's queue may reach the next.
+    delete HttpEngine::instance();
+    engine = nullptr;
+    QSettings().remove(QStringLiteral("HTTP_enabled"));
+}
+
+void tst_HttpEngine::answersQueuedRequestsInOrder()
+{
+    LocalHttpServer server;
+    QVERIFY(server.isListening());
+    server.script(QStringLiteral("/first"), LocalHttpServer::Answer::ok("one"));
+    server.script(QStringLiteral("/second"), LocalHttpServer::Answer::ok("two"));
+    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
+
+    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/second")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 10000);
+
+    QCOMPARE(deliveries.at(0).body, QByteArray("one"));
+    QCOMPARE(deliveries.at(1).body, QByteArray("two"));
+    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).path, QByteArray("/first"));
+    QCOMPARE(requests.at(1).path, QByteArray("/second"));
+    // The second goes out only after the first was answered, and 100 ms later (1000 ms would mean a failure).
+    const qint64 gap = requests.at(1).atMs - deliveries.at(0).atMs;
+    QVERIFY2(gap >= 100, qPrintable(QString::number(gap)));
+    QVERIFY2(gap < 900, qPrintable(QString::number(gap)));
+}
+
+void tst_HttpEngine::sendsUserAgentWithoutHostName()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/ua"), LocalHttpServer::Answer::ok("x"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    engine->get(server.url(QStringLiteral("/ua")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    const QByteArray expected = QStringLiteral("ViLo-HttpEngine (%1 %2)")
+                                    .arg(QSysInfo::prettyProductName(), QSysInfo::currentCpuArchitecture())
+                                    .toUtf8();
+    QCOMPARE(server.requests().at(0).headers.value("user-agent"), expected);
+    // A second engine builds the same text, not one with a doubled suffix.
+    renewEngine();
+    QCOMPARE(HttpEngine::userAgent(), expected);
+}
+
+void tst_HttpEngine::retriesFailingServerThenDeliversError_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("failure");
+    QTest::addColumn<int>("error");
+    QTest::newRow("server error") << LocalHttpServer::Answer::withStatus(500, "broken")
+                                  << int(QNetworkReply::InternalServerError);
+    QTest::newRow("not found") << LocalHttpServer::Answer::withStatus(404, "gone")
+                               << int(QNetworkReply::ContentNotFoundError);
+}
+
+void tst_HttpEngine::retriesFailingServerThenDeliversError()
+{
+    QFETCH(LocalHttpServer::Answer, failure);
+    QFETCH(int, error);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/fail"), failure);
+    server.script(QStringLiteral("/after"), LocalHttpServer::Answer::ok("next"));
+    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
+
+    engine->get(server.url(QStringLiteral("/fail")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/after")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 15000);
+
+    QCOMPARE(deliveries.at(0).error, error);
+    QCOMPARE(deliveries.at(1).body, QByteArray("next"));
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(requests.at(i).path, QByteArray("/fail"));
+    // Each retry waits 1000 ms, and so does the next request after the failure.
+    for (int i = 1; i < 3; ++i)
+        QVERIFY2(requests.at(i).atMs - requests.at(i - 1).atMs >= 1000,
+            qPrintable(QString::number(requests.at(i).atMs - requests.at(i - 1).atMs)));
+    QVERIFY2(requests.at(3).atMs - deliveries.at(0).atMs >= 1000,
+        qPrintable(QString::number(requests.at(3).atMs - deliveries.at(0).atMs)));
+}
+
+void tst_HttpEngine::abortsStalledTransferAndTriesAgain()
+{
+    LocalHttpServer server;
+    const QByteArray body = patternBody(20000);
+    server.script(QStringLiteral("/stall"), LocalHttpServer::Answer::stall(body, 100));
+    server.script(QStringLiteral("/stall"), LocalHttpServer::Answer::ok(body));
+    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
+    engine->setTimeout(300);
+
+    engine->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
+    QCOMPARE(deliveries.at(0).body, body);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    // 300 ms without progress end the first attempt, the second follows 1000 ms later.
+    const qint64 gap = requests.at(1).atMs - requests.at(0).atMs;
+    QVERIFY2(gap >= 1300, qPrintable(QString::number(gap)));
+}
+
+void tst_HttpEngine::progressKeepsSlowTransferAlive()
+{
+    LocalHttpServer server;
+    const QByteArray body = patternBody(50000);
+    // Ten pieces 100 ms apart: a second in all, but never 400 ms without progress.
+    server.script(QStringLiteral("/slow"), LocalHttpServer::Answer::pieces(body, 5000, 100));
+    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
+    engine->setTimeout(400);
+
+    engine->get(server.url(QStringLiteral("/slow")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
+    QCOMPARE(deliveries.at(0).body, body);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(deliveries.at(0).atMs - server.requests().at(0).atMs >= 900);
+}
+
+void tst_HttpEngine::downloadsThroughPartialFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("pieceSize");
+    QTest::addColumn<bool>("expectProgress");
+    QTest::newRow("100 kB in pieces") << 100 * 1024 << 8192 << true;
+    QTest::newRow("1 kB at once") << 1024 << 0 << false;
+}
+
+void tst_HttpEngine::downloadsThroughPartialFile()
+{
+    QFETCH(int, size);
+    QFETCH(int, pieceSize);
+    QFETCH(bool, expectProgress);
+    LocalHttpServer server;
+    const QByteArray body = patternBody(size);
+    server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::pieces(body, pieceSize, pieceSize ? 20 : 0));
+    const QString target = dir.filePath(QStringLiteral("download.bin"));
+    // Leftovers of an earlier run are replaced, never appended to.
+    for (const QString &stale : { target, target + QStringLiteral(".part") }) {
+        QFile file(stale);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("stale");
+    }
+    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server), target);
+    QSignalSpy progress(engine, &HttpEngine::downloadProgress);
+
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    const Delivery &delivery = deliveries.at(0);
+    QCOMPARE(delivery.error, int(QNetworkReply::NoError));
+    QVERIFY(!delivery.fileError.isValid());
+    QVERIFY(delivery.body.isEmpty());
+    QVERIFY(delivery.targetIsFile);
+    QVERIFY(!delivery.partLeft);
+    QCOMPARE(delivery.targetContent.size(), body.size());
+    QVERIFY(delivery.targetContent == body);
+
+    if (!expectProgress) {
+        QCOMPARE(progress.count(), 0);
+        return;
+    }
+    QVERIFY2(progress.count() >= 2, qPrintable(QString::number(progress.count())));
+    qlonglong previous = 0;
+    for (const QList<QVariant> &signal : qAsConst(progress)) {
+        QCOMPARE(signal.at(0).toString(), target);
+        const qlonglong written = signal.at(1).toLongLong();
+        QVERIFY2(written - previous >= 4096, qPrintable(QStringLiteral("%1 after %2").arg(written).arg(previous)));
+        previous = written;
+    }
+    QVERIFY(previous <= size);
+}
+
+void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("target") << QString();
+    QTest::newRow("partial file") << QStringLiteral(".part");
+}
+
+void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing()
+{
+    QFETCH(QString, blocked);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::ok("data"));
+    // A name with HTML in it: the box shows it as text.
+    const QString target = dir.filePath(QStringLiteral("a<b>&c") + QTest::currentDataTag());
+    QVERIFY(QDir().mkpath(target + blocked));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    RecordingResponder boxes;
+
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Download"));
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().text,
+        QStringLiteral("<br>%1 existiert, ist aber keine Datei!<br><br>Die Datei kann nicht heruntergeladen werden!")
+            .arg((target + blocked).toHtmlEscaped()));
+    QVERIFY(!boxes.last().text.contains(QStringLiteral("<b>&c")));
+    // Nothing was queued: a later request is the first the server sees.
+    server.script(QStringLiteral("/later"), LocalHttpServer::Answer::ok("later"));
+    engine->get(server.url(QStringLiteral("/later")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+    QCOMPARE(deliveries.at(0).body, QByteArray("later"));
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(QFileInfo(target + blocked).isDir());
+}
+
+void tst_HttpEngine::targetBlockedWhileQueuedIsDropped()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/first"), LocalHttpServer::Answer::pieces("first", 1, 50));
+    server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::ok("data"));
+    server.script(QStringLiteral("/third"), LocalHttpServer::Answer::ok("third"));
+    const QString target = dir.filePath(QStringLiteral("queued.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+    RecordingResponder boxes;
+
+    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/third")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QCOMPARE(boxes.count(), 0);
+    // The folder turns up while the download waits: it is checked again before sending.
+    QVERIFY(QDir().mkpath(target));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 10000);
+
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.contains(QStringLiteral("ist aber keine Datei!")));
+    QCOMPARE(deliveries.at(0).body, QByteArray("first"));
+    QCOMPARE(deliveries.at(1).body, QByteArray("third"));
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().at(1).path, QByteArray("/third"));
+}
+
+void tst_HttpEngine::destroyedReceiverGetsNothingAndNextFollows()
+{
+    LocalHttpServer server;
+    const QByteArray body = patternBody(60000);
+    server.script(QStringLiteral("/big"), LocalHttpServer::Answer::pieces(body, 6000, 30));
+    server.script(QStringLiteral("/other"), LocalHttpServer::Answer::ok("other of the gone receiver"));
+    server.script(QStringLiteral("/next"), LocalHttpServer::Answer::ok("next"));
+    const QString target = dir.filePath(QStringLiteral("orphan.bin"));
+    QPointer<Receiver> gone = new Receiver(QStringLiteral("gone"), deliveries, nullptr);
+    Receiver stays(QStringLiteral("stays"), deliveries, nullptr, target);
+    QSignalSpy finished(engine, &HttpEngine::finished);
+    // Gone while its download runs, at the next turn of the event loop.
+    connect(engine, &HttpEngine::downloadProgress, gone.data(), &QObject::deleteLater);
+
+    engine->get(server.url(QStringLiteral("/big")), target, gone, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/other")), gone, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/next")), &stays, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QVERIFY(gone.isNull());
+    QCOMPARE(deliveries.at(0).receiver, QStringLiteral("stays"));
+    QCOMPARE(deliveries.at(0).body, QByteArray("next"));
+    QCOMPARE(finished.count(), 0);
+    // The running download was finished and stored; the gone receiver's waiting request vanished.
+    QCOMPARE(deliveries.at(0).targetContent, body);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).path, QByteArray("/big"));
+    QCOMPARE(requests.at(1).path, QByteArray("/next"));
+}
+
+void tst_HttpEngine::incompatibleSlotDropsRequest_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("other argument") << QByteArray(SLOT(wrongArgument(int)));
+    QTest::newRow("more arguments") << QByteArray(SLOT(tooManyArguments(QNetworkReply*, int)));
+}
+
+void tst_HttpEngine::incompatibleSlotDropsRequest()
+{
+    QFETCH(QByteArray, slot);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/dropped"), LocalHttpServer::Answer::ok("dropped"));
+    server.script(QStringLiteral("/kept"), LocalHttpServer::Answer::ok("kept"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    QSignalSpy finished(engine, &HttpEngine::finished);
+
+    engine->get(server.url(QStringLiteral("/dropped")), &receiver, slot.constData());
+    engine->get(server.url(QStringLiteral("/kept")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).body, QByteArray("kept"));
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().at(0).path, QByteArray("/kept"));
+    QCOMPARE(finished.count(), 0);
+}
+
+void tst_HttpEngine::slotSpellingsReachTheSlot_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::newRow("as SLOT() writes it") << QByteArray("1dataFromHttp(QNetworkReply*)");
+    QTest::newRow("blank before the parenthesis") << QByteArray("1dataFromHttp (QNetworkReply *)");
+    QTest::newRow("blanks inside") << QByteArray("1dataFromHttp( QNetworkReply * )");
+}
+
+void tst_HttpEngine::slotSpellingsReachTheSlot()
+{
+    QFETCH(QByteArray, slot);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/x"), LocalHttpServer::Answer::ok("reached"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+
+    engine->get(server.url(QStringLiteral("/x")), &receiver, slot.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+    QCOMPARE(deliveries.at(0).body, QByteArray("reached"));
+}
+
+void tst_HttpEngine::requestWithoutSlotEndsInFinished()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/plain"), LocalHttpServer::Answer::ok("announced"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    QList<QByteArray> announced;
+    QObject context;
+    connect(engine, &HttpEngine::finished, &context, [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
+
+    engine->get(server.url(QStringLiteral("/plain")), &receiver, nullptr);
+    engine->get(server.url(QStringLiteral("/plain")), nullptr, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, 10000);
+
+    QCOMPARE(announced, QList<QByteArray>({ "announced", "announced" }));
+    QVERIFY(deliveries.isEmpty());
+}
+
+void tst_HttpEngine::postSendsFormWithoutReceiver()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/form"), LocalHttpServer::Answer::ok("thanks"));
+    QList<QByteArray> announced;
+    QObject context;
+    connect(engine, &HttpEngine::finished, &context, [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("package"), QStringLiteral("ZelmoTronvelt"));
+    query.addQueryItem(QStringLiteral("os"), QStringLiteral("linux"));
+
+    engine->post(server.url(QStringLiteral("/form")), QByteArray("a=1&b=2"));
+    engine->post(server.url(QStringLiteral("/form")), query);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, 10000);
+
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    for (const auto &request : requests) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(request.headers.value("user-agent"), HttpEngine::userAgent());
+    }
+    QCOMPARE(requests.at(0).body, QByteArray("a=1&b=2"));
+    QCOMPARE(requests.at(1).body, QByteArray("package=ZelmoTronvelt&os=linux"));
+    QCOMPARE(announced.at(0), QByteArray("thanks"));
+}
+
+void tst_HttpEngine::putSendsRequestHeadersUnchanged()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/store"), LocalHttpServer::Answer::ok("stored"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    QNetworkRequest request(server.url(QStringLiteral("/store")));
+    request.setRawHeader("X-Sheet", "42");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
+
+    engine->put(request, QByteArray("content"), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).body, QByteArray("stored"));
+    const auto received = server.requests().at(0);
+    QCOMPARE(received.method, QByteArray("PUT"));
+    QCOMPARE(received.body, QByteArray("content"));
+    QCOMPARE(received.headers.value("x-sheet"), QByteArray("42"));
+    QCOMPARE(received.headers.value("content-type"), QByteArray("text/plain"));
+    QVERIFY(received.headers.value("user-agent") != HttpEngine::userAgent());
+}
+
+void tst_HttpEngine::switchedOffAccessDeliversError99AtOnce()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/x"), LocalHttpServer::Answer::ok("x"));
+    const QString target = dir.filePath(QStringLiteral("never.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::No });
+    engine->enableHttp();
+    QVERIFY(!engine->internetAccess());
+
+    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    // Delivered within the call, without a turn of the event loop.
+    QCOMPARE(deliveries.size(), 1);
+    QCOMPARE(deliveries.at(0).error, 99);
+    QCOMPARE(deliveries.at(0).errorText,
+        QStringLiteral("Internetzugriff ausgeschaltet!<br> siehe Menü - Einstellungen - Internetzugriff "));
+    QCOMPARE(deliveries.at(0).url, server.url(QStringLiteral("/x")));
+    QVERIFY(deliveries.at(0).body.isEmpty());
+
+    // A download is refused the same way, without retry and without a file.
+    engine->get(server.url(QStringLiteral("/x")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QCOMPARE(deliveries.size(), 2);
+    QCOMPARE(deliveries.at(1).error, 99);
+    QVERIFY(!QFileInfo::exists(target));
+    QCOMPARE(server.requests().size(), 0);
+}
+
+void tst_HttpEngine::enableHttpStoresAndAppliesAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("closed") << int(QMessageBox::NoButton) << false;
+}
+
+void tst_HttpEngine::enableHttpStoresAndAppliesAnswer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, allowed);
+    RecordingResponder boxes;
+    // Start from the opposite, so that the answer visibly changes the switch.
+    QSettings().setValue(QStringLiteral("HTTP_enabled"), !allowed);
+    renewEngine();
+    QCOMPARE(engine->internetAccess(), !allowed);
+
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    engine->enableHttp();
+
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &box = boxes.last();
+    QCOMPARE(box.title, QStringLiteral("Internetzugriff"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.defaultButton, QMessageBox::No);
+    QVERIFY(box.text.endsWith(QStringLiteral("Wollen Sie den <b>Internetzugriff</b> erlauben?")));
+    QVERIFY(box.details.startsWith(QStringLiteral("Das Problem liegt an OpenSSL.")));
+    QVERIFY(!box.details.contains(QStringLiteral("auskommentieren")));
+    QVERIFY(!box.details.contains(QStringLiteral("# providers")));
+    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), allowed);
+    QCOMPARE(engine->internetAccess(), allowed);
+}
+
+void tst_HttpEngine::storedSettingDecidesAccessAtStart_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("absent") << QVariant() << true;
+    QTest::newRow("true") << QVariant(true) << true;
+    QTest::newRow("false") << QVariant(false) << false;
+}
+
+void tst_HttpEngine::storedSettingDecidesAccessAtStart()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, allowed);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/x"), LocalHttpServer::Answer::ok("x"));
+    if (stored.isValid())
+        QSettings().setValue(QStringLiteral("HTTP_enabled"), stored);
+    renewEngine();
+    QCOMPARE(engine->internetAccess(), allowed);
+
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+    QCOMPARE(deliveries.at(0).error, allowed ? 0 : 99);
+    QCOMPARE(server.requests().size(), allowed ? 1 : 0);
+}
+
+void tst_HttpEngine::readsLocalFileWithoutScheme()
+{
+    const QString path = dir.filePath(QStringLiteral("local.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("local content\n");
+    file.close();
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+
+    const QUrl url(path);
+    QVERIFY(url.scheme().isEmpty());
+    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
+    QCOMPARE(deliveries.at(0).body, QByteArray("local content\n"));
+}
+
+void tst_HttpEngine::httpsVerifiesCertificateAndHostName_data()
+{
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("error");
+    QTest::newRow("test certificate trusted") << true << QStringLiteral("127.0.0.1") << 0;
+    QTest::newRow("system store only") << false << QStringLiteral("127.0.0.1")
+                                       << int(QNetworkReply::SslHandshakeFailedError);
+    QTest::newRow("trusted, other host name") << true << QStringLiteral("localhost")
+                                              << int(QNetworkReply::SslHandshakeFailedError);
+}
+
+void tst_HttpEngine::httpsVerifiesCertificateAndHostName()
+{
+    QFETCH(bool, trusted);
+    QFETCH(QString, host);
+    QFETCH(int, error);
+    LocalHttpServer server(LocalHttpServer::Https);
+    QVERIFY2(server.isListening(), qPrintable(server.startError()));
+    server.script(QStringLiteral("/secure"), LocalHttpServer::Answer::ok("secret"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    engine->setMaxAttempts(1);
+    if (trusted)
+        engine->setTestCertificates({ LocalHttpServer::certificate() });
+    QUrl url = server.url(QStringLiteral("/secure"));
+    url.setHost(host);
+
+    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).error, error);
+    QCOMPARE(deliveries.at(0).body, error ? QByteArray() : QByteArray("secret"));
+    QCOMPARE(server.requests().size(), error ? 0 : 1);
+}
+
+void tst_HttpEngine::httpsRedirectToPlainHttpIsNotFollowed()
+{
+    LocalHttpServer plain;
+    plain.script(QStringLiteral("/insecure"), LocalHttpServer::Answer::ok("insecure"));
+    LocalHttpServer secure(LocalHttpServer::Https);
+    QVERIFY2(secure.isListening(), qPrintable(secure.startError()));
+    LocalHttpServer::Answer redirect = LocalHttpServer::Answer::withStatus(302);
+    redirect.headers.append({ "Location", plain.url(QStringLiteral("/insecure")).toEncoded() });
+    secure.script(QStringLiteral("/moved"), redirect);
+    engine->setTestCertificates({ LocalHttpServer::certificate() });
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+
+    engine->get(secure.url(QStringLiteral("/moved")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QCOMPARE(deliveries.at(0).status, 302);
+    QCOMPARE(deliveries.at(0).url, secure.url(QStringLiteral("/moved")));
+    QCOMPARE(secure.requests().size(), 1);
+    QCOMPARE(plain.requests().size(), 0);
+}
+
+void tst_HttpEngine::failedFinalRenameIsDeliveredWithFileError()
+{
+    LocalHttpServer server;
+    const QByteArray body = patternBody(40000);
+    server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::pieces(body, 8000, 40));
+    const QString target = dir.filePath(QStringLiteral("renamed.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+    engine->setMaxAttempts(1);
+    // Tests run as root, so a file mode would stop nothing: a folder takes the target's place instead.
+    bool blocked = false;
+    QObject context;
+    connect(engine, &HttpEngine::downloadProgress, &context, [&blocked, target] {
+        if (!blocked)
+            blocked = QDir().mkpath(target);
+    });
+
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    QVERIFY(blocked);
+    const Delivery &delivery = deliveries.at(0);
+    QCOMPARE(delivery.error, int(QNetworkReply::NoError));
+    QVERIFY(delivery.fileError.isValid());
+    QVERIFY(delivery.fileError.toString().contains(target));
+    QVERIFY(!delivery.targetIsFile);
+    QVERIFY(QFileInfo(target).isDir());
+    QCOMPARE(server.requests().size(), 1);
+}
+
+void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/stall"), LocalHttpServer::Answer::stall(patternBody(10000), 10));
+    server.script(QStringLiteral("/waiting"), LocalHttpServer::Answer::ok("waiting"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    HttpEngine *old = engine;
+    QSignalSpy finished(old, &HttpEngine::finished);
+
+    old->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
+    old->quit();
+
+    // The old engine still exists, so a different address means a new engine.
+    engine = HttpEngine::instance();
+    QVERIFY(engine != old);
+    // A caller that kept the old engine gets nothing sent any more.
+    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    // Longer than the 100 ms after which a queued request would have gone out.
+    QTest::qWait(300);
+    QVERIFY(deliveries.isEmpty());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(server.requests().size(), 1);
+    delete old;
+
+    engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+    QCOMPARE(deliveries.at(0).body, QByteArray("waiting"));
+}
+
+ZELMO_TEST_MAIN(tst_HttpEngine)
+#include "tst_HttpEngine.moc"
