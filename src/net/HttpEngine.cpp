@@ -91,9 +91,7 @@ HttpEngine *HttpEngine::instance()
 
 // The application object owns the engine, so it goes with the application
 // even after `quit` has forgotten it.
-HttpEngine::HttpEngine()
-    : QObject(QCoreApplication::instance())
-    , manager(new QNetworkAccessManager)
+HttpEngine::HttpEngine() : QObject(QCoreApplication::instance()), manager(new QNetworkAccessManager)
 {
     // Qt 5.15 follows no redirect by default; said here so it stays that way:
     // a redirect must never lead from HTTPS to plain HTTP behind the caller's back.
@@ -422,8 +420,8 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
             fileError = tr("%1 kann nicht geschrieben werden.").arg(part.fileName());
             part.remove();
         } else if (!part.rename(fileName)) {
-            fileError = tr("%1 kann nicht in %2 umbenannt werden: %3")
-                            .arg(part.fileName(), fileName, part.errorString());
+            fileError
+                = tr("%1 kann nicht in %2 umbenannt werden: %3").arg(part.fileName(), fileName, part.errorString());
         }
         if (!fileError.isEmpty()) {
             // The transfer itself succeeded, so error() stays 0: receivers tell by this property.

@@ -3,8 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 
-InvalidReply::InvalidReply(const QNetworkRequest &request)
-    : QNetworkReply(nullptr)
+InvalidReply::InvalidReply(const QNetworkRequest &request) : QNetworkReply(nullptr)
 {
     // The receiver reads the address it asked for, as with a real reply.
     setRequest(request);
@@ -18,7 +17,8 @@ InvalidReply::InvalidReply(const QNetworkRequest &request)
 
 InvalidReply::~InvalidReply() = default;
 
-void InvalidReply::abort() { }
+void InvalidReply::abort()
+{ }
 
 qint64 InvalidReply::readData(char *, qint64)
 {

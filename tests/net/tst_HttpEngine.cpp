@@ -58,13 +58,10 @@ class Receiver : public QObject
     Q_OBJECT
 
 public:
-    Receiver(const QString &name, QList<Delivery> &log, std::function<qint64()> clock, const QString &target = QString())
-        : m_name(name)
-        , m_log(log)
-        , m_clock(std::move(clock))
-        , m_target(target)
-    {
-    }
+    Receiver(
+        const QString &name, QList<Delivery> &log, std::function<qint64()> clock, const QString &target = QString())
+        : m_name(name), m_log(log), m_clock(std::move(clock)), m_target(target)
+    { }
 
 public slots:
     void dataFromHttp(QNetworkReply *reply)
@@ -185,8 +182,8 @@ void tst_HttpEngine::answersQueuedRequestsInOrder()
     server.script(QStringLiteral("/second"), LocalHttpServer::Answer::ok("two"));
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
 
-    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/second")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/second")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 10000);
 
     QCOMPARE(deliveries.at(0).body, QByteArray("one"));
@@ -207,7 +204,7 @@ void tst_HttpEngine::sendsUserAgentWithoutHostName()
     LocalHttpServer server;
     server.script(QStringLiteral("/ua"), LocalHttpServer::Answer::ok("x"));
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
-    engine->get(server.url(QStringLiteral("/ua")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/ua")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     const QByteArray expected = QStringLiteral("ViLo-HttpEngine (%1 %2)")
@@ -238,8 +235,8 @@ void tst_HttpEngine::retriesFailingServerThenDeliversError()
     server.script(QStringLiteral("/after"), LocalHttpServer::Answer::ok("next"));
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
 
-    engine->get(server.url(QStringLiteral("/fail")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/after")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/fail")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/after")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 15000);
 
     QCOMPARE(deliveries.at(0).error, error);
@@ -265,7 +262,7 @@ void tst_HttpEngine::abortsStalledTransferAndTriesAgain()
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
     engine->setTimeout(300);
 
-    engine->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
@@ -286,7 +283,7 @@ void tst_HttpEngine::progressKeepsSlowTransferAlive()
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
     engine->setTimeout(400);
 
-    engine->get(server.url(QStringLiteral("/slow")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/slow")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
@@ -322,7 +319,7 @@ void tst_HttpEngine::downloadsThroughPartialFile()
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server), target);
     QSignalSpy progress(engine, &HttpEngine::downloadProgress);
 
-    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     const Delivery &delivery = deliveries.at(0);
@@ -367,7 +364,7 @@ void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing()
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
     RecordingResponder boxes;
 
-    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
 
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Download"));
@@ -378,7 +375,7 @@ void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing()
     QVERIFY(!boxes.last().text.contains(QStringLiteral("<b>&c")));
     // Nothing was queued: a later request is the first the server sees.
     server.script(QStringLiteral("/later"), LocalHttpServer::Answer::ok("later"));
-    engine->get(server.url(QStringLiteral("/later")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/later")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).body, QByteArray("later"));
     QCOMPARE(server.requests().size(), 1);
@@ -395,9 +392,9 @@ void tst_HttpEngine::targetBlockedWhileQueuedIsDropped()
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
     RecordingResponder boxes;
 
-    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/third")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/first")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/third")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QCOMPARE(boxes.count(), 0);
     // The folder turns up while the download waits: it is checked again before sending.
     QVERIFY(QDir().mkpath(target));
@@ -425,9 +422,9 @@ void tst_HttpEngine::destroyedReceiverGetsNothingAndNextFollows()
     // Gone while its download runs, at the next turn of the event loop.
     connect(engine, &HttpEngine::downloadProgress, gone.data(), &QObject::deleteLater);
 
-    engine->get(server.url(QStringLiteral("/big")), target, gone, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/other")), gone, SLOT(dataFromHttp(QNetworkReply*)));
-    engine->get(server.url(QStringLiteral("/next")), &stays, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/big")), target, gone, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/other")), gone, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/next")), &stays, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QVERIFY(gone.isNull());
@@ -446,7 +443,7 @@ void tst_HttpEngine::incompatibleSlotDropsRequest_data()
 {
     QTest::addColumn<QByteArray>("slot");
     QTest::newRow("other argument") << QByteArray(SLOT(wrongArgument(int)));
-    QTest::newRow("more arguments") << QByteArray(SLOT(tooManyArguments(QNetworkReply*, int)));
+    QTest::newRow("more arguments") << QByteArray(SLOT(tooManyArguments(QNetworkReply *, int)));
 }
 
 void tst_HttpEngine::incompatibleSlotDropsRequest()
@@ -459,7 +456,7 @@ void tst_HttpEngine::incompatibleSlotDropsRequest()
     QSignalSpy finished(engine, &HttpEngine::finished);
 
     engine->get(server.url(QStringLiteral("/dropped")), &receiver, slot.constData());
-    engine->get(server.url(QStringLiteral("/kept")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/kept")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).body, QByteArray("kept"));
@@ -495,10 +492,11 @@ void tst_HttpEngine::requestWithoutSlotEndsInFinished()
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
     QList<QByteArray> announced;
     QObject context;
-    connect(engine, &HttpEngine::finished, &context, [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
+    connect(engine, &HttpEngine::finished, &context,
+        [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
 
     engine->get(server.url(QStringLiteral("/plain")), &receiver, nullptr);
-    engine->get(server.url(QStringLiteral("/plain")), nullptr, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/plain")), nullptr, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, 10000);
 
     QCOMPARE(announced, QList<QByteArray>({ "announced", "announced" }));
@@ -511,7 +509,8 @@ void tst_HttpEngine::postSendsFormWithoutReceiver()
     server.script(QStringLiteral("/form"), LocalHttpServer::Answer::ok("thanks"));
     QList<QByteArray> announced;
     QObject context;
-    connect(engine, &HttpEngine::finished, &context, [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
+    connect(engine, &HttpEngine::finished, &context,
+        [&announced](QNetworkReply *reply) { announced.append(reply->readAll()); });
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("package"), QStringLiteral("ZelmoTronvelt"));
     query.addQueryItem(QStringLiteral("os"), QStringLiteral("linux"));
@@ -541,7 +540,7 @@ void tst_HttpEngine::putSendsRequestHeadersUnchanged()
     request.setRawHeader("X-Sheet", "42");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
 
-    engine->put(request, QByteArray("content"), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->put(request, QByteArray("content"), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).body, QByteArray("stored"));
@@ -564,7 +563,7 @@ void tst_HttpEngine::switchedOffAccessDeliversError99AtOnce()
     engine->enableHttp();
     QVERIFY(!engine->internetAccess());
 
-    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     // Delivered within the call, without a turn of the event loop.
     QCOMPARE(deliveries.size(), 1);
     QCOMPARE(deliveries.at(0).error, 99);
@@ -574,7 +573,7 @@ void tst_HttpEngine::switchedOffAccessDeliversError99AtOnce()
     QVERIFY(deliveries.at(0).body.isEmpty());
 
     // A download is refused the same way, without retry and without a file.
-    engine->get(server.url(QStringLiteral("/x")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/x")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QCOMPARE(deliveries.size(), 2);
     QCOMPARE(deliveries.at(1).error, 99);
     QVERIFY(!QFileInfo::exists(target));
@@ -638,7 +637,7 @@ void tst_HttpEngine::storedSettingDecidesAccessAtStart()
     QCOMPARE(engine->internetAccess(), allowed);
 
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
-    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).error, allowed ? 0 : 99);
     QCOMPARE(server.requests().size(), allowed ? 1 : 0);
@@ -655,7 +654,7 @@ void tst_HttpEngine::readsLocalFileWithoutScheme()
 
     const QUrl url(path);
     QVERIFY(url.scheme().isEmpty());
-    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
@@ -670,8 +669,8 @@ void tst_HttpEngine::httpsVerifiesCertificateAndHostName_data()
     QTest::newRow("test certificate trusted") << true << QStringLiteral("127.0.0.1") << 0;
     QTest::newRow("system store only") << false << QStringLiteral("127.0.0.1")
                                        << int(QNetworkReply::SslHandshakeFailedError);
-    QTest::newRow("trusted, other host name") << true << QStringLiteral("localhost")
-                                              << int(QNetworkReply::SslHandshakeFailedError);
+    QTest::newRow("trusted, other host name")
+        << true << QStringLiteral("localhost") << int(QNetworkReply::SslHandshakeFailedError);
 }
 
 void tst_HttpEngine::httpsVerifiesCertificateAndHostName()
@@ -689,7 +688,7 @@ void tst_HttpEngine::httpsVerifiesCertificateAndHostName()
     QUrl url = server.url(QStringLiteral("/secure"));
     url.setHost(host);
 
-    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(url, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).error, error);
@@ -709,7 +708,7 @@ void tst_HttpEngine::httpsRedirectToPlainHttpIsNotFollowed()
     engine->setTestCertificates({ LocalHttpServer::certificate() });
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
 
-    engine->get(secure.url(QStringLiteral("/moved")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(secure.url(QStringLiteral("/moved")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).status, 302);
@@ -734,7 +733,7 @@ void tst_HttpEngine::failedFinalRenameIsDeliveredWithFileError()
             blocked = QDir().mkpath(target);
     });
 
-    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QVERIFY(blocked);
@@ -756,8 +755,8 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     HttpEngine *old = engine;
     QSignalSpy finished(old, &HttpEngine::finished);
 
-    old->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
-    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    old->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(server.requests().size(), 1, 10000);
     old->quit();
 
@@ -765,7 +764,7 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     engine = HttpEngine::instance();
     QVERIFY(engine != old);
     // A caller that kept the old engine gets nothing sent any more.
-    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     // Longer than the 100 ms after which a queued request would have gone out.
     QTest::qWait(300);
     QVERIFY(deliveries.isEmpty());
@@ -773,7 +772,7 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     QCOMPARE(server.requests().size(), 1);
     delete old;
 
-    engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply*)));
+    engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).body, QByteArray("waiting"));
 }

@@ -112,9 +112,7 @@ LocalHttpServer::Answer LocalHttpServer::Answer::dropped()
     return answer;
 }
 
-LocalHttpServer::LocalHttpServer(Transport transport, QObject *parent)
-    : QTcpServer(parent)
-    , m_transport(transport)
+LocalHttpServer::LocalHttpServer(Transport transport, QObject *parent) : QTcpServer(parent), m_transport(transport)
 {
     m_clock.start();
     if (transport == Https && certificate().isNull())
