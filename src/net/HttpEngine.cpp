@@ -120,16 +120,8 @@ QByteArray HttpEngine::userAgent()
 
 void HttpEngine::get(const QUrl &url, QObject *receiver, const char *slot)
 {
-    qDebug() << "HttpEngine::get" << url.toDisplayString();
-    if (!checkReceiver(receiver, slot, "get"))
-        return;
-    Request request;
-    request.request = QNetworkRequest(url);
-    request.request.setRawHeader("User-Agent", userAgent());
-    request.verb = 1;
-    request.receiver = receiver;
-    request.slot = slot;
-    enqueue(request);
+    // An empty target keeps the body in the reply.
+    get(url, QString(), receiver, slot);
 }
 
 void HttpEngine::get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot)

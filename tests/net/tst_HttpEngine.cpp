@@ -16,6 +16,7 @@
 #include <functional>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Answer)
+Q_DECLARE_METATYPE(QList<LocalHttpServer::Answer>)
 
 namespace {
 
@@ -105,8 +106,8 @@ private slots:
     void sendsUserAgentWithoutHostName();
     void retriesFailingServerThenDeliversError_data();
     void retriesFailingServerThenDeliversError();
-    void abortsStalledTransferAndTriesAgain();
-    void progressKeepsSlowTransferAlive();
+    void timeoutCountsInactivityOnly_data();
+    void timeoutCountsInactivityOnly();
     void downloadsThroughPartialFile_data();
     void downloadsThroughPartialFile();
     void folderInTargetPlaceShowsBoxAndSendsNothing_data();
@@ -253,43 +254,43 @@ void tst_HttpEngine::retriesFailingServerThenDeliversError()
         qPrintable(QString::number(requests.at(3).atMs - deliveries.at(0).atMs)));
 }
 
-void tst_HttpEngine::abortsStalledTransferAndTriesAgain()
+void tst_HttpEngine::timeoutCountsInactivityOnly_data()
 {
-    LocalHttpServer server;
-    const QByteArray body = patternBody(20000);
-    server.script(QStringLiteral("/stall"), LocalHttpServer::Answer::stall(body, 100));
-    server.script(QStringLiteral("/stall"), LocalHttpServer::Answer::ok(body));
-    Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
-    engine->setTimeout(300);
-
-    engine->get(server.url(QStringLiteral("/stall")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
-    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
-
-    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
-    QCOMPARE(deliveries.at(0).body, body);
-    const auto requests = server.requests();
-    QCOMPARE(requests.size(), 2);
-    // 300 ms without progress end the first attempt, the second follows 1000 ms later.
-    const qint64 gap = requests.at(1).atMs - requests.at(0).atMs;
-    QVERIFY2(gap >= 1300, qPrintable(QString::number(gap)));
+    QTest::addColumn<QList<LocalHttpServer::Answer>>("answers");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("minimumMs");
+    const QByteArray body = patternBody(50000);
+    // 300 ms without progress end the first attempt; the second follows 1000 ms later.
+    QTest::newRow("stalled transfer aborted and tried again") << QList<LocalHttpServer::Answer>(
+        { LocalHttpServer::Answer::stall(body, 100), LocalHttpServer::Answer::ok(body) })
+                                                              << 300 << 2 << 1300;
+    // Ten pieces 100 ms apart: a second in all, but never 400 ms without progress.
+    QTest::newRow("slow transfer kept alive by its progress")
+        << QList<LocalHttpServer::Answer>({ LocalHttpServer::Answer::pieces(body, 5000, 100) }) << 400 << 1 << 900;
 }
 
-void tst_HttpEngine::progressKeepsSlowTransferAlive()
+void tst_HttpEngine::timeoutCountsInactivityOnly()
 {
+    QFETCH(QList<LocalHttpServer::Answer>, answers);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, attempts);
+    QFETCH(int, minimumMs);
     LocalHttpServer server;
-    const QByteArray body = patternBody(50000);
-    // Ten pieces 100 ms apart: a second in all, but never 400 ms without progress.
-    server.script(QStringLiteral("/slow"), LocalHttpServer::Answer::pieces(body, 5000, 100));
+    for (const LocalHttpServer::Answer &answer : qAsConst(answers))
+        server.script(QStringLiteral("/transfer"), answer);
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
-    engine->setTimeout(400);
+    engine->setTimeout(timeoutMs);
 
-    engine->get(server.url(QStringLiteral("/slow")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    engine->get(server.url(QStringLiteral("/transfer")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
 
     QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
-    QCOMPARE(deliveries.at(0).body, body);
-    QCOMPARE(server.requests().size(), 1);
-    QVERIFY(deliveries.at(0).atMs - server.requests().at(0).atMs >= 900);
+    QCOMPARE(deliveries.at(0).body, answers.last().body);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), attempts);
+    const qint64 took = deliveries.at(0).atMs - requests.at(0).atMs;
+    QVERIFY2(took >= minimumMs, qPrintable(QString::number(took)));
 }
 
 void tst_HttpEngine::downloadsThroughPartialFile_data()
