@@ -1,0 +1,45 @@
+#ifndef EXCELREADER_H
+#define EXCELREADER_H
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+/**
+ * Reads the cells of a spreadsheet workbook (XLS or XLSX); nothing is ever
+ * written back. Rows, columns and sheet indexes count from 0. Failures are
+ * answered by the result: false, -1 or an invalid value.
+ */
+class ExcelReader
+{
+public:
+    virtual ~ExcelReader() = default;
+
+    /** Closes any open workbook, then answers whether the file could be read. */
+    virtual bool open(const QString &fileName) = 0;
+    virtual void close() = 0;
+    /** The number of sheets, -1 when nothing is open. */
+    virtual int sheetCount() const = 0;
+    /** All sheet names in workbook order. */
+    virtual QStringList sheetNames() const = 0;
+    /** The selected sheet's name, empty when none is selected. */
+    virtual QString currentSheetName() const = 0;
+    /** Selects a sheet by index; a bad index leaves the selection as it was. */
+    virtual bool selectSheet(int index) = 0;
+    /** Selects the first sheet of exactly that name (case-sensitive). */
+    virtual bool selectSheet(const QString &name) = 0;
+    /** Rows from row 0 to the selected sheet's last cell, -1 without a selected sheet. */
+    virtual int rowCount() const = 0;
+    /** Columns from column 0 to the selected sheet's last cell, -1 without a selected sheet. */
+    virtual int columnCount() const = 0;
+    /** The value of a cell of the selected sheet; invalid when there is none. */
+    virtual QVariant cell(int row, int column) const = 0;
+};
+
+/**
+ * Opens a workbook with whichever reader accepts it, XLSX first, then XLS.
+ * Answers null for a missing or unreadable file; the caller owns the reader.
+ */
+ExcelReader *openExcelReader(const QString &fileName);
+
+#endif

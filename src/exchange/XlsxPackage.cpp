@@ -1,0 +1,156 @@
+#include "XlsxPackage.h"
+
+#include "SpreadsheetBook.h"
+
+#include <QIODevice>
+#include <QStringList>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+
+#include <algorithm>
+
+XlsxPackage::XlsxPackage() = default;
+
+XlsxPackage::~XlsxPackage() = default;
+
+bool XlsxPackage::fail(const QString &reason)
+{
+    m_error = reason;
+    return false;
+}
+
+bool XlsxPackage::open(QIODevice *device)
+{
+    m_zip = std::make_unique<QuaZip>(device);
+    m_zip->setUtf8Enabled(true);
+    if (!m_zip->open(QuaZip::mdUnzip))
+        return fail(QStringLiteral("not a zip package"));
+    // The count comes from the end record; the walk below checks it once more.
+    if (m_zip->getEntriesCount() > SpreadsheetLimits::zipEntries)
+        return fail(QStringLiteral("more than %1 zip entries").arg(SpreadsheetLimits::zipEntries));
+    int count = 0;
+    for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
+        if (++count > SpreadsheetLimits::zipEntries)
+            return fail(QStringLiteral("more than %1 zip entries").arg(SpreadsheetLimits::zipEntries));
+        const QString name = m_zip->getCurrentFileName();
+        const QString key = name.toLower();
+        if (!m_names.contains(key))
+            m_names.insert(key, name);
+    }
+    if (m_zip->getZipError() != UNZ_OK)
+        return fail(QStringLiteral("broken zip directory"));
+    return true;
+}
+
+bool XlsxPackage::contains(const QString &part) const
+{
+    return m_names.contains(part.toLower());
+}
+
+bool XlsxPackage::read(const QString &part, QByteArray &bytes)
+{
+    bytes.clear();
+    const auto name = m_names.constFind(part.toLower());
+    if (name == m_names.constEnd())
+        return fail(QStringLiteral("part %1 is missing").arg(part));
+    if (!m_zip->setCurrentFile(*name, QuaZip::csSensitive))
+        return fail(QStringLiteral("part %1 cannot be found").arg(part));
+    QuaZipFileInfo64 info;
+    if (!m_zip->getCurrentFileInfo(&info))
+        return fail(QStringLiteral("part %1 cannot be found").arg(part));
+    const qint64 limit = std::min(SpreadsheetLimits::partBytes, SpreadsheetLimits::totalBytes - m_readTotal);
+    if (info.uncompressedSize > quint64(limit))
+        return fail(QStringLiteral("part %1 declares %2 bytes, beyond the limit").arg(part).arg(info.uncompressedSize));
+    QuaZipFile file(m_zip.get());
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("part %1 cannot be opened").arg(part));
+    // The declared size is only a hint: the limit holds for what really comes out.
+    bytes.reserve(int(info.uncompressedSize));
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return fail(QStringLiteral("part %1 cannot be read").arg(part));
+        if (n == 0)
+            break;
+        if (bytes.size() + n > limit)
+            return fail(QStringLiteral("part %1 is larger than the limit").arg(part));
+        bytes.append(buffer, int(n));
+    }
+    file.close();
+    if (file.getZipError() != UNZ_OK)
+        return fail(QStringLiteral("part %1 is damaged").arg(part));
+    m_readTotal += bytes.size();
+    return true;
+}
+
+bool XlsxPackage::relationships(const QString &part, QHash<QString, XlsxRelationship> &result)
+{
+    result.clear();
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    const QString rels = part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) + QLatin1String(".rels");
+    QByteArray bytes;
+    if (!read(rels, bytes))
+        return false;
+    QXmlStreamReader xml(bytes);
+    while (readXlsxToken(xml)) {
+        if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        XlsxRelationship relation;
+        relation.type = attributes.value(QLatin1String("Type")).toString();
+        const bool external = attributes.value(QLatin1String("TargetMode")) == QLatin1String("External");
+        relation.part = resolve(part, attributes.value(QLatin1String("Target")).toString(), relation.outside);
+        // An internal target that climbs out of the package is a forged file, not a link.
+        if (relation.outside && !external)
+            return fail(QStringLiteral("relationship in %1 leaves the package").arg(rels));
+        relation.outside = relation.outside || external;
+        result.insert(attributes.value(QLatin1String("Id")).toString(), relation);
+    }
+    if (xml.hasError())
+        return fail(QStringLiteral("%1, line %2: %3").arg(rels).arg(xml.lineNumber()).arg(xml.errorString()));
+    return true;
+}
+
+QString XlsxPackage::resolve(const QString &sourcePart, const QString &target, bool &outside)
+{
+    outside = false;
+    const QString path = QUrl::fromPercentEncoding(target.toUtf8());
+    // A scheme ("http:", "file:") names something beyond the package.
+    const int colon = path.indexOf(QLatin1Char(':'));
+    if (colon >= 0 && (path.indexOf(QLatin1Char('/')) < 0 || colon < path.indexOf(QLatin1Char('/')))) {
+        outside = true;
+        return QString();
+    }
+    QStringList parts;
+    if (!path.startsWith(QLatin1Char('/')))
+        parts = sourcePart.split(QLatin1Char('/')).mid(0, sourcePart.count(QLatin1Char('/')));
+    for (const QString &segment : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (segment == QLatin1String("."))
+            continue;
+        if (segment == QLatin1String("..")) {
+            if (parts.isEmpty()) {
+                outside = true;
+                return QString();
+            }
+            parts.removeLast();
+            continue;
+        }
+        parts.append(segment);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+bool readXlsxToken(QXmlStreamReader &xml)
+{
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::DTD) {
+        xml.raiseError(QStringLiteral("document type declarations are not allowed"));
+        return false;
+    }
+    return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
+}

@@ -1,0 +1,67 @@
+#ifndef XLSXPACKAGE_H
+#define XLSXPACKAGE_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+class QXmlStreamReader;
+class QuaZip;
+
+/** One relationship of a package part: where it points and what it is. */
+struct XlsxRelationship
+{
+    QString type;
+    /** The target part's name in the package, resolved against the source part. */
+    QString part;
+    /** The target lies outside the package (external mode or a path above its root). */
+    bool outside = false;
+};
+
+/**
+ * The parts of an XLSX (Office Open XML) zip package, read into memory one by
+ * one against the limits: at most 10,000 entries, 32 MiB for one part and
+ * 64 MiB for all parts read, whatever sizes the zip declares. Part names are
+ * looked up without letter case, as the package format compares them.
+ */
+class XlsxPackage
+{
+public:
+    XlsxPackage();
+    ~XlsxPackage();
+    XlsxPackage(const XlsxPackage &) = delete;
+    XlsxPackage &operator=(const XlsxPackage &) = delete;
+
+    /** Opens the zip in the device (which must outlive the package) and lists its entries. */
+    bool open(QIODevice *device);
+    bool contains(const QString &part) const;
+    /** Reads a whole part; false for a missing part or one beyond the limits. */
+    bool read(const QString &part, QByteArray &bytes);
+    /** The relationships of a part (from its ".rels" part) by ID; false when that part is broken. */
+    bool relationships(const QString &part, QHash<QString, XlsxRelationship> &result);
+
+    /** Resolves a relationship target (relative to the source part, or absolute) to a part name. */
+    static QString resolve(const QString &sourcePart, const QString &target, bool &outside);
+
+    QString errorText() const { return m_error; }
+
+private:
+    bool fail(const QString &reason);
+
+    std::unique_ptr<QuaZip> m_zip;
+    QHash<QString, QString> m_names; // lower-case name to name in the zip
+    qint64 m_readTotal = 0;
+    QString m_error;
+};
+
+/**
+ * Reads the next token of a package part's XML. Answers false at the end or on
+ * an error; a document type declaration is an error, so no entity is ever
+ * declared or expanded.
+ */
+bool readXlsxToken(QXmlStreamReader &xml);
+
+#endif
