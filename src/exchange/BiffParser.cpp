@@ -106,8 +106,7 @@ class SegmentReader
 public:
     SegmentReader(const QByteArray &stream, std::vector<Record> segments, int start)
         : m_stream(stream.constData()), m_segments(std::move(segments)), m_pos(start)
-    {
-    }
+    { }
 
     bool bytes(int count, char *target)
     {
@@ -241,10 +240,7 @@ class Parser
 public:
     Parser(const QByteArray &stream, SpreadsheetBook &book) : m_stream(stream), m_book(book) { }
 
-    bool run()
-    {
-        return globals() && sheets();
-    }
+    bool run() { return globals() && sheets(); }
 
     QString error;
 
@@ -276,7 +272,8 @@ private:
                             .arg(rec.type, 4, 16, QLatin1Char('0'))
                             .arg(rec.size));
         if (rec.size > m_stream.size() - rec.data)
-            return fail(QStringLiteral("record 0x%1 runs past the workbook stream").arg(rec.type, 4, 16, QLatin1Char('0')));
+            return fail(
+                QStringLiteral("record 0x%1 runs past the workbook stream").arg(rec.type, 4, 16, QLatin1Char('0')));
         return true;
     }
 
@@ -471,8 +468,8 @@ private:
         }
     }
 
-    bool add(SpreadsheetSheet &sheet, quint16 row, int column, SpreadsheetCell::Kind kind, quint32 ref,
-        double number = 0.0)
+    bool add(
+        SpreadsheetSheet &sheet, quint16 row, int column, SpreadsheetCell::Kind kind, quint32 ref, double number = 0.0)
     {
         if (column >= maxColumns)
             return fail(QStringLiteral("column %1 beyond the XLS grid").arg(column));

@@ -40,9 +40,10 @@ const SpreadsheetCell *SpreadsheetSheet::find(int row, int column) const
     SpreadsheetCell key;
     key.row = quint32(row);
     key.column = quint16(column);
-    const auto it = std::lower_bound(cells.begin(), cells.end(), key, [](const SpreadsheetCell &a, const SpreadsheetCell &b) {
-        return a.row < b.row || (a.row == b.row && a.column < b.column);
-    });
+    const auto it
+        = std::lower_bound(cells.begin(), cells.end(), key, [](const SpreadsheetCell &a, const SpreadsheetCell &b) {
+              return a.row < b.row || (a.row == b.row && a.column < b.column);
+          });
     if (it == cells.end() || int(it->row) != row || int(it->column) != column)
         return nullptr;
     return &*it;

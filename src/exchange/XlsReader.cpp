@@ -20,7 +20,7 @@
 namespace {
 
 /** Owns one GObject reference. */
-template <typename T> class GsfRef
+template<typename T> class GsfRef
 {
 public:
     explicit GsfRef(T *object = nullptr) : m_object(object) { }

@@ -101,7 +101,8 @@ QByteArray blank(int row, int column)
 QByteArray formulaNumber(int row, int column, int xf, double value)
 {
     // Result, option flags, cache field and a one-token expression (an integer 0).
-    return record(0x0006, place(row, column, xf) + leDouble(value) + le16(0) + le32(0) + le16(3) + QByteArray("\x1E\0\0", 3));
+    return record(
+        0x0006, place(row, column, xf) + leDouble(value) + le16(0) + le32(0) + le16(3) + QByteArray("\x1E\0\0", 3));
 }
 
 QByteArray formulaSpecial(int row, int column, int xf, int kind, int value)
@@ -133,8 +134,8 @@ QByteArray biffWorkbook(const QByteArray &globals, const QVector<Part> &sheets)
     QVector<int> offsetFields;
     for (const Part &sheet : sheets) {
         offsetFields.append(stream.size() + 4);
-        const QByteArray name = QByteArray(1, char(sheet.first.size())) + QByteArray(1, '\1')
-            + biffString(sheet.first, true).mid(3);
+        const QByteArray name
+            = QByteArray(1, char(sheet.first.size())) + QByteArray(1, '\1') + biffString(sheet.first, true).mid(3);
         stream += record(0x0085, le32(0) + QByteArray(2, '\0') + name);
     }
     stream += eof();
@@ -195,8 +196,8 @@ QVector<Part> xlsxParts(
     QVector<Part> parts;
     for (int i = 0; i < sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
-        workbook += "<sheet name=\"" + sheets[i].first.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
-            + "\" r:id=\"rId" + n + "\"/>";
+        workbook += "<sheet name=\"" + sheets[i].first.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId"
+            + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + relNs + "/worksheet\" Target=\"worksheets/sheet" + n
             + ".xml\"/>";
         parts.append({ QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
@@ -245,9 +246,9 @@ bool sameCell(const QVariant &actual, const QVariant &expected)
     if (same && expected.userType() == QMetaType::QDateTime) {
         const QDateTime value = actual.toDateTime();
         const QDateTime wanted = expected.toDateTime();
-        same = wanted.isNull() ? value.isNull()
-                               : value.date() == wanted.date() && value.time() == QTime(0, 0)
-                && value.timeSpec() == Qt::LocalTime;
+        same = wanted.isNull()
+            ? value.isNull()
+            : value.date() == wanted.date() && value.time() == QTime(0, 0) && value.timeSpec() == Qt::LocalTime;
     } else if (same && expected.userType() == QMetaType::QTime) {
         same = actual.toTime().isNull() == expected.toTime().isNull() && actual.toTime() == expected.toTime();
     } else if (same) {

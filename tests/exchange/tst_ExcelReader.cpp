@@ -80,8 +80,8 @@ std::unique_ptr<ExcelReader> formattedCell(bool xlsx, int xf, double value, bool
         auto reader = std::make_unique<XlsxReader>();
         const QByteArray cell = "<row r=\"1\"><c r=\"A1\" s=\"" + QByteArray::number(xf) + "\"><v>"
             + QByteArray::number(value, 'g', 17) + "</v></c></row>";
-        if (!reader->openData(
-                zip(xlsxParts({ { QStringLiteral("S"), cell } }, xlsxStyles(styleFormats, customFormats), {}, date1904))))
+        if (!reader->openData(zip(
+                xlsxParts({ { QStringLiteral("S"), cell } }, xlsxStyles(styleFormats, customFormats), {}, date1904))))
             return nullptr;
         return reader;
     }
@@ -93,7 +93,8 @@ std::unique_ptr<ExcelReader> formattedCell(bool xlsx, int xf, double value, bool
     if (date1904)
         globals += record(0x0022, le16(1));
     auto reader = std::make_unique<XlsReader>();
-    if (!reader->openData(compoundFile(biffWorkbook(globals, { { QStringLiteral("S"), formulaNumber(0, 0, xf, value) } }))))
+    if (!reader->openData(
+            compoundFile(biffWorkbook(globals, { { QStringLiteral("S"), formulaNumber(0, 0, xf, value) } }))))
         return nullptr;
     return reader;
 }
@@ -187,7 +188,8 @@ void TestExcelReader::formattedNumbers_data()
         row("date format, 1904 base") << 1 << 45000.0 << true << QVariant(QDateTime(QDate(2027, 3, 16), QTime(0, 0)));
         row("bare year") << 1 << 2019.0 << false << QVariant(QDate(2019, 1, 1));
         row("bare year, 1904 base") << 1 << 2019.0 << true << QVariant(QDate(2019, 1, 1));
-        row("first serial after the years") << 1 << 2101.0 << false << QVariant(QDateTime(QDate(1905, 10, 1), QTime(0, 0)));
+        row("first serial after the years")
+            << 1 << 2101.0 << false << QVariant(QDateTime(QDate(1905, 10, 1), QTime(0, 0)));
         row("second date format") << 2 << 45000.0 << false << QVariant(march15);
         row("last date format") << 3 << 45000.0 << false << QVariant(march15);
         row("time format") << 4 << 0.5 << false << QVariant(QTime());

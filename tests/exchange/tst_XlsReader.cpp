@@ -37,6 +37,7 @@ private slots:
     void readsXlwtCells_data();
     void readsXlwtCells();
     void readsSharedStringsAcrossContinueRecords();
+    void readsXlwtFormulaAsEmptyText();
     void opensFromFileAndMemoryAlike();
     void selectsSheetsByIndexAndExactName();
     void readsFormulaResults_data();
@@ -136,6 +137,19 @@ void TestXlsReader::readsSharedStringsAcrossContinueRecords()
     QCOMPARE(reader.cell(1, 1).toString(), QString(5000, QChar(0x20AC)));
 }
 
+void TestXlsReader::readsXlwtFormulaAsEmptyText()
+{
+    // xlwt stores no result with a formula: an empty text, as a spreadsheet
+    // program shows it before it recalculates.
+    XlsReader reader;
+    QVERIFY(reader.open(QFINDTESTDATA("fixtures/small.xls")));
+    QVERIFY(reader.selectSheet(QStringLiteral("Meldung")));
+    QVERIFY(sameCell(reader.cell(5, 0), QString(QLatin1String(""))));
+    QVERIFY(sameCell(reader.cell(1, 0), 42.0));
+    QVERIFY(sameCell(reader.cell(4, 0), 45000.0));
+    QCOMPARE(reader.rowCount(), 6);
+}
+
 void TestXlsReader::opensFromFileAndMemoryAlike()
 {
     XlsReader fromFile;
@@ -183,10 +197,11 @@ void TestXlsReader::readsFormulaResults_data()
     QTest::newRow("text from the string record")
         << formulaSpecial(0, 0, 0, 0) + record(0x0207, biffString(QStringLiteral("ab"), false))
         << QVariant(QStringLiteral("ab"));
-    QTest::newRow("UTF-16 text")
-        << formulaSpecial(0, 0, 0, 0) + record(0x0207, biffString(QStringLiteral("Zürich €"), true))
-        << QVariant(QStringLiteral("Zürich €"));
-    QTest::newRow("text without its string record") << formulaSpecial(0, 0, 0, 0) << QVariant(QString(QLatin1String("")));
+    QTest::newRow("UTF-16 text") << formulaSpecial(0, 0, 0, 0)
+            + record(0x0207, biffString(QStringLiteral("Zürich €"), true))
+                                 << QVariant(QStringLiteral("Zürich €"));
+    QTest::newRow("text without its string record")
+        << formulaSpecial(0, 0, 0, 0) << QVariant(QString(QLatin1String("")));
     QTest::newRow("true") << formulaSpecial(0, 0, 0, 1, 1) << QVariant(QStringLiteral("TRUE"));
     QTest::newRow("false") << formulaSpecial(0, 0, 0, 1, 0) << QVariant(QStringLiteral("FALSE"));
     QTest::newRow("error") << formulaSpecial(0, 0, 0, 2, 0x07) << QVariant();
@@ -195,9 +210,9 @@ void TestXlsReader::readsFormulaResults_data()
                                 << QVariant();
     QTest::newRow("string record of another formula is not taken")
         << formulaNumber(0, 0, 0, 1.0) + record(0x0207, biffString(QStringLiteral("stray"), false)) << QVariant(1.0);
-    QTest::newRow("rich label")
-        << record(0x00D6, le16(0) + le16(0) + le16(0) + biffString(QStringLiteral("rich"), false) + le16(0))
-        << QVariant(QStringLiteral("rich"));
+    QTest::newRow("rich label") << record(
+        0x00D6, le16(0) + le16(0) + le16(0) + biffString(QStringLiteral("rich"), false) + le16(0))
+                                << QVariant(QStringLiteral("rich"));
     QTest::newRow("shared string index beyond the table") << labelSst(0, 0, 5) << QVariant();
 }
 
@@ -289,13 +304,14 @@ void TestXlsReader::refusesBrokenWorkbooks_data()
     const QByteArray sound = fixture(QStringLiteral("workbook.xls"));
     QTest::newRow("truncated to half") << sound.left(sound.size() / 2) << QStringLiteral("not a compound file");
     QTest::newRow("truncated header") << sound.left(300) << QStringLiteral("not a compound file");
-    QTest::newRow("no compound file") << QByteArray("PK\3\4 this is no workbook at all") << QStringLiteral("not a compound file");
+    QTest::newRow("no compound file") << QByteArray("PK\3\4 this is no workbook at all")
+                                      << QStringLiteral("not a compound file");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("not a compound file");
     QTest::newRow("no workbook stream") << compoundFile("nothing", "Other") << QStringLiteral("no workbook stream");
     QTest::newRow("BIFF5 book stream") << compoundFile(bof(0x0005, 0x0500) + eof(), "Book")
                                        << QStringLiteral("BIFF5 or older");
-    QTest::newRow("BIFF5 in a workbook stream") << compoundFile(bof(0x0005, 0x0500) + eof())
-                                                << QStringLiteral("is not BIFF8");
+    QTest::newRow("BIFF5 in a workbook stream")
+        << compoundFile(bof(0x0005, 0x0500) + eof()) << QStringLiteral("is not BIFF8");
     QTest::newRow("stream without start record") << compoundFile(eof()) << QStringLiteral("no BIFF8 start record");
     QTest::newRow("encrypted") << workbook(QByteArray(), record(0x002F, le16(1) + QByteArray(52, '\0')))
                                << QStringLiteral("encrypted");
@@ -322,19 +338,19 @@ void TestXlsReader::refusesBrokenWorkbooks_data()
         << QStringLiteral("column 65535");
     QTest::newRow("short number record") << workbook(record(0x0203, le16(0) + le16(0) + le16(0) + "1234"))
                                          << QStringLiteral("too short");
-    QTest::newRow("sheet name past its record")
-        << compoundFile(bof(0x0005) + record(0x0085, le32(0) + le16(0) + QByteArray(1, char(50)) + QByteArray(1, '\0') + "ab") + eof())
-        << QStringLiteral("sheet name runs past");
-    QTest::newRow("sheet beyond the stream")
-        << compoundFile(bof(0x0005) + record(0x0085, le32(1000000) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "A") + eof())
-        << QStringLiteral("beyond the workbook stream");
-    QTest::newRow("sheets sharing one place")
-        << compoundFile(bof(0x0005) + record(0x0085, le32(0) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "A")
-               + record(0x0085, le32(0) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "B") + eof())
-        << QStringLiteral("sheets overlap");
+    QTest::newRow("sheet name past its record") << compoundFile(
+        bof(0x0005) + record(0x0085, le32(0) + le16(0) + QByteArray(1, char(50)) + QByteArray(1, '\0') + "ab") + eof())
+                                                << QStringLiteral("sheet name runs past");
+    QTest::newRow("sheet beyond the stream") << compoundFile(
+        bof(0x0005) + record(0x0085, le32(1000000) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "A") + eof())
+                                             << QStringLiteral("beyond the workbook stream");
+    QTest::newRow("sheets sharing one place") << compoundFile(bof(0x0005)
+        + record(0x0085, le32(0) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "A")
+        + record(0x0085, le32(0) + le16(0) + QByteArray(1, '\1') + QByteArray(1, '\0') + "B") + eof())
+                                              << QStringLiteral("sheets overlap");
     const QByteArray stream = biffWorkbook(xf(0), { { QStringLiteral("A"), label(0, 0, QStringLiteral("text")) } });
-    QTest::newRow("stream cut inside a cell") << compoundFile(stream.left(stream.size() - 8))
-                                             << QStringLiteral("runs past the workbook stream");
+    QTest::newRow("stream cut inside a cell")
+        << compoundFile(stream.left(stream.size() - 8)) << QStringLiteral("runs past the workbook stream");
 }
 
 void TestXlsReader::refusesBrokenWorkbooks()

@@ -203,8 +203,8 @@ void TestXlsxReader::readsStringItems_data()
     QTest::newRow("kept spaces") << QByteArray("<t xml:space=\"preserve\"> a b </t>") << QStringLiteral(" a b ");
     QTest::newRow("runs") << QByteArray("<r><rPr><b/></rPr><t>bold</t></r><r><t> plain</t></r>")
                           << QStringLiteral("bold plain");
-    QTest::newRow("phonetic hint left out") << QByteArray("<t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh>")
-                                            << QStringLiteral("漢字");
+    QTest::newRow("phonetic hint left out")
+        << QByteArray("<t>漢字</t><rPh sb=\"0\" eb=\"2\"><t>かんじ</t></rPh>") << QStringLiteral("漢字");
     QTest::newRow("escaped line break") << QByteArray("<t>a_x000D_b</t>") << QStringLiteral("a\rb");
     QTest::newRow("escaped underscore") << QByteArray("<t>_x005F_x0041_</t>") << QStringLiteral("_x0041_");
     QTest::newRow("not an escape") << QByteArray("<t>_xZZZZ_</t>") << QStringLiteral("_xZZZZ_");
@@ -221,7 +221,7 @@ void TestXlsxReader::readsStringItems()
         + item + "</si></sst>";
     XlsxReader reader;
     QVERIFY2(reader.openData(package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is>"
-                                         + item + "</is></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>",
+                     + item + "</is></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>",
                  strings)),
         qPrintable(reader.errorText()));
     QVERIFY(sameCell(reader.cell(0, 0), expected));
@@ -280,41 +280,36 @@ void TestXlsxReader::refusesBrokenPackages_data()
     QTest::newRow("zip without package") << zip({ { QStringLiteral("a.txt"), "text" } })
                                          << QStringLiteral("_rels/.rels is missing");
     QTest::newRow("no sheets") << zip(xlsxParts({})) << QStringLiteral("no sheets");
-    QTest::newRow("sheet part missing")
-        << zip(xlsxParts({ { QStringLiteral("A"), QByteArray() } }).mid(0, 3)) << QStringLiteral("sheet1.xml is missing");
-    QTest::newRow("DTD in the workbook")
-        << replaced(QStringLiteral("xl/workbook.xml"),
-               "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\">"
-               "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><workbook><sheets/></workbook>")
-        << QStringLiteral("document type declarations are not allowed");
-    QTest::newRow("DTD in a sheet")
-        << replaced(QStringLiteral("xl/worksheets/sheet1.xml"),
-               "<!DOCTYPE worksheet SYSTEM \"file:///etc/passwd\"><worksheet><sheetData/></worksheet>")
-        << QStringLiteral("document type declarations are not allowed");
-    QTest::newRow("relationship leaving the package")
-        << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-               "relationships/worksheet\" Target=\"../../../etc/passwd\"/></Relationships>")
-        << QStringLiteral("leaves the package");
-    QTest::newRow("sheet outside the package")
-        << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-               "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-               "relationships/worksheet\" Target=\"file:///etc/passwd\" TargetMode=\"External\"/></Relationships>")
-        << QStringLiteral("lies outside the package");
-    QTest::newRow("sheet without relationship")
-        << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
-               "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>")
-        << QStringLiteral("has no part");
+    QTest::newRow("sheet part missing") << zip(xlsxParts({ { QStringLiteral("A"), QByteArray() } }).mid(0, 3))
+                                        << QStringLiteral("sheet1.xml is missing");
+    QTest::newRow("DTD in the workbook") << replaced(QStringLiteral("xl/workbook.xml"),
+        "<?xml version=\"1.0\"?><!DOCTYPE workbook [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]><workbook><sheets/></workbook>")
+                                         << QStringLiteral("document type declarations are not allowed");
+    QTest::newRow("DTD in a sheet") << replaced(QStringLiteral("xl/worksheets/sheet1.xml"),
+        "<!DOCTYPE worksheet SYSTEM \"file:///etc/passwd\"><worksheet><sheetData/></worksheet>")
+                                    << QStringLiteral("document type declarations are not allowed");
+    QTest::newRow("relationship leaving the package") << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/worksheet\" Target=\"../../../etc/passwd\"/></Relationships>")
+                                                      << QStringLiteral("leaves the package");
+    QTest::newRow("sheet outside the package") << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/worksheet\" Target=\"file:///etc/passwd\" TargetMode=\"External\"/></Relationships>")
+                                               << QStringLiteral("lies outside the package");
+    QTest::newRow("sheet without relationship") << replaced(QStringLiteral("xl/_rels/workbook.xml.rels"),
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"/>")
+                                                << QStringLiteral("has no part");
     QTest::newRow("broken XML") << replaced(QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData>")
                                 << QStringLiteral("sheet1.xml, line");
     QTest::newRow("column beyond XFD") << package("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")
                                        << QStringLiteral("beyond XFD1048576");
     QTest::newRow("row beyond 1048576") << package("<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>")
                                         << QStringLiteral("beyond XFD1048576");
-    QTest::newRow("row element beyond 1048576") << package("<row r=\"1048577\"><c><v>1</v></c></row>")
-                                                << QStringLiteral("row beyond XFD1048576");
+    QTest::newRow("row element beyond 1048576")
+        << package("<row r=\"1048577\"><c><v>1</v></c></row>") << QStringLiteral("row beyond XFD1048576");
     QTest::newRow("bad reference") << package("<row r=\"1\"><c r=\"1A\"><v>1</v></c></row>")
                                    << QStringLiteral("bad cell reference");
     QTest::newRow("huge reference") << package("<row r=\"1\"><c r=\"A99999999999\"><v>1</v></c></row>")
@@ -370,8 +365,8 @@ void TestXlsxReader::refusesMoreThanAllPartsMayHold()
     // Three sheets of 22 MiB each: every part is within its limit, all of them are not.
     QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
     sheet.append(QByteArray(22 * 1024 * 1024, ' '));
-    const QByteArray file = zip(xlsxParts(
-        { { QStringLiteral("A"), sheet }, { QStringLiteral("B"), sheet }, { QStringLiteral("C"), sheet } }));
+    const QByteArray file = zip(
+        xlsxParts({ { QStringLiteral("A"), sheet }, { QStringLiteral("B"), sheet }, { QStringLiteral("C"), sheet } }));
     XlsxReader reader;
     QVERIFY(!reader.openData(file));
     // The first two sheets were read: only the third goes beyond what all parts may hold.
