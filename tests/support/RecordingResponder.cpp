@@ -1,9 +1,6 @@
 #include "RecordingResponder.h"
 
-#include <QtTest>
-
-#include <cstdio>
-#include <cstdlib>
+#include "TestFailure.h"
 
 RecordingResponder::RecordingResponder() : m_previous(MessageSeam::responder())
 {
@@ -29,15 +26,7 @@ void RecordingResponder::answer(std::initializer_list<QMessageBox::StandardButto
 void installUnexpectedBoxGuard()
 {
     MessageSeam::setResponder([](const MessageRequest &request) {
-        const QByteArray text = "unexpected message box: " + request.title.toUtf8() + ": " + request.text.toUtf8();
-        // Outside a test function (the test object's constructor or destructor)
-        // Qt Test would not count a failure: stop the run loudly instead.
-        if (!QTest::currentTestFunction()) {
-            std::fprintf(stderr, "FAIL! %s\n", text.constData());
-            std::fflush(stderr);
-            std::abort();
-        }
-        QTest::qFail(text.constData(), __FILE__, __LINE__);
+        failTest(QStringLiteral("unexpected message box: ") + request.title + QStringLiteral(": ") + request.text);
         return request.defaultButton;
     });
 }

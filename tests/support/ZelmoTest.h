@@ -7,10 +7,23 @@
 #include <QApplication>
 #include <QtTest>
 
+// Tests that link the widget library get its guards too: a file, font or
+// colour chooser or a print dialog that the test does not answer fails it.
+#ifdef ZELMO_TEST_WIDGET_GUARDS
+#include "RecordingChooser.h"
+#include "ScriptedPrintDialog.h"
+#define ZELMO_INSTALL_WIDGET_GUARDS()                                                                                  \
+    installUnexpectedChooserGuard();                                                                                   \
+    installUnexpectedPrintDialogGuard()
+#else
+#define ZELMO_INSTALL_WIDGET_GUARDS() (void)0
+#endif
+
 /**
  * The main function of every test: an application object, the strict message
- * handler, a guard that fails a test on a message box nobody answers, and a
- * temporary home and settings scope around the test class.
+ * handler, guards that fail a test on a message box (or, with the widget
+ * library, a chooser or print dialog) nobody answers, and a temporary home and
+ * settings scope around the test class.
  */
 #define ZELMO_TEST_MAIN(TestClass)                                                                                     \
     int main(int argc, char *argv[])                                                                                   \
@@ -26,6 +39,7 @@
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         /* Guarded before the test object exists: its constructor may raise a box too. */                              \
         installUnexpectedBoxGuard();                                                                                   \
+        ZELMO_INSTALL_WIDGET_GUARDS();                                                                                 \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         /* Qt Test installs its own message handler when logging starts and no */                                      \

@@ -1,0 +1,105 @@
+#include "sheets/PrintGrid.h"
+
+#include <QLine>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+bool hasNegative(const int edges[4])
+{
+    return std::any_of(edges, edges + 4, [](int width) { return width < 0; });
+}
+
+} // namespace
+
+PrintGrid::PrintGrid(
+    QPainter *painter, const QRectF &area, const double *percentages, int count, const int defaultEdges[4])
+    : PrintGrid(painter, area, defaultEdges)
+{
+    setColumns(percentages, count);
+}
+
+PrintGrid::PrintGrid(
+    QPainter *painter, const QRectF &area, const QVector<double> &percentages, const int defaultEdges[4])
+    : PrintGrid(painter, area, defaultEdges)
+{
+    setColumns(percentages);
+}
+
+PrintGrid::PrintGrid(QPainter *painter, const QRectF &area, const int defaultEdges[4])
+    : m_painter(painter), m_area(area), m_cursorX(area.left()), m_rowTop(area.top())
+{
+    std::copy(defaultEdges, defaultEdges + 4, m_defaultEdges);
+}
+
+void PrintGrid::setColumns(const double *percentages, int count)
+{
+    m_columnWidths.clear();
+    m_columnWidths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        m_columnWidths.append(m_area.width() * percentages[i] / 100);
+}
+
+void PrintGrid::setColumns(const QVector<double> &percentages)
+{
+    setColumns(percentages.constData(), percentages.size());
+}
+
+double PrintGrid::nextRow(double height)
+{
+    m_rowTop += m_rowHeight;
+    m_rowHeight = height;
+    m_cursorX = m_area.left();
+    m_nextColumn = 0;
+    return m_rowTop;
+}
+
+void PrintGrid::drawCell(
+    const QString &text, int alignment, int span, int rowSpan, const int edges[4], const QBrush &fill, QRectF *cellRect)
+{
+    double width = 0;
+    for (int i = 0; i < span && m_nextColumn < m_columnWidths.size(); ++i)
+        width += m_columnWidths.at(m_nextColumn++);
+
+    double height = rowSpan * m_rowHeight;
+    const double bottom = m_area.top() + m_area.height();
+    if (m_rowTop + height > bottom)
+        height = bottom - m_rowTop;
+
+    const QRectF cell(m_cursorX, m_rowTop, width, height);
+    m_cursorX += width;
+    if (width < 1 || height < 1)
+        return;
+
+    if (fill.style() != Qt::NoBrush)
+        m_painter->fillRect(cell, fill);
+    m_painter->drawText(cell, alignment, text);
+    if (cellRect)
+        *cellRect = cell;
+    drawBorders(cell, hasNegative(edges) ? m_defaultEdges : edges);
+}
+
+void PrintGrid::drawBorders(const QRectF &cell, const int edges[4])
+{
+    if (hasNegative(edges))
+        return;
+    const QPen saved = m_painter->pen();
+    QPen pen = saved;
+    // Borders sit on whole device pixels, so neighbouring cells share their lines.
+    const int left = int(cell.left());
+    const int top = int(cell.top());
+    const int right = int(cell.left() + cell.width());
+    const int bottom = int(cell.top() + cell.height());
+    const QLine lines[4] = { QLine(left, top, left, bottom), QLine(left, top, right, top),
+        QLine(right, top, right, bottom), QLine(left, bottom, right, bottom) };
+    for (int i = 0; i < 4; ++i) {
+        if (edges[i] == 0)
+            continue;
+        pen.setWidth(edges[i]);
+        m_painter->setPen(pen);
+        m_painter->drawLine(lines[i]);
+    }
+    m_painter->setPen(saved);
+}

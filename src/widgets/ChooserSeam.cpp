@@ -1,0 +1,126 @@
+#include "widgets/ChooserSeam.h"
+
+#include <QFileIconProvider>
+
+namespace {
+
+ChooserSeam::Responder *&responderSlot()
+{
+    static ChooserSeam::Responder *responder = nullptr;
+    return responder;
+}
+
+QString oneFileName(FileChooserRequest request, QWidget *parent, const QString &filter, QString *selectedFilter)
+{
+    request.nameFilters = ChooserSeam::splitFilter(filter);
+    if (selectedFilter)
+        request.selectedFilter = *selectedFilter;
+    const FileChooserAnswer answer = ChooserSeam::chooseFile(request, parent);
+    if (!answer.accepted())
+        return QString();
+    if (selectedFilter)
+        *selectedFilter = answer.selectedFilter;
+    return answer.files.first();
+}
+
+} // namespace
+
+ChooserSeam::Responder::~Responder() = default;
+
+FileChooserAnswer ChooserSeam::chooseFile(const FileChooserRequest &request, QWidget *parent)
+{
+    if (responderSlot())
+        return responderSlot()->chooseFile(request);
+
+    // The constructor preselects the file when the start path names one.
+    QFileDialog dialog(parent, request.caption, request.startPath);
+    dialog.setOptions(request.options);
+    dialog.setAcceptMode(request.acceptMode);
+    dialog.setFileMode(request.fileMode);
+    dialog.setViewMode(request.viewMode);
+    if (!request.nameFilters.isEmpty())
+        dialog.setNameFilters(request.nameFilters);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    if (!request.places.isEmpty())
+        dialog.setSidebarUrls(request.places);
+    if (request.iconProvider)
+        dialog.setIconProvider(request.iconProvider);
+    if (dialog.exec() != QDialog::Accepted)
+        return FileChooserAnswer();
+    return { dialog.selectedFiles(), dialog.selectedNameFilter() };
+}
+
+QString ChooserSeam::openFileName(QWidget *parent, const QString &caption, const QString &startPath,
+    const QString &filter, QString *selectedFilter, QFileDialog::Options options)
+{
+    FileChooserRequest request;
+    request.caption = caption;
+    request.startPath = startPath;
+    request.options = options;
+    return oneFileName(request, parent, filter, selectedFilter);
+}
+
+QString ChooserSeam::saveFileName(QWidget *parent, const QString &caption, const QString &startPath,
+    const QString &filter, QString *selectedFilter, QFileDialog::Options options)
+{
+    FileChooserRequest request;
+    request.acceptMode = QFileDialog::AcceptSave;
+    request.fileMode = QFileDialog::AnyFile;
+    request.caption = caption;
+    request.startPath = startPath;
+    request.options = options;
+    return oneFileName(request, parent, filter, selectedFilter);
+}
+
+FontChooserAnswer ChooserSeam::chooseFont(const FontChooserRequest &request, QWidget *parent)
+{
+    if (responderSlot())
+        return responderSlot()->chooseFont(request);
+
+    FontChooserAnswer answer;
+    answer.font = QFontDialog::getFont(&answer.accepted, request.initial, parent, request.title, request.options);
+    return answer;
+}
+
+QColor ChooserSeam::chooseColour(const ColourChooserRequest &request, QWidget *parent)
+{
+    if (responderSlot())
+        return responderSlot()->chooseColour(request);
+
+    QColorDialog dialog(request.initial, parent);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setOptions(request.options);
+    if (request.currentChanged)
+        QObject::connect(&dialog, &QColorDialog::currentColorChanged, request.currentChanged);
+    if (dialog.exec() != QDialog::Accepted)
+        return QColor();
+    return dialog.selectedColor();
+}
+
+void ChooserSeam::setResponder(Responder *responder)
+{
+    responderSlot() = responder;
+}
+
+bool ChooserSeam::hasResponder()
+{
+    return responderSlot() != nullptr;
+}
+
+ChooserSeam::Responder *ChooserSeam::responder()
+{
+    return responderSlot();
+}
+
+QStringList ChooserSeam::splitFilter(const QString &filter)
+{
+    QStringList filters;
+    for (const QString &part : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            filters.append(trimmed);
+    }
+    return filters;
+}
