@@ -1,8 +1,18 @@
 #include "db/LogoImage.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
+
+namespace {
+
+// Logos come from files of others: a few bytes may declare a picture whose
+// decoding would take gigabytes. None that is kept needs more than this.
+constexpr int MaxDecodedSide = 4096;
+
+} // namespace
 
 LogoImage::LogoImage(const QSize &maxSize) : maxSize(maxSize)
 { }
@@ -38,8 +48,19 @@ bool LogoImage::setData(const QByteArray &bytes)
 {
     // The format is detected from the data, so stored logos of any format can be read.
     QImage image;
-    if (!bytes.isEmpty())
-        image.loadFromData(bytes);
+    if (!bytes.isEmpty()) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize size = reader.size();
+        if (size.width() > MaxDecodedSide || size.height() > MaxDecodedSide) {
+            qWarning("LogoImage: picture of %d x %d pixels refused", size.width(), size.height());
+            png.clear();
+            return false;
+        }
+        image = reader.read();
+    }
     return setImage(image);
 }
 

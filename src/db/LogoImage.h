@@ -21,7 +21,11 @@ public:
     /** Scales the picture to fit the maximum size and keeps it as PNG; a null picture empties the logo. */
     bool setPixmap(const QPixmap &pixmap);
     bool setImage(const QImage &image);
-    /** Decodes any image format; bytes that are no picture empty the logo and give false. */
+    /**
+     * Decodes any image format; bytes that are no picture, or a picture more
+     * than 4096 pixels wide or high (refused before decoding), empty the logo
+     * and give false.
+     */
     bool setData(const QByteArray &bytes);
     /** Stores the limit and re-applies it to the current logo. */
     bool setMaxSize(const QSize &size);

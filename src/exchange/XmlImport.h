@@ -1,0 +1,58 @@
+#ifndef XMLIMPORT_H
+#define XMLIMPORT_H
+
+#include "exchange/MeldeImporter.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+
+class Athlete;
+class Club;
+
+/**
+ * Reads the family's own entry list: the "Meldung" document, plain or in
+ * its compressed form (a file name ending in "xqz", any case). The file is
+ * read, uncompressed and parsed once, in memory, by the constructor; every
+ * read walks the parsed document anew, so readAll can run several times.
+ */
+class XmlImport : public MeldeImporter
+{
+    Q_OBJECT
+
+public:
+    explicit XmlImport(const QString &fileName);
+    ~XmlImport() override;
+
+    bool readClubs() override;
+    bool readAthletes() override;
+    bool readCompetitors() override;
+    bool readCompetition(Competition &competition) override;
+    int reglementYear() override;
+    bool readResults(PtrList<Wertung_t> &list) override;
+
+    /** The parsed file; null when the file could not be used, so that every read finds nothing. */
+    QDomDocument document;
+
+private:
+    bool loadFile(QByteArray &content);
+    void parse(const QByteArray &content);
+    /** Why a document is refused before it is parsed, or empty. */
+    static QString refusal(const QByteArray &content);
+
+    /**
+     * The first direct child of the parent with that tag; else the first hit
+     * of the same search in each child's subtree, in document order. Below a
+     * null node nothing is found; "anywhere" is below the document.
+     */
+    QDomElement findElement(const QString &tag, const QDomNode &parent) const;
+    QString textOf(const QString &tag, const QDomNode &parent) const;
+
+    bool readClub(const QDomNode &element, Club &club) const;
+    bool readAthlete(const QDomNode &element, Athlete &athlete) const;
+    bool readCompetitorHeader(const QDomElement &header, ACCompetitorData &competitor);
+    bool readExercises(const QDomElement &starter, ACCompetitorData &competitor);
+    bool readJudgement(const QDomElement &judgement, Wertung_t &record) const;
+    void readLogos();
+};
+
+#endif

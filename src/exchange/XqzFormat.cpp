@@ -1,0 +1,97 @@
+#include "exchange/XqzFormat.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <zlib.h>
+
+namespace {
+
+// Deflate cannot describe more than 1032 bytes with one byte of stream.
+constexpr qint64 MaxDeflateRatio = 1032;
+
+bool fail(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+} // namespace
+
+bool compressToFile(const QByteArray &bytes, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray compressed = qCompress(bytes, 9);
+    if (file.write(compressed) != compressed.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason)
+{
+    if (compressed.size() < 4)
+        return fail(reason, QStringLiteral("shorter than its length field"));
+    const quint32 declared = qFromBigEndian<quint32>(compressed.constData());
+    const qint64 stream = compressed.size() - 4;
+    if (declared == 0)
+        return fail(reason, QStringLiteral("declares an empty document"));
+    if (declared > MaxEntryListBytes)
+        return fail(reason, QStringLiteral("declares %1 bytes, more than an entry list may have").arg(declared));
+    if (declared > stream * MaxDeflateRatio)
+        return fail(reason, QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold")
+                                .arg(declared)
+                                .arg(stream));
+
+    QByteArray result(int(declared), Qt::Uninitialized);
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return fail(reason, QStringLiteral("zlib could not start"));
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
+    z.avail_in = uInt(stream);
+    z.next_out = reinterpret_cast<Bytef *>(result.data());
+    z.avail_out = uInt(declared);
+    const int rc = inflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    const uInt outputLeft = z.avail_out;
+    const QString zlibMessage = QString::fromLatin1(z.msg ? z.msg : "");
+    inflateEnd(&z);
+
+    if (rc == Z_STREAM_END) {
+        // A stream may end before the declared length; the document is what it holds.
+        result.truncate(int(produced));
+        *plain = result;
+        return true;
+    }
+    if (rc == Z_BUF_ERROR && outputLeft == 0)
+        return fail(reason, QStringLiteral("holds more than the %1 bytes it declares").arg(declared));
+    if (rc == Z_BUF_ERROR)
+        return fail(reason, QStringLiteral("ends before its stream does"));
+    return fail(reason, QStringLiteral("is no zlib stream (%1)").arg(zlibMessage));
+}
+
+bool uncompressFile(const QString &source, const QString &target)
+{
+    QFile in(source);
+    QFile out(target);
+    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QByteArray plain;
+    if (ok) {
+        const QByteArray compressed = in.read(MaxCompressedEntryListBytes + 1);
+        ok = compressed.size() <= MaxCompressedEntryListBytes && uncompressEntryList(compressed, &plain);
+    }
+    if (ok)
+        ok = out.write(plain) == plain.size();
+    if (ok)
+        ok = out.flush();
+    in.close();
+    out.close();
+    if (!ok)
+        QFile::remove(target);
+    return ok;
+}

@@ -1,0 +1,28 @@
+#ifndef XQZFORMAT_H
+#define XQZFORMAT_H
+
+#include <QByteArray>
+#include <QString>
+
+// The compressed form of an entry list (".xqz"): the length of the plain
+// bytes as an unsigned 32-bit big-endian number, then a zlib stream of them
+// at level 9, which is what qCompress writes.
+
+/** The largest entry list the readers take, plain or uncompressed. */
+constexpr qint64 MaxEntryListBytes = 32 * 1024 * 1024;
+/** A compressed file is never much larger than its document; anything beyond this is no entry list. */
+constexpr qint64 MaxCompressedEntryListBytes = MaxEntryListBytes + 64 * 1024;
+
+/** Writes the compressed form of the bytes to the file, replacing it only when the whole write succeeded. */
+bool compressToFile(const QByteArray &bytes, const QString &fileName);
+/** Writes the uncompressed bytes of the source to the target; on failure the target is deleted. */
+bool uncompressFile(const QString &source, const QString &target);
+/**
+ * Uncompresses in memory. The declared length must not exceed MaxEntryListBytes
+ * nor what the stream's size can hold, and the stream must end within it, so a
+ * small file cannot make the reader allocate or inflate beyond those bounds.
+ * False (with the reason, for the log) for anything else, an empty result too.
+ */
+bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason = nullptr);
+
+#endif

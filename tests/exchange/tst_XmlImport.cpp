@@ -1,0 +1,676 @@
+#include "PngDeclaringSize.h"
+#include "ZelmoTest.h"
+
+#include "competition/Wertung_t.h"
+#include "db/Competition.h"
+#include "exchange/XmlImport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QtEndian>
+
+// The documents are the small entry lists that also seed the fuzzer: a full
+// entry with judgements and a logo, a line-up from two clubs, and the least
+// document. Each case edits one of them where it shows the behaviour.
+class tst_XmlImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static const QString wrongFormat()
+    {
+        return QStringLiteral("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es "
+                              "sich um eine <b>BDR/Vasku XML</b> Meldung.");
+    }
+
+    QByteArray fixture(const QString &name)
+    {
+        QFile file(QFINDTESTDATA(QStringLiteral("../../fuzz/seeds/xmlimport_plain/") + name));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return file.readAll();
+    }
+
+    // Applies the replacements (from, to, from, to, ...); false when a text to replace is missing.
+    static bool edit(QByteArray &document, const QStringList &edits)
+    {
+        for (int i = 0; i + 1 < edits.size(); i += 2) {
+            const QByteArray from = edits.at(i).toUtf8();
+            if (!document.contains(from))
+                return false;
+            document.replace(from, edits.at(i + 1).toUtf8());
+        }
+        return true;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    static QByteArray withLength(quint32 length, const QByteArray &stream)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(length, bytes.data());
+        return bytes + stream;
+    }
+
+    static QByteArray pngOf(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    static QByteArray logoEdit(QByteArray document, const QByteArray &picture)
+    {
+        const int start = document.indexOf("<Logo Verein=\"RV Musterstadt\">") + 30;
+        const int end = document.indexOf("</Logo>");
+        return document.replace(start, end - start, picture.toBase64());
+    }
+
+    static QStringList names(const TuvoDBList<Club> &clubs)
+    {
+        QStringList result;
+        for (const Club &club : clubs)
+            result << club.Name;
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(!fixture("full.xml").isEmpty());
+    }
+
+    void fullEntryListIsRead_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("compress");
+        QTest::newRow("plain") << "entry.xml" << false;
+        QTest::newRow("compressed, suffix in capitals") << "entry.XQZ" << true;
+        QTest::newRow("plain bytes named .xqz") << "plain.xqz" << false;
+    }
+
+    void fullEntryListIsRead()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(bool, compress);
+        const QByteArray plain = fixture("full.xml");
+        const QString path = writeFile(fileName, compress ? qCompress(plain, 9) : plain);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        RecordingResponder boxes;
+        XmlImport reader(path);
+
+        QVERIFY(reader.readAll());
+        QCOMPARE(reader.errorText, QString());
+        QCOMPARE(boxes.count(), 0);
+        // Compressed files are uncompressed in memory: nothing appears beside them.
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+
+        QCOMPARE(reader.clubs.size(), 1);
+        const Club &club = reader.clubs.first();
+        QCOMPARE(club.ID, -1);
+        QCOMPARE(club.Name, QStringLiteral("RV Musterstadt"));
+        QCOMPARE(club.Verband, QStringLiteral("BAY"));
+        QCOMPARE(club.contact.Vorname, QStringLiteral("Anna"));
+        QCOMPARE(club.contact.Nachname, QStringLiteral("Meier"));
+        QCOMPARE(club.contact.Str, QStringLiteral("Hauptstr. 1"));
+        QCOMPARE(club.contact.PLZ, QStringLiteral("12345"));
+        QCOMPARE(club.contact.Ort, QStringLiteral("Bad Xyz/Süd"));
+        QCOMPARE(club.contact.Tel, QStringLiteral("0123 4567"));
+        QCOMPARE(club.contact.Email, QStringLiteral("anna@example.org"));
+        QVERIFY(club.contact.Attributes & ATTRIBUTE_CONTACT);
+        QCOMPARE(club.logo.image().size(), QSize(4, 3));
+
+        QCOMPARE(reader.athletes.size(), 3);
+        const Athlete &eva = reader.athletes.at(0);
+        QCOMPARE(eva.ID, -1);
+        QCOMPARE(eva.Verein, -1);
+        QCOMPARE(eva.Vorname, QStringLiteral("Eva"));
+        QCOMPARE(eva.birthDate, QDate(2006, 3, 4));
+        QCOMPARE(eva.gender, 2);
+        QCOMPARE(eva.Lizense, QStringLiteral("10012345678"));
+        QCOMPARE(eva.Nation, QStringLiteral("GER"));
+        QCOMPARE(eva.Attributes, quint32(ATTRIBUTE_ATHLETE));
+        // Without first and surname elements the full name is split; an old licence names the nation.
+        const Athlete &ada = reader.athletes.at(1);
+        QCOMPARE(ada.Vorname, QStringLiteral("Ada"));
+        QCOMPARE(ada.Nachname, QStringLiteral("Alt"));
+        QCOMPARE(ada.Nation, QStringLiteral("GER"));
+        const Athlete &ida = reader.athletes.at(2);
+        QCOMPARE(ida.Lizense, QStringLiteral("10012345679"));
+        QCOMPARE(ida.Nation, QStringLiteral("AUT"));
+        QCOMPARE(ida.birthDate, QDate(2006, 1, 1));
+
+        QCOMPARE(reader.competitors.size(), 1);
+        const ACCompetitorData &sheet = reader.competitors.first();
+        QCOMPARE(sheet.ID, 1);
+        QCOMPARE(sheet.clubID, -1);
+        QCOMPARE(sheet.name, QStringLiteral("Paar Berg/Alt"));
+        QCOMPARE(sheet.startNumber, 7);
+        QCOMPARE(sheet.getGender(), 2);
+        QCOMPARE(sheet.getAgeClass(), 2);
+        QCOMPARE(sheet.getFigure(0), QStringLiteral("2001a"));
+        QCOMPARE(sheet.getFigure(1), QStringLiteral("2002b"));
+        QCOMPARE(sheet.getFigure(2), QString());
+        QCOMPARE(sheet.getFigure(3), QStringLiteral("2010c"));
+        QCOMPARE(sheet.getDisci(), 2);
+        QCOMPARE(sheet.given, 1234);
+        QCOMPARE(int(sheet.team.bestValue), 4520);
+        QCOMPARE(sheet.team.bestDate, QDate(2015, 5, 14));
+        QCOMPARE(sheet.team.bestPlace, QStringLiteral("Ulm"));
+        QCOMPARE(sheet.team.Name, QStringLiteral("Die Zwei"));
+        QCOMPARE(sheet.team.Email, QStringLiteral("zwei@example.org"));
+        QCOMPARE(sheet.team.athletes, QList<int>({ -1, -2 }));
+        QCOMPARE(sheet.team.substitutes, QList<int>({ -3 }));
+
+        Competition competition;
+        QVERIFY(reader.readCompetition(competition));
+        QCOMPARE(competition.Name, QStringLiteral("Bezirksmeisterschaft"));
+        QCOMPARE(competition.Ort, QStringLiteral("Musterstadt"));
+        QCOMPARE(competition.Veranstalter, QStringLiteral("RV Musterstadt"));
+        QCOMPARE(competition.Datum, QDate(2016, 3, 12));
+        QCOMPARE(reader.reglementYear(), 2015);
+    }
+
+    void secondReadAllGivesTheSameLists()
+    {
+        XmlImport reader(writeFile("twice.xml", fixture("two-clubs.xml")));
+        QVERIFY(reader.readAll());
+        const TuvoDBList<Club> clubs = reader.clubs;
+        const TuvoDBList<Athlete> athletes = reader.athletes;
+        const TuvoDBList<ACCompetitorData> competitors = reader.competitors;
+        QVERIFY(reader.readAll());
+        QVERIFY(reader.clubs == clubs);
+        QVERIFY(reader.athletes == athletes);
+        QVERIFY(reader.competitors == competitors);
+    }
+
+    void lineUpFromTwoClubsBelongsToNone()
+    {
+        XmlImport reader(writeFile("two.xml", fixture("two-clubs.xml")));
+        QVERIFY(reader.readAll());
+        QCOMPARE(names(reader.clubs), QStringList({ "RV Nord", "RV Süd" }));
+        QCOMPARE(reader.clubs.at(0).Verband, QStringLiteral("NRW"));
+        QCOMPARE(reader.clubs.at(1).Verband, QStringLiteral("BW"));
+
+        QList<int> clubOfAthlete;
+        for (const Athlete &athlete : reader.athletes)
+            clubOfAthlete << athlete.Verein;
+        QCOMPARE(clubOfAthlete, QList<int>({ -1, -1, -2, -2, -1 }));
+
+        QCOMPARE(reader.competitors.size(), 2);
+        const ACCompetitorData &four = reader.competitors.at(0);
+        QCOMPARE(four.clubID, 0);
+        QCOMPARE(four.team.athletes, QList<int>({ -1, -2, -3, -4 }));
+        // Category from the discipline text when gender or age-class letter is missing.
+        QCOMPARE(four.getGender(), 2);
+        QCOMPARE(four.getAgeClass(), 6);
+        QCOMPARE(four.given, 8850);
+        QCOMPARE(four.getFigure(2), QString());
+        // Two Starter of one club: the second names the club listed first.
+        const ACCompetitorData &solo = reader.competitors.at(1);
+        QCOMPARE(solo.clubID, -1);
+        QCOMPARE(solo.getGender(), 1);
+        QCOMPARE(solo.getAgeClass(), 7);
+        QCOMPARE(reader.athletes.at(4).birthDate, QDate(1990, 12, 31));
+    }
+
+    void directChildWinsTheLookup()
+    {
+        QByteArray document = fixture("full.xml");
+        // A deeper "Verein" earlier in the document than the header's own.
+        QVERIFY(edit(document, { "<Disziplin>", "<Vorher><Verein>RV Tief</Verein></Vorher><Disziplin>" }));
+        XmlImport reader(writeFile("lookup.xml", document));
+        QVERIFY(reader.readAll());
+        QCOMPARE(names(reader.clubs), QStringList({ "RV Musterstadt", "RV Tief" }));
+        QCOMPARE(reader.competitors.first().clubID, reader.clubs.first().ID);
+    }
+
+    void failuresStopTheReadWithTheirText_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("error");
+
+        const QString sheet = QStringLiteral("Paar Berg/Alt<br>");
+        QTest::newRow("not an entry list") << "full.xml"
+                                           << QStringList { "<Meldung>", "<Kunstradmeldung>", "</Meldung>",
+                                                  "</Kunstradmeldung>" }
+                                           << "all" << wrongFormat();
+        QTest::newRow("no club of a Starter") << "full.xml"
+                                              << QStringList { "<Verein>RV Musterstadt</Verein>", "" } << "clubs"
+                                              << "Zuordnung des Vereins fehlgeschlagen.";
+        QTest::newRow("no Starter at all") << "minimal.xml" << QStringList() << "all"
+                                           << "keinen Verein gefunden<br><br>";
+        QTest::newRow("athletes of an unknown club") << "full.xml" << QStringList() << "athletes"
+                                                     << "unbekannter Verein";
+        QTest::newRow("competitors of an unknown club") << "full.xml" << QStringList() << "competitors"
+                                                        << "unbekannter Verein";
+        QTest::newRow("athlete without name, licence or nation")
+            << "full.xml" << QStringList { "<Substitute>", "<Sportler><Jahrgang>2006</Jahrgang></Sportler><Substitute>" }
+            << "all"
+            << "nicht decodierbare Sporter data";
+        QTest::newRow("athlete never listed") << "full.xml"
+                                              << QStringList { "</Starter>\n </Startpositionen>",
+                                                     "</Starter><Starter><Kopfdaten/></Starter></Startpositionen>" }
+                                              << "all" << "invalid Sporter reference";
+        QTest::newRow("age class in lower case") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>c</AK>" } << "all"
+                                                 << "";
+        QTest::newRow("unknown age class") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>X</AK>" } << "all" << "";
+        QTest::newRow("age class of two letters") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>CC</AK>" }
+                                                  << "all" << "";
+        QTest::newRow("no category")
+            << "full.xml"
+            << QStringList { "<AK>C</AK>", "", "<Disziplin>2er Kunstradsport Schülerinnen C</Disziplin>", "" }
+            << "all" << "";
+        QTest::newRow("exercise without position")
+            << "full.xml" << QStringList { "<LaufendeNummer>2</LaufendeNummer>", "" } << "all"
+            << "keine laufende Nummer";
+        QTest::newRow("position 0") << "full.xml"
+                                    << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
+                                           "<LaufendeNummer>0</LaufendeNummer>" }
+                                    << "all" << sheet + "ungültige Übungsanzahl";
+        QTest::newRow("position 31") << "full.xml"
+                                     << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
+                                            "<LaufendeNummer>31</LaufendeNummer>" }
+                                     << "all" << sheet + "ungültige Übungsanzahl";
+        QTest::newRow("position twice") << "full.xml"
+                                        << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
+                                               "<LaufendeNummer>1</LaufendeNummer>" }
+                                        << "all" << sheet + "Übung doppelt definiert";
+        QTest::newRow("no exercise number")
+            << "full.xml" << QStringList { "<Uebungsnummer>2002b</Uebungsnummer>", "" } << "all"
+            << sheet + "keine Übungs Nummer";
+        QTest::newRow("exercise of another discipline")
+            << "full.xml" << QStringList { "2002b", "1002b" } << "all" << sheet + "ungültige Ügungsnummer";
+        QTest::newRow("no exercise number at all") << "full.xml" << QStringList { "2002b", "Rolle" } << "all"
+                                                   << sheet + "ungültige Ügungsnummer";
+        QTest::newRow("no declared points") << "full.xml" << QStringList { "<Aufgestellt>12,34</Aufgestellt>", "" }
+                                            << "all" << sheet + "keine aufgestellten Punkte";
+        QTest::newRow("sheet name enters escaped")
+            << "full.xml"
+            << QStringList { "<Aufgestellt>12,34</Aufgestellt>", "", "Paar Berg/Alt", "Paar &lt;b&gt;Berg&lt;/b&gt;" }
+            << "all"
+            << "Paar &lt;b&gt;Berg&lt;/b&gt;<br>keine aufgestellten Punkte";
+    }
+
+    void failuresStopTheReadWithTheirText()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, step);
+        QByteArray document = fixture(fixtureName);
+        QVERIFY(edit(document, edits));
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("failure.xml", document));
+
+        bool result = true;
+        if (step == QLatin1String("all"))
+            result = reader.readAll();
+        else if (step == QLatin1String("clubs"))
+            result = reader.readClubs();
+        else if (step == QLatin1String("athletes"))
+            result = reader.readAthletes();
+        else
+            result = reader.readCompetitors();
+        QVERIFY(!result);
+        QTEST(reader.errorText, "error");
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(reader.competitors.isEmpty());
+    }
+
+    void missingFileFindsNothing()
+    {
+        XmlImport reader(m_dir.filePath("missing.xml"));
+        QCOMPARE(reader.errorText, QStringLiteral("file couldn't be opened"));
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
+        Competition competition;
+        QVERIFY(!reader.readCompetition(competition));
+        QCOMPARE(reader.reglementYear(), 2006);
+        PtrList<Wertung_t> results;
+        QVERIFY(!reader.readResults(results));
+    }
+
+    void syntaxErrorIsShownAndReadingGoesOn()
+    {
+        QByteArray document = fixture("full.xml");
+        document.truncate(document.indexOf("<Substitute>"));
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("broken.xml", document));
+
+        QVERIFY2(reader.errorText.startsWith("XML-Syntax-Error "), qPrintable(reader.errorText));
+        QVERIFY(reader.errorText.contains(QStringLiteral("(line %1, column ").arg(document.count('\n') + 1)));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("XmlImport"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>") + reader.errorText));
+
+        // What was parsed is read: the club and both athletes; the sheet misses its exercises.
+        QVERIFY(!reader.readAll());
+        QCOMPARE(reader.clubs.size(), 1);
+        QCOMPARE(reader.athletes.size(), 2);
+        QCOMPARE(reader.errorText, QStringLiteral("Paar Berg/Alt<br>keine aufgestellten Punkte"));
+    }
+
+    void syntaxErrorTextEntersTheBoxEscaped()
+    {
+        // The parser quotes the character it did not expect.
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("quote.xml", "<Meldung><Version a=<b>/></Meldung>"));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(reader.errorText.contains(QStringLiteral("but got '&lt;'")), qPrintable(reader.errorText));
+        QVERIFY2(!reader.errorText.contains(QLatin1Char('<')), qPrintable(reader.errorText));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("but got '&lt;'.")));
+    }
+
+    void compressedBytesWithoutTheSuffixAreNoEntryList()
+    {
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("entry.xml", qCompress(fixture("full.xml"), 9)));
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(boxes.last().text.contains(QStringLiteral("XML-Syntax-Error")));
+        QCOMPARE(reader.errorText, wrongFormat());
+        QVERIFY(!reader.readAll());
+        QVERIFY(reader.clubs.isEmpty());
+    }
+
+    void hostileFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("boxCount");
+
+        const QByteArray full = fixture("full.xml");
+        const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        const QByteArray body = full.mid(full.indexOf("<Meldung>"));
+
+        QTest::newRow("declared length near 4 GiB")
+            << "huge.xqz" << withLength(0xFFFFFFF0u, qCompress(full, 9).mid(4)) << 1;
+        QByteArray laughs = header + "<!DOCTYPE Meldung [\n <!ENTITY l0 \"ha\">\n";
+        for (int i = 1; i <= 9; ++i)
+            laughs += QStringLiteral(" <!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">\n")
+                          .arg(i)
+                          .arg(i - 1)
+                          .toUtf8();
+        laughs += "]>\n" + QByteArray(body).replace("<Version>20030602</Version>", "<Version>&l9;</Version>");
+        QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0;
+        QTest::newRow("external entity")
+            << "external.xml"
+            << header + "<!DOCTYPE Meldung [<!ENTITY host SYSTEM \"file:///etc/hostname\">]>\n"
+                + QByteArray(body).replace("<Fax></Fax>", "<Fax>&host;</Fax>")
+            << 0;
+        QTest::newRow("parameter entity")
+            << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0;
+        QTest::newRow("nested too deep") << "deep.xml"
+                                         << QByteArray(body).replace("<Fax></Fax>",
+                                                QByteArray("<a>").repeated(150) + QByteArray("</a>").repeated(150))
+                                         << 0;
+    }
+
+    void hostileFilesAreRefused()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, bytes);
+        RecordingResponder boxes;
+        XmlImport reader(writeFile(fileName, bytes));
+        QTEST(boxes.count(), "boxCount");
+        QCOMPARE(reader.errorText, wrongFormat());
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
+        QVERIFY(reader.clubs.isEmpty());
+        QVERIFY(reader.athletes.isEmpty());
+    }
+
+    void documentTypeWithoutEntitiesIsRead()
+    {
+        // The named DTD is never loaded; the document reads as usual.
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document, { "<Meldung>", "<!DOCTYPE Meldung SYSTEM \"file:///nonexistent/meldung.dtd\">\n<Meldung>" }));
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("doctype.xml", document));
+        QVERIFY(reader.readAll());
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(reader.athletes.size(), 3);
+    }
+
+    void fileAboveTheSizeLimitIsRefused()
+    {
+        const QString path = m_dir.filePath("large.xml");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(fixture("full.xml")) > 0);
+        QVERIFY(file.resize(33 * 1024 * 1024));
+        file.close();
+        RecordingResponder boxes;
+        XmlImport reader(path);
+        QCOMPARE(reader.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
+    }
+
+    void logosAreReadWithinTheirLimits_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("small picture") << pngOf(40, 20) << QSize(40, 20);
+        QTest::newRow("scaled into 300 x 300") << pngOf(600, 150) << QSize(300, 75);
+        QTest::newRow("30000 x 30000 declared") << pngDeclaringSize(30000, 30000) << QSize(0, 0);
+        QTest::newRow("text above 4 MiB") << QByteArray(3 * 1024 * 1024 + 10, 'x') << QSize(0, 0);
+    }
+
+    void logosAreReadWithinTheirLimits()
+    {
+        QFETCH(QByteArray, picture);
+        XmlImport reader(writeFile("logo.xml", logoEdit(fixture("full.xml"), picture)));
+        QVERIFY(reader.readAll());
+        QTEST(reader.clubs.first().logo.image().size(), "size");
+    }
+
+    void personalBestIsReadIntoItsField_data()
+    {
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QDate>("expectedDate");
+
+        QTest::newRow("full date") << "45,20" << "14.05.2015" << 4520 << QDate(2015, 5, 14);
+        QTest::newRow("month and year") << "45.20" << "05.2014" << 4520 << QDate(2014, 5, 1);
+        QTest::newRow("year") << "1,5" << "2014" << 150 << QDate(2014, 1, 1);
+        QTest::newRow("empty") << "" << "" << 0 << QDate();
+        QTest::newRow("year 1") << "655,35" << "1" << 65535 << QDate();
+        QTest::newRow("four parts") << "0,07" << "1.2.3.2014" << 7 << QDate();
+        QTest::newRow("no such day") << "700,00" << "31.02.2015" << 65535 << QDate();
+        QTest::newRow("negative") << "-3,00" << "14.05.2015" << 0 << QDate(2015, 5, 14);
+    }
+
+    void personalBestIsReadIntoItsField()
+    {
+        QFETCH(QString, points);
+        QFETCH(QString, date);
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document,
+            { "<Punkte>45,20</Punkte>", "<Punkte>" + points + "</Punkte>", "<Datum>14.05.2015</Datum>",
+                "<Datum>" + date + "</Datum>" }));
+        XmlImport reader(writeFile("best.xml", document));
+        QVERIFY(reader.readAll());
+        QTEST(int(reader.competitors.first().team.bestValue), "value");
+        QTEST(reader.competitors.first().team.bestDate, "expectedDate");
+    }
+
+    void oneEntryTakesItsStartNumberFromTheFileName_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("startElement");
+        QTest::addColumn<QList<int>>("numbers");
+
+        const QString own = QStringLiteral("<Startnummer>7</Startnummer>");
+        QTest::newRow("123.xml without number") << "full.xml" << "123.xml" << "" << QList<int> { 123 };
+        QTest::newRow("123.xml with number") << "full.xml" << "123.xml" << own << QList<int> { 7 };
+        QTest::newRow("1234.xml") << "full.xml" << "1234.xml" << "" << QList<int> { 0 };
+        QTest::newRow("100.xml") << "full.xml" << "100.xml" << "" << QList<int> { 0 };
+        QTest::newRow("999 Paar.xml") << "full.xml" << "999 Paar.xml" << "" << QList<int> { 999 };
+        QTest::newRow("not a number") << "full.xml" << "123.xml" << "<Startnummer>sieben</Startnummer>"
+                                      << QList<int> { 123 };
+        QTest::newRow("two entries") << "two-clubs.xml" << "123.xml" << "" << QList<int> { 0, 0 };
+    }
+
+    void oneEntryTakesItsStartNumberFromTheFileName()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QString, fileName);
+        QFETCH(QString, startElement);
+        QByteArray document = fixture(fixtureName);
+        if (fixtureName == QLatin1String("full.xml"))
+            QVERIFY(edit(document, { "<Startnummer>7</Startnummer>", startElement }));
+        XmlImport reader(writeFile(fileName, document));
+        QVERIFY(reader.readAll());
+        QList<int> numbers;
+        for (const ACCompetitorData &competitor : reader.competitors)
+            numbers << competitor.startNumber;
+        QTEST(numbers, "numbers");
+    }
+
+    void ruleBookYear_data()
+    {
+        QTest::addColumn<QString>("software");
+        QTest::addColumn<int>("year");
+
+        QTest::newRow("no rule book") << "<Programm>ViLo2008-Qt</Programm>" << 2006;
+        QTest::newRow("edition date") << "<Reglement>01.03.2009</Reglement>" << 2009;
+        QTest::newRow("ISO date") << "<Reglement>2010-01-01</Reglement>" << 2010;
+        QTest::newRow("no date") << "<Reglement>neu</Reglement>" << 0;
+        QTest::newRow("Zelmo 2.0.9.27")
+            << "<Programm>Zelmo</Programm><Release>2.0.9.27</Release><Reglement>01.03.2009</Reglement>" << 2012;
+        QTest::newRow("Zelmo of another release")
+            << "<Programm>Zelmo</Programm><Release>2.0.9.28</Release><Reglement>01.03.2009</Reglement>" << 2009;
+    }
+
+    void ruleBookYear()
+    {
+        QFETCH(QString, software);
+        const QByteArray document
+            = "<Meldung><Software>" + software.toUtf8() + "</Software><Startpositionen/></Meldung>";
+        XmlImport reader(writeFile("year.xml", document));
+        QTEST(reader.reglementYear(), "year");
+    }
+
+    void resultsAreReadPerJury()
+    {
+        XmlImport reader(writeFile("results.xml", fixture("full.xml")));
+        PtrList<Wertung_t> results;
+        QVERIFY(reader.readResults(results));
+        QVERIFY(results.isAutoDelete());
+        QCOMPARE(results.size(), 3);
+
+        const Wertung_t &first = *results.at(0);
+        QCOMPARE(first.State, 4);
+        QCOMPARE(first.Gericht, 0);
+        QCOMPARE(QByteArray(first.Obmann), QByteArray("Otto Kern"));
+        QCOMPARE(QByteArray(first.Ansager), QByteArray("Uwe Ruf"));
+        QCOMPARE(QByteArray(first.Schreiber), QByteArray("Sara Stift"));
+        QCOMPARE(first.AbzugAusf, 150);
+        QCOMPARE(first.AbzugSchw, 30);
+        // Rows 0 and 31 are the marks before the start and after the end.
+        QCOMPARE(int(first.Anfang.X), 1);
+        QCOMPARE(int(first.Ende.W), 2);
+        QCOMPARE(int(first.Uebung[0].X), 2);
+        QCOMPARE(int(first.Uebung[0].W), 1);
+        QCOMPARE(int(first.Uebung[0].P), 10);
+        QCOMPARE(int(first.Uebung[1].S), 1);
+        QCOMPARE(int(first.Uebung[1].O), 1);
+        QCOMPARE(int(first.Taktisch[0].LfdNr), 2);
+        QCOMPARE(int(first.Taktisch[0].Anzahl), 1);
+        QCOMPARE(first.Taktisch[0].Punkte, 20);
+        QCOMPARE(int(first.Taktisch[1].LfdNr), 0);
+
+        const Wertung_t &second = *results.at(1);
+        QCOMPARE(second.Gericht, 1);
+        QCOMPARE(QByteArray(second.Obmann), QByteArray("Otto Kern"));
+        QCOMPARE(int(second.Anfang.X), 1);
+        QCOMPARE(int(second.Ende.O), 1);
+        QCOMPARE(second.AbzugAusf, 200);
+
+        // The block whose only judgement is of jury 4 still gives its state.
+        const Wertung_t &third = *results.at(2);
+        QCOMPARE(third.State, 6);
+        QCOMPARE(third.Gericht, 0);
+        QCOMPARE(QByteArray(third.Obmann), QByteArray());
+    }
+
+    void judgementsOutsideTheFormatAreLeftOut_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QList<int>>("juries");
+
+        QTest::newRow("as written") << QStringList() << QList<int> { 0, 1, 0 };
+        QTest::newRow("row 32") << QStringList { "<VorStart X=\"1\"/>", "<Uebung LfdNr=\"32\" X=\"1\"/>" }
+                                << QList<int> { 0, 0 };
+        QTest::newRow("row -1") << QStringList { "<VorStart X=\"1\"/>", "<Uebung LfdNr=\"-1\" X=\"1\"/>" }
+                                << QList<int> { 0, 0 };
+        QTest::newRow("negative jury") << QStringList { "Kampfgericht=\"1\"", "Kampfgericht=\"-1\"" }
+                                       << QList<int> { 0, 0 };
+        QTest::newRow("ten tactical entries")
+            << QStringList { "<VorStart X=\"1\"/>", QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(10) }
+            << QList<int> { 0, 0 };
+        QTest::newRow("nine tactical entries")
+            << QStringList { "<VorStart X=\"1\"/>", QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(9) }
+            << QList<int> { 0, 1, 0 };
+        QTest::newRow("no readable judgement in the block")
+            << QStringList { "Kampfgericht=\"0\"", "Kampfgericht=\"5\"", "Kampfgericht=\"1\"", "Kampfgericht=\"4\"" }
+            << QList<int> { 0, 0 };
+    }
+
+    void judgementsOutsideTheFormatAreLeftOut()
+    {
+        QFETCH(QStringList, edits);
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document, edits));
+        XmlImport reader(writeFile("juries.xml", document));
+        PtrList<Wertung_t> results;
+        QVERIFY(reader.readResults(results));
+        QList<int> juries;
+        for (const Wertung_t *record : results)
+            juries << record->Gericht;
+        QTEST(juries, "juries");
+        QCOMPARE(results.at(0)->State, 4);
+    }
+
+    void compressedSeedsHoldTheirPlainTwins()
+    {
+        const QDir seeds(QFINDTESTDATA("../../fuzz/seeds/xmlimport_xqz"));
+        const QStringList files = seeds.entryList({ "*.xqz" }, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        for (const QString &name : files) {
+            XmlImport compressed(seeds.filePath(name));
+            const QString twin = name.chopped(4) + QStringLiteral(".xml");
+            XmlImport plain(QFINDTESTDATA(QStringLiteral("../../fuzz/seeds/xmlimport_plain/") + twin));
+            QVERIFY2(compressed.document.toString() == plain.document.toString(), qPrintable(name));
+            QCOMPARE(compressed.readAll(), plain.readAll());
+            QVERIFY(compressed.clubs == plain.clubs);
+            QVERIFY(compressed.competitors == plain.competitors);
+        }
+    }
+};
+
+ZELMO_TEST_MAIN(tst_XmlImport)
+#include "tst_XmlImport.moc"

@@ -1,0 +1,148 @@
+#include "ZelmoTest.h"
+
+#include "exchange/XqzFormat.h"
+
+#include <QtEndian>
+
+class tst_XqzFormat : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static QByteArray document()
+    {
+        return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
+                                 " <Datum>01.02.2016</Datum>\n</Meldung>\n");
+    }
+
+    static QByteArray withLength(quint32 length, const QByteArray &stream)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(length, bytes.data());
+        return bytes + stream;
+    }
+
+    // The zlib stream of qCompress without its length field.
+    static QByteArray zlibStream(const QByteArray &plain) { return qCompress(plain, 9).mid(4); }
+
+    bool writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    static QByteArray readFile(const QString &name)
+    {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void compressedFileStartsWithTheBigEndianLength()
+    {
+        const QByteArray plain = document();
+        QVERIFY(compressToFile(plain, path("list.xqz")));
+        const QByteArray compressed = readFile(path("list.xqz"));
+        QCOMPARE(qFromBigEndian<quint32>(compressed.constData()), quint32(plain.size()));
+        // Second byte pair: a zlib header (deflate, level 9 gives 0xDA).
+        QCOMPARE(quint8(compressed.at(4)), quint8(0x78));
+        QCOMPARE(quint8(compressed.at(5)), quint8(0xDA));
+        QCOMPARE(qUncompress(compressed), plain);
+    }
+
+    void roundTripGivesThePlainBytes()
+    {
+        const QByteArray plain = document().repeated(50);
+        QVERIFY(compressToFile(plain, path("round.xqz")));
+        QVERIFY(uncompressFile(path("round.xqz"), path("round.xml")));
+        QCOMPARE(readFile(path("round.xml")), plain);
+
+        QByteArray inMemory;
+        QVERIFY(uncompressEntryList(readFile(path("round.xqz")), &inMemory));
+        QCOMPARE(inMemory, plain);
+    }
+
+    void compressingOverAnExistingFileReplacesIt()
+    {
+        QVERIFY(writeFile("old.xqz", QByteArray(5000, 'x')));
+        QVERIFY(compressToFile(document(), path("old.xqz")));
+        QCOMPARE(qUncompress(readFile(path("old.xqz"))), document());
+    }
+
+    void compressingIntoAMissingFolderFails()
+    {
+        QVERIFY(!compressToFile(document(), path("missing/list.xqz")));
+        QVERIFY(!QFileInfo::exists(path("missing")));
+    }
+
+    void brokenCompressedFormsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+
+        const QByteArray plain = document();
+        const QByteArray stream = zlibStream(plain);
+        QTest::newRow("plain XML") << plain << "more than an entry list may have";
+        QTest::newRow("too short") << QByteArray("\0\0", 2) << "shorter than its length field";
+        QTest::newRow("empty document") << qCompress(QByteArray(), 9) << "declares an empty document";
+        QTest::newRow("near 4 GiB") << withLength(0xFFFFFFF0u, stream) << "more than an entry list may have";
+        QTest::newRow("more than the stream holds") << withLength(stream.size() * 1032 + 1, stream)
+                                                    << "compressed bytes can hold";
+        QTest::newRow("longer than declared") << withLength(plain.size() - 1, stream) << "more than the";
+        QTest::newRow("truncated stream") << withLength(plain.size(), stream.left(stream.size() / 2))
+                                          << "ends before its stream does";
+        QTest::newRow("no zlib stream") << withLength(plain.size(), QByteArray(40, 'z')) << "is no zlib stream";
+    }
+
+    void brokenCompressedFormsAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QByteArray plain("untouched");
+        QString why;
+        QVERIFY(!uncompressEntryList(bytes, &plain, &why));
+        QVERIFY2(why.contains(reason), qPrintable(why));
+        QCOMPARE(plain, QByteArray("untouched"));
+
+        // The file form keeps its contract: no target is left behind.
+        QVERIFY(writeFile("broken.xqz", bytes));
+        QVERIFY(writeFile("target.xml", "an older file of the caller"));
+        QVERIFY(!uncompressFile(path("broken.xqz"), path("target.xml")));
+        QVERIFY(!QFileInfo::exists(path("target.xml")));
+    }
+
+    void streamEndingBeforeTheDeclaredLengthGivesWhatItHolds()
+    {
+        const QByteArray plain = document();
+        QByteArray read;
+        QVERIFY(uncompressEntryList(withLength(plain.size() + 100, zlibStream(plain)), &read));
+        QCOMPARE(read, plain);
+    }
+
+    void hugeDeclaredLengthIsRefusedWithoutAllocating()
+    {
+        // Within the ratio a deflate stream allows, but far beyond an entry list.
+        const QByteArray bomb = qCompress(QByteArray(4 * 1024 * 1024, 'a'), 9).mid(4);
+        QByteArray read;
+        QString why;
+        QVERIFY(!uncompressEntryList(withLength(0xFFFFFFF0u, bomb), &read, &why));
+        QVERIFY(!uncompressEntryList(withLength(64 * 1024 * 1024, bomb), &read, &why));
+        QVERIFY2(why.contains("more than an entry list may have"), qPrintable(why));
+        QVERIFY(read.isEmpty());
+    }
+
+    void missingSourceFailsAndLeavesNoTarget()
+    {
+        QVERIFY(!uncompressFile(path("nothing.xqz"), path("nothing.xml")));
+        QVERIFY(!QFileInfo::exists(path("nothing.xml")));
+    }
+};
+
+ZELMO_TEST_MAIN(tst_XqzFormat)
+#include "tst_XqzFormat.moc"
