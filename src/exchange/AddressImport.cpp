@@ -82,6 +82,27 @@ const CategoryRule ageClassRules[] = {
     { "U15", Qt::CaseSensitive, 4 },
 };
 
+// Brings the index up to the list (which only grows, or was emptied), then
+// answers the ID of the first entry, in list order, that is the same record
+// as the probe and has another ID. Keys never differ for the same record, so
+// only the probe's bucket is tested.
+template<typename T, typename Key>
+int findInIndex(const TuvoDBList<T> &list, QHash<QString, QVector<int>> &index, int &indexed, const T &probe, Key key)
+{
+    if (list.size() < indexed) {
+        index.clear();
+        indexed = 0;
+    }
+    for (; indexed < list.size(); ++indexed)
+        index[key(list.at(indexed))].append(indexed);
+    for (const int position : index.value(key(probe))) {
+        const T &entry = list.at(position);
+        if (entry.ID != probe.ID && entry.isSame(probe))
+            return entry.ID;
+    }
+    return 0;
+}
+
 int firstMatch(const CategoryRule *rules, int count, const QString &text, int none)
 {
     for (int i = 0; i < count; ++i) {
@@ -113,36 +134,9 @@ bool AddressImport::readAll()
     return false;
 }
 
-void AddressImport::syncClubIndex()
-{
-    if (clubs.size() < m_clubsIndexed) {
-        m_clubIndex.clear();
-        m_clubsIndexed = 0;
-    }
-    for (; m_clubsIndexed < clubs.size(); ++m_clubsIndexed)
-        m_clubIndex[clubKey(clubs.at(m_clubsIndexed))].append(m_clubsIndexed);
-}
-
-void AddressImport::syncAthleteIndex()
-{
-    if (athletes.size() < m_athletesIndexed) {
-        m_athleteIndex.clear();
-        m_athletesIndexed = 0;
-    }
-    for (; m_athletesIndexed < athletes.size(); ++m_athletesIndexed)
-        m_athleteIndex[athleteKey(athletes.at(m_athletesIndexed))].append(m_athletesIndexed);
-}
-
 int AddressImport::findClubId(const Club &club)
 {
-    syncClubIndex();
-    // Positions are ascending, so the first accepted one is the first in list order.
-    for (const int position : m_clubIndex.value(clubKey(club))) {
-        const Club &entry = clubs.at(position);
-        if (entry.ID != club.ID && entry.isSame(club))
-            return entry.ID;
-    }
-    return 0;
+    return findInIndex(clubs, m_clubIndex, m_clubsIndexed, club, clubKey);
 }
 
 bool AddressImport::addClub(const Club &club)
@@ -170,13 +164,7 @@ bool AddressImport::addClub(const Club &club)
 
 int AddressImport::findAthleteId(const Athlete &athlete)
 {
-    syncAthleteIndex();
-    for (const int position : m_athleteIndex.value(athleteKey(athlete))) {
-        const Athlete &entry = athletes.at(position);
-        if (entry.ID != athlete.ID && entry.isSame(athlete))
-            return entry.ID;
-    }
-    return 0;
+    return findInIndex(athletes, m_athleteIndex, m_athletesIndexed, athlete, athleteKey);
 }
 
 bool AddressImport::addAthlete(const Athlete &athlete)

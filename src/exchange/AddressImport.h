@@ -56,9 +56,6 @@ private:
     // Files list thousands of athletes, and every one is looked up before it is
     // added: the lookups go through a hash of what the sameness tests compare,
     // kept in step with the lists (which only grow while a reader fills them).
-    void syncClubIndex();
-    void syncAthleteIndex();
-
     QHash<QString, QVector<int>> m_clubIndex;
     int m_clubsIndexed = 0;
     QHash<QString, QVector<int>> m_athleteIndex;

@@ -198,6 +198,16 @@ bool XmlImport::readClub(const QDomNode &element, Club &club) const
     return true;
 }
 
+int XmlImport::listedClubOf(const QDomElement &starter, Club &club)
+{
+    const int id = readClub(starter, club) ? findClubId(club) : 0;
+    if (id == 0) {
+        qWarning() << "unknown Verein: " << club.Name;
+        errorText = tr("unbekannter Verein");
+    }
+    return id;
+}
+
 bool XmlImport::readClubs()
 {
     clubs.clear();
@@ -331,12 +341,9 @@ bool XmlImport::readAthletes()
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
-        const int entryClubId = readClub(starter, entryClub) ? findClubId(entryClub) : 0;
-        if (entryClubId == 0) {
-            qWarning() << "unknown Verein: " << entryClub.Name;
-            errorText = tr("unbekannter Verein");
+        const int entryClubId = listedClubOf(starter, entryClub);
+        if (entryClubId == 0)
             return false;
-        }
         const QDomElement header = findElement(QStringLiteral("Kopfdaten"), starter);
         for (QDomElement child = header.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             const QString tag = child.tagName();
@@ -364,12 +371,9 @@ bool XmlImport::readCompetitors()
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
-        const int entryClubId = readClub(starter, club) ? findClubId(club) : 0;
-        if (entryClubId == 0) {
-            qWarning() << "unknown Verein: " << club.Name;
-            errorText = tr("unbekannter Verein");
+        const int entryClubId = listedClubOf(starter, club);
+        if (entryClubId == 0)
             return false;
-        }
         competitor.clear();
         competitor.clubID = entryClubId;
         competitor.ID = sequence;

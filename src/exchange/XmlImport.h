@@ -48,6 +48,8 @@ private:
     QString textOf(const QString &tag, const QDomNode &parent) const;
 
     bool readClub(const QDomNode &element, Club &club) const;
+    /** The listed club of an entry, or 0 with the unknown-club error. */
+    int listedClubOf(const QDomElement &starter, Club &club);
     bool readAthlete(const QDomNode &element, Athlete &athlete) const;
     bool readCompetitorHeader(const QDomElement &header, ACCompetitorData &competitor);
     bool readExercises(const QDomElement &starter, ACCompetitorData &competitor);
