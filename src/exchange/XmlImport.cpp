@@ -68,7 +68,7 @@ bool XmlImport::loadFile(QByteArray &content)
     // The size a file claims is checked first; the read is bounded as well
     // for files that report none.
     if (file.size() <= limit)
-        content = file.read(limit + 1);
+        content = readUpTo(file, limit);
     if (file.size() > limit || content.size() > limit) {
         qWarning() << "XmlImport: refused" << fileName << "of" << file.size() << "bytes";
         errorText = tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);

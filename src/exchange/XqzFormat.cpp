@@ -20,6 +20,18 @@ bool fail(QString *reason, const QString &text)
 
 } // namespace
 
+QByteArray readUpTo(QIODevice &device, qint64 limit)
+{
+    QByteArray content;
+    while (content.size() <= limit) {
+        const QByteArray chunk = device.read(qMin<qint64>(64 * 1024, limit + 1 - content.size()));
+        if (chunk.isEmpty())
+            break;
+        content += chunk;
+    }
+    return content;
+}
+
 bool compressToFile(const QByteArray &bytes, const QString &fileName)
 {
     QSaveFile file(fileName);
@@ -82,7 +94,7 @@ bool uncompressFile(const QString &source, const QString &target)
     bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QByteArray plain;
     if (ok) {
-        const QByteArray compressed = in.read(MaxCompressedEntryListBytes + 1);
+        const QByteArray compressed = readUpTo(in, MaxCompressedEntryListBytes);
         ok = compressed.size() <= MaxCompressedEntryListBytes && uncompressEntryList(compressed, &plain);
     }
     if (ok)

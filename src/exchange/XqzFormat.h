@@ -13,6 +13,14 @@ constexpr qint64 MaxEntryListBytes = 32 * 1024 * 1024;
 /** A compressed file is never much larger than its document; anything beyond this is no entry list. */
 constexpr qint64 MaxCompressedEntryListBytes = MaxEntryListBytes + 64 * 1024;
 
+class QIODevice;
+
+/**
+ * Reads the device to its end, or to one byte beyond the limit, whichever
+ * comes first: a result longer than the limit means the file is too large.
+ * The buffer grows with what is read, never to the limit at once.
+ */
+QByteArray readUpTo(QIODevice &device, qint64 limit);
 /** Writes the compressed form of the bytes to the file, replacing it only when the whole write succeeded. */
 bool compressToFile(const QByteArray &bytes, const QString &fileName);
 /** Writes the uncompressed bytes of the source to the target; on failure the target is deleted. */
