@@ -24,7 +24,9 @@ QByteArray readUpTo(QIODevice &device, qint64 limit)
 {
     QByteArray content;
     while (content.size() <= limit) {
-        const QByteArray chunk = device.read(qMin<qint64>(64 * 1024, limit + 1 - content.size()));
+        // A file knows what is left; other devices are read in steps.
+        const qint64 step = qBound<qint64>(4096, device.bytesAvailable() + 1, 64 * 1024);
+        const QByteArray chunk = device.read(qMin<qint64>(step, limit + 1 - content.size()));
         if (chunk.isEmpty())
             break;
         content += chunk;
