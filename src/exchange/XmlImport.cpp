@@ -623,9 +623,8 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
         }
         const QDomElement status = findElement(QStringLiteral("Status"), block);
         if (!status.isNull()) {
-            static const QStringList states
-                = { QString(), QStringLiteral("Aktiv"), QStringLiteral("Abgebrochen"), QString(),
-                      QStringLiteral("Abgeschlossen"), QStringLiteral("Attest"), QStringLiteral("Fehlt") };
+            static const QStringList states = { QString(), QStringLiteral("Aktiv"), QStringLiteral("Abgebrochen"),
+                QString(), QStringLiteral("Abgeschlossen"), QStringLiteral("Attest"), QStringLiteral("Fehlt") };
             const QString text = status.text();
             const int state = text.isEmpty() ? -1 : states.indexOf(text);
             if (state > 0) {

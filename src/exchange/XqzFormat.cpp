@@ -58,9 +58,8 @@ bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QStrin
     if (declared > MaxEntryListBytes)
         return fail(reason, QStringLiteral("declares %1 bytes, more than an entry list may have").arg(declared));
     if (declared > stream * MaxDeflateRatio)
-        return fail(reason, QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold")
-                                .arg(declared)
-                                .arg(stream));
+        return fail(reason,
+            QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold").arg(declared).arg(stream));
 
     QByteArray result(int(declared), Qt::Uninitialized);
     z_stream z {};

@@ -187,11 +187,16 @@ private slots:
         QTest::addColumn<QString>("expectedNation");
         QTest::addColumn<quint32>("expectedAttributes");
 
-        QTest::newRow("old licence gives nation") << "GER19900101" << "" << 0u << "GER" << 1u;
-        QTest::newRow("UCI-ID gives none") << "10019900101" << "" << 0u << "" << 1u;
-        QTest::newRow("own nation kept") << "GER19900101" << "AUT" << 0u << "AUT" << 1u;
-        QTest::newRow("lower-case licence gives none") << "ger19900101" << "" << 0u << "" << 1u;
-        QTest::newRow("judge stays judge only") << "" << "SUI" << 2u << "SUI" << 2u;
+        QTest::newRow("old licence gives nation") << "GER19900101"
+                                                  << "" << 0u << "GER" << 1u;
+        QTest::newRow("UCI-ID gives none") << "10019900101"
+                                           << "" << 0u << "" << 1u;
+        QTest::newRow("own nation kept") << "GER19900101"
+                                         << "AUT" << 0u << "AUT" << 1u;
+        QTest::newRow("lower-case licence gives none") << "ger19900101"
+                                                       << "" << 0u << "" << 1u;
+        QTest::newRow("judge stays judge only") << ""
+                                                << "SUI" << 2u << "SUI" << 2u;
     }
 
     void addedAthleteGetsNationAndAttributes()

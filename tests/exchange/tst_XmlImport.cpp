@@ -248,13 +248,12 @@ private slots:
         QTest::addColumn<QString>("error");
 
         const QString sheet = QStringLiteral("Paar Berg/Alt<br>");
-        QTest::newRow("not an entry list") << "full.xml"
-                                           << QStringList { "<Meldung>", "<Kunstradmeldung>", "</Meldung>",
-                                                  "</Kunstradmeldung>" }
-                                           << "all" << wrongFormat();
-        QTest::newRow("no club of a Starter") << "full.xml"
-                                              << QStringList { "<Verein>RV Musterstadt</Verein>", "" } << "clubs"
-                                              << "Zuordnung des Vereins fehlgeschlagen.";
+        QTest::newRow("not an entry list")
+            << "full.xml" << QStringList { "<Meldung>", "<Kunstradmeldung>", "</Meldung>", "</Kunstradmeldung>" }
+            << "all" << wrongFormat();
+        QTest::newRow("no club of a Starter")
+            << "full.xml" << QStringList { "<Verein>RV Musterstadt</Verein>", "" } << "clubs"
+            << "Zuordnung des Vereins fehlgeschlagen.";
         QTest::newRow("no Starter at all") << "minimal.xml" << QStringList() << "all"
                                            << "keinen Verein gefunden<br><br>";
         QTest::newRow("athletes of an unknown club") << "full.xml" << QStringList() << "athletes"
@@ -262,22 +261,25 @@ private slots:
         QTest::newRow("competitors of an unknown club") << "full.xml" << QStringList() << "competitors"
                                                         << "unbekannter Verein";
         QTest::newRow("athlete without name, licence or nation")
-            << "full.xml" << QStringList { "<Substitute>", "<Sportler><Jahrgang>2006</Jahrgang></Sportler><Substitute>" }
-            << "all"
+            << "full.xml"
+            << QStringList { "<Substitute>", "<Sportler><Jahrgang>2006</Jahrgang></Sportler><Substitute>" } << "all"
             << "nicht decodierbare Sporter data";
         QTest::newRow("athlete never listed") << "full.xml"
                                               << QStringList { "</Starter>\n </Startpositionen>",
                                                      "</Starter><Starter><Kopfdaten/></Starter></Startpositionen>" }
-                                              << "all" << "invalid Sporter reference";
+                                              << "all"
+                                              << "invalid Sporter reference";
         QTest::newRow("age class in lower case") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>c</AK>" } << "all"
                                                  << "";
-        QTest::newRow("unknown age class") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>X</AK>" } << "all" << "";
-        QTest::newRow("age class of two letters") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>CC</AK>" }
-                                                  << "all" << "";
-        QTest::newRow("no category")
-            << "full.xml"
-            << QStringList { "<AK>C</AK>", "", "<Disziplin>2er Kunstradsport Schülerinnen C</Disziplin>", "" }
-            << "all" << "";
+        QTest::newRow("unknown age class") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>X</AK>" } << "all"
+                                           << "";
+        QTest::newRow("age class of two letters") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>CC</AK>" } << "all"
+                                                  << "";
+        QTest::newRow("no category") << "full.xml"
+                                     << QStringList { "<AK>C</AK>", "",
+                                            "<Disziplin>2er Kunstradsport Schülerinnen C</Disziplin>", "" }
+                                     << "all"
+                                     << "";
         QTest::newRow("exercise without position")
             << "full.xml" << QStringList { "<LaufendeNummer>2</LaufendeNummer>", "" } << "all"
             << "keine laufende Nummer";
@@ -293,13 +295,12 @@ private slots:
                                         << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
                                                "<LaufendeNummer>1</LaufendeNummer>" }
                                         << "all" << sheet + "Übung doppelt definiert";
-        QTest::newRow("no exercise number")
-            << "full.xml" << QStringList { "<Uebungsnummer>2002b</Uebungsnummer>", "" } << "all"
-            << sheet + "keine Übungs Nummer";
+        QTest::newRow("no exercise number") << "full.xml" << QStringList { "<Uebungsnummer>2002b</Uebungsnummer>", "" }
+                                            << "all" << sheet + "keine Übungs Nummer";
         QTest::newRow("exercise of another discipline")
             << "full.xml" << QStringList { "2002b", "1002b" } << "all" << sheet + "ungültige Ügungsnummer";
-        QTest::newRow("no exercise number at all") << "full.xml" << QStringList { "2002b", "Rolle" } << "all"
-                                                   << sheet + "ungültige Ügungsnummer";
+        QTest::newRow("no exercise number at all")
+            << "full.xml" << QStringList { "2002b", "Rolle" } << "all" << sheet + "ungültige Ügungsnummer";
         QTest::newRow("no declared points") << "full.xml" << QStringList { "<Aufgestellt>12,34</Aufgestellt>", "" }
                                             << "all" << sheet + "keine aufgestellten Punkte";
         QTest::newRow("sheet name enters escaped")
@@ -412,11 +413,11 @@ private slots:
                           .toUtf8();
         laughs += "]>\n" + QByteArray(body).replace("<Version>20030602</Version>", "<Version>&l9;</Version>");
         QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0;
-        QTest::newRow("external entity")
-            << "external.xml"
-            << header + "<!DOCTYPE Meldung [<!ENTITY host SYSTEM \"file:///etc/hostname\">]>\n"
+        QTest::newRow("external entity") << "external.xml"
+                                         << header
+                + "<!DOCTYPE Meldung [<!ENTITY host SYSTEM \"file:///etc/hostname\">]>\n"
                 + QByteArray(body).replace("<Fax></Fax>", "<Fax>&host;</Fax>")
-            << 0;
+                                         << 0;
         QTest::newRow("parameter entity")
             << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0;
         QTest::newRow("nested too deep") << "deep.xml"
@@ -443,7 +444,8 @@ private slots:
     {
         // The named DTD is never loaded; the document reads as usual.
         QByteArray document = fixture("full.xml");
-        QVERIFY(edit(document, { "<Meldung>", "<!DOCTYPE Meldung SYSTEM \"file:///nonexistent/meldung.dtd\">\n<Meldung>" }));
+        QVERIFY(edit(
+            document, { "<Meldung>", "<!DOCTYPE Meldung SYSTEM \"file:///nonexistent/meldung.dtd\">\n<Meldung>" }));
         RecordingResponder boxes;
         XmlImport reader(writeFile("doctype.xml", document));
         QVERIFY(reader.readAll());
@@ -492,14 +494,22 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QDate>("expectedDate");
 
-        QTest::newRow("full date") << "45,20" << "14.05.2015" << 4520 << QDate(2015, 5, 14);
-        QTest::newRow("month and year") << "45.20" << "05.2014" << 4520 << QDate(2014, 5, 1);
-        QTest::newRow("year") << "1,5" << "2014" << 150 << QDate(2014, 1, 1);
-        QTest::newRow("empty") << "" << "" << 0 << QDate();
-        QTest::newRow("year 1") << "655,35" << "1" << 65535 << QDate();
-        QTest::newRow("four parts") << "0,07" << "1.2.3.2014" << 7 << QDate();
-        QTest::newRow("no such day") << "700,00" << "31.02.2015" << 65535 << QDate();
-        QTest::newRow("negative") << "-3,00" << "14.05.2015" << 0 << QDate(2015, 5, 14);
+        QTest::newRow("full date") << "45,20"
+                                   << "14.05.2015" << 4520 << QDate(2015, 5, 14);
+        QTest::newRow("month and year") << "45.20"
+                                        << "05.2014" << 4520 << QDate(2014, 5, 1);
+        QTest::newRow("year") << "1,5"
+                              << "2014" << 150 << QDate(2014, 1, 1);
+        QTest::newRow("empty") << ""
+                               << "" << 0 << QDate();
+        QTest::newRow("year 1") << "655,35"
+                                << "1" << 65535 << QDate();
+        QTest::newRow("four parts") << "0,07"
+                                    << "1.2.3.2014" << 7 << QDate();
+        QTest::newRow("no such day") << "700,00"
+                                     << "31.02.2015" << 65535 << QDate();
+        QTest::newRow("negative") << "-3,00"
+                                  << "14.05.2015" << 0 << QDate(2015, 5, 14);
     }
 
     void personalBestIsReadIntoItsField()
@@ -524,14 +534,26 @@ private slots:
         QTest::addColumn<QList<int>>("numbers");
 
         const QString own = QStringLiteral("<Startnummer>7</Startnummer>");
-        QTest::newRow("123.xml without number") << "full.xml" << "123.xml" << "" << QList<int> { 123 };
-        QTest::newRow("123.xml with number") << "full.xml" << "123.xml" << own << QList<int> { 7 };
-        QTest::newRow("1234.xml") << "full.xml" << "1234.xml" << "" << QList<int> { 0 };
-        QTest::newRow("100.xml") << "full.xml" << "100.xml" << "" << QList<int> { 0 };
-        QTest::newRow("999 Paar.xml") << "full.xml" << "999 Paar.xml" << "" << QList<int> { 999 };
-        QTest::newRow("not a number") << "full.xml" << "123.xml" << "<Startnummer>sieben</Startnummer>"
-                                      << QList<int> { 123 };
-        QTest::newRow("two entries") << "two-clubs.xml" << "123.xml" << "" << QList<int> { 0, 0 };
+        QTest::newRow("123.xml without number") << "full.xml"
+                                                << "123.xml"
+                                                << "" << QList<int> { 123 };
+        QTest::newRow("123.xml with number") << "full.xml"
+                                             << "123.xml" << own << QList<int> { 7 };
+        QTest::newRow("1234.xml") << "full.xml"
+                                  << "1234.xml"
+                                  << "" << QList<int> { 0 };
+        QTest::newRow("100.xml") << "full.xml"
+                                 << "100.xml"
+                                 << "" << QList<int> { 0 };
+        QTest::newRow("999 Paar.xml") << "full.xml"
+                                      << "999 Paar.xml"
+                                      << "" << QList<int> { 999 };
+        QTest::newRow("not a number") << "full.xml"
+                                      << "123.xml"
+                                      << "<Startnummer>sieben</Startnummer>" << QList<int> { 123 };
+        QTest::newRow("two entries") << "two-clubs.xml"
+                                     << "123.xml"
+                                     << "" << QList<int> { 0, 0 };
     }
 
     void oneEntryTakesItsStartNumberFromTheFileName()
@@ -629,15 +651,14 @@ private slots:
                                 << QList<int> { 0, 0 };
         QTest::newRow("negative jury") << QStringList { "Kampfgericht=\"1\"", "Kampfgericht=\"-1\"" }
                                        << QList<int> { 0, 0 };
-        QTest::newRow("ten tactical entries")
-            << QStringList { "<VorStart X=\"1\"/>", QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(10) }
-            << QList<int> { 0, 0 };
-        QTest::newRow("nine tactical entries")
-            << QStringList { "<VorStart X=\"1\"/>", QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(9) }
-            << QList<int> { 0, 1, 0 };
-        QTest::newRow("no readable judgement in the block")
-            << QStringList { "Kampfgericht=\"0\"", "Kampfgericht=\"5\"", "Kampfgericht=\"1\"", "Kampfgericht=\"4\"" }
-            << QList<int> { 0, 0 };
+        QTest::newRow("ten tactical entries") << QStringList { "<VorStart X=\"1\"/>",
+            QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(10) }
+                                              << QList<int> { 0, 0 };
+        QTest::newRow("nine tactical entries") << QStringList { "<VorStart X=\"1\"/>",
+            QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(9) }
+                                               << QList<int> { 0, 1, 0 };
+        QTest::newRow("no readable judgement in the block") << QStringList { "Kampfgericht=\"0\"", "Kampfgericht=\"5\"",
+            "Kampfgericht=\"1\"", "Kampfgericht=\"4\"" } << QList<int> { 0, 0 };
     }
 
     void judgementsOutsideTheFormatAreLeftOut()

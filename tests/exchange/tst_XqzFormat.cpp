@@ -92,11 +92,11 @@ private slots:
         QTest::newRow("too short") << QByteArray("\0\0", 2) << "shorter than its length field";
         QTest::newRow("empty document") << qCompress(QByteArray(), 9) << "declares an empty document";
         QTest::newRow("near 4 GiB") << withLength(0xFFFFFFF0u, stream) << "more than an entry list may have";
-        QTest::newRow("more than the stream holds") << withLength(stream.size() * 1032 + 1, stream)
-                                                    << "compressed bytes can hold";
+        QTest::newRow("more than the stream holds")
+            << withLength(stream.size() * 1032 + 1, stream) << "compressed bytes can hold";
         QTest::newRow("longer than declared") << withLength(plain.size() - 1, stream) << "more than the";
-        QTest::newRow("truncated stream") << withLength(plain.size(), stream.left(stream.size() / 2))
-                                          << "ends before its stream does";
+        QTest::newRow("truncated stream")
+            << withLength(plain.size(), stream.left(stream.size() / 2)) << "ends before its stream does";
         QTest::newRow("no zlib stream") << withLength(plain.size(), QByteArray(40, 'z')) << "is no zlib stream";
     }
 
