@@ -196,6 +196,16 @@ void ACCompetitorSheet::addReportLine(int check, const QString &text)
     report += QString::asprintf("%02d: ", check) + text + QLatin1Char('\n');
 }
 
+void ACCompetitorSheet::beginCheck(quint8 bits, bool tested)
+{
+    errorFlags &= quint8(~bits);
+    if (tested)
+        testedFlags |= bits;
+    else
+        testedFlags &= quint8(~bits);
+    report.clear();
+}
+
 void ACCompetitorSheet::addError(int check, const QString &text)
 {
     errorFlags |= quint8(1u << check);
@@ -244,9 +254,7 @@ int ACCompetitorSheet::getFirstBlockCount()
 bool ACCompetitorSheet::testAthletesAndAge()
 {
     const quint8 bits = CheckAthletes | CheckAgeClass;
-    errorFlags &= quint8(~bits);
-    testedFlags |= bits;
-    report.clear();
+    beginCheck(bits, true);
     const QDate date = getCompetition().Datum;
 
     if (!team.isValid(date, 0)) {
@@ -296,9 +304,7 @@ bool ACCompetitorSheet::testAthletesAndAge()
 bool ACCompetitorSheet::testFigures()
 {
     const int check = 2;
-    errorFlags &= quint8(~CheckFigures);
-    testedFlags |= CheckFigures;
-    report.clear();
+    beginCheck(CheckFigures, true);
     blockGap = 0;
 
     int numbers[ACFigureIdList::SlotCount];
@@ -386,9 +392,7 @@ bool ACCompetitorSheet::testFigures()
 bool ACCompetitorSheet::testTransitions()
 {
     const int check = 3;
-    errorFlags &= quint8(~CheckTransitions);
-    testedFlags |= CheckTransitions;
-    report.clear();
+    beginCheck(CheckTransitions, true);
     if (!hasRulebook(reglement)) {
         testedFlags &= quint8(~CheckTransitions);
         addReportLine(check, tr("Übergänge nicht getestet --- no Reglement-Database"));
@@ -421,58 +425,52 @@ bool ACCompetitorSheet::testTransitions()
 bool ACCompetitorSheet::testTurnsOnSpot()
 {
     const int check = 4;
-    errorFlags &= quint8(~CheckTurnsOnSpot);
-    testedFlags &= quint8(~CheckTurnsOnSpot);
-    report.clear();
+    beginCheck(CheckTurnsOnSpot, false);
     if (!hasRulebook(reglement)) {
         addReportLine(check, tr("Standdrehungen nicht getestet --- no Reglement-Database"));
         return true;
     }
     QList<int> groups;
     const int allowed = reglement->getTurnsOnSpotList(groups, competitor.getDisci());
-    if (allowed != 0)
-        testedFlags |= CheckTurnsOnSpot;
-    if (allowed > 0) {
-        int count = 0;
-        for (int s = 0; s < ACFigureIdList::SlotCount; ++s) {
-            const int number = competitor.figures.at(s).number();
-            if (number != 0 && groups.contains(number))
-                ++count;
-        }
-        if (count > allowed)
-            addError(check, tr("mehr als die erlaubten %1 Standdrehungen").arg(allowed));
-    } else if (allowed < 0) {
-        addError(check, tr("Reglement-Database Fehler"));
+    int count = 0;
+    for (int s = 0; s < ACFigureIdList::SlotCount; ++s) {
+        // Turns on the spot count by group: 1101a and 1101b are both turns when 1101 is listed.
+        const int number = competitor.figures.at(s).number();
+        if (number != 0 && groups.contains(number))
+            ++count;
     }
-    return (errorFlags & CheckTurnsOnSpot) == 0;
+    return judgeCount(check, allowed, count, tr("mehr als die erlaubten %1 Standdrehungen").arg(allowed));
 }
 
 bool ACCompetitorSheet::testSeparate()
 {
     const int check = 5;
-    errorFlags &= quint8(~CheckSeparate);
-    testedFlags &= quint8(~CheckSeparate);
-    report.clear();
+    beginCheck(CheckSeparate, false);
     if (!hasRulebook(reglement)) {
         addReportLine(check, tr("Einzeln nicht getestet --- no Reglement-Database"));
         return true;
     }
     QList<ACFigureId> numbers;
     const int allowed = reglement->getSeparateList(numbers, competitor.getDisci());
-    if (allowed != 0)
-        testedFlags |= CheckSeparate;
-    if (allowed > 0) {
-        int count = 0;
-        for (int s = 0; s < ACFigureIdList::SlotCount; ++s) {
-            const ACFigureId number = competitor.figures.at(s);
-            // Single exercises count by their exact number, letters included.
-            if (number.isValid() && numbers.contains(number))
-                ++count;
-        }
-        if (count > allowed)
-            addError(check, tr("mehr als die erlaubten %1 Einzel Übungen").arg(allowed));
-    } else if (allowed < 0) {
-        addError(check, tr("Reglement-Database Fehler"));
+    int count = 0;
+    for (int s = 0; s < ACFigureIdList::SlotCount; ++s) {
+        // Single exercises count by their exact number, letters included.
+        const ACFigureId number = competitor.figures.at(s);
+        if (number.isValid() && numbers.contains(number))
+            ++count;
     }
-    return (errorFlags & CheckSeparate) == 0;
+    return judgeCount(check, allowed, count, tr("mehr als die erlaubten %1 Einzel Übungen").arg(allowed));
+}
+
+bool ACCompetitorSheet::judgeCount(int check, int allowed, int count, const QString &tooMany)
+{
+    const quint8 bit = quint8(1u << check);
+    // A book without a count for the discipline leaves the check untested.
+    if (allowed != 0)
+        testedFlags |= bit;
+    if (allowed > 0 && count > allowed)
+        addError(check, tooMany);
+    else if (allowed < 0)
+        addError(check, tr("Reglement-Database Fehler"));
+    return (errorFlags & bit) == 0;
 }

@@ -136,6 +136,10 @@ signals:
     void clubChanged(int ID);
 
 private:
+    /** Clears the check's error bits and the report; sets or clears its tested bits. */
+    void beginCheck(quint8 bits, bool tested);
+    /** The end of checks 4 and 5: allowed is the book's count, 0 none given, -1 a failed query. */
+    bool judgeCount(int check, int allowed, int count, const QString &tooMany);
     /** Appends "%02d: " + text + "\n" to the report. */
     void addReportLine(int check, const QString &text);
     /** Sets the check's error bit and writes the line. */
