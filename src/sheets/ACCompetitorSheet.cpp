@@ -2,6 +2,7 @@
 
 #include "competition/MeldeListeDB.h"
 #include "db/LanguageRegistry.h"
+#include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "rulebook/ACFigureFilter.h"
 #include "rulebook/Altersklasse.h"
@@ -69,6 +70,12 @@ const Competition &ACCompetitorSheet::getCompetition() const
     return competition.Datum.isValid() ? competition : currentCompetition();
 }
 
+QDate ACCompetitorSheet::competitionDate() const
+{
+    const QDate date = getCompetition().Datum;
+    return date.isValid() ? date : TimeSource::currentDate();
+}
+
 bool ACCompetitorSheet::setCompetitor(const ACCompetitorData &competitor)
 {
     this->competitor = competitor;
@@ -113,7 +120,7 @@ void ACCompetitorSheet::getAgeClasses(QList<TuvoDBString> &list)
 {
     list.clear();
     QList<Altersklasse> classes;
-    team.getAgeClasses(classes, getCompetition().Datum, 0);
+    team.getAgeClasses(classes, competitionDate(), 0);
     Geschlecht gender = team.getGender(0);
     if (gender == 3)
         gender = 1;
@@ -187,7 +194,7 @@ bool ACCompetitorSheet::getHeader(SheetPrintHeader &header)
     header.checksum = QString::asprintf("%08X", competitor.figures.checksum());
     header.declaredPoints = QString::fromLatin1(formatPunkte(getAufgestellt()));
     header.competition = getCompetition();
-    header.category = team.getDisciName() + QLatin1Char(' ') + team.getAgeClassName(header.competition.Datum, 0);
+    header.category = team.getDisciName() + QLatin1Char(' ') + team.getAgeClassName(competitionDate(), 0);
     return true;
 }
 
@@ -255,7 +262,7 @@ bool ACCompetitorSheet::testAthletesAndAge()
 {
     const quint8 bits = CheckAthletes | CheckAgeClass;
     beginCheck(bits, true);
-    const QDate date = getCompetition().Datum;
+    const QDate date = competitionDate();
 
     if (!team.isValid(date, 0)) {
         const QStringList lines = messageLines(team.getTeamErrors());
@@ -282,7 +289,7 @@ bool ACCompetitorSheet::testAthletesAndAge()
     }
 
     // The stored class follows the line-up as it stands today, substitutes included.
-    const AK ak = team.getAgeClass(QDate::currentDate(), 2);
+    const AK ak = team.getAgeClass(TimeSource::currentDate(), 2);
     if (ak != competitor.getAgeClass()) {
         competitor.setAgeClass(ak);
         emit ageClassChanged(competitor.getAgeClass());

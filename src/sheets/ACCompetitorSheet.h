@@ -136,6 +136,8 @@ signals:
     void clubChanged(int ID);
 
 private:
+    /** The date of getCompetition, today when it has none. */
+    QDate competitionDate() const;
     /** Clears the check's error bits and the report; sets or clears its tested bits. */
     void beginCheck(quint8 bits, bool tested);
     /** The end of checks 4 and 5: allowed is the book's count, 0 none given, -1 a failed query. */

@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "ManualTime.h"
 #include "db/TuvoProps.h"
 #include "helper_SheetFixture.h"
 #include "rulebook/ReglementDB.h"
@@ -43,6 +44,7 @@ private slots:
     void failedQueriesAreErrors();
     void lineUpAndAgeClass_data();
     void lineUpAndAgeClass();
+    void storedAgeClassFollowsToday();
     void reportFollowsCheckOrder();
     void handJudgingChecksLineUpOnly();
     void saveInsertsThenUpdates();
@@ -52,6 +54,8 @@ private:
     ACCompetitorData sheetOf(DISZIPLINART diszi, AK ak, const QStringList &exercises);
     bool openBook(ReglementDB &book, const QDate &edition, const RuleBookOptions &options);
 
+    /** "Today" for the stored age class: a few weeks after the competition. */
+    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
     DataFile m_file;
     QTemporaryDir m_dir;
     ReglementDB m_book;
@@ -395,6 +399,28 @@ void TestSheetChecks::lineUpAndAgeClass()
     sheet.testAthletesAndAge();
     QCOMPARE(clubSpy.count(), 1);
     QCOMPARE(classSpy.count(), ageClass == 5 ? 0 : 1);
+}
+
+void TestSheetChecks::storedAgeClassFollowsToday()
+{
+    // Ten at the competition (class 1), fifteen today (class 2): the sheet stores today's class.
+    ManualTime later(1000, QDateTime(QDate(2031, 3, 1), QTime(9, 0)));
+    ACCompetitorData competitor
+        = m_file.makeSheet(m_club, { m_athletes.value('g') }, 1, 2, 1, 0, QStringLiteral("Kür Clara"));
+    ACCompetitorSheet sheet(&m_file.db, competitor, &m_book, sheetCompetition());
+    QSignalSpy classSpy(&sheet, &ACCompetitorSheet::ageClassChanged);
+    QVERIFY(sheet.testAthletesAndAge());
+    QCOMPARE(sheet.competitor.getAgeClass(), 2);
+    QCOMPARE(classSpy.count(), 1);
+    QCOMPARE(classSpy.at(0).at(0).toInt(), 2);
+
+    // Without a competition date the line-up is judged today as well.
+    ACCompetitorSheet::setCurrentCompetition(Competition());
+    ACCompetitorSheet undated(&m_file.db, competitor, &m_book, Competition());
+    QList<TuvoDBString> classes;
+    undated.getAgeClasses(classes);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes.first().id(), 0x202);
 }
 
 void TestSheetChecks::reportFollowsCheckOrder()
