@@ -1,9 +1,8 @@
-#include "PngDeclaringSize.h"
+#include "TestPictures.h"
 #include "ZelmoTest.h"
 
 #include "db/LogoImage.h"
 
-#include <QBuffer>
 #include <QImage>
 
 class tst_LogoImage : public QObject
@@ -11,17 +10,6 @@ class tst_LogoImage : public QObject
     Q_OBJECT
 
 private:
-    static QByteArray png(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkBlue);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
-
 private slots:
     void pictureSizeIsCheckedBeforeDecoding_data()
     {
@@ -29,10 +17,10 @@ private slots:
         QTest::addColumn<bool>("kept");
         QTest::addColumn<QSize>("size");
 
-        QTest::newRow("4096 wide") << png(4096, 2) << true << QSize(300, 1);
-        QTest::newRow("4096 high") << png(3, 4096) << true << QSize(1, 300);
-        QTest::newRow("4097 wide") << png(4097, 1) << false << QSize(0, 0);
-        QTest::newRow("4097 high") << png(1, 4097) << false << QSize(0, 0);
+        QTest::newRow("4096 wide") << pngOfSize(4096, 2) << true << QSize(300, 1);
+        QTest::newRow("4096 high") << pngOfSize(3, 4096) << true << QSize(1, 300);
+        QTest::newRow("4097 wide") << pngOfSize(4097, 1) << false << QSize(0, 0);
+        QTest::newRow("4097 high") << pngOfSize(1, 4097) << false << QSize(0, 0);
         QTest::newRow("30000 x 30000 declared") << pngDeclaringSize(30000, 30000) << false << QSize(0, 0);
     }
 
@@ -40,7 +28,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         LogoImage logo(QSize(300, 300));
-        QVERIFY(logo.setData(png(10, 10)));
+        QVERIFY(logo.setData(pngOfSize(10, 10)));
         QTEST(logo.setData(bytes), "kept");
         // A refused picture leaves no logo, not the one before it.
         QTEST(logo.image().size(), "size");

@@ -1,11 +1,10 @@
-#include "PngDeclaringSize.h"
+#include "TestPictures.h"
 #include "ZelmoTest.h"
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "exchange/XmlImport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QtEndian>
@@ -60,17 +59,6 @@ private:
         QByteArray bytes(4, '\0');
         qToBigEndian(length, bytes.data());
         return bytes + stream;
-    }
-
-    static QByteArray pngOf(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_RGB32);
-        image.fill(Qt::darkRed);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     static QByteArray logoEdit(QByteArray document, const QByteArray &picture)
@@ -473,8 +461,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("small picture") << pngOf(40, 20) << QSize(40, 20);
-        QTest::newRow("scaled into 300 x 300") << pngOf(600, 150) << QSize(300, 75);
+        QTest::newRow("small picture") << pngOfSize(40, 20) << QSize(40, 20);
+        QTest::newRow("scaled into 300 x 300") << pngOfSize(600, 150) << QSize(300, 75);
         QTest::newRow("30000 x 30000 declared") << pngDeclaringSize(30000, 30000) << QSize(0, 0);
         QTest::newRow("text above 4 MiB") << QByteArray(3 * 1024 * 1024 + 10, 'x') << QSize(0, 0);
     }

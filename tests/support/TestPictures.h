@@ -1,8 +1,23 @@
-#ifndef PNGDECLARINGSIZE_H
-#define PNGDECLARINGSIZE_H
+#ifndef TESTPICTURES_H
+#define TESTPICTURES_H
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QtEndian>
+
+/** A plain picture of that size in one colour, as PNG file bytes. */
+inline QByteArray pngOfSize(int width, int height, const QColor &color = Qt::darkRed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 /**
  * A PNG file that declares a picture of the given size but holds almost no
