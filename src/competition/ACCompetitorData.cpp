@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QStringList>
 
-#include <cmath>
 #include <cstring>
 
 // The statements of table starter are in StarterTable.cpp.
@@ -134,8 +133,9 @@ void ACCompetitorData::setGiven(Punkte_t hundredths)
 
 void ACCompetitorData::setGivenPoints(double points)
 {
-    // nearbyint rounds ties to even in the default rounding mode: 1234.5 gives 1234.
-    given = static_cast<Punkte_t>(std::nearbyint(points * 100.0));
+    // Ties round to even: 1234.5 hundredths give 1234. A spreadsheet cell may hold
+    // anything, so the value is held to the field's range and NaN counts as 0.
+    given = punkteFromDouble(points);
 }
 
 DISZIPLINART ACCompetitorData::getDisci() const

@@ -59,7 +59,7 @@ public:
     virtual bool setFigure(int index, const QString &text);
     /** Declared difficulty in hundredths. */
     virtual void setGiven(Punkte_t hundredths);
-    /** Declared difficulty in points, rounded to hundredths (ties to even). */
+    /** Declared difficulty in points, rounded to hundredths (ties to even) and held to the int range; NaN gives 0. */
     virtual void setGivenPoints(double points);
 
     /** The discipline of the exercises, else the stored one. */

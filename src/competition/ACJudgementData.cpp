@@ -422,7 +422,11 @@ bool ACJudgementData::removeById(TuvoDB *db, int id)
         return false;
     ACJudgementList found;
     const JudgementFilter filter(id);
-    if (getJudgement(db, found, &filter) && !found.isEmpty()) {
+    // Without the stored judgement nothing tells whether it belongs to a competition:
+    // refuse, and keep the database's reason.
+    if (!getJudgement(db, found, &filter))
+        return false;
+    if (!found.isEmpty()) {
         const ACJudgementData &judgement = found.first();
         if (judgement.WettID != 0 && !judgement.isAbsence()) {
             qDebug() << "Wettkampf Wertungen können nicht gelöscht werden!";

@@ -6,14 +6,25 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QDebug>
+#include <QHash>
+#include <QVector>
 
 #include <cmath>
 
 namespace {
 
+/** A judgement query's condition, with the sheet and competition as bound numbers. */
+struct JudgementQuery
+{
+    QByteArray condition;
+    QVector<qint64> values;
+};
+
 /** Fills a judgement from one row of table wertung, column by column in table order. */
-void readJudgementRow(const QStringList &row, ACJudgementData &judgement)
+void readJudgementRow(const QueryRow &row, ACJudgementData &judgement)
 {
     const QVector<WertungColumn> &columns = wertungColumns();
     // Tactical triples are gathered first: the row of a triple decides where it goes.
@@ -22,60 +33,59 @@ void readJudgementRow(const QStringList &row, ACJudgementData &judgement)
     int taktPoints[WertungTaktSlots] = {};
     for (int i = 0; i < columns.size(); ++i) {
         const WertungColumn &column = columns.at(i);
-        const QString text = i < row.size() ? row.at(i) : QString();
         switch (column.field) {
         case WertungField::ID:
-            judgement.ID = stringToInt(text);
+            judgement.ID = row.toInt(i);
             break;
         case WertungField::WbID:
-            judgement.WbID = stringToInt(text);
+            judgement.WbID = row.toInt(i);
             break;
         case WertungField::WettID:
-            judgement.WettID = stringToInt(text);
+            judgement.WettID = row.toInt(i);
             break;
         case WertungField::Startnummer:
-            judgement.Startnummer = stringToInt(text);
+            judgement.Startnummer = row.toInt(i);
             break;
         case WertungField::TimeStamp: {
-            const qint64 seconds = stringToInt64(text);
+            const qint64 seconds = row.toInt64(i);
             judgement.timeStamp = seconds == 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(seconds);
             break;
         }
         case WertungField::State:
-            judgement.State = stringToInt(text);
+            judgement.State = row.toInt(i);
             break;
         case WertungField::Gericht:
-            judgement.Gericht = stringToInt(text);
+            judgement.Gericht = row.toInt(i);
             break;
         case WertungField::Ansager:
-            judgement.Ansager = text;
+            judgement.Ansager = row.text(i);
             break;
         case WertungField::Schreiber:
-            judgement.Schreiber = text;
+            judgement.Schreiber = row.text(i);
             break;
         case WertungField::Obmann:
-            judgement.Obmann = text;
+            judgement.Obmann = row.text(i);
             break;
         case WertungField::AbzugSchw:
-            judgement.AbzugSchw = stringToInt(text);
+            judgement.AbzugSchw = row.toInt(i);
             break;
         case WertungField::AbzugAusf:
-            judgement.AbzugAusf = stringToInt(text);
+            judgement.AbzugAusf = row.toInt(i);
             break;
         case WertungField::Mark: {
             MarkRecord &mark = judgement.marks[column.row];
             uint8_t *fields[] = { &mark.X, &mark.W, &mark.S, &mark.O, &mark.P };
-            *fields[column.part] = static_cast<uint8_t>(stringToInt(text));
+            *fields[column.part] = static_cast<uint8_t>(row.toInt(i));
             break;
         }
         case WertungField::TaktRow:
-            taktRow[column.row] = stringToInt(text);
+            taktRow[column.row] = row.toInt(i);
             break;
         case WertungField::TaktCount:
-            taktCount[column.row] = stringToInt(text);
+            taktCount[column.row] = row.toInt(i);
             break;
         case WertungField::TaktPoints:
-            taktPoints[column.row] = stringToInt(text);
+            taktPoints[column.row] = row.toInt(i);
             break;
         }
     }
@@ -92,20 +102,56 @@ void readJudgementRow(const QStringList &row, ACJudgementData &judgement)
     }
 }
 
-/** The routine times stored under the judgement's ID; zero times when the query fails. */
-void readTimes(TuvoDB *db, ACJudgementData &judgement)
+/**
+ * The routine times of the listed judgements, read in one statement over the
+ * judgements the condition selects (the training panel rereads a sheet at
+ * every key press of live judging). Several rows of one judgement: the last
+ * wins. When the query fails the times stay zero.
+ */
+void readTimes(TuvoDB *db, ACJudgementList &list, const JudgementQuery &query)
 {
-    QueryResult result;
-    if (!db->select(QStringLiteral("SELECT * FROM %1 WHERE ID = %2;").arg(QLatin1String(ZeitenTable)).arg(judgement.ID),
-            result))
-        return;
-    for (int r = 0; r < result.rowCount(); ++r) {
-        judgement.times.total = stringToInt(result.value(r, 1));
+    const QByteArray sql = QByteArray("SELECT * FROM ") + ZeitenTable + " WHERE ID IN (SELECT ID FROM " + WertungTable
+        + query.condition + ");";
+    QHash<int, ACJudgementTimes> byId;
+    const bool read = db->select(sql.constData(), query.values, [&byId](const QueryRow &row) {
+        ACJudgementTimes &times = byId[row.toInt(0)];
+        times.total = row.toInt(1);
         for (int k = 1; k <= 6; ++k)
-            judgement.times.setMark(k, static_cast<uint8_t>(stringToInt(result.value(r, 1 + k))));
+            times.setMark(k, static_cast<uint8_t>(row.toInt(1 + k)));
+    });
+    if (!read)
+        return;
+    for (ACJudgementData &judgement : list) {
+        judgement.times = byId.value(judgement.ID);
+        const ACJudgementTimes &t = judgement.times;
+        qDebug("Times for %d: %s %d,%d,%d,%d,%d,%d", judgement.ID, formatZeit(t.total), t.u1, t.u2, t.u3, t.u4, t.u5,
+            t.u6);
     }
-    const ACJudgementTimes &t = judgement.times;
-    qDebug("Times for %d: %s %d,%d,%d,%d,%d,%d", judgement.ID, formatZeit(t.total), t.u1, t.u2, t.u3, t.u4, t.u5, t.u6);
+}
+
+/** The WHERE clause of a judgement query (with a leading blank, empty for all) and its numbers. */
+JudgementQuery judgementQuery(const JudgementFilter *filter)
+{
+    JudgementQuery query;
+    if (!filter)
+        return query;
+    if (filter->ID != 0) {
+        query.condition = " WHERE ID = ?1";
+        query.values << filter->ID;
+        return query;
+    }
+    QByteArrayList parts;
+    if (filter->WbID > 0) {
+        query.values << filter->WbID;
+        parts << "WbID = ?" + QByteArray::number(query.values.size());
+    }
+    if (filter->WettID >= 0) {
+        query.values << filter->WettID;
+        parts << "WettID = ?" + QByteArray::number(query.values.size());
+    }
+    if (!parts.isEmpty())
+        query.condition = " WHERE " + parts.join(" AND ");
+    return query;
 }
 
 } // namespace
@@ -116,19 +162,20 @@ JuryAverage ACJudgementList::average() const
     const int n = size();
     if (n == 0)
         return result;
-    int32_t s = 0;
-    int32_t a = 0;
-    int32_t t = 0;
+    // 64-bit sums and ranged results: a damaged file may hold any deduction.
+    qint64 s = 0;
+    qint64 a = 0;
+    qint64 t = 0;
     for (const ACJudgementData &judgement : *this) {
         s += judgement.AbzugSchw;
         a += judgement.AbzugAusf;
         t += judgement.taktischePunkte();
     }
     // The + 0.05 rounds a mean that ends in half a hundredth to the smaller deduction.
-    result.net = 30000 - static_cast<int>(std::rint((double(n) * 30000.0 + t - s - a) / n + 0.05));
-    result.execution = static_cast<int>(std::rint(double(a) / n));
-    result.tactical = static_cast<int>(std::rint(double(t) / n));
-    result.difficulty = result.tactical + result.net - result.execution;
+    result.net = roundToInt(30000.0 - std::rint((double(n) * 30000.0 + double(t) - double(s) - double(a)) / n + 0.05));
+    result.execution = roundToInt(double(a) / n);
+    result.tactical = roundToInt(double(t) / n);
+    result.difficulty = clampToInt(qint64(result.tactical) + result.net - result.execution);
     return result;
 }
 
@@ -146,33 +193,18 @@ bool getJudgement(TuvoDB *db, ACJudgementList &list, const JudgementFilter *filt
     list.clear();
     if (!db)
         return false;
-    QString sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(WertungTable));
-    if (filter) {
-        if (filter->ID != 0) {
-            sql += QStringLiteral(" WHERE ID = %1").arg(filter->ID);
-        } else {
-            bool where = false;
-            if (filter->WbID > 0) {
-                sql += QStringLiteral(" WHERE WbID = %1").arg(filter->WbID);
-                where = true;
-            }
-            if (filter->WettID >= 0)
-                sql += (where ? QStringLiteral(" AND ") : QStringLiteral(" WHERE "))
-                    + QStringLiteral("WettID = %1").arg(filter->WettID);
-        }
-    }
-    sql += QLatin1Char(';');
-
-    QueryResult result;
-    if (!db->select(sql, result)) {
+    const JudgementQuery query = judgementQuery(filter);
+    const QByteArray sql = QByteArray("SELECT * FROM ") + WertungTable + query.condition + ';';
+    const bool read = db->select(sql.constData(), query.values, [&list](const QueryRow &row) {
+        list.append(ACJudgementData());
+        readJudgementRow(row, list.last());
+    });
+    if (!read) {
+        list.clear();
         qDebug().noquote() << "getJudgement failed: " + db->errorText();
         return false;
     }
-    for (const QStringList &row : qAsConst(result.rows)) {
-        ACJudgementData judgement;
-        readJudgementRow(row, judgement);
-        readTimes(db, judgement);
-        list.append(judgement);
-    }
+    if (!list.isEmpty())
+        readTimes(db, list, query);
     return true;
 }

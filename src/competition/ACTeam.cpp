@@ -285,8 +285,15 @@ bool ACTeam::exceedsAge(const Altersklasse &ageClass, const QDate &date, int sel
     return false;
 }
 
-QString ACTeam::makeTeamName()
+QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
 {
+    // A running number of the current name (2, II) is carried over to a club-named proposal.
+    static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
+    const QRegularExpressionMatch match = number.match(m_team.Name);
+    const bool numbered = match.hasMatch() && match.captured(1).size() <= 2;
+    if (hasNumber)
+        *hasNumber = numbered;
+
     if (m_team.diszi == 1) {
         const TuvoDBList<Athlete> athletes = athleteList(0);
         return athletes.isEmpty() ? QString() : Person::displayName(athletes.first());
@@ -303,10 +310,7 @@ QString ACTeam::makeTeamName()
     QString name = isStartgemeinschaft() ? QStringLiteral("SG: ") : QString();
     static const QRegularExpression digits(QStringLiteral("[1234567890]"));
     name += getClubNames(2).join(kJoin).remove(digits);
-    // A running number of the current name (2, II) is carried over to the proposal.
-    static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
-    const QRegularExpressionMatch match = number.match(m_team.Name);
-    if (match.hasMatch() && match.captured(1).size() <= 2)
+    if (numbered && keepNumber)
         name += QLatin1Char(' ') + match.captured(1);
     return name;
 }

@@ -73,7 +73,13 @@ public:
     /** True when an athlete of the selection is older at the date (today when invalid) than the class allows. */
     bool exceedsAge(const Altersklasse &ageClass, const QDate &date, int sel);
     /** The team name to propose for the team's discipline. */
-    QString makeTeamName();
+    QString makeTeamName() { return makeTeamName(true, nullptr); }
+    /**
+     * The same; keepNumber false leaves the current name's running number (2, II)
+     * out of a club-named proposal. hasNumber, when given, tells whether the
+     * current name carries such a number, whatever the discipline.
+     */
+    QString makeTeamName(bool keepNumber, bool *hasNumber);
 
     /** Writes the team errors: faulty lists, athletes listed twice, name, discipline, load messages. */
     void checkTeam(int sel);

@@ -198,19 +198,21 @@ void WertungListeDB::appendNumberedErgebnis(PtrList<Ergebnis_t> &list)
 
 void WertungListeDB::appendErgebnis(PtrList<Ergebnis_t> &list)
 {
+    // The sums run in 64 bits: a damaged file may hold any deduction, and the
+    // averages are held to the record's range.
     int counted = 0;
-    int sum = 0;
-    int sumAusf = 0;
+    qint64 sum = 0;
+    qint64 sumAusf = 0;
     int latest = 0;
     int state = 0;
     for (const JuryRow &jury : m_juries) {
         if (jury.timeStamp == 0)
             continue;
         ++counted;
-        int taktisch = 0;
+        qint64 taktisch = 0;
         for (int points : jury.taktisch)
             taktisch += points;
-        sum += m_working.aufgestellt - (jury.abzugSchw + jury.abzugAusf - taktisch);
+        sum += qint64(m_working.aufgestellt) - (qint64(jury.abzugSchw) + jury.abzugAusf - taktisch);
         sumAusf += jury.abzugAusf;
         latest = std::max(latest, jury.timeStamp);
         if (jury.state >= ACJudgementData::StateClosed)
@@ -219,8 +221,8 @@ void WertungListeDB::appendErgebnis(PtrList<Ergebnis_t> &list)
     int ergebnis = 0;
     int abzugAusf = 0;
     if (counted > 0) {
-        ergebnis = (sum + (counted > 1 ? 1 : 0)) / counted;
-        abzugAusf = sumAusf / counted;
+        ergebnis = clampToInt((sum + (counted > 1 ? 1 : 0)) / counted);
+        abzugAusf = clampToInt(sumAusf / counted);
     }
     auto *record = new Ergebnis_t;
     std::memcpy(record, &m_working, sizeof(Ergebnis_t));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -134,7 +135,7 @@ bool MeldeListeDB::upgradeTables()
 
 bool MeldeListeDB::removeVerein(int id)
 {
-    if (id == 0)
+    if (id <= 0)
         return AddressDB::removeVerein(id);
     Starter_t filter;
     std::memset(&filter, 0, sizeof(filter));
@@ -294,7 +295,8 @@ bool MeldeListeDB::updateACCompetitor(ACCompetitorData &competitor)
         setErrorText(writeFailure("updateACCompetitor(): ", competitor.dbError, competitor.ID));
         return false;
     }
-    emit signalStarterChanged(competitor.ID);
+    const int id = competitor.ID;
+    announce([this, id] { emit signalStarterChanged(id); });
     return true;
 }
 
@@ -386,7 +388,7 @@ int MeldeListeDB::insertTeam(ACTeamData &team)
 {
     const int id = team.insertInto(this);
     if (id != -1)
-        emit signalTeamChanged(id);
+        announce([this, id] { emit signalTeamChanged(id); });
     return id;
 }
 
@@ -435,6 +437,29 @@ bool MeldeListeDB::removeTeam(int id)
     }
     emit signalTeamRemoved(id);
     return true;
+}
+
+void MeldeListeDB::holdAnnouncements()
+{
+    m_holding = true;
+}
+
+void MeldeListeDB::releaseAnnouncements(bool deliver)
+{
+    m_holding = false;
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    if (deliver) {
+        for (const std::function<void()> &emission : held)
+            emission();
+    }
+}
+
+void MeldeListeDB::announce(std::function<void()> emission)
+{
+    if (m_holding)
+        m_held.append(std::move(emission));
+    else
+        emission();
 }
 
 int MeldeListeDB::assignCompetitorsToTeam(ACTeamData &team)

@@ -8,7 +8,10 @@
 #include "db/Punkte.h"
 #include "db/TuvoDBList.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 /**
  * The entry-list layer of the data file (file type 640111): the scoring
@@ -99,6 +102,22 @@ protected:
     QString writeFailure(const char *prefix, int code, int id) const;
     /** Whether some sheet names the athlete at any position; false with the reason when the query failed. */
     bool sheetsNameAthlete(int athleteId, bool &found);
+
+    /**
+     * A write of several steps in one savepoint (the conversion of the older
+     * team table) holds back the team, sheet and judgement announcements of
+     * its steps: listeners must not hear of rows that a rollback takes back.
+     * The hooks are still asked at once.
+     */
+    void holdAnnouncements();
+    /** Emits what was held back when deliver is set, else forgets it. */
+    void releaseAnnouncements(bool deliver);
+    /** Emits the announcement now, or keeps it while announcements are held. */
+    void announce(std::function<void()> emission);
+
+private:
+    bool m_holding = false;
+    QList<std::function<void()>> m_held;
 };
 
 #endif

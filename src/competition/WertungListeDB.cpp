@@ -298,6 +298,11 @@ bool WertungListeDB::getJudgement(ACJudgementList &list, const JudgementFilter *
     return ::getJudgement(this, list, filter);
 }
 
+bool WertungListeDB::getJudgements(ACJudgementList &list, const JudgementFilter &filter)
+{
+    return getJudgement(list, &filter);
+}
+
 bool WertungListeDB::getStarterList(QList<QPair<int, int>> &list)
 {
     list.clear();
@@ -387,7 +392,7 @@ bool WertungListeDB::removeWertungen(int wbId)
 {
     if (!ACJudgementData::removeAll(this, wbId))
         return false;
-    emit signalWertungRemoved(0);
+    announce([this] { emit signalWertungRemoved(0); });
     return true;
 }
 
@@ -514,6 +519,8 @@ bool WertungListeDB::convertMannschaft2Team()
     qDebug("got %d teams.", int(teams.size()));
     if (!exec("SAVEPOINT convert_mannschaft;"))
         return false;
+    // The new teams and their sheets are announced only once the savepoint is released.
+    holdAnnouncements();
     bool ok = true;
     for (ACTeamData &team : teams) {
         if (insertTeam(team) <= 0) {
@@ -534,6 +541,7 @@ bool WertungListeDB::convertMannschaft2Team()
         setErrorText(reason);
         qDebug() << "convertMannschaft2Team failed, the older teams stay:" << reason;
     }
+    releaseAnnouncements(ok);
     return ok;
 }
 
@@ -581,8 +589,11 @@ bool WertungListeDB::removeAllSportler()
 
 void WertungListeDB::sqlSafeWertung(Wertung_t &wertung)
 {
+    const int size = int(sizeof(wertung.Ansager));
     for (char *name : { wertung.Ansager, wertung.Schreiber, wertung.Obmann }) {
-        name[sizeof(wertung.Ansager) - 1] = 0;
+        // A field filled to the brim is cut on a character boundary, as copyToUtf8Buf cuts.
+        const QByteArray text(name, int(qstrnlen(name, size)));
+        name[utf8PrefixLength(text, size - 1)] = 0;
         sqlSafe(name);
     }
 }

@@ -50,8 +50,10 @@ public:
 
     /** The judgements as older records (all without filter); the list owns them. */
     virtual bool getWertung(PtrList<Wertung_t> &list, const Wertung_t *filter = nullptr);
-    /** The judgements the filter selects (all without filter). */
+    /** The judgements the filter selects (all without filter), each with its times. */
     virtual bool getJudgement(ACJudgementList &list, const JudgementFilter *filter = nullptr);
+    /** The same read for a filter that is always given. */
+    bool getJudgements(ACJudgementList &list, const JudgementFilter &filter);
     /** Every sheet ID in ascending order, each as the pair (ID, ID). */
     virtual bool getStarterList(QList<QPair<int, int>> &list);
 

@@ -101,7 +101,8 @@ bool AddressDB::clubsAreFree(int clubId)
 
 bool AddressDB::removeVerein(int id)
 {
-    if (id == 0) {
+    // No stored club has such an ID: nothing to delete, nothing to announce.
+    if (id <= 0) {
         setError(DB_INVALID_INDEX);
         return false;
     }

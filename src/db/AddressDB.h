@@ -37,7 +37,7 @@ public:
     /** Sets up a new file, upgrades a file of this type, refuses any other with code 8. */
     bool checkDB() override;
 
-    /** Refuses (with the guard text) while persons still belong to the club. */
+    /** Refuses an ID of 0 or less (code 9), and (with the guard text) a club persons still belong to. */
     virtual bool removeVerein(int id);
     virtual bool removeSportler(int id);
     /** Merges two person IDs into the smaller one, removing the larger; see joined(). */

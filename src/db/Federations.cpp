@@ -44,11 +44,12 @@ bool Federations::getCodes(TuvoDB &db, QStringList &codes)
     codes.clear();
     Federations query;
     TuvoDBList<NameIcon> rows;
-    if (query.selectRows(db, rows)) {
-        for (const NameIcon &row : qAsConst(rows))
-            codes.append(row.Name);
-    }
-    return false;
+    const bool seeded = query.seedsOnFirstUse(db);
+    if (!query.selectRows(db, rows))
+        return false;
+    for (const NameIcon &row : qAsConst(rows))
+        codes.append(row.Name);
+    return seeded;
 }
 
 Federations Federations::byName(TuvoDB &db, const QString &code)

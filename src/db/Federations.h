@@ -15,7 +15,10 @@ public:
     /** Creates the table and seeds it with the built-in federations and their logos. */
     bool createTable(TuvoDB &db) override;
 
-    /** The codes of the table in row order; there is no built-in fallback, and the answer is always false. */
+    /**
+     * The codes of the table in row order; there is no built-in fallback. True
+     * only when this call created and seeded the table on a writable file.
+     */
     static bool getCodes(TuvoDB &db, QStringList &codes);
     /** The federation with that code; a cleared record when the table has none. */
     static Federations byName(TuvoDB &db, const QString &code);

@@ -11,8 +11,8 @@
 
 namespace {
 
-const char settingsKey[] = "LANGUAGE";
-const char fallbackKey[] = "FBS_LANGUAGE";
+// The user's settings keep the language under the same key as the data file.
+const char *const settingsKey = TuvoProps::Language.name;
 
 struct NationLanguage
 {
@@ -149,12 +149,12 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
     if (!chosen.code.isEmpty()) {
         QSettings settings;
         settings.setValue(QLatin1String(settingsKey), code);
-        props->setString(settingsKey, code);
-        props->setString(fallbackKey, fallback);
+        props->setString(TuvoProps::Language, code);
+        props->setString(TuvoProps::FbsLanguage, fallback);
     } else {
         // Restore: the data file's choice first, else the user's last one.
         bool found = false;
-        QString stored = props->getString(settingsKey, "DE", &found);
+        QString stored = props->getString(TuvoProps::Language, &found);
         if (!found) {
             QSettings settings;
             found = settings.contains(QLatin1String(settingsKey));
@@ -163,7 +163,7 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
         }
         if (found)
             chosen = findLanguage(stored);
-        chosen.fallbackLanguage = props->getString(fallbackKey, "de");
+        chosen.fallbackLanguage = props->getString(TuvoProps::FbsLanguage);
     }
 
     const bool unchanged = chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;

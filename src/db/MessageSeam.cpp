@@ -26,6 +26,7 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
     }
 
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setTextFormat(request.format);
     box.setDefaultButton(request.defaultButton);
     if (!request.details.isEmpty())
         box.setDetailedText(request.details);

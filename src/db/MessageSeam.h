@@ -18,6 +18,8 @@ struct MessageRequest
     QString details;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    /** Qt::RichText where the text holds record values escaped for HTML. */
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 /**

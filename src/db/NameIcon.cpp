@@ -87,6 +87,11 @@ QString NameIcon::sqlInsertOrReplace()
     return sqlText;
 }
 
+bool NameIcon::seedsOnFirstUse(TuvoDB &db)
+{
+    return db.isOpen() && !db.isReadProtected() && !db.isWriteProtected() && !db.tableExists(tableName);
+}
+
 void NameIcon::ensureOnFirstUse(TuvoDB &db)
 {
     // A protected file cannot take the table; the callers then see the missing table.

@@ -66,6 +66,8 @@ protected:
     void loadFirstMatch(TuvoDB &db);
     /** The code tables are created and seeded the first time a file is asked for them. */
     void ensureOnFirstUse(TuvoDB &db);
+    /** True when the next access will create and seed the table: the file is writable and lacks it. */
+    bool seedsOnFirstUse(TuvoDB &db);
     int insertRow(TuvoDB &db);
     /** Seeds a freshly created table from built-in codes and long names and the icons beside the program. */
     bool createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder);

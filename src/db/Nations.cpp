@@ -70,11 +70,12 @@ bool Nations::getCodes(TuvoDB &db, QStringList &codes)
     codes.clear();
     Nations query;
     TuvoDBList<NameIcon> rows;
+    const bool seeded = query.seedsOnFirstUse(db);
     // The nation chooser always needs something to offer.
     if (query.selectRows(db, rows) && !rows.isEmpty()) {
         for (const NameIcon &row : qAsConst(rows))
             codes.append(row.Name);
-        return false;
+        return seeded;
     }
     defaultNationCodes(codes);
     return true;

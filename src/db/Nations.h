@@ -16,8 +16,9 @@ public:
     bool createTable(TuvoDB &db) override;
 
     /**
-     * The codes of the table in row order. When the table cannot be read or is
-     * empty the list gets the built-in codes instead and the answer is true.
+     * The codes of the table in row order. True when the list holds the
+     * built-in codes: the table cannot be read or is empty, or this call
+     * created and seeded it on a writable file that had none.
      */
     static bool getCodes(TuvoDB &db, QStringList &codes);
     /** The nation with that code; a cleared record when the table has none. */

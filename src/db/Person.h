@@ -51,6 +51,8 @@ public:
     static QString formatName(const Person &person, bool surnameFirst);
     /** formatName with the name format of the settings: the name shown everywhere. */
     static QString displayName(const Person &person);
+    /** This person's name as displayName(person) gives it. */
+    QString displayName() const { return displayName(*this); }
 
     /** The birth date as "dd.MM.yyyy" (full) or "yyyy"; empty without a date. */
     QString birthDateText(bool full) const;

@@ -89,9 +89,14 @@ const char *formatPunkte(Punkte_t value)
     return buffer;
 }
 
+Punkte_t punkteFromDouble(double points)
+{
+    return roundToInt(points * 100.0);
+}
+
 const char *formatPunkteDouble(double points)
 {
-    return formatPunkte(static_cast<Punkte_t>(std::nearbyint(points * 100.0)));
+    return formatPunkte(punkteFromDouble(points));
 }
 
 const char *formatZeit(int seconds)

@@ -28,7 +28,9 @@ Punkte_t parsePunkte(const char *text);
 Punkte_t punkteFromText(const char *text);
 /** The points with the stored decimal separator; a static buffer, overwritten by the next call. */
 const char *formatPunkte(Punkte_t value);
-/** formatPunkte of points * 100, rounded to nearest with ties to even. */
+/** Points as hundredths, rounded to nearest with ties to even, held to the range of Punkte_t; NaN gives 0. */
+Punkte_t punkteFromDouble(double points);
+/** formatPunkte of punkteFromDouble. */
 const char *formatPunkteDouble(double points);
 /** "m:ss" for a positive number of seconds, else empty; a static buffer. */
 const char *formatZeit(int seconds);

@@ -24,14 +24,8 @@ const char createDescriptor[]
 QString cutUtf8(const QString &text, int bytes)
 {
     // Cut on a character boundary: half a UTF-8 sequence would be stored as garbage.
-    QByteArray utf8 = text.toUtf8();
-    if (utf8.size() > bytes) {
-        int cut = bytes;
-        while (cut > 0 && (static_cast<unsigned char>(utf8.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        utf8.truncate(cut);
-    }
-    return QString::fromUtf8(utf8);
+    const QByteArray utf8 = text.toUtf8();
+    return QString::fromUtf8(utf8.left(utf8PrefixLength(utf8, bytes)));
 }
 
 } // namespace
@@ -134,6 +128,8 @@ void TuvoDB::close()
     {
         QMutexLocker lock(&m_mutex);
         if (m_db) {
+            // A statement left unfinalized would keep the connection open.
+            finalizeKeptStatements();
             sqlite3_close(m_db);
             m_db = nullptr;
         }
@@ -242,6 +238,96 @@ bool TuvoDB::select(const char *sql, QueryResult &result)
 bool TuvoDB::select(const QString &sql, QueryResult &result)
 {
     return select(sql.toUtf8().constData(), result);
+}
+
+QString QueryRow::text(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return QString();
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    return text ? fromUtf8OrLatin1(text, bytes) : QString(QLatin1String(""));
+}
+
+qint64 QueryRow::toInt64(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return 0;
+    const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return leadingInt64(text, sqlite3_column_bytes(m_statement, column));
+}
+
+int QueryRow::toInt(int column) const
+{
+    return static_cast<int>(toInt64(column));
+}
+
+bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
+{
+    const QByteArray key(sql);
+    statement = m_statements.value(key);
+    if (statement)
+        return true;
+    if (sqlite3_prepare_v2(m_db, key.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return false;
+    }
+    if (!statement) // only blanks or comments: nothing to run
+        return true;
+    // The layers ask a handful of such queries; texts built wrongly must not make the cache grow.
+    if (m_statements.size() >= 32)
+        finalizeKeptStatements();
+    m_statements.insert(key, statement);
+    return true;
+}
+
+void TuvoDB::finalizeKeptStatements()
+{
+    for (sqlite3_stmt *statement : qAsConst(m_statements))
+        sqlite3_finalize(statement);
+    m_statements.clear();
+}
+
+bool TuvoDB::select(
+    const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_db) {
+        setError(DB_NO_DATABASE);
+        return false;
+    }
+    if (m_readProtected) {
+        setError(DB_READ_PROTECTED);
+        return false;
+    }
+    setError(DB_OK);
+    sqlite3_stmt *statement = nullptr;
+    if (!keptStatement(sql ? sql : "", statement))
+        return false;
+    if (!statement)
+        return true;
+    bool bound = true;
+    for (int i = 0; i < values.size() && bound; ++i)
+        bound = sqlite3_bind_int64(statement, i + 1, values.at(i)) == SQLITE_OK;
+    int rc = bound ? SQLITE_ROW : SQLITE_RANGE;
+    if (bound) {
+        // Counted per row: a step may prepare the statement anew for a changed table.
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            handler(QueryRow(statement, sqlite3_data_count(statement)));
+    }
+    if (rc != SQLITE_DONE) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        // A statement that failed is prepared anew next time.
+        m_statements.remove(QByteArray(sql ? sql : ""));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    // Reset at once: a kept statement that is not reset holds the file's read lock.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return true;
 }
 
 bool TuvoDB::getColumns(const char *table, QueryResult &result)

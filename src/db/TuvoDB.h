@@ -1,13 +1,19 @@
 #ifndef TUVODB_H
 #define TUVODB_H
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 /** Status codes of the database layer, also kept by records after their last operation. */
 enum DBError {
@@ -47,6 +53,28 @@ struct QueryResult
 };
 
 /**
+ * One row of a query as SQLite hands it out, valid only while the row handler
+ * runs. Numbers are read from the column's text without making a QString of
+ * it, and give what stringToInt of the text gives.
+ */
+class QueryRow
+{
+public:
+    int columnCount() const { return m_columns; }
+    /** The column's text as select() gives it: empty for NULL and outside the row. */
+    QString text(int column) const;
+    int toInt(int column) const;
+    qint64 toInt64(int column) const;
+
+private:
+    friend class TuvoDB;
+    QueryRow(sqlite3_stmt *statement, int columns) : m_statement(statement), m_columns(columns) { }
+
+    sqlite3_stmt *m_statement;
+    int m_columns;
+};
+
+/**
  * The one class that talks to SQLite: owns the connection of one file, runs
  * SQL given as text, returns query results as texts and keeps the last error.
  * Every file carries a one-row Descriptor table with the magic number of the
@@ -72,6 +100,15 @@ public:
     int insert(const char *sql);
     bool select(const char *sql, QueryResult &result);
     bool select(const QString &sql, QueryResult &result);
+    /**
+     * Runs a query whose parameters ?1, ?2 ... take the numbers given and hands
+     * every row to the handler, which must not call back into this object. The
+     * statement is prepared once and kept while the file is open, so a query
+     * asked again and again (a sheet's judgements at every key press of live
+     * judging) is not parsed again. False, with the reason, when it fails; the
+     * rows handed out until then do not count.
+     */
+    bool select(const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler);
     bool getColumns(const char *table, QueryResult &result);
     QStringList getTables();
     bool tableExists(const QString &name);
@@ -100,6 +137,10 @@ public:
     bool isReadProtected() const { return m_readProtected; }
     bool isWriteProtected() const { return m_writeProtected; }
     bool isDescriptorValid() const { return m_descriptorValid; }
+    /** Whether the open file's Descriptor carries a read password; the hash itself never leaves the object. */
+    bool hasReadPassword() const { return m_db && !m_rdPasswd.isEmpty(); }
+    /** Whether the open file's Descriptor carries a write password. */
+    bool hasWritePassword() const { return m_db && !m_wrPasswd.isEmpty(); }
     int expectedMagic() const { return m_expectedMagic; }
 
     /** The type check after open: creates, upgrades or refuses the file. */
@@ -113,6 +154,9 @@ protected:
 
 private:
     bool checkPassword(const char *password, const QString &hash) const;
+    /** The kept statement of the text, prepared on first use (null for a text without one); false with the reason. */
+    bool keptStatement(const char *sql, sqlite3_stmt *&statement);
+    void finalizeKeptStatements();
 
     int m_expectedMagic = 0;
     QString m_errorText;
@@ -125,6 +169,7 @@ private:
     QString m_version;
     QString m_rdPasswd;
     QString m_wrPasswd;
+    QHash<QByteArray, sqlite3_stmt *> m_statements;
     QMutex m_mutex;
 };
 

@@ -46,10 +46,12 @@ public:
                 MessageRequest request;
                 request.icon = QMessageBox::Critical;
                 request.title = QStringLiteral("findSame");
+                // Record values come from files and users: shown as text, never as markup.
                 request.text = QCoreApplication::translate("TuvoDBList", "%1 '%2' existiert bereits!\n")
-                                   .arg(Traits::kind(), Traits::name(element));
+                                   .arg(Traits::kind(), Traits::name(element).toHtmlEscaped());
                 request.buttons = QMessageBox::Ok;
                 request.defaultButton = QMessageBox::Ok;
+                request.format = Qt::RichText;
                 MessageSeam::show(request);
             }
             return &element;
@@ -72,11 +74,13 @@ public:
             MessageRequest request;
             request.icon = QMessageBox::Question;
             request.title = QStringLiteral("findSimilar");
-            request.text = QCoreApplication::translate("TuvoDBList",
-                "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
-                               .arg(Traits::kind(), Traits::name(probe), Traits::name(element));
+            request.text
+                = QCoreApplication::translate("TuvoDBList",
+                    "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
+                      .arg(Traits::kind(), Traits::name(probe).toHtmlEscaped(), Traits::name(element).toHtmlEscaped());
             request.buttons = QMessageBox::Yes | QMessageBox::No;
             request.defaultButton = QMessageBox::No;
+            request.format = Qt::RichText;
             if (MessageSeam::show(request) == QMessageBox::Yes)
                 return &element;
         }

@@ -18,6 +18,11 @@ QString keyCondition(const char *key)
 
 } // namespace
 
+QByteArray TuvoProps::musicKey(const QString &teamText)
+{
+    return MusicPrefix + teamText.toUtf8();
+}
+
 TuvoProps *TuvoProps::instance()
 {
     static TuvoProps *const props = new TuvoProps;
@@ -129,13 +134,8 @@ bool TuvoProps::setString(const char *key, const QString &value)
     if (!m_db || !key)
         return false;
     QByteArray bytes = value.toUtf8();
-    if (bytes.size() > 1023) {
-        // Cut on a character boundary: never leave half a UTF-8 sequence behind.
-        int cut = 1023;
-        while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
-    }
+    // Cut on a character boundary: never leave half a UTF-8 sequence behind.
+    bytes.truncate(utf8PrefixLength(bytes, 1023));
     return storeValue(key, bytes.constData());
 }
 
@@ -170,13 +170,13 @@ bool TuvoProps::setImage(const char *key, const QImage &image)
 
 bool getNameFormat()
 {
-    surnameFirst = TuvoProps::instance()->getInt("NAMEFORMAT", 0) == 1;
+    surnameFirst = TuvoProps::instance()->getInt(TuvoProps::NameFormat) == 1;
     return surnameFirst;
 }
 
 void setNameFormat(int format)
 {
-    TuvoProps::instance()->setInt("NAMEFORMAT", format);
+    TuvoProps::instance()->setInt(TuvoProps::NameFormat, format);
     surnameFirst = format == 1;
 }
 
@@ -185,31 +185,31 @@ bool isSurnameFirst()
     return surnameFirst;
 }
 
-bool isStartgemeinschaftAllowed(int athletes)
+bool isStartgemeinschaftAllowed(int diszi)
 {
-    const QByteArray key = "STARTGEMEINSCHAFT_" + QByteArray::number(athletes);
-    return TuvoProps::instance()->getInt(key.constData(), athletes > 1 ? 1 : 0) > 0;
+    const QByteArray key = TuvoProps::StartgemeinschaftPrefix + QByteArray::number(diszi);
+    return TuvoProps::instance()->getInt(key.constData(), diszi > 1 ? 1 : 0) > 0;
 }
 
-void setStartgemeinschaftAllowed(int athletes, bool allowed)
+void setStartgemeinschaftAllowed(int diszi, bool allowed)
 {
-    const QByteArray key = "STARTGEMEINSCHAFT_" + QByteArray::number(athletes);
+    const QByteArray key = TuvoProps::StartgemeinschaftPrefix + QByteArray::number(diszi);
     TuvoProps::instance()->setInt(key.constData(), allowed ? 1 : 0);
 }
 
 int getDefaultClub()
 {
-    return TuvoProps::instance()->getInt("DEFAULT_CLUB", 0);
+    return TuvoProps::instance()->getInt(TuvoProps::DefaultClub);
 }
 
 void setDefaultClub(int clubId)
 {
-    TuvoProps::instance()->setInt("DEFAULT_CLUB", clubId);
+    TuvoProps::instance()->setInt(TuvoProps::DefaultClub, clubId);
 }
 
 char getDezimalTrenner()
 {
-    const QByteArray text = TuvoProps::instance()->getString("DEZIMALSEPARATION", ",").toLatin1();
+    const QByteArray text = TuvoProps::instance()->getString(TuvoProps::DezimalSeparation).toLatin1();
     return text.isEmpty() ? '\0' : text.at(0);
 }
 
@@ -218,52 +218,52 @@ void setDezimalTrenner(char separator)
     if (!TuvoProps::instance()->db())
         return;
     const char text[2] = { separator, 0 };
-    TuvoProps::instance()->setValue("DEZIMALSEPARATION", text);
+    TuvoProps::instance()->setValue(TuvoProps::DezimalSeparation.name, text);
 }
 
 bool getHeaderLayout()
 {
-    return TuvoProps::instance()->getInt("HEADER_LAYOUT", 0) == 1;
+    return TuvoProps::instance()->getInt(TuvoProps::HeaderLayout) == 1;
 }
 
 void setHeaderLayout(int layout)
 {
-    TuvoProps::instance()->setInt("HEADER_LAYOUT", layout);
+    TuvoProps::instance()->setInt(TuvoProps::HeaderLayout, layout);
 }
 
 int getHeaderContent()
 {
-    return TuvoProps::instance()->getInt("HEADER_CONTENT", 7);
+    return TuvoProps::instance()->getInt(TuvoProps::HeaderContent);
 }
 
 void setHeaderContent(int content)
 {
-    TuvoProps::instance()->setInt("HEADER_CONTENT", content);
+    TuvoProps::instance()->setInt(TuvoProps::HeaderContent, content);
 }
 
 bool getBannerLayout()
 {
-    return TuvoProps::instance()->getInt("BANNER_LAYOUT", 1) != 0;
+    return TuvoProps::instance()->getInt(TuvoProps::BannerLayout) != 0;
 }
 
 void setBannerLayout(int layout)
 {
-    TuvoProps::instance()->setInt("BANNER_LAYOUT", layout);
+    TuvoProps::instance()->setInt(TuvoProps::BannerLayout, layout);
 }
 
 int getHeaderMaxHeight()
 {
-    return TuvoProps::instance()->getInt("HEADER_MAX_HEIGHT", 64);
+    return TuvoProps::instance()->getInt(TuvoProps::HeaderMaxHeight);
 }
 
 void setHeaderMaxHeight(int height)
 {
-    TuvoProps::instance()->setInt("HEADER_MAX_HEIGHT", height);
+    TuvoProps::instance()->setInt(TuvoProps::HeaderMaxHeight, height);
 }
 
 QImage getHeaderLogo(int n)
 {
-    const QByteArray key = "HEADER_LOGO_" + QByteArray::number(n);
+    const QByteArray key = TuvoProps::HeaderLogoPrefix + QByteArray::number(n);
     bool found = false;
     const QImage stored = TuvoProps::instance()->getImage(key.constData(), &found);
     if (found)
@@ -280,6 +280,6 @@ QImage getHeaderLogo(int n)
 
 void setHeaderLogo(int n, const QImage &image)
 {
-    const QByteArray key = "HEADER_LOGO_" + QByteArray::number(n);
+    const QByteArray key = TuvoProps::HeaderLogoPrefix + QByteArray::number(n);
     TuvoProps::instance()->setImage(key.constData(), image);
 }

@@ -1,6 +1,7 @@
 #ifndef TUVOPROPS_H
 #define TUVOPROPS_H
 
+#include <QByteArray>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -15,6 +16,53 @@ class TuvoDB;
 class TuvoProps : public QObject
 {
 public:
+    /** A setting with a number value: its key and what a file without it answers. */
+    struct IntKey
+    {
+        const char *name;
+        int defaultValue;
+    };
+    /** A setting with a text value: its key and what a file without it answers. */
+    struct TextKey
+    {
+        const char *name;
+        const char *defaultValue;
+    };
+
+    // Every setting the program keeps in the table, with its default. Look and names:
+    static constexpr TextKey Style { "STYLE", "" };
+    static constexpr IntKey Tooltip { "TOOLTIP", 1 };
+    /** 1 shows surnames first; read through getNameFormat. */
+    static constexpr IntKey NameFormat { "NAMEFORMAT", 0 };
+    /** Read through getDezimalTrenner. */
+    static constexpr TextKey DezimalSeparation { "DEZIMALSEPARATION", "," };
+    /** The language pack's code; the user's settings keep it under the same name. */
+    static constexpr TextKey Language { "LANGUAGE", "DE" };
+    /** The language of texts the pack does not translate. */
+    static constexpr TextKey FbsLanguage { "FBS_LANGUAGE", "de" };
+    // Judging: the key map (0 Zelmo, 1 Gorlax, 2 symbols) and the clock's minute signal.
+    static constexpr IntKey WertungKeyMap { "WertungKeyMap", 0 };
+    static constexpr IntKey ClockSoundOn { "ClockSoundOn", 0 };
+    static constexpr IntKey ClockUseWav { "ClockUseWav", 0 };
+    // Records and import: the club of a new person, the folder of the last imported file.
+    static constexpr IntKey DefaultClub { "DEFAULT_CLUB", 0 };
+    static constexpr TextKey MeldeImportPath { "MELDE_IMPORT_PATH", "" };
+    // The header of printed forms.
+    static constexpr IntKey HeaderLayout { "HEADER_LAYOUT", 0 };
+    static constexpr IntKey HeaderContent { "HEADER_CONTENT", 7 };
+    static constexpr IntKey BannerLayout { "BANNER_LAYOUT", 1 };
+    static constexpr IntKey HeaderMaxHeight { "HEADER_MAX_HEIGHT", 64 };
+    // Keys made of a prefix and a name or a number.
+    /** + the text the team selector shows: that athlete's or team's music file, default empty. */
+    static constexpr const char *MusicPrefix = "music_";
+    /** + a discipline number; see isStartgemeinschaftAllowed. */
+    static constexpr const char *StartgemeinschaftPrefix = "STARTGEMEINSCHAFT_";
+    /** + a logo number; see getHeaderLogo. */
+    static constexpr const char *HeaderLogoPrefix = "HEADER_LOGO_";
+
+    /** The key of the music file chosen for an athlete or team, by the text the team selector shows. */
+    static QByteArray musicKey(const QString &teamText);
+
     static TuvoProps *instance();
 
     /** Attaches the data file (not owned) and creates the table when missing. */
@@ -26,6 +74,12 @@ public:
     int getInt(const char *key, int defaultValue = 0, bool *found = nullptr);
     bool getBool(const char *key, bool defaultValue = false, bool *found = nullptr);
     QImage getImage(const char *key, bool *found = nullptr);
+    int getInt(const IntKey &key, bool *found = nullptr) { return getInt(key.name, key.defaultValue, found); }
+    bool getBool(const IntKey &key, bool *found = nullptr) { return getBool(key.name, key.defaultValue == 1, found); }
+    QString getString(const TextKey &key, bool *found = nullptr)
+    {
+        return getString(key.name, key.defaultValue, found);
+    }
 
     bool storeValue(const char *key, const char *value);
     bool setValue(const char *key, const char *value);
@@ -33,6 +87,9 @@ public:
     bool setBool(const char *key, bool value) { return setInt(key, value ? 1 : 0); }
     bool setString(const char *key, const QString &value);
     bool setImage(const char *key, const QImage &image);
+    bool setInt(const IntKey &key, int value) { return setInt(key.name, value); }
+    bool setBool(const IntKey &key, bool value) { return setBool(key.name, value); }
+    bool setString(const TextKey &key, const QString &value) { return setString(key.name, value); }
 
     /** Number of writes so far; every write runs in its own named transaction. */
     int transactionCount() const { return m_transaction; }
@@ -50,8 +107,13 @@ bool getNameFormat();
 void setNameFormat(int format);
 /** The surname-first flag kept by the last getNameFormat or setNameFormat. */
 bool isSurnameFirst();
-bool isStartgemeinschaftAllowed(int athletes);
-void setStartgemeinschaftAllowed(int athletes, bool allowed);
+/**
+ * Whether a joint start of several clubs may start in the discipline (callers
+ * pass the discipline number): STARTGEMEINSCHAFT_ and the number, by default
+ * allowed for every number above 1.
+ */
+bool isStartgemeinschaftAllowed(int diszi);
+void setStartgemeinschaftAllowed(int diszi, bool allowed);
 int getDefaultClub();
 void setDefaultClub(int clubId);
 char getDezimalTrenner();

@@ -12,10 +12,12 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -125,12 +127,25 @@ QString fromUtf8OrLatin1(const char *text, int length)
     return latin1->toUnicode(text, len);
 }
 
+int utf8PrefixLength(const QByteArray &utf8, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return 0;
+    if (utf8.size() <= maxBytes)
+        return utf8.size();
+    // Back off while the first byte left out continues the character before it.
+    int cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(utf8.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return cut;
+}
+
 void copyToUtf8Buf(char *buffer, const QString &text, int size)
 {
     if (!buffer || size <= 0)
         return;
     const QByteArray bytes = text.toUtf8();
-    const int n = std::min(bytes.size(), size - 1);
+    const int n = utf8PrefixLength(bytes, size - 1);
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(n));
     buffer[n] = '\0';
 }
@@ -143,16 +158,75 @@ char *toUtf8Buf(char *buffer, const QString &text, int size)
     return buffer;
 }
 
+namespace {
+
+/**
+ * What strtoll reads in base 10: blanks, a sign and digits, saturated at the
+ * 64-bit ends. Only ASCII counts, so reading UTF-16 units or UTF-8 bytes
+ * gives the same number; like the callers always did, only the first 255
+ * bytes are looked at (the number part is ASCII, one byte a character).
+ */
+template<typename Unit> qint64 leadingNumber(const Unit *text, int length)
+{
+    const int end = std::min(length, 255);
+    const auto at = [text](int i) { return static_cast<quint32>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
+    int i = 0;
+    while (i < end && (at(i) == ' ' || (at(i) >= '\t' && at(i) <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < end && (at(i) == '+' || at(i) == '-')) {
+        negative = at(i) == '-';
+        ++i;
+    }
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (; i < end && at(i) >= '0' && at(i) <= '9'; ++i) {
+        const quint32 digit = at(i) - '0';
+        if (value > (limit - digit) / 10)
+            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        value = value * 10 + digit;
+    }
+    if (!negative)
+        return static_cast<qint64>(value);
+    return value == limit ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(value);
+}
+
+} // namespace
+
+qint64 leadingInt64(const char *text, int length)
+{
+    return text ? leadingNumber(text, length) : 0;
+}
+
 qint64 stringToInt64(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8().left(255);
-    return std::strtoll(bytes.constData(), nullptr, 10);
+    return leadingNumber(text.utf16(), text.size());
 }
 
 int stringToInt(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8().left(255);
-    return static_cast<int>(std::strtol(bytes.constData(), nullptr, 10));
+    // Beyond the int range the value is cut to its low 32 bits, as it always was.
+    return static_cast<int>(stringToInt64(text));
+}
+
+int roundToInt(double value)
+{
+    // Outside the int range a conversion would be undefined: hold the value at the ends.
+    if (std::isnan(value))
+        return 0;
+    const double rounded = std::nearbyint(value);
+    if (rounded >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (rounded <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(rounded);
+}
+
+int clampToInt(qint64 value)
+{
+    return static_cast<int>(
+        std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString blobToText(const QByteArray &data)
@@ -164,7 +238,18 @@ QByteArray textToBlob(const QString &text)
 {
     if (text.isEmpty())
         return QByteArray();
-    return qUncompress(QByteArray::fromBase64(text.toLatin1()));
+    const QByteArray compressed = QByteArray::fromBase64(text.toLatin1());
+    // qUncompress allocates the size the first four bytes declare before it reads
+    // anything: a few bytes of a damaged or foreign file could ask for gigabytes.
+    if (compressed.size() >= 4) {
+        const quint32 declared = (quint32(quint8(compressed.at(0))) << 24) | (quint32(quint8(compressed.at(1))) << 16)
+            | (quint32(quint8(compressed.at(2))) << 8) | quint32(quint8(compressed.at(3)));
+        if (declared > maxBlobSize) {
+            qWarning("textToBlob: a picture of %u bytes is refused", declared);
+            return QByteArray();
+        }
+    }
+    return qUncompress(compressed);
 }
 
 QDate parseDate(const char *text)

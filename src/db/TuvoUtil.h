@@ -30,16 +30,35 @@ QString sqlQuote(const char *value);
 
 /** UTF-8, or ISO-8859-1 when the bytes are not valid UTF-8. A negative length means up to the NUL. */
 QString fromUtf8OrLatin1(const char *text, int length = -1);
-/** Writes at most size - 1 UTF-8 bytes and a NUL; a cut may split a character. */
+/** How many leading bytes of the UTF-8 text fit into maxBytes without splitting a character. */
+int utf8PrefixLength(const QByteArray &utf8, int maxBytes);
+/**
+ * Writes the UTF-8 text, cut to at most size - 1 bytes on a character
+ * boundary, and a NUL: a split character would make the whole field read back
+ * as Latin-1.
+ */
 void copyToUtf8Buf(char *buffer, const QString &text, int size);
 char *toUtf8Buf(char *buffer, const QString &text, int size);
 /** The leading decimal number of the text (blanks and a sign allowed), 0 otherwise. */
 int stringToInt(const QString &text);
 /** As stringToInt, for 64-bit values such as stored dates. */
 qint64 stringToInt64(const QString &text);
+/**
+ * stringToInt64 of UTF-8 bytes, without decoding them: what strtoll reads of
+ * the first 255 bytes (blanks, a sign, decimal digits), held at the 64-bit
+ * ends when longer.
+ */
+qint64 leadingInt64(const char *text, int length);
+/** The value rounded to the nearest integer (ties to even), held to the int range; NaN gives 0. */
+int roundToInt(double value);
+/** The value held to the int range. */
+int clampToInt(qint64 value);
 
 /** qCompress at the default level, then Base64, as Latin-1 text. */
 QString blobToText(const QByteArray &data);
+/** The largest picture textToBlob unpacks (16 MiB): logos and icons are far smaller. */
+constexpr quint32 maxBlobSize = 16u * 1024u * 1024u;
+/** The bytes of a blobToText text; empty when the text declares more than maxBlobSize bytes. */
 QByteArray textToBlob(const QString &text);
 
 QDate parseDate(const char *text);

@@ -105,4 +105,10 @@ inline int getGrundpunktzahl(ReglementDB *reglement)
     return ReglementDB::getGrundpunktzahl(reglement);
 }
 
+/** Athletes of a discipline; see ReglementDB::athletesPerDiszi. */
+inline int athletesPerDiszi(int diszi)
+{
+    return ReglementDB::athletesPerDiszi(diszi);
+}
+
 #endif

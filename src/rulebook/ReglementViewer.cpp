@@ -33,14 +33,6 @@ const int kWindowIcon = 90;
 const int kNumberLabel = 18;
 const int kTextLabel = 19;
 
-/** One validator for the point fields of every panel: up to two digits before and after the separator. */
-QValidator *pointsValidator()
-{
-    static QRegularExpressionValidator *validator
-        = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}[,|.][0-9]{0,2}")));
-    return validator;
-}
-
 QPushButton *searchButton(QWidget *parent)
 {
     auto *button = new QPushButton(getIcon(kSearchIcon), ReglementViewer::tr("Suchen"), parent);
@@ -52,6 +44,14 @@ QPushButton *searchButton(QWidget *parent)
 }
 
 } // namespace
+
+QValidator *pointsRangeValidator()
+{
+    // Lives as long as the process: every points field of every window may hold it.
+    static QRegularExpressionValidator *const validator
+        = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}[,|.][0-9]{0,2}")));
+    return validator;
+}
 
 ReglementViewer::ReglementViewer(QWidget *parent, ACCompetitorSheet *sheet, DisziplinArtSelector *selector)
     : QFrame(parent), m_selector(selector), m_reglement(sheet ? sheet->reglement : nullptr), m_sheet(sheet)
@@ -95,7 +95,7 @@ void ReglementViewer::buildPanel()
         auto *field = new QLineEdit(this);
         field->setObjectName(QLatin1String(name));
         field->setMaxLength(5);
-        field->setValidator(pointsValidator());
+        field->setValidator(pointsRangeValidator());
         field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
         field->setMaximumWidth(fieldWidth);
         return field;

@@ -8,9 +8,17 @@ class ACCompetitorSheet;
 class DisziplinArtSelector;
 class QCheckBox;
 class QLineEdit;
+class QValidator;
 class ReglementBrowser;
 class ReglementDB;
 class UebungViewer;
+
+/**
+ * The one validator of points fields: up to two digits before and after a
+ * ',' or '.' (a '|' passes too, as it always has). Shared by every field of
+ * every window and never deleted.
+ */
+QValidator *pointsRangeValidator();
 
 /**
  * Searches the rule-book catalogue and lists the matching exercises.

@@ -2,6 +2,8 @@
 
 #include "competition/ACCompetitorData.h"
 
+#include <limits>
+
 typedef QList<int> IdList;
 
 namespace {
@@ -175,6 +177,11 @@ void TestACCompetitorData::setGivenPointsRoundsTiesToEven_data()
     QTest::newRow("tie up to even") << 12.355 << 1236;
     QTest::newRow("plain") << 87.5 << 8750;
     QTest::newRow("negative") << -0.015 << -2;
+    // Imported cells may hold anything: held to the field's range, NaN counts as 0.
+    QTest::newRow("1e300") << 1e300 << std::numeric_limits<int>::max();
+    QTest::newRow("-1e300") << -1e300 << std::numeric_limits<int>::min();
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << std::numeric_limits<int>::max();
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0;
 }
 
 void TestACCompetitorData::setGivenPointsRoundsTiesToEven()

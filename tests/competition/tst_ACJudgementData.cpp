@@ -58,6 +58,8 @@ private slots:
     void wertungTacticalRows();
     void wertungTooManyTactical();
     void wertungNamesAreCut();
+    void wertungNamesAreCutOnCharacters_data();
+    void wertungNamesAreCutOnCharacters();
     void insertStatementLayout();
     void insertStatementCleansNames();
     void insertStatementRefusesTenTacticalRows();
@@ -387,6 +389,40 @@ void tst_ACJudgementData::wertungNamesAreCut()
     const Wertung_t w = j.toWertung();
     QCOMPARE(int(std::strlen(w.Obmann)), 31);
     QCOMPARE(ACJudgementData(w).Obmann, QString(31, QLatin1Char('x')));
+}
+
+void tst_ACJudgementData::wertungNamesAreCutOnCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    // Seven umlauts of two bytes: the 31st byte is the first half of the last "Ü".
+    QTest::newRow("two-byte letters") << QString::fromUtf8("Jürgen Müller-Lüdenscheidt-Überlingen")
+                                      << QString::fromUtf8("Jürgen Müller-Lüdenscheidt-");
+    QTest::newRow("three-byte signs") << QString::fromUtf8("€€€€€€€€€€€€") << QString::fromUtf8("€€€€€€€€€€");
+    QTest::newRow("four-byte signs") << QString::fromUtf8("ab😀😀😀😀😀😀😀😀") << QString::fromUtf8("ab😀😀😀😀😀😀😀");
+    QTest::newRow("fits exactly") << QString::fromUtf8("Jürgen Müller-Lüdenscheidt-X")
+                                  << QString::fromUtf8("Jürgen Müller-Lüdenscheidt-X");
+}
+
+void tst_ACJudgementData::wertungNamesAreCutOnCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    ACJudgementData j;
+    j.Ansager = name;
+    j.Schreiber = name;
+    j.Obmann = name;
+    const Wertung_t w = j.toWertung();
+    for (const char *field : { w.Ansager, w.Schreiber, w.Obmann }) {
+        const QByteArray bytes(field, int(qstrnlen(field, sizeof w.Ansager)));
+        QVERIFY(bytes.size() <= 31);
+        // Valid UTF-8 that starts the name, so it never falls back to Latin-1.
+        QCOMPARE(QString::fromUtf8(bytes).toUtf8(), bytes);
+        QCOMPARE(QString::fromUtf8(bytes), expected);
+    }
+    const ACJudgementData back(w);
+    QCOMPARE(back.Ansager, expected);
+    QCOMPARE(back.Obmann, expected);
 }
 
 void tst_ACJudgementData::insertStatementLayout()

@@ -2,6 +2,8 @@
 
 #include "competition/ACJudgementList.h"
 
+#include <limits>
+
 namespace {
 
 ACJudgementData jury(int schw, int ausf, int takt, int state = ACJudgementData::StateClosed)
@@ -62,6 +64,16 @@ void tst_ACJudgementList::average_data()
     ACJudgementList withAbsence;
     withAbsence << jury(100, 100, 0) << jury(0, 0, 0, ACJudgementData::StateAbsent);
     QTest::newRow("absence counts") << withAbsence << 50 << 50 << 0 << 100;
+
+    // A damaged file may hold any deduction: 64-bit sums, results held to the int range.
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    ACJudgementList huge;
+    huge << jury(most, most, 0) << jury(most, most, 0);
+    QTest::newRow("deductions at the int end") << huge << 0 << most << 0 << most;
+    ACJudgementList negative;
+    negative << jury(least, least, 0) << jury(least, least, 0);
+    QTest::newRow("deductions at the negative end") << negative << 0 << least << 0 << least;
 }
 
 void tst_ACJudgementList::average()

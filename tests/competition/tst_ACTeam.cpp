@@ -56,6 +56,8 @@ private slots:
 
     void proposesTeamName_data();
     void proposesTeamName();
+    void teamNameNumberFlags_data();
+    void teamNameNumberFlags();
     void loadMessagesNamePositions_data();
     void loadMessagesNamePositions();
     void loadsOncePerTeam();
@@ -267,6 +269,58 @@ void TestACTeam::proposesTeamName()
 
     ACTeam lineUp(&m_db, &m_book, team(diszi, athletes, {}, current));
     QCOMPARE(lineUp.makeTeamName(), expected);
+}
+
+void TestACTeam::teamNameNumberFlags_data()
+{
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<QStringList>("athletes");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("withNumber");
+    QTest::addColumn<QString>("withoutNumber");
+    QTest::addColumn<bool>("hasNumber");
+
+    const QStringList oneClub { "meier", "albers", "mann", "ohne" };
+    const QStringList jointStart { "meier", "zander", "albers", "kurz" };
+    QTest::newRow("Team 2") << 4 << oneClub << "Team 2"
+                            << "RSV Ost  2"
+                            << "RSV Ost " << true;
+    QTest::newRow("Team II") << 4 << oneClub << "Team II"
+                             << "RSV Ost  II"
+                             << "RSV Ost " << true;
+    QTest::newRow("Team") << 4 << oneClub << "Team"
+                          << "RSV Ost "
+                          << "RSV Ost " << false;
+    QTest::newRow("joint start 2") << 6 << jointStart << "SG Alt 2"
+                                   << "SG: RSV Ost  / RC West 2"
+                                   << "SG: RSV Ost  / RC West" << true;
+    QTest::newRow("joint start without") << 6 << jointStart << "SG Alt"
+                                         << "SG: RSV Ost  / RC West"
+                                         << "SG: RSV Ost  / RC West" << false;
+    // The answer about the current name does not depend on the discipline.
+    QTest::newRow("pair named with number") << 2 << QStringList { "meier", "albers" } << "Paar 3"
+                                            << "Albers / Meier"
+                                            << "Albers / Meier" << true;
+}
+
+void TestACTeam::teamNameNumberFlags()
+{
+    QFETCH(int, diszi);
+    QFETCH(QStringList, athletes);
+    QFETCH(QString, current);
+    QFETCH(QString, withNumber);
+    QFETCH(QString, withoutNumber);
+    QFETCH(bool, hasNumber);
+
+    ACTeam lineUp(&m_db, &m_book, team(diszi, athletes, {}, current));
+    bool numbered = !hasNumber;
+    QCOMPARE(lineUp.makeTeamName(true, &numbered), withNumber);
+    QCOMPARE(numbered, hasNumber);
+    numbered = !hasNumber;
+    QCOMPARE(lineUp.makeTeamName(false, &numbered), withoutNumber);
+    QCOMPARE(numbered, hasNumber);
+    QCOMPARE(lineUp.makeTeamName(false, nullptr), withoutNumber);
+    QCOMPARE(lineUp.makeTeamName(), withNumber);
 }
 
 void TestACTeam::loadMessagesNamePositions_data()

@@ -44,6 +44,7 @@ private slots:
     void teamSignalsAndRemoveGuard();
     void clubInUseIsProtected();
     void clubOfJointStartsOnlyCanBeRemoved();
+    void jointStartIdRemovesNoClub();
     void athleteOnAnyClubsSheetIsProtected();
     void athleteInTeamIsProtected();
     void athleteWithoutPersonIsNotRemoved();
@@ -348,6 +349,21 @@ void TestMeldeListeDB::clubOfJointStartsOnlyCanBeRemoved()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(firstArgument(removed), club);
     QCOMPARE(file.countRows("vereine"), 1);
+}
+
+void TestMeldeListeDB::jointStartIdRemovesNoClub()
+{
+    // A sheet's club ID of a joint start is negative: passed on, it must neither delete nor announce.
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    file.addSheet(-club, {});
+    QSignalSpy removed(&file.db, &AddressDB::signalVereinRemoved);
+    for (int id : { -club, 0 }) {
+        QVERIFY(!file.db.removeVerein(id));
+        QCOMPARE(file.db.errorText(), TuvoDB::errorText(DB_INVALID_INDEX));
+    }
+    QCOMPARE(file.countRows("vereine"), 1);
+    QCOMPARE(removed.count(), 0);
 }
 
 void TestMeldeListeDB::athleteOnAnyClubsSheetIsProtected()

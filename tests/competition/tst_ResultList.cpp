@@ -93,6 +93,8 @@ private slots:
     void juriesAreAveraged_data();
     void juriesAreAveraged();
     void tacticalPointsAndDeductions();
+    void damagedDeductionsStayInRange_data();
+    void damagedDeductionsStayInRange();
     void specialValues_data();
     void specialValues();
     void onlyTheLatestJudgementOfAJuryCounts();
@@ -156,6 +158,48 @@ void TestResultList::tacticalPointsAndDeductions()
     QVERIFY(record);
     QCOMPARE(record->Ergebnis, (1240 + 1349 + 1) / 2);
     QCOMPARE(record->AbzugAusf, (100 + 51) / 2);
+}
+
+void TestResultList::damagedDeductionsStayInRange_data()
+{
+    QTest::addColumn<int>("schw");
+    QTest::addColumn<int>("ausf");
+    QTest::addColumn<int>("takt");
+    QTest::addColumn<int>("ergebnis");
+    QTest::addColumn<int>("abzugAusf");
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QTest::newRow("tactical points at the int end") << most << most << most << most << most;
+    QTest::newRow("deductions at the int end") << most << most << 0 << least << most;
+    QTest::newRow("deductions at the negative end") << least << least << 0 << most << least;
+}
+
+void TestResultList::damagedDeductionsStayInRange()
+{
+    // Sums of three juries of such values leave the int range: the sanitizer build checks the arithmetic.
+    QFETCH(int, schw);
+    QFETCH(int, ausf);
+    QFETCH(int, takt);
+    QFETCH(int, ergebnis);
+    QFETCH(int, abzugAusf);
+    ResultFixture file;
+    const int sheet = file.addSheet(file.alpha, { file.athletesA.at(0) }, 1, 2, 3, 1000);
+    for (int jury = 1; jury <= 3; ++jury)
+        file.addJudgement(sheet, file.wett, 6, jury, closed);
+    QStringList tactical;
+    for (int k = 1; k <= 9; ++k)
+        tactical << QStringLiteral("T%1_PKT = %2").arg(k).arg(takt);
+    QVERIFY(file.db.exec(QStringLiteral("UPDATE wertung SET AbzugSchw = %1, AbzugAusf = %2, %3;")
+                             .arg(schw)
+                             .arg(ausf)
+                             .arg(tactical.join(QStringLiteral(", ")))));
+    PtrList<Ergebnis_t> list;
+    QVERIFY(file.db.getErgebnisListe(list, file.wett, 0, QString()));
+    const Ergebnis_t *record = byStartnummer(list, 6);
+    QVERIFY(record);
+    QCOMPARE(record->Ergebnis, ergebnis);
+    QCOMPARE(record->AbzugAusf, abzugAusf);
+    QCOMPARE(record->Platz, 1);
 }
 
 void TestResultList::specialValues_data()

@@ -50,6 +50,7 @@ private slots:
     void sheetToStarter();
     void teamNameAndLowBitsGoIntoOlderRecord();
     void longTextsAreCut();
+    void longUmlautTextsAreCutOnCharacters();
     void starterToSheet();
     void latin1NamesAreDecoded();
     void roundTripKeepsTheSheet();
@@ -122,6 +123,23 @@ void TestStarter_t::longTextsAreCut()
     sheet.toStarter(starter);
     QCOMPARE(qstrlen(starter.WbName), 63u);
     QCOMPARE(qstrlen(starter.PbOrt), 31u);
+}
+
+void TestStarter_t::longUmlautTextsAreCutOnCharacters()
+{
+    // 63 and 31 bytes end inside an "ü" (two bytes each): the whole character goes.
+    const QString name = QString(30, QChar(0x00FC)) + QStringLiteral(" Jürgen Müller-Lüdenscheidt");
+    const QString place = QStringLiteral("Bx") + QString(20, QChar(0x00FC));
+    ACCompetitorData sheet;
+    sheet.setName(name);
+    sheet.setPbPlace(place);
+    Starter_t starter = zeroStarter();
+    sheet.toStarter(starter);
+    QCOMPARE(qstrlen(starter.WbName), 62u);
+    QCOMPARE(qstrlen(starter.PbOrt), 30u);
+    const ACCompetitorData back(starter);
+    QCOMPARE(back.name, name.left(32));
+    QCOMPARE(back.team.bestPlace, place.left(16));
 }
 
 void TestStarter_t::starterToSheet()

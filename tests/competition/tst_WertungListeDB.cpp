@@ -89,6 +89,11 @@ private slots:
     void oldFileIsUpgradedAndTeamsConvertedOnce();
     void failedTeamConversionKeepsOlderTable();
     void teamConversionBesideAbsenceRecords();
+    void teamConversionAnnouncesAfterRelease();
+    void failedTeamConversionAnnouncesNothing();
+    void judgementsByFilterAgreeWithPointerForm_data();
+    void judgementsByFilterAgreeWithPointerForm();
+    void deleteRefusedWhenTheJudgementCannotBeRead();
     void judgementSignals();
     void absenceAndOutOfCompetitionSignals();
     void outOfCompetitionMarks();
@@ -334,6 +339,175 @@ void TestWertungListeDB::teamConversionBesideAbsenceRecords()
     QCOMPARE(file.countRows("wertung"), 0);
     // Nothing is left open behind the conversion.
     QVERIFY(file.db.exec("BEGIN TRANSACTION t; COMMIT TRANSACTION t;"));
+}
+
+namespace {
+
+const char olderTeamTable[] = "CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
+                              "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );";
+
+QString olderTeamRow(int athlete, const char *name)
+{
+    return QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, '%2' );")
+        .arg(athlete)
+        .arg(QLatin1String(name));
+}
+
+} // namespace
+
+void TestWertungListeDB::teamConversionAnnouncesAfterRelease()
+{
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int eins = file.addAthlete(QStringLiteral("Eva"), QStringLiteral("Eins"), club);
+    const int zwei = file.addAthlete(QStringLiteral("Zoe"), QStringLiteral("Zwei"), club);
+    const int first = file.addSheet(club, { eins });
+    const int second = file.addSheet(club, { zwei });
+    QVERIFY(file.db.setAbsence(second, file.addCompetition(QStringLiteral("Cup")), false));
+    QVERIFY(file.db.exec(olderTeamTable));
+    QVERIFY(file.db.exec(olderTeamRow(eins, "Eins")));
+    QVERIFY(file.db.exec(olderTeamRow(zwei, "Zwei")));
+
+    // Every listener finds the conversion's savepoint released: a transaction of its own can begin.
+    QStringList heard;
+    QList<bool> released;
+    const auto listen = [&](const char *name) {
+        return [&, name](int id) {
+            heard << QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(id);
+            released << file.db.exec("BEGIN TRANSACTION probe; COMMIT TRANSACTION probe;");
+        };
+    };
+    connect(&file.db, &MeldeListeDB::signalTeamChanged, this, listen("team"));
+    connect(&file.db, &MeldeListeDB::signalStarterChanged, this, listen("sheet"));
+    connect(&file.db, &WertungListeDB::signalWertungRemoved, this, listen("judgements"));
+
+    QVERIFY2(file.db.convertMannschaft2Team(), qPrintable(file.db.errorText()));
+    TuvoDBList<ACTeamData> teams;
+    QVERIFY(file.db.getTeams(teams));
+    QCOMPARE(teams.size(), 2);
+    QCOMPARE(heard,
+        QStringList({ QStringLiteral("team(%1)").arg(teams.at(0).ID), QStringLiteral("sheet(%1)").arg(first),
+            QStringLiteral("team(%1)").arg(teams.at(1).ID), QStringLiteral("judgements(0)"),
+            QStringLiteral("sheet(%1)").arg(second) }));
+    QCOMPARE(released, QList<bool>({ true, true, true, true, true }));
+    // Another write after the conversion is heard at once again.
+    heard.clear();
+    ACTeamData team;
+    team.setName(QStringLiteral("Neu"));
+    team.diszi = 1;
+    team.addAthlete(eins);
+    const int id = file.db.insertTeam(team);
+    QVERIFY(id > 0);
+    QCOMPARE(heard, QStringList({ QStringLiteral("team(%1)").arg(id) }));
+}
+
+void TestWertungListeDB::failedTeamConversionAnnouncesNothing()
+{
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int eins = file.addAthlete(QStringLiteral("Eva"), QStringLiteral("Eins"), club);
+    const int zwei = file.addAthlete(QStringLiteral("Zoe"), QStringLiteral("Zwei"), club);
+    const int first = file.addSheet(club, { eins });
+    QVERIFY(file.db.exec(olderTeamTable));
+    QVERIFY(file.db.exec(olderTeamRow(eins, "Eins")));
+    QVERIFY(file.db.exec(olderTeamRow(zwei, "Zwei")));
+    // The first team and its sheet are written before the second team fails.
+    QVERIFY(file.db.exec("CREATE TRIGGER teams_full BEFORE INSERT ON Teams WHEN NEW.Name = 'Zwei' "
+                         "BEGIN SELECT RAISE(ABORT, 'Teams is full'); END;"));
+    QSignalSpy teamChanged(&file.db, &MeldeListeDB::signalTeamChanged);
+    QSignalSpy sheetChanged(&file.db, &MeldeListeDB::signalStarterChanged);
+    QSignalSpy judgementsRemoved(&file.db, &WertungListeDB::signalWertungRemoved);
+
+    QVERIFY(!file.db.convertMannschaft2Team());
+    QVERIFY2(file.db.errorText().contains(QStringLiteral("Teams is full")), qPrintable(file.db.errorText()));
+    QCOMPARE(teamChanged.count(), 0);
+    QCOMPARE(sheetChanged.count(), 0);
+    QCOMPARE(judgementsRemoved.count(), 0);
+    QCOMPARE(file.countRows("Teams"), 0);
+    QCOMPARE(file.countRows("mannschaft"), 2);
+    Starter_t starter;
+    QVERIFY(file.db.getStarterById(starter, first));
+    QCOMPARE(starter.teamID, 0);
+    // Later writes are announced again.
+    QVERIFY(file.db.exec("DROP TRIGGER teams_full;"));
+    QVERIFY(file.db.convertMannschaft2Team());
+    QCOMPARE(teamChanged.count(), 2);
+    QCOMPARE(sheetChanged.count(), 1);
+}
+
+void TestWertungListeDB::judgementsByFilterAgreeWithPointerForm_data()
+{
+    QTest::addColumn<int>("id"); // index of the judgement, -1 none, 99 one that is not stored
+    QTest::addColumn<int>("sheet"); // 1 or 2, 0 none
+    QTest::addColumn<int>("wettId"); // 0 training, 1 the competition, -1 any
+    QTest::addColumn<int>("count");
+    QTest::newRow("everything") << -1 << 0 << -1 << 5;
+    QTest::newRow("one judgement") << 3 << 0 << -1 << 1;
+    QTest::newRow("sheet, any competition") << -1 << 1 << -1 << 3;
+    QTest::newRow("sheet in training") << -1 << 1 << 0 << 2;
+    QTest::newRow("sheet in the competition") << -1 << 2 << 1 << 1;
+    QTest::newRow("all training") << -1 << 0 << 0 << 3;
+    QTest::newRow("other sheet in training") << -1 << 2 << 0 << 1;
+    QTest::newRow("unknown judgement") << 99 << 0 << -1 << 0;
+}
+
+void TestWertungListeDB::judgementsByFilterAgreeWithPointerForm()
+{
+    QFETCH(int, id);
+    QFETCH(int, sheet);
+    QFETCH(int, wettId);
+    QFETCH(int, count);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int sheets[] = { 0, file.addSheet(club, {}), file.addSheet(club, {}) };
+    const int wett = file.addCompetition(QStringLiteral("Pokal"));
+    QList<int> ids;
+    ids << file.addJudgement(sheets[1], 0, 0, 1, ACJudgementData::StateClosed, 100, 200)
+        << file.addJudgement(sheets[1], 0, 0, 1, ACJudgementData::StateRunning)
+        << file.addJudgement(sheets[1], wett, 4, 2, ACJudgementData::StateClosed, 50, 60)
+        << file.addJudgement(sheets[2], wett, 5, 1, ACJudgementData::StateBrokenOff)
+        << file.addJudgement(sheets[2], 0, 0, 1, ACJudgementData::StateClosed);
+    const JudgementFilter filter(id < 0 ? 0 : ids.value(id, 9999), sheets[sheet], wettId < 1 ? wettId : wett);
+
+    ACJudgementList byReference;
+    ACJudgementList byPointer;
+    byReference << ACJudgementData();
+    QVERIFY(file.db.getJudgements(byReference, filter));
+    QVERIFY(file.db.getJudgement(byPointer, &filter));
+    QCOMPARE(byReference.size(), count);
+    QVERIFY(byReference == byPointer);
+    for (const ACJudgementData &judgement : qAsConst(byReference)) {
+        QVERIFY(ids.contains(judgement.ID));
+        if (sheet > 0)
+            QCOMPARE(judgement.WbID, sheets[sheet]);
+    }
+}
+
+void TestWertungListeDB::deleteRefusedWhenTheJudgementCannotBeRead()
+{
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int sheet = file.addSheet(club, {});
+    const int wett = file.addCompetition(QStringLiteral("Pokal"));
+    const int competition = file.addJudgement(sheet, wett, 3, 1, ACJudgementData::StateClosed, 100, 200);
+    const int training = file.addJudgement(sheet, 0, 0, 1, ACJudgementData::StateClosed);
+    // A column that fails to compute makes every read of the table fail; a delete never computes it.
+    QVERIFY(file.db.exec("ALTER TABLE wertung ADD COLUMN broken AS (abs(-9223372036854775807 - 1)) VIRTUAL;"));
+    QSignalSpy removed(&file.db, &WertungListeDB::signalWertungRemoved);
+    for (int id : { competition, training }) {
+        QVERIFY(!file.db.deleteWertung(id));
+        QVERIFY2(file.db.errorText().contains(QStringLiteral("overflow")), qPrintable(file.db.errorText()));
+    }
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(file.countRows("wertung"), 2);
+    QCOMPARE(file.countRows("zeiten"), 2);
+
+    // Readable again, the training judgement goes and the competition judgement is still refused.
+    QVERIFY(file.db.exec("ALTER TABLE wertung DROP COLUMN broken;"));
+    QVERIFY(!file.db.deleteWertung(competition));
+    QVERIFY(file.db.deleteWertung(training));
+    QCOMPARE(file.countRows("wertung"), 1);
+    QCOMPARE(removed.count(), 1);
 }
 
 void TestWertungListeDB::judgementSignals()

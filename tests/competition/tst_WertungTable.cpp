@@ -5,6 +5,8 @@
 #include "competition/WertungColumns.h"
 #include "helper_TempDatabase.h"
 
+#include <QHash>
+
 namespace {
 
 ACJudgementData judgementOf(int wbId, int wettId, int gericht = 1, int state = ACJudgementData::StateRunning)
@@ -41,6 +43,7 @@ private slots:
     void readByFilter();
     void readSkipsForeignTacticalRows();
     void readFailsWithoutTable();
+    void timesOfASheetComeWithItsJudgements();
     void removeById();
     void removeAllOfOneSheet();
     void removeAllSheets();
@@ -329,6 +332,44 @@ void tst_WertungTable::readSkipsForeignTacticalRows()
     QVERIFY(getJudgement(m_db, list, nullptr));
     QCOMPARE(list.size(), 1);
     QVERIFY(list.first() == j);
+}
+
+void tst_WertungTable::timesOfASheetComeWithItsJudgements()
+{
+    ACJudgementData closed = judgementOf(5, 0, 1, ACJudgementData::StateClosed);
+    closed.times.total = 240;
+    closed.times.u1 = 9;
+    QVERIFY(closed.insert(m_db) > 0);
+    ACJudgementData brokenOff = judgementOf(5, 0, 2, ACJudgementData::StateBrokenOff);
+    brokenOff.times.total = 75;
+    QVERIFY(brokenOff.insert(m_db) > 0);
+    ACJudgementData running = judgementOf(5, 0, 3, ACJudgementData::StateRunning);
+    QVERIFY(running.insert(m_db) > 0);
+    ACJudgementData otherSheet = judgementOf(6, 0, 1, ACJudgementData::StateClosed);
+    otherSheet.times.total = 300;
+    QVERIFY(otherSheet.insert(m_db) > 0);
+    // A second row of the same judgement, as older versions could leave: the last one counts.
+    QVERIFY(m_db->exec(QStringLiteral("INSERT INTO zeiten VALUES ( %1, 250, 10, 20, 0, 0, 0, 0 );").arg(closed.ID)));
+
+    const JudgementFilter sheet(0, 5, 0);
+    ACJudgementList list;
+    QVERIFY(getJudgement(m_db, list, &sheet));
+    QCOMPARE(list.size(), 3);
+    QHash<int, ACJudgementTimes> times;
+    for (const ACJudgementData &j : qAsConst(list))
+        times.insert(j.ID, j.times);
+    QCOMPARE(times.value(closed.ID).total, 250);
+    QCOMPARE(int(times.value(closed.ID).u1), 10);
+    QCOMPARE(int(times.value(closed.ID).u2), 20);
+    QCOMPARE(times.value(brokenOff.ID).total, 75);
+    QVERIFY(!times.value(running.ID).isSet());
+
+    // Without the times table (an older file opened read-only) the judgements still read, without times.
+    QVERIFY(m_db->exec("DROP TABLE zeiten;"));
+    QVERIFY(getJudgement(m_db, list, &sheet));
+    QCOMPARE(list.size(), 3);
+    for (const ACJudgementData &j : qAsConst(list))
+        QVERIFY(!j.times.isSet());
 }
 
 void tst_WertungTable::readFailsWithoutTable()

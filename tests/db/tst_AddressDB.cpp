@@ -464,6 +464,35 @@ private slots:
         QCOMPARE(db.count("vereine"), 0);
     }
 
+    void clubDeleteRefusesIdsNoClubHas_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("zero") << 0;
+        // Sheets name a joint start by the negative ID of one of its clubs.
+        QTest::newRow("joint-start form") << -3;
+    }
+
+    void clubDeleteRefusesIdsNoClubHas()
+    {
+        QFETCH(int, id);
+        RecordingResponder responder;
+        const QString file = path(QStringLiteral("negative.db"));
+        QFile::remove(file);
+        AddressDB db;
+        QVERIFY(db.open(file));
+        Club c = club(QStringLiteral("RV Musterstadt"));
+        QCOMPARE(db.insertVerein(c), 1);
+        // A damaged file may even hold a row under such an ID: it stays too.
+        QVERIFY(db.exec("INSERT INTO vereine (ID, Name) VALUES (-3, 'Alt');"));
+        SignalLog log(&db);
+        db.setError(DB_OK);
+        QVERIFY(!db.removeVerein(id));
+        QCOMPARE(db.errorText(), TuvoDB::errorText(DB_INVALID_INDEX));
+        QCOMPARE(db.count("vereine"), 2);
+        QCOMPARE(log.take(), QStringList());
+        QCOMPARE(responder.count(), 0);
+    }
+
     void clubDeleteRefusedWhenPersonsCannotBeCounted()
     {
         RecordingResponder responder;

@@ -189,6 +189,30 @@ private slots:
         QCOMPARE(responder.count(), 1);
     }
 
+    void duplicateQuestionsShowMarkupAsText()
+    {
+        // An imported club name must not change what the user reads in the boxes.
+        RecordingResponder responder;
+        responder.answer({ QMessageBox::No });
+        TuvoDBList<Club> list;
+        Club stored = club(QStringLiteral("<i>RV</i> Musterstadt & Co"));
+        stored.ID = 4;
+        list.append(stored);
+
+        QVERIFY(list.findSame(club(QStringLiteral("<i>RV</i> Musterstadt & Co")), true));
+        QVERIFY(!list.findSimilar(club(QStringLiteral("<i>RV</i> Musterstadt & Co e.V.")), true));
+        QCOMPARE(responder.count(), 2);
+        QCOMPARE(responder.requests.at(0).text,
+            QStringLiteral("Verein '&lt;i&gt;RV&lt;/i&gt; Musterstadt &amp; Co' existiert bereits!\n"));
+        QCOMPARE(responder.requests.at(1).text,
+            QStringLiteral("Die Verein <b>&lt;i&gt;RV&lt;/i&gt; Musterstadt &amp; Co e.V.</b> und "
+                           "<b>&lt;i&gt;RV&lt;/i&gt; Musterstadt &amp; Co</b> sind sehr ähnlich.<p>"
+                           "Handelt es sich um den gleichen Verein ?"));
+        // Shown as rich text either way, so the escaped values read as they are stored.
+        for (const MessageRequest &request : responder.requests)
+            QCOMPARE(request.format, Qt::RichText);
+    }
+
     void equality()
     {
         Club a = club(QStringLiteral("RV"), QStringLiteral("GER"));

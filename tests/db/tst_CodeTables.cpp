@@ -74,13 +74,17 @@ private slots:
         QVERIFY(m_db.open(dbPath()));
         QVERIFY(!m_db.tableExists(QStringLiteral("Nations")));
         QStringList codes;
-        // Read from the freshly seeded table, so no fallback.
-        QVERIFY(!Nations::getCodes(m_db, codes));
+        // The first call seeds the table with the built-in codes: that is no failure.
+        QVERIFY(Nations::getCodes(m_db, codes));
         QVERIFY(m_db.tableExists(QStringLiteral("Nations")));
         QStringList builtIn;
         defaultNationCodes(builtIn);
         QCOMPARE(codes, builtIn);
         QCOMPARE(m_db.count("Nations"), 36);
+        // Later calls read the table the file now holds.
+        codes.clear();
+        QVERIFY(!Nations::getCodes(m_db, codes));
+        QCOMPARE(codes, builtIn);
 
         const Nations usa = Nations::byName(m_db, QStringLiteral("USA"));
         QCOMPARE(usa.ID, 36);
@@ -94,8 +98,11 @@ private slots:
     {
         QVERIFY(m_db.open(dbPath()));
         QStringList codes;
-        QVERIFY(!Federations::getCodes(m_db, codes));
+        QVERIFY(Federations::getCodes(m_db, codes));
         QCOMPARE(codes.size(), 17);
+        const QStringList seeded = codes;
+        QVERIFY(!Federations::getCodes(m_db, codes));
+        QCOMPARE(codes, seeded);
         QCOMPARE(codes.first(), QStringLiteral("BAD"));
         QCOMPARE(codes.last(), QStringLiteral("WTB"));
         const QString thu = QStringLiteral("TH") + QChar(0x00DC);

@@ -57,6 +57,8 @@ private slots:
     void formatName_data();
     void formatName();
     void displayNameFollowsNameFormat();
+    void memberDisplayNameEqualsStaticForm_data();
+    void memberDisplayNameEqualsStaticForm();
     void birthDateTextAndAge();
     void emptyPersonSetsEveryPersonBit();
     void ageLimits_data();
@@ -189,6 +191,48 @@ void TestPerson::displayNameFollowsNameFormat()
     QCOMPARE(Person::displayName(p), QStringLiteral("Meier, Anna"));
     setNameFormat(0);
     QCOMPARE(Person::displayName(p), QStringLiteral("Anna Meier"));
+}
+
+void TestPerson::memberDisplayNameEqualsStaticForm_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("vorname");
+    QTest::addColumn<QString>("nachname");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first name first") << 0 << "Anna"
+                                      << "Meier"
+                                      << "Anna Meier";
+    QTest::newRow("surname first") << 1 << "Anna"
+                                   << "Meier"
+                                   << "Meier, Anna";
+    QTest::newRow("other stored format") << 2 << "Anna"
+                                         << "Meier"
+                                         << "Anna Meier";
+    QTest::newRow("surname only, surname first") << 1 << ""
+                                                 << "Meier"
+                                                 << "Meier, ";
+    QTest::newRow("first name only") << 0 << "Anna"
+                                     << ""
+                                     << "Anna ";
+    QTest::newRow("no names") << 1 << ""
+                              << ""
+                              << "";
+}
+
+void TestPerson::memberDisplayNameEqualsStaticForm()
+{
+    QFETCH(int, format);
+    QFETCH(QString, vorname);
+    QFETCH(QString, nachname);
+    QFETCH(QString, expected);
+    setNameFormat(format);
+    Athlete athlete;
+    athlete.setVorname(vorname);
+    athlete.setNachname(nachname);
+    const Person &person = athlete;
+    QCOMPARE(person.displayName(), expected);
+    QCOMPARE(person.displayName(), Person::displayName(athlete));
+    setNameFormat(0);
 }
 
 void TestPerson::birthDateTextAndAge()

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 class tst_Punkte : public QObject
@@ -173,6 +174,11 @@ void tst_Punkte::formatPunkteDoubleTiesToEven_data()
     QTest::newRow("2.5") << 2.5 << "2,50";
     QTest::newRow("-0.125") << -0.125 << "-0,12";
     QTest::newRow("12.34") << 12.34 << "12,34";
+    // A spreadsheet cell may hold anything: the value is held to the points range, NaN counts as 0.
+    QTest::newRow("1e300") << 1e300 << "21474836";
+    QTest::newRow("-1e300") << -1e300 << "-2147483";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "21474836";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "0,00";
 }
 
 void tst_Punkte::formatPunkteDoubleTiesToEven()
@@ -180,6 +186,8 @@ void tst_Punkte::formatPunkteDoubleTiesToEven()
     QFETCH(double, points);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromLatin1(formatPunkteDouble(points)), expected);
+    QCOMPARE(
+        QString::fromLatin1(formatPunkteDouble(points)), QString::fromLatin1(::formatPunkte(punkteFromDouble(points))));
 }
 
 void tst_Punkte::formatZeit_data()

@@ -122,6 +122,11 @@ private slots:
     void countAppliesCondition();
     void versionIsStoredAsLiteral();
     void unlockComparesDesHash();
+    void passwordFlagsFollowTheDescriptor_data();
+    void passwordFlagsFollowTheDescriptor();
+    void keptQueryBindsNumbersAndReadsRows();
+    void keptQueryFailuresKeepTheReason();
+    void keptQueryFollowsSchemaAndReleasesLocks();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -575,6 +580,184 @@ void TestTuvoDB::unlockComparesDesHash()
             qPrintable(message));
         QVERIFY2(!message.contains(readHash) && !message.contains(writeHash), qPrintable(message));
     }
+}
+
+void TestTuvoDB::passwordFlagsFollowTheDescriptor_data()
+{
+    QTest::addColumn<bool>("readPassword");
+    QTest::addColumn<bool>("writePassword");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("none") << false << false << false;
+    QTest::newRow("none, opened read-only") << false << false << true;
+    QTest::newRow("read") << true << false << false;
+    QTest::newRow("write") << false << true << false;
+    QTest::newRow("write, opened read-only") << false << true << true;
+    QTest::newRow("both") << true << true << false;
+}
+
+void TestTuvoDB::passwordFlagsFollowTheDescriptor()
+{
+    QFETCH(bool, readPassword);
+    QFETCH(bool, writePassword);
+    QFETCH(bool, readOnly);
+    const QString readHash = desHash("lesen01");
+    const QString writeHash = desHash("schreib");
+    const QString file = path(QStringLiteral("flags.db"));
+    rawExec(file,
+        QStringLiteral("CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd "
+                       "VARCHAR(16), wrPasswd VARCHAR(16) ); "
+                       "INSERT INTO Descriptor VALUES (%1, '2.1', '%2', '%3');")
+            .arg(ownMagic)
+            .arg(readPassword ? readHash : QString(), writePassword ? writeHash : QString()));
+
+    QStringList messages;
+    capturedMessages = &messages;
+    forwardHandler = qInstallMessageHandler(captureHandler);
+    ProbeLayer db(ownMagic);
+    const bool opened = db.open(file, readOnly);
+    const bool hasRead = db.hasReadPassword();
+    const bool hasWrite = db.hasWritePassword();
+    const bool writeProtected = db.isWriteProtected();
+    // Unlocking lifts the protection, not the password the file carries.
+    db.unlockRead("lesen01");
+    db.unlockWrite("schreib");
+    const bool stillRead = db.hasReadPassword();
+    const bool stillWrite = db.hasWritePassword();
+    const QStringList texts { db.errorText(), db.getVersion(), db.fileName() };
+    db.close();
+    const bool closedRead = db.hasReadPassword();
+    const bool closedWrite = db.hasWritePassword();
+    qInstallMessageHandler(forwardHandler);
+    capturedMessages = nullptr;
+
+    QVERIFY(opened);
+    QCOMPARE(hasRead, readPassword);
+    QCOMPARE(hasWrite, writePassword);
+    QCOMPARE(stillRead, readPassword);
+    QCOMPARE(stillWrite, writePassword);
+    // A file opened read-only is write-protected without carrying a password.
+    QCOMPARE(writeProtected, writePassword || readOnly);
+    QVERIFY(!closedRead);
+    QVERIFY(!closedWrite);
+    QCOMPARE(texts.at(1), QStringLiteral("2.1"));
+    for (const QString &text : texts + messages) {
+        QVERIFY2(!text.contains(readHash) && !text.contains(writeHash), qPrintable(text));
+        QVERIFY2(
+            !text.contains(QStringLiteral("lesen01")) && !text.contains(QStringLiteral("schreib")), qPrintable(text));
+    }
+}
+
+void TestTuvoDB::keptQueryBindsNumbersAndReadsRows()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("kept.db"))));
+    QVERIFY(db.exec("CREATE TABLE v ( k INTEGER, value );"));
+    const QStringList values { "42", "'  12abc'", "'-5'", "'x'", "NULL", "'99999999999999999999'", "12.7",
+        "'-9223372036854775808'", "'J\u00fcrgen'", "'+-3'", "' \t\n7'", "-2147483649" };
+    for (int i = 0; i < values.size(); ++i)
+        QVERIFY(db.exec(QStringLiteral("INSERT INTO v VALUES ( %1, %2 );").arg(i).arg(values.at(i))));
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO v VALUES ( 99, %1 );").arg(sqlQuote(QString::fromUtf8("Jürgen")))));
+
+    // The rows as the text query reads them are the oracle.
+    QueryResult expected;
+    QVERIFY(db.select("SELECT k, value FROM v WHERE k >= 0 ORDER BY k;", expected));
+    QCOMPARE(expected.rowCount(), values.size() + 1);
+    for (int run = 0; run < 2; ++run) {
+        QList<QStringList> texts;
+        QList<qint64> numbers;
+        QList<int> ints;
+        QVERIFY(db.select("SELECT k, value FROM v WHERE k >= ?1 ORDER BY k;", { 0 }, [&](const QueryRow &row) {
+            QCOMPARE(row.columnCount(), 2);
+            texts.append({ row.text(0), row.text(1) });
+            numbers.append(row.toInt64(1));
+            ints.append(row.toInt(1));
+            QVERIFY(row.text(2).isNull());
+            QCOMPARE(row.toInt64(-1), qint64(0));
+        }));
+        QCOMPARE(texts, expected.rows);
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(numbers.at(i), stringToInt64(expected.value(i, 1)));
+            QCOMPARE(ints.at(i), stringToInt(expected.value(i, 1)));
+        }
+    }
+    QList<int> keys;
+    QVERIFY(db.select("SELECT k FROM v WHERE k BETWEEN ?1 AND ?2 ORDER BY k;", { 3, 5 },
+        [&keys](const QueryRow &row) { keys.append(row.toInt(0)); }));
+    QCOMPARE(keys, QList<int>({ 3, 4, 5 }));
+    keys.clear();
+    QVERIFY(db.select("SELECT k FROM v WHERE k BETWEEN ?1 AND ?2 ORDER BY k;", { 10, 99 },
+        [&keys](const QueryRow &row) { keys.append(row.toInt(0)); }));
+    QCOMPARE(keys, QList<int>({ 10, 11, 99 }));
+    QVERIFY(db.select("  -- nothing to run\n", {}, [](const QueryRow &) { QFAIL("a row of no statement"); }));
+}
+
+void TestTuvoDB::keptQueryFailuresKeepTheReason()
+{
+    const auto ignore = [](const QueryRow &) {};
+    ProbeLayer db(ownMagic);
+    QVERIFY(!db.select("SELECT * FROM probe;", {}, ignore));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_NO_DATABASE));
+
+    const QString file = path(QStringLiteral("kept.db"));
+    QVERIFY(db.open(file));
+    QVERIFY(!db.select("SELECT * FROM missing WHERE a = ?1;", { 1 }, ignore));
+    QVERIFY2(db.errorText().contains(QStringLiteral("missing")), qPrintable(db.errorText()));
+    QVERIFY(!db.select("SELECT * FROM probe WHERE name = ?1;", { 1, 2 }, ignore));
+    QVERIFY2(db.errorText().contains(QStringLiteral("range")), qPrintable(db.errorText()));
+    // A failure in the middle of the rows: the handler saw rows, the answer is still false.
+    QVERIFY(db.exec("INSERT INTO probe VALUES ('a', 1); INSERT INTO probe VALUES ('b', 2);"));
+    int rows = 0;
+    QVERIFY(
+        !db.select("SELECT abs(-9223372036854775806 - born) FROM probe;", {}, [&rows](const QueryRow &) { ++rows; }));
+    QCOMPARE(rows, 1);
+    QVERIFY2(db.errorText().contains(QStringLiteral("overflow")), qPrintable(db.errorText()));
+    QVERIFY(db.select("SELECT born FROM probe WHERE born = ?1;", { 2 }, ignore));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_OK));
+
+    db.close();
+    rawExec(file, QStringLiteral("UPDATE Descriptor SET rdPasswd = '%1';").arg(desHash("lesen01")));
+    QVERIFY(db.open(file));
+    QVERIFY(db.isReadProtected());
+    QVERIFY(!db.select("SELECT born FROM probe;", {}, ignore));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_READ_PROTECTED));
+}
+
+void TestTuvoDB::keptQueryFollowsSchemaAndReleasesLocks()
+{
+    const QString file = path(QStringLiteral("kept.db"));
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(file));
+    QVERIFY(db.exec("INSERT INTO probe VALUES ('a', 1);"));
+    const char *query = "SELECT * FROM probe WHERE born = ?1;";
+    int columns = 0;
+    const auto count = [&columns](const QueryRow &row) { columns = row.columnCount(); };
+    QVERIFY(db.select(query, { 1 }, count));
+    QCOMPARE(columns, 2);
+
+    // Another program may write as soon as the query is done: the kept statement holds no lock.
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE probe SET born = 1; COMMIT;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    QVERIFY(db.vacuum());
+
+    // The same text after a change of the table reads the table as it is now.
+    QVERIFY(db.exec("ALTER TABLE probe ADD COLUMN club INTEGER;"));
+    QVERIFY(db.select(query, { 1 }, count));
+    QCOMPARE(columns, 3);
+    QVERIFY(db.exec("DROP TABLE probe;"));
+    QVERIFY(!db.select(query, { 1 }, count));
+    QVERIFY(db.exec("CREATE TABLE probe ( name TEXT, born INTEGER ); INSERT INTO probe VALUES ('b', 1);"));
+    QVERIFY(db.select(query, { 1 }, count));
+    QCOMPARE(columns, 2);
+
+    // Closing with kept statements closes the file; it opens again and answers again.
+    db.close();
+    QVERIFY(!db.isOpen());
+    QVERIFY(db.open(file));
+    QVERIFY(db.select(query, { 1 }, count));
+    QCOMPARE(columns, 2);
 }
 
 ZELMO_TEST_MAIN(TestTuvoDB)

@@ -33,6 +33,13 @@ private slots:
     void failedWriteRollsBack();
     void writeProtectedFileRefusesWrites();
     void namedSettings();
+    void numberKeysAndTheirDefaults_data();
+    void numberKeysAndTheirDefaults();
+    void textKeysAndTheirDefaults_data();
+    void textKeysAndTheirDefaults();
+    void musicFileKeyPerTeam();
+    void jointStartDefaultsPerDiscipline_data();
+    void jointStartDefaultsPerDiscipline();
     void imagesRoundTrip();
     void headerLogoFromWorkingFolder();
 
@@ -316,6 +323,139 @@ void TestTuvoProps::namedSettings()
     QCOMPARE(getHeaderContent(), 0);
     setDefaultClub(17);
     QCOMPARE(getDefaultClub(), 17);
+}
+
+namespace {
+
+// The keys in the order of the rows below.
+const TuvoProps::IntKey *const numberKeys[] = { &TuvoProps::Tooltip, &TuvoProps::NameFormat, &TuvoProps::WertungKeyMap,
+    &TuvoProps::ClockSoundOn, &TuvoProps::ClockUseWav, &TuvoProps::DefaultClub, &TuvoProps::HeaderLayout,
+    &TuvoProps::HeaderContent, &TuvoProps::BannerLayout, &TuvoProps::HeaderMaxHeight };
+const TuvoProps::TextKey *const textKeys[] = { &TuvoProps::Style, &TuvoProps::DezimalSeparation, &TuvoProps::Language,
+    &TuvoProps::FbsLanguage, &TuvoProps::MeldeImportPath };
+
+} // namespace
+
+void TestTuvoProps::numberKeysAndTheirDefaults_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("defaultValue");
+    QTest::newRow("tool tips") << 0 << "TOOLTIP" << 1;
+    QTest::newRow("name format") << 1 << "NAMEFORMAT" << 0;
+    QTest::newRow("key map") << 2 << "WertungKeyMap" << 0;
+    QTest::newRow("clock sound") << 3 << "ClockSoundOn" << 0;
+    QTest::newRow("clock sound files") << 4 << "ClockUseWav" << 0;
+    QTest::newRow("club of a new person") << 5 << "DEFAULT_CLUB" << 0;
+    QTest::newRow("header layout") << 6 << "HEADER_LAYOUT" << 0;
+    QTest::newRow("header content") << 7 << "HEADER_CONTENT" << 7;
+    QTest::newRow("banner layout") << 8 << "BANNER_LAYOUT" << 1;
+    QTest::newRow("header height") << 9 << "HEADER_MAX_HEIGHT" << 64;
+}
+
+void TestTuvoProps::numberKeysAndTheirDefaults()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(int, defaultValue);
+    const TuvoProps::IntKey &key = *numberKeys[index];
+    TuvoProps *props = TuvoProps::instance();
+    QCOMPARE(QString::fromLatin1(key.name), name);
+    bool found = true;
+    QCOMPARE(props->getInt(key, &found), defaultValue);
+    QVERIFY(!found);
+    QCOMPARE(props->getBool(key), defaultValue == 1);
+
+    QVERIFY(props->setInt(key, 5));
+    QCOMPARE(rowsFor(name), 1);
+    QCOMPARE(props->getInt(name.toLatin1().constData(), -1), 5);
+    QCOMPARE(props->getInt(key, &found), 5);
+    QVERIFY(found);
+    QVERIFY(!props->getBool(key));
+    QVERIFY(props->setBool(key, true));
+    QVERIFY(props->getBool(key));
+
+    props->setDB(nullptr);
+    QCOMPARE(props->getInt(key), defaultValue);
+    QVERIFY(!props->setInt(key, 3));
+}
+
+void TestTuvoProps::textKeysAndTheirDefaults_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("defaultValue");
+    QTest::newRow("style") << 0 << "STYLE"
+                           << "";
+    QTest::newRow("decimal separator") << 1 << "DEZIMALSEPARATION"
+                                       << ",";
+    QTest::newRow("language") << 2 << "LANGUAGE"
+                              << "DE";
+    QTest::newRow("fallback language") << 3 << "FBS_LANGUAGE"
+                                       << "de";
+    QTest::newRow("import folder") << 4 << "MELDE_IMPORT_PATH"
+                                   << "";
+}
+
+void TestTuvoProps::textKeysAndTheirDefaults()
+{
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, defaultValue);
+    const TuvoProps::TextKey &key = *textKeys[index];
+    TuvoProps *props = TuvoProps::instance();
+    QCOMPARE(QString::fromLatin1(key.name), name);
+    bool found = true;
+    QCOMPARE(props->getString(key, &found), defaultValue);
+    QVERIFY(!found);
+
+    const QString value = QStringLiteral("/home/trainer/Kunstrad/O'Neil \"Süd\"");
+    QVERIFY(props->setString(key, value));
+    QCOMPARE(rowsFor(name), 1);
+    QCOMPARE(props->getString(name.toLatin1().constData()), value);
+    QCOMPARE(props->getString(key, &found), value);
+    QVERIFY(found);
+
+    props->setDB(nullptr);
+    QCOMPARE(props->getString(key), defaultValue);
+    QVERIFY(!props->setString(key, value));
+}
+
+void TestTuvoProps::musicFileKeyPerTeam()
+{
+    TuvoProps *props = TuvoProps::instance();
+    QCOMPARE(TuvoProps::musicKey(QStringLiteral("Anna Meier")), QByteArray("music_Anna Meier"));
+    const QByteArray team = TuvoProps::musicKey(QStringLiteral("SG: RV Süd / 'Ost'"));
+    QCOMPARE(team, QStringLiteral("music_SG: RV Süd / 'Ost'").toUtf8());
+    // No music is chosen until one is stored; each team keeps its own.
+    QVERIFY(props->getString(team.constData()).isEmpty());
+    QVERIFY(props->setString(team.constData(), QStringLiteral("/musik/kür.wav")));
+    QCOMPARE(props->getString(team.constData()), QStringLiteral("/musik/kür.wav"));
+    QVERIFY(props->getString(TuvoProps::musicKey(QStringLiteral("Anna Meier")).constData()).isEmpty());
+    QCOMPARE(rowsFor(QStringLiteral("music_SG: RV Süd / 'Ost'")), 1);
+}
+
+void TestTuvoProps::jointStartDefaultsPerDiscipline_data()
+{
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("singles") << 1 << false;
+    QTest::newRow("pairs") << 2 << true;
+    QTest::newRow("unicycle singles") << 3 << true;
+    QTest::newRow("fours") << 4 << true;
+    QTest::newRow("six unicycles") << 7 << true;
+}
+
+void TestTuvoProps::jointStartDefaultsPerDiscipline()
+{
+    // Every caller passes the discipline number; the key carries it as it is.
+    QFETCH(int, diszi);
+    QFETCH(bool, allowed);
+    QCOMPARE(isStartgemeinschaftAllowed(diszi), allowed);
+    setStartgemeinschaftAllowed(diszi, !allowed);
+    QCOMPARE(isStartgemeinschaftAllowed(diszi), !allowed);
+    QCOMPARE(rowsFor(QStringLiteral("STARTGEMEINSCHAFT_%1").arg(diszi)), 1);
 }
 
 void TestTuvoProps::imagesRoundTrip()

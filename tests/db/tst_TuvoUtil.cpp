@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -38,6 +39,11 @@ private slots:
     void fromUtf8OrLatin1Decodes_data();
     void fromUtf8OrLatin1Decodes();
     void copyToUtf8BufCuts();
+    void copyToUtf8BufCutsOnCharacters_data();
+    void copyToUtf8BufCutsOnCharacters();
+    void roundAndClampToInt_data();
+    void roundAndClampToInt();
+    void textToBlobRefusesHugeDeclaredSize();
     void stringToIntReadsLeadingNumber_data();
     void stringToIntReadsLeadingNumber();
     void blobsRoundTrip_data();
@@ -157,6 +163,79 @@ void TestTuvoUtil::copyToUtf8BufCuts()
     QCOMPARE(buffer[0], '\0');
 }
 
+void TestTuvoUtil::copyToUtf8BufCutsOnCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("ascii cut") << "abcdef" << 4 << QByteArray("abc");
+    QTest::newRow("fits exactly") << "M\u00fcller" << 8 << QByteArray("M\xC3\xBCller");
+    QTest::newRow("two-byte letter at the cut") << "M\u00fcller" << 3 << QByteArray("M");
+    QTest::newRow("after the two-byte letter") << "M\u00fcller" << 4 << QByteArray("M\xC3\xBC");
+    QTest::newRow("three-byte sign at the cut") << "a\u20ac\u20ac" << 6 << QByteArray("a\xE2\x82\xAC");
+    QTest::newRow("four-byte sign at the cut") << QString::fromUtf8("x\xF0\x9F\x98\x80") << 5 << QByteArray("x");
+    QTest::newRow("nothing fits") << "\u00fc" << 2 << QByteArray();
+}
+
+void TestTuvoUtil::copyToUtf8BufCutsOnCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(QByteArray, stored);
+    QByteArray buffer(size + 1, 'x');
+    copyToUtf8Buf(buffer.data(), text, size);
+    QCOMPARE(QByteArray(buffer.constData()), stored);
+    QCOMPARE(buffer.at(size), 'x');
+    QCOMPARE(utf8PrefixLength(text.toUtf8(), size - 1), stored.size());
+    // What is stored reads back as UTF-8, the start of the text.
+    QVERIFY(text.startsWith(fromUtf8OrLatin1(buffer.constData())));
+}
+
+void TestTuvoUtil::roundAndClampToInt_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("rounded");
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    QTest::newRow("plain") << 12.4 << 12;
+    QTest::newRow("half to even down") << 2.5 << 2;
+    QTest::newRow("half to even up") << 3.5 << 4;
+    QTest::newRow("negative") << -7.6 << -8;
+    QTest::newRow("largest int") << 2147483647.0 << most;
+    QTest::newRow("above the int range") << 1e300 << most;
+    QTest::newRow("below the int range") << -1e300 << least;
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << most;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << least;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0;
+}
+
+void TestTuvoUtil::roundAndClampToInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, rounded);
+    QCOMPARE(roundToInt(value), rounded);
+    QCOMPARE(clampToInt(qint64(4) * std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+    QCOMPARE(clampToInt(qint64(4) * std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
+    QCOMPARE(clampToInt(-5), -5);
+}
+
+void TestTuvoUtil::textToBlobRefusesHugeDeclaredSize()
+{
+    // Twelve bytes: a qCompress header declaring 0x7FFFFFF0 bytes and eight bytes of stream.
+    QByteArray forged = QByteArray::fromHex("7ffffff0789c030000000001");
+    const QString text = QString::fromLatin1(forged.toBase64());
+    QCOMPARE(text.size(), 16);
+    QTest::ignoreMessage(QtWarningMsg, "textToBlob: a picture of 2147483632 bytes is refused");
+    QVERIFY(textToBlob(text).isEmpty());
+
+    // Up to the cap a picture unpacks as before.
+    const QByteArray largest(int(maxBlobSize), 'z');
+    QCOMPARE(textToBlob(blobToText(largest)), largest);
+    const QByteArray tooLarge(int(maxBlobSize) + 1, 'z');
+    QTest::ignoreMessage(QtWarningMsg, "textToBlob: a picture of 16777217 bytes is refused");
+    QVERIFY(textToBlob(blobToText(tooLarge)).isEmpty());
+}
+
 void TestTuvoUtil::stringToIntReadsLeadingNumber_data()
 {
     QTest::addColumn<QString>("text");
@@ -168,6 +247,15 @@ void TestTuvoUtil::stringToIntReadsLeadingNumber_data()
     QTest::newRow("blanks and plus") << "  +12 " << 12 << qint64(12);
     QTest::newRow("empty") << "" << 0 << qint64(0);
     QTest::newRow("after 2038") << "4102488000" << int(4102488000LL) << qint64(4102488000LL);
+    QTest::newRow("tab and newline") << "\t\n 9" << 9 << qint64(9);
+    QTest::newRow("two signs") << "+-5" << 0 << qint64(0);
+    QTest::newRow("sign then blank") << "- 5" << 0 << qint64(0);
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << -1 << std::numeric_limits<qint64>::max();
+    QTest::newRow("below 64 bits") << "-99999999999999999999" << 0 << std::numeric_limits<qint64>::min();
+    QTest::newRow("smallest 64-bit") << "-9223372036854775808" << 0 << std::numeric_limits<qint64>::min();
+    QTest::newRow("umlaut stops") << "12\u00fc3" << 12 << qint64(12);
+    QTest::newRow("number after 255 blanks") << QString(255, QLatin1Char(' ')) + QStringLiteral("7") << 0 << qint64(0);
+    QTest::newRow("number cut at 255 bytes") << QString(254, QLatin1Char(' ')) + QStringLiteral("78") << 7 << qint64(7);
 }
 
 void TestTuvoUtil::stringToIntReadsLeadingNumber()
@@ -175,6 +263,9 @@ void TestTuvoUtil::stringToIntReadsLeadingNumber()
     QFETCH(QString, text);
     QFETCH(qint64, value64);
     QCOMPARE(stringToInt64(text), value64);
+    // The same number read from the UTF-8 bytes, as query rows are read.
+    const QByteArray bytes = text.toUtf8();
+    QCOMPARE(leadingInt64(bytes.constData(), bytes.size()), value64);
     if (value64 == qint64(int(value64))) {
         QFETCH(int, value);
         QCOMPARE(stringToInt(text), value);

@@ -260,6 +260,10 @@ void TestReglementDB::worksWithoutFile()
     QCOMPARE(ReglementDB::athletesPerDiszi(5), 4);
     QCOMPARE(ReglementDB::athletesPerDiszi(7), 6);
     QCOMPARE(ReglementDB::athletesPerDiszi(9), 1);
+    // The free form the editors and the import call gives the same answers.
+    const int expected[] = { 1, 1, 2, 1, 4, 4, 6, 6, 1 };
+    for (int diszi = 0; diszi <= 8; ++diszi)
+        QCOMPARE(athletesPerDiszi(diszi), expected[diszi]);
 }
 
 void TestReglementDB::limits_data()

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QValidator>
 
 namespace {
 
@@ -61,6 +62,8 @@ private slots:
     void searchButtonRuns();
     void pointFieldsTakeOnlyPoints_data();
     void pointFieldsTakeOnlyPoints();
+    void sharedPointsValidator_data();
+    void sharedPointsValidator();
     void hidesSheetExercises_data();
     void hidesSheetExercises();
     void disciplineChangeWaitsForSearch();
@@ -203,6 +206,45 @@ void TestReglementViewer::pointFieldsTakeOnlyPoints()
     QVERIFY(field);
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), kept);
+}
+
+void TestReglementViewer::sharedPointsValidator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    const int acceptable = QValidator::Acceptable;
+    const int intermediate = QValidator::Intermediate;
+    const int invalid = QValidator::Invalid;
+    QTest::newRow("comma") << "12,34" << acceptable;
+    QTest::newRow("point") << "1.5" << acceptable;
+    QTest::newRow("separator alone") << "," << acceptable;
+    QTest::newRow("bar as separator") << "3|25" << acceptable;
+    QTest::newRow("no separator yet") << "12" << intermediate;
+    QTest::newRow("empty") << "" << intermediate;
+    QTest::newRow("three whole digits") << "123,4" << invalid;
+    QTest::newRow("three places") << "1,234" << invalid;
+    QTest::newRow("letter") << "1a,5" << invalid;
+    QTest::newRow("minus") << "-1,5" << invalid;
+    QTest::newRow("two separators") << "1,2,3" << invalid;
+}
+
+void TestReglementViewer::sharedPointsValidator()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QValidator *validator = pointsRangeValidator();
+    QVERIFY(validator);
+    QCOMPARE(pointsRangeValidator(), validator);
+    int position = text.size();
+    QCOMPARE(int(validator->validate(text, position)), state);
+
+    // Both fields of the panel use the one shared validator.
+    ReglementViewer panel(nullptr, nullptr, nullptr);
+    for (const char *name : { "wertVon", "wertBis" }) {
+        auto *field = panel.findChild<QLineEdit *>(QLatin1String(name));
+        QVERIFY(field);
+        QCOMPARE(field->validator(), static_cast<const QValidator *>(validator));
+    }
 }
 
 void TestReglementViewer::hidesSheetExercises_data()
