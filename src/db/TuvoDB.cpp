@@ -186,10 +186,8 @@ int TuvoDB::insert(const char *sql)
     return id;
 }
 
-bool TuvoDB::select(const char *sql, QueryResult &result)
+bool TuvoDB::canRead()
 {
-    QMutexLocker lock(&m_mutex);
-    result.clear();
     if (!m_db) {
         setError(DB_NO_DATABASE);
         return false;
@@ -199,6 +197,15 @@ bool TuvoDB::select(const char *sql, QueryResult &result)
         return false;
     }
     setError(DB_OK);
+    return true;
+}
+
+bool TuvoDB::select(const char *sql, QueryResult &result)
+{
+    QMutexLocker lock(&m_mutex);
+    result.clear();
+    if (!canRead())
+        return false;
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr) != SQLITE_OK) {
         m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
@@ -294,15 +301,8 @@ bool TuvoDB::select(
     const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_db) {
-        setError(DB_NO_DATABASE);
+    if (!canRead())
         return false;
-    }
-    if (m_readProtected) {
-        setError(DB_READ_PROTECTED);
-        return false;
-    }
-    setError(DB_OK);
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(sql ? sql : "", statement))
         return false;
@@ -338,15 +338,8 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
 QStringList TuvoDB::getTables()
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_db) {
-        setError(DB_NO_DATABASE);
+    if (!canRead())
         return QStringList();
-    }
-    if (m_readProtected) {
-        setError(DB_READ_PROTECTED);
-        return QStringList();
-    }
-    setError(DB_OK);
     sqlite3_stmt *statement = nullptr;
     if (sqlite3_prepare_v2(m_db, "SELECT name, sql FROM sqlite_master WHERE type='table';", -1, &statement, nullptr)
         != SQLITE_OK) {

@@ -154,6 +154,8 @@ protected:
 
 private:
     bool checkPassword(const char *password, const QString &hash) const;
+    /** False with code 1 or 3 without connection or on a read-protected file; else clears the error. */
+    bool canRead();
     /** The kept statement of the text, prepared on first use (null for a text without one); false with the reason. */
     bool keptStatement(const char *sql, sqlite3_stmt *&statement);
     void finalizeKeptStatements();

@@ -75,6 +75,17 @@ QString shortStarterRow(int id, int club, int s0, int s1, char diszi)
     return QStringLiteral("INSERT INTO starter VALUES ( %1 );").arg(values.join(QStringLiteral(", ")));
 }
 
+// The team table of older files, and a team of one athlete in it.
+const char olderTeamTable[] = "CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
+                              "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );";
+
+QString olderTeamRow(int athlete, const char *name)
+{
+    return QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, '%2' );")
+        .arg(athlete)
+        .arg(QLatin1String(name));
+}
+
 } // namespace
 
 class TestWertungListeDB : public QObject
@@ -89,7 +100,6 @@ private slots:
     void oldFileIsUpgradedAndTeamsConvertedOnce();
     void failedTeamConversionKeepsOlderTable();
     void teamConversionBesideAbsenceRecords();
-    void teamConversionAnnouncesAfterRelease();
     void failedTeamConversionAnnouncesNothing();
     void judgementsByFilterAgreeWithPointerForm_data();
     void judgementsByFilterAgreeWithPointerForm();
@@ -321,53 +331,9 @@ void TestWertungListeDB::teamConversionBesideAbsenceRecords()
     const int wett = file.addCompetition(QStringLiteral("Cup"));
     // The second sheet has only an absence record, which its team assignment clears.
     QVERIFY(file.db.setAbsence(second, wett, false));
-    QVERIFY(file.db.exec("CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
-                         "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );"));
-    QVERIFY(file.db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Eins' );").arg(eins)));
-    QVERIFY(file.db.exec(QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, 'Zwei' );").arg(zwei)));
-
-    QVERIFY2(file.db.convertMannschaft2Team(), qPrintable(file.db.errorText()));
-    QVERIFY(!file.db.tableExists(QStringLiteral("mannschaft")));
-    TuvoDBList<ACTeamData> teams;
-    QVERIFY(file.db.getTeams(teams));
-    QCOMPARE(teams.size(), 2);
-    Starter_t starter;
-    QVERIFY(file.db.getStarterById(starter, first));
-    QCOMPARE(starter.teamID, teams.at(0).ID);
-    QVERIFY(file.db.getStarterById(starter, second));
-    QCOMPARE(starter.teamID, teams.at(1).ID);
-    QCOMPARE(file.countRows("wertung"), 0);
-    // Nothing is left open behind the conversion.
-    QVERIFY(file.db.exec("BEGIN TRANSACTION t; COMMIT TRANSACTION t;"));
-}
-
-namespace {
-
-const char olderTeamTable[] = "CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
-                              "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );";
-
-QString olderTeamRow(int athlete, const char *name)
-{
-    return QStringLiteral("INSERT INTO mannschaft VALUES ( %1, 0, 0, 0, 0, 0, 1, '%2' );")
-        .arg(athlete)
-        .arg(QLatin1String(name));
-}
-
-} // namespace
-
-void TestWertungListeDB::teamConversionAnnouncesAfterRelease()
-{
-    DataFile file;
-    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
-    const int eins = file.addAthlete(QStringLiteral("Eva"), QStringLiteral("Eins"), club);
-    const int zwei = file.addAthlete(QStringLiteral("Zoe"), QStringLiteral("Zwei"), club);
-    const int first = file.addSheet(club, { eins });
-    const int second = file.addSheet(club, { zwei });
-    QVERIFY(file.db.setAbsence(second, file.addCompetition(QStringLiteral("Cup")), false));
     QVERIFY(file.db.exec(olderTeamTable));
     QVERIFY(file.db.exec(olderTeamRow(eins, "Eins")));
     QVERIFY(file.db.exec(olderTeamRow(zwei, "Zwei")));
-
     // Every listener finds the conversion's savepoint released: a transaction of its own can begin.
     QStringList heard;
     QList<bool> released;
@@ -382,15 +348,25 @@ void TestWertungListeDB::teamConversionAnnouncesAfterRelease()
     connect(&file.db, &WertungListeDB::signalWertungRemoved, this, listen("judgements"));
 
     QVERIFY2(file.db.convertMannschaft2Team(), qPrintable(file.db.errorText()));
+    QVERIFY(!file.db.tableExists(QStringLiteral("mannschaft")));
     TuvoDBList<ACTeamData> teams;
     QVERIFY(file.db.getTeams(teams));
     QCOMPARE(teams.size(), 2);
+    Starter_t starter;
+    QVERIFY(file.db.getStarterById(starter, first));
+    QCOMPARE(starter.teamID, teams.at(0).ID);
+    QVERIFY(file.db.getStarterById(starter, second));
+    QCOMPARE(starter.teamID, teams.at(1).ID);
+    QCOMPARE(file.countRows("wertung"), 0);
+    // Nothing is left open behind the conversion.
+    QVERIFY(file.db.exec("BEGIN TRANSACTION t; COMMIT TRANSACTION t;"));
     QCOMPARE(heard,
         QStringList({ QStringLiteral("team(%1)").arg(teams.at(0).ID), QStringLiteral("sheet(%1)").arg(first),
             QStringLiteral("team(%1)").arg(teams.at(1).ID), QStringLiteral("judgements(0)"),
             QStringLiteral("sheet(%1)").arg(second) }));
     QCOMPARE(released, QList<bool>({ true, true, true, true, true }));
-    // Another write after the conversion is heard at once again.
+
+    // A write after the conversion is heard at once again.
     heard.clear();
     ACTeamData team;
     team.setName(QStringLiteral("Neu"));
