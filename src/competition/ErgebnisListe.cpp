@@ -1,10 +1,9 @@
 // The result lists of the judgement layer: averaged juries, categories and places.
 
+#include "competition/StarterClubText.h"
 #include "competition/WertungListeDB.h"
 
 #include "db/TuvoUtil.h"
-#include "sheets/WbPrintHeader.h"
-#include "sheets/Wertungsbogen.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -179,10 +178,9 @@ bool WertungListeDB::getErgebnisListe(
         if (diszi == 2 && std::strncmp(record->VereinName, "SG", 2) == 0) {
             Starter_t starter;
             if (getStarterById(starter, record->WbID)) {
-                Wertungsbogen sheet(this, starter);
-                WbPrintHeader header;
-                if (sheet.getHeader(&header))
-                    copyText(record->VereinName, sizeof(record->VereinName), header.text(WbPrintHeader::ClubText));
+                QString clubs;
+                if (starterClubText(*this, starter, clubs))
+                    copyText(record->VereinName, sizeof(record->VereinName), clubs);
             }
         }
         qDebug() << "OOC:" << record->Startnummer << (record->OOC ? "true" : "false");

@@ -471,10 +471,11 @@ bool WertungListeDB::getKampfrichter(QStringList &list, int wettId)
 {
     list.clear();
     QueryResult result;
-    select(QStringLiteral("SELECT DISTINCT Obmann, Ansager, Schreiber FROM %1  WHERE WettID = %2;")
-               .arg(wertungTable())
-               .arg(wettId),
-        result);
+    if (!select(QStringLiteral("SELECT DISTINCT Obmann, Ansager, Schreiber FROM %1  WHERE WettID = %2;")
+                    .arg(wertungTable())
+                    .arg(wettId),
+            result))
+        return false;
     for (const QStringList &row : result.rows) {
         for (const QString &name : row) {
             if (!name.isEmpty() && !list.contains(name, Qt::CaseInsensitive))

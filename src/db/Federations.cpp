@@ -34,9 +34,10 @@ Federations::Federations()
 
 Federations::~Federations() = default;
 
-bool Federations::createTable(TuvoDB &db)
+bool Federations::seedRows(TuvoDB &db)
 {
-    return createAndSeed(db, builtInFederations, federationCount, QStringLiteral("LOGOS/Verband/"));
+    seedFrom(db, builtInFederations, federationCount, QStringLiteral("LOGOS/Verband/"));
+    return true;
 }
 
 bool Federations::getCodes(TuvoDB &db, QStringList &codes)

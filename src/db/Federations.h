@@ -12,8 +12,8 @@ public:
     Federations();
     ~Federations() override;
 
-    /** Creates the table and seeds it with the built-in federations and their logos. */
-    bool createTable(TuvoDB &db) override;
+    /** Seeds a new table with the built-in federations and their logos. */
+    bool seedRows(TuvoDB &db) override;
 
     /**
      * The codes of the table in row order; there is no built-in fallback. True

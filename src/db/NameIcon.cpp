@@ -1,7 +1,5 @@
 #include "db/NameIcon.h"
 
-#include "db/Federations.h"
-#include "db/Nations.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -32,9 +30,17 @@ bool NameIcon::createTable(TuvoDB &db)
 {
     if (tableName.isEmpty())
         return false;
-    return db.exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,Name     VARCHAR(32),"
-                                  "LongName VARCHAR(32),Icon     BLOB ) ;")
-                       .arg(tableName));
+    // A table that could not be created is not seeded: the rows would fail one by one.
+    if (!db.exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,Name     VARCHAR(32),"
+                                "LongName VARCHAR(32),Icon     BLOB ) ;")
+                     .arg(tableName)))
+        return false;
+    return seedRows(db);
+}
+
+bool NameIcon::seedRows(TuvoDB &)
+{
+    return true;
 }
 
 void NameIcon::setName(const QString &name)
@@ -98,10 +104,8 @@ void NameIcon::ensureOnFirstUse(TuvoDB &db)
     if (!db.isOpen() || db.isReadProtected() || db.isWriteProtected())
         return;
     // A plain row record of a code table must seed it as its class would, never leave it empty.
-    if (tableName == Nations().tableName)
-        Nations().ensureTable(db);
-    else if (tableName == Federations().tableName)
-        Federations().ensureTable(db);
+    if (const std::unique_ptr<NameIcon> owner = codeTableRecord(tableName))
+        owner->ensureTable(db);
     else
         ensureTable(db);
 }
@@ -191,12 +195,8 @@ bool NameIcon::selectById(TuvoDB &db, NameIcon &record, int id)
     return true;
 }
 
-bool NameIcon::createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder)
+void NameIcon::seedFrom(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder)
 {
-    // A table that could not be created is not seeded: the rows would fail one by one.
-    const bool created = NameIcon::createTable(db);
-    if (!created)
-        return false;
     NameIcon scratch;
     scratch.tableName = tableName;
     for (int i = 0; i < count; ++i) {
@@ -208,5 +208,4 @@ bool NameIcon::createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count
         scratch.Icon = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         scratch.insertRow(db);
     }
-    return created;
 }

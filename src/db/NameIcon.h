@@ -7,6 +7,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <memory>
+
 class TuvoDB;
 
 /**
@@ -26,7 +28,7 @@ public:
     virtual void clear();
     /** True when the code or the long name is set. */
     virtual bool isValid() const;
-    /** Creates the table of the record; the code tables also seed their built-in rows. */
+    /** Creates the table of the record and seeds it (seedRows). */
     virtual bool createTable(TuvoDB &db);
 
     void setName(const QString &name);
@@ -69,9 +71,18 @@ protected:
     /** True when the next access will create and seed the table: the file is writable and lacks it. */
     bool seedsOnFirstUse(TuvoDB &db);
     int insertRow(TuvoDB &db);
-    /** Seeds a freshly created table from built-in codes and long names and the icons beside the program. */
-    bool createAndSeed(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder);
+    /** Fills a freshly created table; a plain record has no built-in rows. The code tables seed theirs. */
+    virtual bool seedRows(TuvoDB &db);
+    /** Stores built-in codes and long names with the icons beside the program. */
+    void seedFrom(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder);
 };
+
+/**
+ * A record of the class that owns the named code table (Nations, Federations),
+ * so that a plain row record creates and seeds its table as that class does;
+ * null for a table without a class of its own.
+ */
+std::unique_ptr<NameIcon> codeTableRecord(const QString &tableName);
 
 Q_DECLARE_METATYPE(NameIcon)
 

@@ -60,9 +60,10 @@ Nations::Nations()
 
 Nations::~Nations() = default;
 
-bool Nations::createTable(TuvoDB &db)
+bool Nations::seedRows(TuvoDB &db)
 {
-    return createAndSeed(db, builtInNations, nationCount, QStringLiteral("LOGOS/Nationen/"));
+    seedFrom(db, builtInNations, nationCount, QStringLiteral("LOGOS/Nationen/"));
+    return true;
 }
 
 bool Nations::getCodes(TuvoDB &db, QStringList &codes)

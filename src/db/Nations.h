@@ -12,8 +12,8 @@ public:
     Nations();
     ~Nations() override;
 
-    /** Creates the table and seeds it with the built-in nations and their flags. */
-    bool createTable(TuvoDB &db) override;
+    /** Seeds a new table with the built-in nations and their flags. */
+    bool seedRows(TuvoDB &db) override;
 
     /**
      * The codes of the table in row order. True when the list holds the

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMutexLocker>
 
 #include <crypt.h>

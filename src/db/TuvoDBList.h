@@ -1,11 +1,16 @@
 #ifndef TUVODBLIST_H
 #define TUVODBLIST_H
 
-#include "db/MessageSeam.h"
-
-#include <QCoreApplication>
 #include <QList>
 #include <QString>
+
+// The boxes of the duplicate lookups, shared by every element type.
+namespace TuvoDBListBoxes {
+/** Tells the user that a record of that kind and name exists already. */
+void tellExisting(const QString &kind, const QString &name);
+/** Asks whether the two alike records are the same; true for Yes. */
+bool askSame(const QString &kind, const QString &probeName, const QString &elementName);
+} // namespace TuvoDBListBoxes
 
 /**
  * What the lookups of TuvoDBList<T> need of an element type: its identity
@@ -42,18 +47,8 @@ public:
                 continue;
             if (!Traits::isSame(element, probe))
                 continue;
-            if (tell) {
-                MessageRequest request;
-                request.icon = QMessageBox::Critical;
-                request.title = QStringLiteral("findSame");
-                // Record values come from files and users: shown as text, never as markup.
-                request.text = QCoreApplication::translate("TuvoDBList", "%1 '%2' existiert bereits!\n")
-                                   .arg(Traits::kind(), Traits::name(element).toHtmlEscaped());
-                request.buttons = QMessageBox::Ok;
-                request.defaultButton = QMessageBox::Ok;
-                request.format = Qt::RichText;
-                MessageSeam::show(request);
-            }
+            if (tell)
+                TuvoDBListBoxes::tellExisting(Traits::kind(), Traits::name(element));
             return &element;
         }
         return nullptr;
@@ -71,17 +66,7 @@ public:
                 continue;
             if (!ask)
                 return &element;
-            MessageRequest request;
-            request.icon = QMessageBox::Question;
-            request.title = QStringLiteral("findSimilar");
-            request.text
-                = QCoreApplication::translate("TuvoDBList",
-                    "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
-                      .arg(Traits::kind(), Traits::name(probe).toHtmlEscaped(), Traits::name(element).toHtmlEscaped());
-            request.buttons = QMessageBox::Yes | QMessageBox::No;
-            request.defaultButton = QMessageBox::No;
-            request.format = Qt::RichText;
-            if (MessageSeam::show(request) == QMessageBox::Yes)
+            if (TuvoDBListBoxes::askSame(Traits::kind(), Traits::name(probe), Traits::name(element)))
                 return &element;
         }
         return nullptr;

@@ -35,6 +35,11 @@ void TuvoProps::setDB(TuvoDB *db)
     checkTable();
 }
 
+TuvoDB *TuvoProps::db() const
+{
+    return m_db.data();
+}
+
 void TuvoProps::checkTable()
 {
     if (!m_db)

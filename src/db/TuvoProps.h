@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class TuvoDB;
@@ -65,9 +66,13 @@ public:
 
     static TuvoProps *instance();
 
-    /** Attaches the data file (not owned) and creates the table when missing. */
+    /**
+     * Attaches the data file (not owned) and creates the table when missing.
+     * A file destroyed while attached detaches itself: the store then answers
+     * defaults again.
+     */
     void setDB(TuvoDB *db);
-    TuvoDB *db() const { return m_db; }
+    TuvoDB *db() const;
     void checkTable();
 
     QString getString(const char *key, const char *defaultValue = nullptr, bool *found = nullptr);
@@ -98,7 +103,7 @@ private:
     TuvoProps() = default;
     bool writeInTransaction(const QString &statement, bool log);
 
-    TuvoDB *m_db = nullptr;
+    QPointer<TuvoDB> m_db;
     int m_transaction = 0;
 };
 

@@ -338,10 +338,10 @@ int findMostSimilar(const QStringList &list, const QString &text, double *score)
     return index;
 }
 
-void showMessage(const QString &text, QMessageBox::Icon icon)
+void showMessage(const QString &text, int icon)
 {
     MessageRequest request;
-    request.icon = icon;
+    request.icon = static_cast<QMessageBox::Icon>(icon);
     request.title = QStringLiteral("ViLo - Qt");
     request.text = text;
     request.buttons = QMessageBox::Ok;

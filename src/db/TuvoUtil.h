@@ -3,7 +3,6 @@
 
 #include <QByteArray>
 #include <QDate>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -71,12 +70,12 @@ bool isSimilar(const QString &first, const QString &second, double threshold, in
     Qt::CaseSensitivity cs = Qt::CaseInsensitive, double *score = nullptr);
 int findMostSimilar(const QStringList &list, const QString &text, double *score = nullptr);
 
-/** The shared message box (icon 1 information, 2 warning, 3 critical) over the active window. */
-void showMessage(const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
-inline void showMessage(const QString &text, int icon)
-{
-    showMessage(text, static_cast<QMessageBox::Icon>(icon));
-}
+/**
+ * The shared message box over the active window. The icon is a QMessageBox::Icon
+ * (1 information, 2 warning, 3 critical), taken as a number so the data code
+ * needs no widget header.
+ */
+void showMessage(const QString &text, int icon = 1);
 
 void ensureSuffix(QString &fileName, const QString &suffix);
 /** Copies source onto target without ever losing the old target on failure. */

@@ -15,7 +15,7 @@ struct Wertung_t;
 /**
  * The older printed scoring sheet of one Starter_t record. It keeps the
  * record and the data file for its header and checks; so far it fills the
- * club text of the header, which the result lists read.
+ * club text of the header, the same text the result lists show.
  */
 class Wertungsbogen
 {
@@ -40,9 +40,6 @@ public:
     const Starter_t &starter() const { return m_starter; }
 
 private:
-    /** The club text; false when a record is missing. */
-    bool clubText(QString &text);
-
     WertungListeDB *m_db;
     Starter_t m_starter;
     ReglementDB *m_reglement;

@@ -2,9 +2,8 @@
 
 #include "DataFile.h"
 #include "competition/Ergebnis_t.h"
+#include "competition/StarterClubText.h"
 #include "competition/WertungListeDB.h"
-#include "sheets/WbPrintHeader.h"
-#include "sheets/Wertungsbogen.h"
 
 #include <cstring>
 #include <limits>
@@ -417,31 +416,27 @@ void TestResultList::sheetHeaderNamesClubs()
     Starter_t starter;
     std::memset(&starter, 0, sizeof(starter));
     starter.Verein = file.beta;
-    WbPrintHeader header;
-    {
-        Wertungsbogen sheet(&file.db, starter);
-        QVERIFY(sheet.getHeader(&header));
-        QCOMPARE(header.text(WbPrintHeader::ClubText), QStringLiteral("RV Beta"));
-    }
+    QString text;
+    QVERIFY(starterClubText(file.db, starter, text));
+    QCOMPARE(text, QStringLiteral("RV Beta"));
     // Athletes of one club named twice, in athlete order.
     starter.Verein = -file.beta;
     starter.s0 = file.athletesB.at(0);
     starter.s1 = file.athletesA.at(0);
     starter.s2 = file.athletesB.at(1);
-    {
-        Wertungsbogen sheet(&file.db, starter);
-        QVERIFY(sheet.getHeader(&header));
-        QCOMPARE(header.text(WbPrintHeader::ClubText), QStringLiteral("RV Beta / RV Alpha"));
-    }
+    QVERIFY(starterClubText(file.db, starter, text));
+    QCOMPARE(text, QStringLiteral("RV Beta / RV Alpha"));
     starter.Verein = 4711;
-    {
-        Wertungsbogen sheet(&file.db, starter);
-        QVERIFY(!sheet.getHeader(&header));
-        Wertungsbogen withoutFile(nullptr, starter);
-        QVERIFY(!withoutFile.getHeader(&header));
-    }
-    QCOMPARE(header.text(WbPrintHeader::ClubText), QStringLiteral("RV Beta / RV Alpha"));
-    QCOMPARE(header.text(WbPrintHeader::TextCount), QString());
+    QVERIFY(!starterClubText(file.db, starter, text));
+    QCOMPARE(text, QString());
+    // A missing athlete stops the joint start's text; a missing club keeps the clubs before it.
+    starter.Verein = -file.beta;
+    starter.s3 = 9999;
+    QVERIFY(!starterClubText(file.db, starter, text));
+    starter.s3 = 0;
+    QVERIFY(file.db.exec("DELETE FROM vereine WHERE ID=" + QString::number(file.alpha) + ";"));
+    QVERIFY(!starterClubText(file.db, starter, text));
+    QCOMPARE(text, QStringLiteral("RV Beta"));
 }
 
 ZELMO_TEST_MAIN(TestResultList)

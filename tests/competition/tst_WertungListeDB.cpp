@@ -905,6 +905,11 @@ void TestWertungListeDB::chiefJudgesOnceWhateverTheCase()
     QCOMPARE(names, QStringList({ "Eva Ober", "Ali Ansage" }));
     QVERIFY(file.db.getKampfrichter(names, competition + 1));
     QVERIFY(names.isEmpty());
+    // A failed read is a failure, not an empty list.
+    names = QStringList { QStringLiteral("alt") };
+    QVERIFY(file.db.exec("ALTER TABLE wertung RENAME TO wertung_away;"));
+    QVERIFY(!file.db.getKampfrichter(names, competition));
+    QVERIFY(names.isEmpty());
 }
 
 void TestWertungListeDB::starterList()

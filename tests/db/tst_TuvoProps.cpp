@@ -42,6 +42,7 @@ private slots:
     void jointStartDefaultsPerDiscipline();
     void imagesRoundTrip();
     void headerLogoFromWorkingFolder();
+    void destroyedFileDetachesItself();
 
 private:
     int rowsFor(const QString &key);
@@ -522,6 +523,22 @@ void TestTuvoProps::headerLogoFromWorkingFolder()
     found = false;
     TuvoProps::instance()->getImage("HEADER_LOGO_2", &found);
     QVERIFY(found);
+}
+
+void TestTuvoProps::destroyedFileDetachesItself()
+{
+    TuvoProps *props = TuvoProps::instance();
+    QVERIFY(props->setInt("TOOLTIP", 0));
+    QCOMPARE(props->getInt("TOOLTIP", 1), 0);
+    // The file goes first, without detaching the store: it must not read freed memory
+    // (the sanitizer build checks that) but answer defaults and refuse writes.
+    m_db.reset();
+    QVERIFY(!props->db());
+    bool found = true;
+    QCOMPARE(props->getInt("TOOLTIP", 1, &found), 1);
+    QVERIFY(!found);
+    QVERIFY(!props->setInt("TOOLTIP", 0));
+    QCOMPARE(getHeaderContent(), 7);
 }
 
 ZELMO_TEST_MAIN(TestTuvoProps)

@@ -1,4 +1,4 @@
-#include "app/IconTable.h"
+#include "widgets/IconTable.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "ZelmoTest.h"
 
-#include "app/DisziplinArtSelector.h"
 #include "db/Competition.h"
-#include "rulebook/ReglementBrowser.h"
 #include "rulebook/ReglementDB.h"
-#include "rulebook/ReglementViewer.h"
-#include "rulebook/UebungViewer.h"
+#include "rulebook/views/ReglementBrowser.h"
+#include "rulebook/views/ReglementViewer.h"
+#include "rulebook/views/UebungViewer.h"
 #include "rulebookgen/RuleBookGenerator.h"
 #include "sheets/ACCompetitorSheet.h"
+#include "widgets/DisziplinArtSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ZelmoTest.h"
 
-#include "app/IconTable.h"
+#include "widgets/IconTable.h"
 
 #include <QDir>
 #include <QIcon>

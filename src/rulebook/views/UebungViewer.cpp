@@ -1,4 +1,4 @@
-#include "rulebook/UebungViewer.h"
+#include "rulebook/views/UebungViewer.h"
 
 #include "db/BaseText.h"
 

@@ -1,4 +1,4 @@
-#include "db/UCIValidator.h"
+#include "widgets/UCIValidator.h"
 
 #include "db/UciLicence.h"
 

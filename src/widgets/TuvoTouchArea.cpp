@@ -1,4 +1,4 @@
-#include "app/TuvoTouchArea.h"
+#include "widgets/TuvoTouchArea.h"
 
 #include <QGuiApplication>
 #include <QScreen>

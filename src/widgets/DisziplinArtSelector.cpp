@@ -1,4 +1,4 @@
-#include "app/DisziplinArtSelector.h"
+#include "widgets/DisziplinArtSelector.h"
 
 #include "db/BaseText.h"
 

@@ -1,6 +1,6 @@
 #include "ZelmoTest.h"
 
-#include "app/TuvoTouchArea.h"
+#include "widgets/TuvoTouchArea.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "ZelmoTest.h"
 
-#include "rulebook/ReglementBrowser.h"
+#include "rulebook/views/ReglementBrowser.h"
 
 #include <QDesktopServices>
 #include <QDir>

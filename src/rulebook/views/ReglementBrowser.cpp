@@ -1,8 +1,8 @@
-#include "rulebook/ReglementBrowser.h"
+#include "rulebook/views/ReglementBrowser.h"
 
-#include "app/IconTable.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "widgets/IconTable.h"
 
 #include <QDebug>
 #include <QDesktopServices>

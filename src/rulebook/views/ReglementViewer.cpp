@@ -1,17 +1,17 @@
-#include "rulebook/ReglementViewer.h"
+#include "rulebook/views/ReglementViewer.h"
 
-#include "app/DisziplinArtSelector.h"
-#include "app/IconTable.h"
-#include "app/TuvoTouchArea.h"
 #include "db/BaseText.h"
 #include "db/Punkte.h"
 #include "rulebook/ACFigureFilter.h"
 #include "rulebook/ACFigureIdList.h"
 #include "rulebook/ACFigureList.h"
-#include "rulebook/ReglementBrowser.h"
 #include "rulebook/ReglementDB.h"
-#include "rulebook/UebungViewer.h"
+#include "rulebook/views/ReglementBrowser.h"
+#include "rulebook/views/UebungViewer.h"
 #include "sheets/ACCompetitorSheet.h"
+#include "widgets/DisziplinArtSelector.h"
+#include "widgets/IconTable.h"
+#include "widgets/TuvoTouchArea.h"
 
 #include <QCheckBox>
 #include <QDebug>

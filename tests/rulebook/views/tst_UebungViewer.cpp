@@ -1,6 +1,6 @@
 #include "ZelmoTest.h"
 
-#include "rulebook/UebungViewer.h"
+#include "rulebook/views/UebungViewer.h"
 
 #include <QDrag>
 #include <QFontMetrics>

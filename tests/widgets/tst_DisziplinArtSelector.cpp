@@ -1,6 +1,6 @@
 #include "ZelmoTest.h"
 
-#include "app/DisziplinArtSelector.h"
+#include "widgets/DisziplinArtSelector.h"
 
 #include <QComboBox>
 #include <QGridLayout>

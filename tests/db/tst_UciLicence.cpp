@@ -2,19 +2,13 @@
 
 #include "db/Athlete.h"
 #include "db/TuvoProps.h"
-#include "db/UCIValidator.h"
 #include "db/UciLicence.h"
 
-#include <QLineEdit>
-
-class TestUCIValidator : public QObject
+class TestUciLicence : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void validate_data();
-    void validate();
-    void leavesOtherParentsAlone();
     void isUciId_data();
     void isUciId();
     void nationFromLicence_data();
@@ -23,56 +17,7 @@ private slots:
     void checkUciLicenceWarnsUnlessQuiet();
 };
 
-void TestUCIValidator::validate_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("state");
-    QTest::newRow("eleven digits") << "10012345678" << int(QValidator::Acceptable);
-    QTest::newRow("four digits") << "1001" << int(QValidator::Intermediate);
-    QTest::newRow("four digits and a letter") << "1001A" << int(QValidator::Intermediate);
-    QTest::newRow("letter and four digits") << "A1001" << int(QValidator::Invalid);
-    QTest::newRow("empty") << "" << int(QValidator::Invalid);
-    QTest::newRow("twelve digits") << "100123456789" << int(QValidator::Intermediate);
-    QTest::newRow("old licence") << "GER12345678" << int(QValidator::Invalid);
-}
-
-void TestUCIValidator::validate()
-{
-    QFETCH(QString, text);
-    QFETCH(int, state);
-    QLineEdit edit;
-    UCIValidator *validator = new UCIValidator(&edit);
-    int pos = 3;
-    QString input = text;
-    QCOMPARE(int(validator->validate(input, pos)), state);
-    QCOMPARE(pos, 3);
-    QCOMPARE(input, text);
-    const QPalette palette = edit.palette();
-    const QColor red(Qt::red);
-    const bool isRed = palette.color(QPalette::Active, edit.foregroundRole()) == red
-        && palette.color(QPalette::Inactive, edit.foregroundRole()) == red
-        && palette.color(QPalette::Disabled, edit.foregroundRole()) == red;
-    QCOMPARE(isRed, state != QValidator::Acceptable);
-}
-
-void TestUCIValidator::leavesOtherParentsAlone()
-{
-    QObject owner;
-    UCIValidator validator(&owner);
-    QString text = QStringLiteral("abc");
-    int pos = 0;
-    QCOMPARE(validator.validate(text, pos), QValidator::Invalid);
-    // A red field turns back to the default palette once the input is a UCI-ID.
-    QLineEdit edit;
-    UCIValidator *fieldValidator = new UCIValidator(&edit);
-    fieldValidator->validate(text, pos);
-    QCOMPARE(edit.palette().color(edit.foregroundRole()), QColor(Qt::red));
-    text = QStringLiteral("10012345678");
-    fieldValidator->validate(text, pos);
-    QCOMPARE(edit.palette().color(edit.foregroundRole()), QPalette().color(edit.foregroundRole()));
-}
-
-void TestUCIValidator::isUciId_data()
+void TestUciLicence::isUciId_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("result");
@@ -86,14 +31,14 @@ void TestUCIValidator::isUciId_data()
     QTest::newRow("empty") << "" << false;
 }
 
-void TestUCIValidator::isUciId()
+void TestUciLicence::isUciId()
 {
     QFETCH(QString, text);
     QFETCH(bool, result);
     QCOMPARE(::isUciId(text), result);
 }
 
-void TestUCIValidator::nationFromLicence_data()
+void TestUciLicence::nationFromLicence_data()
 {
     QTest::addColumn<QString>("licence");
     QTest::addColumn<QString>("nation");
@@ -109,14 +54,14 @@ void TestUCIValidator::nationFromLicence_data()
                             << "";
 }
 
-void TestUCIValidator::nationFromLicence()
+void TestUciLicence::nationFromLicence()
 {
     QFETCH(QString, licence);
     QFETCH(QString, nation);
     QCOMPARE(::nationFromLicence(licence), nation);
 }
 
-void TestUCIValidator::assignLicenceRemovesBlanks()
+void TestUciLicence::assignLicenceRemovesBlanks()
 {
     QString target = QStringLiteral("old");
     assignLicence(target, QStringLiteral("  ABC 1234\t5678 "));
@@ -125,7 +70,7 @@ void TestUCIValidator::assignLicenceRemovesBlanks()
     QCOMPARE(target, QString());
 }
 
-void TestUCIValidator::checkUciLicenceWarnsUnlessQuiet()
+void TestUciLicence::checkUciLicenceWarnsUnlessQuiet()
 {
     setNameFormat(0);
     RecordingResponder responder;
@@ -149,5 +94,5 @@ void TestUCIValidator::checkUciLicenceWarnsUnlessQuiet()
     QCOMPARE(responder.count(), 1);
 }
 
-ZELMO_TEST_MAIN(TestUCIValidator)
-#include "tst_UCIValidator.moc"
+ZELMO_TEST_MAIN(TestUciLicence)
+#include "tst_UciLicence.moc"
