@@ -7,6 +7,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/Nations.h"
 #include "db/Person.h"
+#include "db/TimeSource.h"
 #include "rulebook/ReglementDB.h"
 
 #include <QDebug>
@@ -272,7 +273,7 @@ QString ACTeam::getDisciName()
 
 int ACTeam::ageAt(const Athlete &athlete, const QDate &date)
 {
-    const QDate when = date.isValid() ? date : QDate::currentDate();
+    const QDate when = date.isValid() ? date : TimeSource::currentDate();
     return when.year() - (athlete.birthDate.isValid() ? athlete.birthDate.year() : 0);
 }
 
@@ -425,7 +426,7 @@ QList<Altersklasse> ACTeam::computeAgeClasses(const QDate &date)
 
 void ACTeam::getAgeClasses(QList<Altersklasse> &list, const QDate &date, int sel)
 {
-    const QDate when = date.isValid() ? date : QDate::currentDate();
+    const QDate when = date.isValid() ? date : TimeSource::currentDate();
     list.clear();
     if (when != m_cacheDate) {
         m_cacheDate = when;

@@ -1,6 +1,7 @@
 #include "db/Person.h"
 
 #include "db/BaseText.h"
+#include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 
@@ -33,7 +34,7 @@ bool containsName(const QString &in, const QString &what)
 // one session judges ages against the same year.
 int currentYear()
 {
-    static const int year = QDate::currentDate().year();
+    static const int year = TimeSource::currentDate().year();
     return year;
 }
 
@@ -189,7 +190,7 @@ int Person::age(const QDate &date) const
 {
     if (!birthDate.isValid())
         return -1;
-    const QDate when = date.isValid() ? date : QDate::currentDate();
+    const QDate when = date.isValid() ? date : TimeSource::currentDate();
     return when.year() - birthDate.year();
 }
 

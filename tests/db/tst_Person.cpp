@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "ManualTime.h"
 #include "db/Athlete.h"
 #include "db/ExpandedAthlete.h"
 #include "db/TuvoProps.h"
@@ -60,6 +61,7 @@ private slots:
     void memberDisplayNameEqualsStaticForm_data();
     void memberDisplayNameEqualsStaticForm();
     void birthDateTextAndAge();
+    void ageWithoutDateReadsTheClock();
     void emptyPersonSetsEveryPersonBit();
     void ageLimits_data();
     void ageLimits();
@@ -247,6 +249,16 @@ void TestPerson::birthDateTextAndAge()
     // Day and month do not count.
     QCOMPARE(p.age(QDate(2020, 1, 1)), 19);
     QCOMPARE(p.age(), thisYear() - 2001);
+}
+
+void TestPerson::ageWithoutDateReadsTheClock()
+{
+    ManualTime time;
+    Person p;
+    p.birthDate = QDate(2001, 12, 31);
+    QCOMPARE(p.age(), 2024 - 2001);
+    time.setDateTime(QDateTime(QDate(2031, 1, 1), QTime(0, 0)));
+    QCOMPARE(p.age(), 2031 - 2001);
 }
 
 void TestPerson::emptyPersonSetsEveryPersonBit()
