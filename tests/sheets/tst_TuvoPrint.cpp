@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "PdfInfo.h"
 #include "sheets/TuvoPrint.h"
 #include "widgets/PreviewPrinter.h"
 #include "widgets/QPreviewPaintEngine.h"
@@ -9,7 +10,6 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -42,18 +42,34 @@ QImage pageImage(int width, int height)
     return image;
 }
 
-/** What pdfinfo reports for a file: "Pages" and "Page size" lines. */
-QString pdfInfo(const QString &file, const QString &key)
+/** A PDF printer writing into dir at the resolution. */
+void makePdfPrinter(QPrinter &printer, const QTemporaryDir &dir, int dpi)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), { file });
-    if (!process.waitForFinished(30000))
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.setResolution(dpi);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+/**
+ * Empty when rect starts at (inset, inset) and is 2 * inset narrower and
+ * lower than paintable, each within tolerance; else what differs.
+ */
+QString insetMismatch(const QRectF &rect, const QSizeF &paintable, double inset, double tolerance)
+{
+    const bool fits = qAbs(rect.left() - inset) <= tolerance && qAbs(rect.top() - inset) <= tolerance
+        && qAbs(rect.width() - (paintable.width() - 2 * inset)) <= tolerance
+        && qAbs(rect.height() - (paintable.height() - 2 * inset)) <= tolerance;
+    if (fits)
         return QString();
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(key + QLatin1Char(':')))
-            return line.mid(key.size() + 1).trimmed();
-    }
-    return QString();
+    return QStringLiteral("rectangle %1, %2, %3 x %4 for inset %5 in %6 x %7")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(inset)
+        .arg(paintable.width())
+        .arg(paintable.height());
 }
 
 } // namespace
@@ -149,27 +165,21 @@ void TestTuvoPrint::minimumMarginOfAPrinter()
 
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-    printer.setResolution(254);
+    makePdfPrinter(printer, dir, 254);
     QPdfWriter writer(dir.filePath(QStringLiteral("writer.pdf")));
     writer.setResolution(254);
     QPagedPaintDevice *device = pdfWriter ? static_cast<QPagedPaintDevice *>(&writer) : &printer;
     device->setPageSize(QPageSize(QPageSize::A4));
     device->setPageMargins(QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
 
-    const QRect paintable = device->pageLayout().paintRectPixels(254);
-    const QRect rect = pageRectWithMinimumMargin(device);
     // 10 pixels per millimetre; the 5 mm rule moves the rectangle in only
     // by what the printer's own margin leaves short.
-    const int inset = qMax(0, qRound((5.0 - marginMm) * 10));
-    QVERIFY2(qAbs(rect.left() - inset) <= 1, qPrintable(QString::number(rect.left())));
-    QVERIFY2(qAbs(rect.top() - inset) <= 1, qPrintable(QString::number(rect.top())));
-    QVERIFY2(qAbs(rect.width() - (paintable.width() - 2 * inset)) <= 1, qPrintable(QString::number(rect.width())));
-    QVERIFY2(qAbs(rect.height() - (paintable.height() - 2 * inset)) <= 1, qPrintable(QString::number(rect.height())));
-    if (marginMm >= 5) {
-        QCOMPARE(rect.topLeft(), QPoint(0, 0));
-    }
+    const QSize paintable = device->pageLayout().paintRectPixels(254).size();
+    const QString mismatch
+        = insetMismatch(pageRectWithMinimumMargin(device), paintable, qMax(0.0, (5.0 - marginMm) * 10), 1);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    if (marginMm >= 5)
+        QCOMPARE(pageRectWithMinimumMargin(device).topLeft(), QPoint(0, 0));
 }
 
 void TestTuvoPrint::quarterInchRectangle_data()
@@ -193,19 +203,13 @@ void TestTuvoPrint::quarterInchRectangle()
 
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
-    printer.setResolution(600);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+    makePdfPrinter(printer, dir, 600);
     printer.setPageOrientation(QPageLayout::Orientation(orientation));
     printer.setPageMargins(QMarginsF(marginInch, marginInch, marginInch, marginInch), QPageLayout::Inch);
 
-    const QRect paintable = printer.pageLayout().paintRectPixels(600);
-    const QRectF rect = printerPageRect(&printer);
-    QVERIFY2(qAbs(rect.left() - inset) < 0.01, qPrintable(QString::number(rect.left())));
-    QVERIFY2(qAbs(rect.top() - inset) < 0.01, qPrintable(QString::number(rect.top())));
-    QVERIFY2(qAbs(rect.width() - (paintable.width() - 2 * inset)) < 0.01, qPrintable(QString::number(rect.width())));
-    QVERIFY2(qAbs(rect.height() - (paintable.height() - 2 * inset)) < 0.01, qPrintable(QString::number(rect.height())));
+    const QSize paintable = printer.pageLayout().paintRectPixels(600).size();
+    const QString mismatch = insetMismatch(printerPageRect(&printer), paintable, inset, 0.01);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestTuvoPrint::counterZeroStartsNoPage_data()
