@@ -52,10 +52,10 @@ void TuvoPrint::print(QPainter *painter, int *page)
 {
     m_painter = painter;
     // A painter that is not painting yet takes its hints once newPage opened it.
-    if (painter->isActive())
+    if (painter && painter->isActive())
         setPrintHints(painter);
+    // Empty (right -1, bottom -1): a printer chosen for it is landscape.
     QRect rect(0, 0, 0, 0);
-    rect.setCoords(0, 0, -1, -1);
     if (newPage(page, &rect))
         drawPage(rect);
     if (m_ownsPrinter)

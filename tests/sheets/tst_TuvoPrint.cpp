@@ -91,6 +91,7 @@ private slots:
     void printWithoutDeviceAsksForAPrinter();
     void rejectedPrinterDialogDrawsNothing();
     void narrowRectangleAsksForPortrait();
+    void nullPainterDrawsNothing();
     void printOnDeviceUsesItsOwnPainter();
 };
 
@@ -319,6 +320,15 @@ void TestTuvoPrint::narrowRectangleAsksForPortrait()
     QVERIFY(!painter.isActive());
     QVERIFY2(pdfInfo(file, QStringLiteral("Page size")).startsWith(QLatin1String("595 x 842 pts")),
         qPrintable(pdfInfo(file, QStringLiteral("Page size"))));
+}
+
+void TestTuvoPrint::nullPainterDrawsNothing()
+{
+    RecordingForm form;
+    int page = 0;
+    form.print(nullptr, &page);
+    QCOMPARE(page, 1);
+    QVERIFY(form.rects.isEmpty());
 }
 
 void TestTuvoPrint::printOnDeviceUsesItsOwnPainter()
