@@ -71,6 +71,11 @@ PrintPreview::PrintPreview(QWidget *parent, Qt::WindowFlags flags)
 
 PrintPreview::~PrintPreview()
 {
+    // Closing a dialog that is still shown takes the focus from its line
+    // edits, which would report a finished edit to the half-destroyed dialog.
+    disconnect(m_pageNumEdit, nullptr, this, nullptr);
+    disconnect(m_zoomCombo->lineEdit(), nullptr, this, nullptr);
+    disconnect(m_zoomCombo, nullptr, this, nullptr);
     // The printer dialog and the page view refer to the printer: both go first.
     m_printerDialog.reset();
     delete m_preview;
