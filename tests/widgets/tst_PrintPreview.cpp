@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "ManualTime.h"
+#include "PdfInfo.h"
 
 #include "widgets/PreviewPrinter.h"
 #include "widgets/PrintPreview.h"
@@ -15,7 +16,6 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -90,20 +90,6 @@ public slots:
 private:
     int m_pages;
 };
-
-/** pdfinfo's value of key for a file. */
-QString pdfInfo(const QString &file, const QString &key)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), { file });
-    if (!process.waitForFinished(30000))
-        return QString();
-    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(key + QLatin1Char(':')))
-            return line.mid(key.size() + 1).trimmed();
-    }
-    return QString();
-}
 
 template<class T> T *child(const QWidget &parent, const char *name)
 {
