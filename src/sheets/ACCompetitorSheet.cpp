@@ -116,6 +116,14 @@ int ACCompetitorSheet::getAthletes(TuvoDBList<ExpandedAthlete> &list, int which,
     return 0;
 }
 
+QString ACCompetitorSheet::getTeamName(const ACCompetitorData &c, bool keepNumber, bool *hasNumber)
+{
+    if (c == competitor)
+        return team.makeTeamName(keepNumber, hasNumber);
+    ACTeam other(db, reglement, c);
+    return other.makeTeamName(keepNumber, hasNumber);
+}
+
 void ACCompetitorSheet::getAgeClasses(QList<TuvoDBString> &list)
 {
     list.clear();

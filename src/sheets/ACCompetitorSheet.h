@@ -78,6 +78,13 @@ public:
     /** The line-up's athletes (which: 0 regular, 1 substitutes, 2 both); always 0. */
     int getAthletes(TuvoDBList<ExpandedAthlete> &list, int which, bool upperSurnames);
     /**
+     * The team name to propose for the competitor (ACTeam::makeTeamName):
+     * asked of the sheet's own line-up for its own competitor, else of a
+     * line-up built for the given one. keepNumber keeps a running number of
+     * the current name; hasNumber, when given, tells whether it has one.
+     */
+    QString getTeamName(const ACCompetitorData &c, bool keepNumber = false, bool *hasNumber = nullptr);
+    /**
      * The age classes the line-up may start in at the competition date. The
      * entry ID is 0x200 + class for the women's name, 0x100 + class for the
      * open one.

@@ -47,6 +47,7 @@ private slots:
     void setCompetitorForgetsChecks();
     void readsStoredSheet();
     void athletesOfLineUp();
+    void teamNames();
 
 private:
     ACCompetitorData singles(const QStringList &exercises, Punkte_t given = 0);
@@ -365,6 +366,24 @@ void TestACCompetitorSheet::athletesOfLineUp()
     QCOMPARE(list.at(1).clubName, QStringLiteral("RSV Beispielheim"));
     QCOMPARE(sheet.getAthletes(list, 1, false), 0);
     QVERIFY(list.isEmpty());
+}
+
+void TestACCompetitorSheet::teamNames()
+{
+    ACCompetitorData pairs = m_file.makeSheet(m_club, { m_woman, m_woman2 }, 2, 2, 3, 0, QStringLiteral("Paar"));
+    ACCompetitorSheet sheet(&m_file.db, pairs, &m_book, sheetCompetition());
+    QCOMPARE(sheet.getTeamName(sheet.competitor), QStringLiteral("Vogt / Zeller"));
+
+    // Another competitor is asked of a line-up of its own; the sheet's stays as it was.
+    ACCompetitorData four = m_file.makeSheet(
+        m_club, { m_woman, m_woman2, m_girl, m_man }, 4, 0, 3, 0, QStringLiteral("RV Musterstadt 2"));
+    const ACTeamData before = sheet.team.getTeamData();
+    bool hasNumber = false;
+    QCOMPARE(sheet.getTeamName(four, true, &hasNumber), QStringLiteral("SG: RV Musterstadt / RSV Beispielheim 2"));
+    QVERIFY(hasNumber);
+    QCOMPARE(sheet.getTeamName(four), QStringLiteral("SG: RV Musterstadt / RSV Beispielheim"));
+    QVERIFY(sheet.team.getTeamData() == before);
+    QCOMPARE(sheet.team.getAthleteIds(0), (QList<int> { m_woman, m_woman2 }));
 }
 
 ZELMO_TEST_MAIN(TestACCompetitorSheet)
