@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QStringList>
+#include <QTest>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -19,6 +21,14 @@
 #include <cstring>
 
 namespace SpreadsheetFiles {
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
 
 QByteArray le16(int value)
 {
@@ -105,7 +115,7 @@ QByteArray formulaNumber(int row, int column, int xf, double value)
         0x0006, place(row, column, xf) + leDouble(value) + le16(0) + le32(0) + le16(3) + QByteArray("\x1E\0\0", 3));
 }
 
-QByteArray formulaSpecial(int row, int column, int xf, int kind, int value)
+QByteArray formulaOther(int row, int column, int xf, int kind, int value)
 {
     QByteArray result(8, '\0');
     result[0] = char(kind);

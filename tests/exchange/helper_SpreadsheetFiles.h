@@ -16,6 +16,9 @@ namespace SpreadsheetFiles {
 
 using Part = QPair<QString, QByteArray>;
 
+/** The bytes of a committed fixture in tests/exchange/fixtures. */
+QByteArray fixture(const QString &name);
+
 QByteArray le16(int value);
 QByteArray le32(quint32 value);
 QByteArray leDouble(double value);
@@ -35,7 +38,7 @@ QByteArray blank(int row, int column);
 /** A FORMULA record whose cached result is a number. */
 QByteArray formulaNumber(int row, int column, int xf, double value);
 /** A FORMULA record with a non-number result: 0 text (a STRING follows), 1 boolean, 2 error, 3 empty text. */
-QByteArray formulaSpecial(int row, int column, int xf, int kind, int value = 0);
+QByteArray formulaOther(int row, int column, int xf, int kind, int value = 0);
 /** A shared-string table of compressed strings, in one SST record. */
 QByteArray sst(const QStringList &strings);
 QByteArray labelSst(int row, int column, quint32 index);

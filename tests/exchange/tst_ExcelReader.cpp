@@ -145,11 +145,11 @@ void TestExcelReader::factoryTriesXlsxThenXls()
     QTemporaryDir dir;
     // The name's suffix does not matter: the readers look at the content.
     const QString path = dir.filePath(QStringLiteral("entries.dat"));
-    if (file.isEmpty() || file == "xls") {
-        QFile fixture(QFINDTESTDATA(file.isEmpty() ? "fixtures/workbook.xlsx" : "fixtures/workbook.xls"));
-        QVERIFY(fixture.open(QIODevice::ReadOnly));
-        file = fixture.readAll();
-    }
+    if (file.isEmpty())
+        file = fixture(QStringLiteral("workbook.xlsx"));
+    else if (file == "xls")
+        file = fixture(QStringLiteral("workbook.xls"));
+    QVERIFY(!file.isEmpty());
     QVERIFY(writeFile(path, file));
 
     MessageCapture messages;

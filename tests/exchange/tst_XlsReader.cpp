@@ -12,14 +12,6 @@ using namespace SpreadsheetFiles;
 
 namespace {
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 /** A sound workbook of one sheet holding `cells`, with `globals` before its sheet record. */
 QByteArray workbook(const QByteArray &cells, const QByteArray &globals = QByteArray())
 {
@@ -195,17 +187,16 @@ void TestXlsReader::readsFormulaResults_data()
     // XF 0 has the general format.
     QTest::newRow("number") << formulaNumber(0, 0, 0, 43.5) << QVariant(43.5);
     QTest::newRow("text from the string record")
-        << formulaSpecial(0, 0, 0, 0) + record(0x0207, biffString(QStringLiteral("ab"), false))
+        << formulaOther(0, 0, 0, 0) + record(0x0207, biffString(QStringLiteral("ab"), false))
         << QVariant(QStringLiteral("ab"));
-    QTest::newRow("UTF-16 text") << formulaSpecial(0, 0, 0, 0)
+    QTest::newRow("UTF-16 text") << formulaOther(0, 0, 0, 0)
             + record(0x0207, biffString(QStringLiteral("Zürich €"), true))
                                  << QVariant(QStringLiteral("Zürich €"));
-    QTest::newRow("text without its string record")
-        << formulaSpecial(0, 0, 0, 0) << QVariant(QString(QLatin1String("")));
-    QTest::newRow("true") << formulaSpecial(0, 0, 0, 1, 1) << QVariant(QStringLiteral("TRUE"));
-    QTest::newRow("false") << formulaSpecial(0, 0, 0, 1, 0) << QVariant(QStringLiteral("FALSE"));
-    QTest::newRow("error") << formulaSpecial(0, 0, 0, 2, 0x07) << QVariant();
-    QTest::newRow("empty text") << formulaSpecial(0, 0, 0, 3) << QVariant(QString(QLatin1String("")));
+    QTest::newRow("text without its string record") << formulaOther(0, 0, 0, 0) << QVariant(QString(QLatin1String("")));
+    QTest::newRow("true") << formulaOther(0, 0, 0, 1, 1) << QVariant(QStringLiteral("TRUE"));
+    QTest::newRow("false") << formulaOther(0, 0, 0, 1, 0) << QVariant(QStringLiteral("FALSE"));
+    QTest::newRow("error") << formulaOther(0, 0, 0, 2, 0x07) << QVariant();
+    QTest::newRow("empty text") << formulaOther(0, 0, 0, 3) << QVariant(QString(QLatin1String("")));
     QTest::newRow("error cell") << record(0x0205, le16(0) + le16(0) + le16(0) + QByteArray("\x07\x01", 2))
                                 << QVariant();
     QTest::newRow("string record of another formula is not taken")
@@ -264,7 +255,7 @@ void TestXlsReader::readsStringSplitAcrossRecords()
     continued += le16(2) + QByteArray(1, '\0') + "ok";
     QByteArray stringData = le16(4) + QByteArray(1, '\1') + le16('x');
     const QByteArray globals = record(0x00FC, sstData) + record(0x003C, continued);
-    const QByteArray cells = labelSst(0, 0, 0) + labelSst(0, 1, 1) + formulaSpecial(1, 0, 0, 0)
+    const QByteArray cells = labelSst(0, 0, 0) + labelSst(0, 1, 1) + formulaOther(1, 0, 0, 0)
         + record(0x0207, stringData) + record(0x003C, QByteArray(1, '\0') + "yz!");
     XlsReader reader;
     QVERIFY2(reader.openData(workbook(cells, xf(0) + globals)), qPrintable(reader.errorText()));

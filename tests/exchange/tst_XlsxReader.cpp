@@ -9,14 +9,6 @@ using namespace SpreadsheetFiles;
 
 namespace {
 
-QByteArray fixture(const QString &name)
-{
-    QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
 /** A package of one sheet "Sheet1" holding `sheetData`. */
 QByteArray package(const QByteArray &sheetData, const QByteArray &sharedStrings = QByteArray())
 {
