@@ -1,0 +1,130 @@
+#include "judging/ZelmoClockConfig.h"
+
+#include "app/IconTable.h"
+#include "db/TuvoProps.h"
+#include "judging/ZelmoClock.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDebug>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTime>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QTime timeOfSeconds(int seconds)
+{
+    return QTime(0, 0).addSecs(seconds);
+}
+
+} // namespace
+
+ZelmoClockConfig::ZelmoClockConfig(ZelmoClock *clock) : QDialog(clock), m_clock(clock)
+{
+    setWindowTitle(QStringLiteral("Zelmo Qt - ClockSetup"));
+    auto *layout = new QVBoxLayout(this);
+    auto *row = new QHBoxLayout;
+
+    m_sound = new QToolButton(this);
+    m_sound->setObjectName(QStringLiteral("clockSound"));
+    m_sound->setCheckable(true);
+    m_sound->setIcon(getIcon(56));
+    // Large enough for a finger on a touch screen.
+    const QSize strut = QApplication::globalStrut() * 2;
+    m_sound->setIconSize(QSize(std::max(strut.width(), 48), std::max(strut.height(), 48)));
+    m_sound->setChecked(m_clock->isSoundOn());
+    connect(m_sound, &QToolButton::toggled, this, &ZelmoClockConfig::soundToggled);
+    row->addWidget(m_sound);
+    row->addSpacing(30);
+    row->addStretch();
+
+    m_time = new QTimeEdit(this);
+    m_time->setObjectName(QStringLiteral("clockTime"));
+    m_time->setDisplayFormat(QStringLiteral("mm:ss"));
+    m_time->setTimeRange(QTime(0, 0), QTime(0, 5));
+    row->addWidget(m_time);
+
+    auto *buttons = new QVBoxLayout;
+    auto *set = new QPushButton(tr("Set"), this);
+    set->setObjectName(QStringLiteral("clockSet"));
+    connect(set, &QPushButton::clicked, this, &ZelmoClockConfig::setClock);
+    buttons->addWidget(set);
+    auto *setAndStart = new QPushButton(tr("Set + Start"), this);
+    setAndStart->setObjectName(QStringLiteral("clockSetStart"));
+    connect(setAndStart, &QPushButton::clicked, this, &ZelmoClockConfig::startClock);
+    buttons->addWidget(setAndStart);
+    row->addLayout(buttons);
+    layout->addLayout(row);
+
+    if (m_clock->hasSoundChoice()) {
+        m_minuteSound = new QGroupBox(tr("Minutenton"), this);
+        m_minuteSound->setObjectName(QStringLiteral("clockMinuteSound"));
+        auto *choice = new QHBoxLayout(m_minuteSound);
+        auto *beep = new QRadioButton(tr("Beep"), m_minuteSound);
+        beep->setObjectName(QStringLiteral("clockBeep"));
+        auto *wav = new QRadioButton(QStringLiteral(".wav"), m_minuteSound);
+        wav->setObjectName(QStringLiteral("clockWav"));
+        choice->addWidget(beep);
+        choice->addWidget(wav);
+        m_mode = new QButtonGroup(this);
+        m_mode->addButton(beep, 0);
+        m_mode->addButton(wav, 1);
+        (m_clock->usesSoundFile() ? wav : beep)->setChecked(true);
+        connect(m_mode, &QButtonGroup::idClicked, this, &ZelmoClockConfig::setMode);
+        layout->addWidget(m_minuteSound);
+    }
+    soundToggled(m_clock->isSoundOn());
+}
+
+void ZelmoClockConfig::showEvent(QShowEvent *event)
+{
+    const int maximum = static_cast<int>(m_clock->maximum());
+    m_time->setMaximumTime(timeOfSeconds(maximum));
+    // The edit shows the time as the clock does; past the maximum a count-down shows 0:00.
+    const int shown = m_clock->isCountingDown() ? maximum - m_clock->lastSeconds() : m_clock->lastSeconds();
+    m_time->setTime(timeOfSeconds(std::clamp(shown, 0, maximum)));
+    qDebug() << "ZelmoClockConfig::showEvent" << maximum << shown << m_time->minimumTime() << m_time->time()
+             << m_time->maximumTime();
+    m_time->setFocus();
+    m_time->setCurrentSection(QDateTimeEdit::MinuteSection);
+    QDialog::showEvent(event);
+}
+
+void ZelmoClockConfig::soundToggled(bool on)
+{
+    m_clock->m_soundOn = on;
+    TuvoProps::instance()->setInt("ClockSoundOn", on ? 1 : 0);
+    if (m_minuteSound)
+        m_minuteSound->setEnabled(on);
+}
+
+void ZelmoClockConfig::setMode(int id)
+{
+    m_clock->m_useSoundFile = id != 0;
+    TuvoProps::instance()->setInt("ClockUseWav", id);
+}
+
+void ZelmoClockConfig::startClock()
+{
+    int t = QTime(0, 0).secsTo(m_time->time()) % 3600;
+    qDebug("time= %d", t);
+    if (m_clock->isCountingDown())
+        t = static_cast<int>(m_clock->maximum()) - t;
+    qDebug("time= %d", t);
+    m_clock->start(t);
+    close();
+}
+
+void ZelmoClockConfig::setClock()
+{
+    startClock();
+    m_clock->stop();
+}

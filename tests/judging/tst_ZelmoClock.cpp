@@ -1,0 +1,598 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "ManualTime.h"
+#include "RecordingSound.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
+#include "judging/LabelButton.h"
+#include "judging/ZelmoClock.h"
+#include "judging/ZelmoClockConfig.h"
+
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimeEdit>
+#include <QTimerEvent>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const int kFullForm = 0;
+
+/**
+ * A clock on a hand-moved time: every step moves the time on by 500 ms and
+ * delivers the timer event the clock's 500 ms timer would.
+ */
+struct Routine
+{
+    explicit Routine(bool withButtons = true, int form = kFullForm)
+        : clock(std::make_unique<ZelmoClock>(nullptr, withButtons, form))
+    { }
+
+    /** Elapsed seconds since the last start, as the clock counts them. */
+    int elapsed() const { return static_cast<int>((time.monotonicMs() - startedAt + 100) / 1000); }
+
+    void start(int sec = 0)
+    {
+        startedAt = time.monotonicMs() - qint64(sec) * 1000;
+        clock->start(sec);
+    }
+
+    /** Runs the ticks of the next ms milliseconds. */
+    void run(int ms)
+    {
+        for (int step = 0; step < ms / 500; ++step) {
+            time.advance(500);
+            QTimerEvent tick(1);
+            QCoreApplication::sendEvent(clock.get(), &tick);
+        }
+    }
+
+    ManualTime time;
+    qint64 startedAt = 0;
+    std::unique_ptr<ZelmoClock> clock;
+};
+
+ZelmoClockConfig *openConfig(ZelmoClock *clock)
+{
+    clock->config();
+    return clock->findChild<ZelmoClockConfig *>();
+}
+
+template<typename T> T *child(QObject *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qWarning("no child %s", name);
+    return found;
+}
+
+QList<int> firstInts(const QSignalSpy &spy)
+{
+    QList<int> values;
+    for (const QList<QVariant> &arguments : spy)
+        values << arguments.at(0).toInt();
+    return values;
+}
+
+} // namespace
+
+class TestZelmoClock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void countingUpFiveMinutes();
+    void countingDownShowsRemainingTime();
+    void separatorBlinksOnNewSecond();
+    void maximumInMinutesOrSeconds_data();
+    void maximumInMinutesOrSeconds();
+    void maximumOfPartMinutesShiftsFullMinutes();
+    void startStopContinuesFromStandingTime();
+    void resetOnlyWhileStanding();
+    void buttonsFollowState();
+    void minuteSounds_data();
+    void minuteSounds();
+    void clockWithoutButtonsIsSilent();
+    void directionButtonReportsCountDown();
+    void setupSetAndStartInCountDown();
+    void setupSetLeavesClockStanding();
+    void setupShowsTimeAsClockShowsIt();
+    void setupStoresSoundChoiceInDataFile();
+    void compactDisplayStartsAndOpensSetup();
+    void timeOfDayJumpDoesNotDisturbClock();
+
+private:
+    void setSoundProperties(bool soundOn, bool useWav);
+    QString storedValue(const char *key);
+
+    std::unique_ptr<DataFile> m_file;
+};
+
+void TestZelmoClock::initTestCase()
+{
+    m_file = std::make_unique<DataFile>();
+    QVERIFY(m_file->opened);
+    TuvoProps::instance()->setDB(&m_file->db);
+}
+
+void TestZelmoClock::init()
+{
+    setSoundProperties(false, false);
+}
+
+void TestZelmoClock::cleanupTestCase()
+{
+    TuvoProps::instance()->setDB(nullptr);
+    m_file.reset();
+}
+
+void TestZelmoClock::setSoundProperties(bool soundOn, bool useWav)
+{
+    QVERIFY(TuvoProps::instance()->setInt("ClockSoundOn", soundOn ? 1 : 0));
+    QVERIFY(TuvoProps::instance()->setInt("ClockUseWav", useWav ? 1 : 0));
+}
+
+QString TestZelmoClock::storedValue(const char *key)
+{
+    // A connection of its own: what the file holds, not what the store remembers.
+    TuvoDB reader;
+    if (!reader.open(m_file->path(), true))
+        return QStringLiteral("<cannot open>");
+    QueryResult result;
+    if (!reader.select(
+            QStringLiteral("SELECT value FROM TuvoProps WHERE key = %1;").arg(sqlQuote(QString::fromLatin1(key))),
+            result)
+        || result.rowCount() != 1)
+        return QStringLiteral("<%1 rows>").arg(result.rowCount());
+    return result.rows.at(0).at(0);
+}
+
+void TestZelmoClock::countingUpFiveMinutes()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    QSignalSpy minutes(routine.clock.get(), &ZelmoClock::minute);
+    QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
+    QList<int> minuteAt, warningAt, stoppedAt;
+    connect(routine.clock.get(), &ZelmoClock::minute, this, [&] { minuteAt << routine.elapsed(); });
+    connect(routine.clock.get(), &ZelmoClock::Achtung, this, [&] { warningAt << routine.elapsed(); });
+    connect(routine.clock.get(), &ZelmoClock::stopped, this, [&] { stoppedAt << routine.elapsed(); });
+
+    routine.start();
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0:00"));
+    routine.run(310 * 1000);
+
+    QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
+    QCOMPARE(minuteAt, QList<int>({ 60, 120, 180, 240, 300 }));
+    QCOMPARE(warningAt, QList<int>({ 285 }));
+    QCOMPARE(stoppedAt, QList<int>({ 301 }));
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!routine.clock->isRunning());
+    QCOMPARE(routine.clock->lastSeconds(), 301);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("5:01"));
+}
+
+void TestZelmoClock::countingDownShowsRemainingTime()
+{
+    Routine routine;
+    routine.clock->setCountDown(true);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("5:00"));
+    QStringList shown;
+    routine.start();
+    for (int halfSecond = 0; halfSecond < 700 && routine.clock->isRunning(); ++halfSecond) {
+        const QString text = routine.clock->displayText();
+        if (text.contains(QLatin1Char(':')) && (shown.isEmpty() || shown.last() != text))
+            shown << text;
+        routine.run(500);
+    }
+
+    QStringList expected;
+    for (int remaining = 300; remaining >= 0; --remaining)
+        expected << QString::asprintf("%d:%02d", remaining / 60, remaining % 60);
+    QCOMPARE(shown, expected);
+    // Stopped at 5:01 elapsed, where the remaining time would be negative.
+    QVERIFY(!routine.clock->isRunning());
+    QCOMPARE(routine.clock->lastSeconds(), 301);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0:00"));
+}
+
+void TestZelmoClock::separatorBlinksOnNewSecond()
+{
+    Routine routine;
+    routine.clock->setCountDown(true);
+    routine.start();
+    routine.run(1000);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("4 59"));
+    routine.run(500);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("4:59"));
+    routine.run(500);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("4 58"));
+    // A stopped clock shows the colon.
+    routine.clock->stop();
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("4:58"));
+}
+
+void TestZelmoClock::maximumInMinutesOrSeconds_data()
+{
+    QTest::addColumn<uint>("given");
+    QTest::addColumn<uint>("seconds");
+    QTest::newRow("8 minutes") << 8u << 480u;
+    QTest::newRow("480 seconds") << 480u << 480u;
+    QTest::newRow("59 minutes") << 59u << 3540u;
+    QTest::newRow("60 seconds") << 60u << 60u;
+}
+
+void TestZelmoClock::maximumInMinutesOrSeconds()
+{
+    QFETCH(uint, given);
+    QFETCH(uint, seconds);
+    Routine routine;
+    QCOMPARE(routine.clock->maximum(), 300u);
+    QSignalSpy announced(routine.clock.get(), &ZelmoClock::maxTime);
+    routine.clock->setCountDown(true);
+    routine.clock->setMaxTime(given);
+    QCOMPARE(routine.clock->maximum(), seconds);
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.at(0).at(0).toUInt(), seconds);
+    QCOMPARE(child<QPushButton>(routine.clock.get(), "clockReset")->text(), QString::asprintf("%u:00", seconds / 60));
+}
+
+void TestZelmoClock::maximumOfPartMinutesShiftsFullMinutes()
+{
+    setSoundProperties(true, false);
+    Routine routine;
+    routine.clock->setMaxTime(330);
+    routine.clock->setCountDown(true);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("5:30"));
+    QList<int> minuteAt, soundAt;
+    QSignalSpy minutes(routine.clock.get(), &ZelmoClock::minute);
+    connect(routine.clock.get(), &ZelmoClock::minute, this, [&] { minuteAt << routine.elapsed(); });
+    RecordingSound sounds;
+    SoundSeam::setResponder([&](const SoundRequest &) { soundAt << routine.elapsed(); });
+
+    routine.start();
+    routine.run(340 * 1000);
+    // The shown minute is full at 30 s elapsed, but the elapsed minute is still 0 there.
+    QCOMPARE(minuteAt, QList<int>({ 90, 150, 210, 270, 330 }));
+    QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
+    QCOMPARE(soundAt, QList<int>({ 90, 150, 210, 270, 330 }));
+    QCOMPARE(routine.clock->lastSeconds(), 331);
+}
+
+void TestZelmoClock::startStopContinuesFromStandingTime()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    QSignalSpy started(routine.clock.get(), &ZelmoClock::started);
+    QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
+    routine.start();
+    routine.run(130 * 1000);
+    routine.clock->startStop();
+    QVERIFY(!routine.clock->isRunning());
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("2:10"));
+
+    // Standing time does not count.
+    routine.run(20 * 1000);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("2:10"));
+    routine.clock->startStop();
+    QVERIFY(routine.clock->isRunning());
+    QCOMPARE(firstInts(started), QList<int>({ 0, 130 }));
+    routine.run(5 * 1000);
+    QCOMPARE(routine.clock->lastSeconds(), 135);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("2 15"));
+
+    // goOn runs on from where the clock stands as well.
+    routine.clock->stop();
+    QCOMPARE(stopped.count(), 2);
+    routine.clock->goOn();
+    QCOMPARE(started.last().at(0).toInt(), 135);
+}
+
+void TestZelmoClock::resetOnlyWhileStanding()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    QSignalSpy reseted(routine.clock.get(), &ZelmoClock::reseted);
+    QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
+    routine.start();
+    routine.run(10 * 1000);
+
+    routine.clock->resetClock();
+    QVERIFY(routine.clock->isRunning());
+    QCOMPARE(routine.clock->lastSeconds(), 10);
+    QCOMPARE(reseted.count(), 0);
+
+    routine.clock->reset();
+    QVERIFY(!routine.clock->isRunning());
+    QCOMPARE(routine.clock->lastSeconds(), 0);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0:00"));
+    QCOMPARE(reseted.count(), 1);
+    QCOMPARE(stopped.count(), 0);
+
+    // A standing clock goes back to 0 through the reset key too.
+    routine.start();
+    routine.run(4 * 1000);
+    routine.clock->stop();
+    routine.clock->resetClock();
+    QCOMPARE(routine.clock->lastSeconds(), 0);
+    QCOMPARE(reseted.count(), 2);
+}
+
+void TestZelmoClock::buttonsFollowState()
+{
+    Routine routine;
+    ZelmoClock *clock = routine.clock.get();
+    auto *startStop = child<QPushButton>(clock, "clockStartStop");
+    auto *reset = child<QPushButton>(clock, "clockReset");
+    QVERIFY(startStop && reset);
+    clock->setCountDown(true);
+
+    QCOMPARE(startStop->text(), QStringLiteral("Start"));
+    QVERIFY(reset->isHidden());
+    QCOMPARE(reset->text(), QStringLiteral("5:00"));
+
+    QTest::mousePress(startStop, Qt::LeftButton);
+    QVERIFY(clock->isRunning());
+    QCOMPARE(startStop->text(), QStringLiteral("Stop"));
+    QVERIFY(reset->isHidden());
+
+    routine.run(3000);
+    QTest::mousePress(startStop, Qt::LeftButton);
+    QVERIFY(!clock->isRunning());
+    QCOMPARE(startStop->text(), QStringLiteral("Weiter"));
+    QVERIFY(!reset->isHidden());
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    QCOMPARE(clock->lastSeconds(), 0);
+    QCOMPARE(clock->displayText(), QStringLiteral("5:00"));
+    QCOMPARE(startStop->text(), QStringLiteral("Start"));
+    QVERIFY(reset->isHidden());
+
+    clock->setCountDown(false);
+    QCOMPARE(reset->text(), QStringLiteral("0:00"));
+
+    // Past the maximum the clock cannot be started again.
+    routine.start();
+    routine.run(302 * 1000);
+    QVERIFY(!clock->isRunning());
+    QVERIFY(startStop->isHidden());
+}
+
+void TestZelmoClock::minuteSounds_data()
+{
+    QTest::addColumn<bool>("soundOn");
+    QTest::addColumn<bool>("useWav");
+    QTest::addColumn<bool>("countDown");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString wave = QDir::currentPath() + QStringLiteral("/WAVE/%1.wav");
+    QTest::newRow("files counting down") << true << true << true
+                                         << QStringList { wave.arg(4), wave.arg(3), wave.arg(2), wave.arg(1),
+                                                wave.arg(0) };
+    QTest::newRow("files counting up") << true << true << false
+                                       << QStringList { wave.arg(1), wave.arg(2), wave.arg(3), wave.arg(4),
+                                              wave.arg(5) };
+    QTest::newRow("beeps") << true << false << true
+                           << QStringList(QVector<QString>(5, QStringLiteral("beep")).toList());
+    QTest::newRow("sound off: the end still beeps") << false << false << true << QStringList { "beep" };
+    QTest::newRow("sound off: the end still plays its file") << false << true << true << QStringList { wave.arg(0) };
+    QTest::newRow("sound off counting up") << false << true << false << QStringList { wave.arg(5) };
+}
+
+void TestZelmoClock::minuteSounds()
+{
+    QFETCH(bool, soundOn);
+    QFETCH(bool, useWav);
+    QFETCH(bool, countDown);
+    QFETCH(QStringList, expected);
+
+    setSoundProperties(soundOn, useWav);
+    Routine routine;
+    QCOMPARE(routine.clock->isSoundOn(), soundOn);
+    QCOMPARE(routine.clock->usesSoundFile(), useWav);
+    RecordingSound sounds;
+    routine.clock->setCountDown(countDown);
+    routine.start();
+    routine.run(310 * 1000);
+    QCOMPARE(sounds.summary(), expected);
+}
+
+void TestZelmoClock::clockWithoutButtonsIsSilent()
+{
+    setSoundProperties(true, true);
+    Routine routine(false, kFullForm);
+    RecordingSound sounds;
+    QSignalSpy reseted(routine.clock.get(), &ZelmoClock::reseted);
+    QSignalSpy direction(routine.clock.get(), &ZelmoClock::countDown);
+    QSignalSpy minutes(routine.clock.get(), &ZelmoClock::minute);
+    QVERIFY(!routine.clock->findChild<QPushButton *>(QStringLiteral("clockStartStop")));
+
+    routine.clock->setCountDown(true);
+    routine.clock->setCountDown(false);
+    routine.start();
+    routine.run(310 * 1000);
+    routine.clock->reset();
+
+    QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
+    QVERIFY(sounds.requests.isEmpty());
+    QCOMPARE(reseted.count(), 0);
+    QCOMPARE(direction.count(), 0);
+}
+
+void TestZelmoClock::directionButtonReportsCountDown()
+{
+    Routine routine;
+    QSignalSpy direction(routine.clock.get(), &ZelmoClock::countDown);
+    auto *toggle = child<QToolButton>(routine.clock.get(), "clockDirection");
+    QVERIFY(toggle);
+    routine.clock->setCountDown(true);
+    QVERIFY(toggle->isChecked());
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("5:00"));
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(!routine.clock->isCountingDown());
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0:00"));
+    QCOMPARE(direction.count(), 2);
+    QCOMPARE(direction.at(0).at(0).toBool(), true);
+    QCOMPARE(direction.at(1).at(0).toBool(), false);
+
+    routine.clock->hideToggle();
+    QVERIFY(toggle->isHidden());
+    routine.clock->hideToggle(false);
+    QVERIFY(!toggle->isHidden());
+}
+
+void TestZelmoClock::setupSetAndStartInCountDown()
+{
+    Routine routine;
+    routine.clock->setCountDown(true);
+    QSignalSpy started(routine.clock.get(), &ZelmoClock::started);
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    QVERIFY(setup);
+    QVERIFY(setup->isVisible());
+    QCOMPARE(setup->windowTitle(), QStringLiteral("Zelmo Qt - ClockSetup"));
+
+    // The remaining time is entered: 2:00 left of 5:00 is 180 s elapsed.
+    child<QTimeEdit>(setup, "clockTime")->setTime(QTime(0, 2, 0));
+    QTest::mouseClick(child<QPushButton>(setup, "clockSetStart"), Qt::LeftButton);
+    QCOMPARE(firstInts(started), QList<int>({ 180 }));
+    QVERIFY(routine.clock->isRunning());
+    QVERIFY(!setup->isVisible());
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("2 00"));
+    routine.run(500);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("2:00"));
+
+    // The same dialog comes back on the next call.
+    QCOMPARE(openConfig(routine.clock.get()), setup);
+    QCOMPARE(routine.clock->findChildren<ZelmoClockConfig *>().size(), 1);
+}
+
+void TestZelmoClock::setupSetLeavesClockStanding()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    QSignalSpy started(routine.clock.get(), &ZelmoClock::started);
+    QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    child<QTimeEdit>(setup, "clockTime")->setTime(QTime(0, 1, 45));
+    QTest::mouseClick(child<QPushButton>(setup, "clockSet"), Qt::LeftButton);
+
+    QCOMPARE(firstInts(started), QList<int>({ 105 }));
+    QCOMPARE(stopped.count(), 1);
+    QVERIFY(!routine.clock->isRunning());
+    QCOMPARE(routine.clock->lastSeconds(), 105);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("1:45"));
+}
+
+void TestZelmoClock::setupShowsTimeAsClockShowsIt()
+{
+    Routine routine;
+    routine.clock->setMaxTime(8);
+    routine.clock->setCountDown(true);
+    routine.start(130);
+    routine.clock->stop();
+
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    auto *edit = child<QTimeEdit>(setup, "clockTime");
+    QCOMPARE(edit->maximumTime(), QTime(0, 8, 0));
+    QCOMPARE(edit->time(), QTime(0, 5, 50));
+    QCOMPARE(edit->currentSection(), QDateTimeEdit::MinuteSection);
+    setup->close();
+
+    routine.clock->setCountDown(false);
+    setup = openConfig(routine.clock.get());
+    QCOMPARE(edit->time(), QTime(0, 2, 10));
+}
+
+void TestZelmoClock::setupStoresSoundChoiceInDataFile()
+{
+    Routine routine;
+    QVERIFY(!routine.clock->isSoundOn());
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    auto *sound = child<QToolButton>(setup, "clockSound");
+    auto *group = child<QWidget>(setup, "clockMinuteSound");
+    auto *wav = child<QRadioButton>(setup, "clockWav");
+    auto *beep = child<QRadioButton>(setup, "clockBeep");
+    QVERIFY(sound && group && wav && beep);
+    QVERIFY(beep->isChecked());
+    QVERIFY(!group->isEnabled());
+
+    QTest::mouseClick(sound, Qt::LeftButton);
+    QVERIFY(routine.clock->isSoundOn());
+    QVERIFY(group->isEnabled());
+    QCOMPARE(storedValue("ClockSoundOn"), QStringLiteral("1"));
+    QTest::mouseClick(wav, Qt::LeftButton);
+    QVERIFY(routine.clock->usesSoundFile());
+    QCOMPARE(storedValue("ClockUseWav"), QStringLiteral("1"));
+
+    // A new clock starts with the stored choice.
+    Routine next;
+    QVERIFY(next.clock->isSoundOn());
+    QVERIFY(next.clock->usesSoundFile());
+    ZelmoClockConfig *nextSetup = openConfig(next.clock.get());
+    QVERIFY(child<QRadioButton>(nextSetup, "clockWav")->isChecked());
+    QVERIFY(child<QToolButton>(nextSetup, "clockSound")->isChecked());
+
+    QTest::mouseClick(child<QRadioButton>(nextSetup, "clockBeep"), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(nextSetup, "clockSound"), Qt::LeftButton);
+    QCOMPARE(storedValue("ClockUseWav"), QStringLiteral("0"));
+    QCOMPARE(storedValue("ClockSoundOn"), QStringLiteral("0"));
+    QVERIFY(!next.clock->isSoundOn());
+}
+
+void TestZelmoClock::compactDisplayStartsAndOpensSetup()
+{
+    Routine routine(true, ZelmoClock::CompactForm);
+    auto *display = child<LabelButton>(routine.clock.get(), "clockDisplay");
+    QVERIFY(display);
+    QVERIFY(!display->isFlat());
+    QVERIFY(!routine.clock->findChild<QPushButton *>(QStringLiteral("clockStartStop")));
+    QVERIFY(!routine.clock->hasSoundChoice());
+    QCOMPARE(display->focusPolicy(), Qt::NoFocus);
+
+    QTest::mousePress(display, Qt::LeftButton);
+    QVERIFY(routine.clock->isRunning());
+    QTest::mouseRelease(display, Qt::LeftButton);
+    QTest::mousePress(display, Qt::LeftButton);
+    QVERIFY(!routine.clock->isRunning());
+    QTest::mouseRelease(display, Qt::LeftButton);
+
+    // A right click opens the set-up, without a choice of sound.
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(2, 2));
+    QCoreApplication::sendEvent(display, &rightClick);
+    QVERIFY(rightClick.isAccepted());
+    ZelmoClockConfig *setup = routine.clock->findChild<ZelmoClockConfig *>();
+    QVERIFY(setup && setup->isVisible());
+    QVERIFY(!setup->findChild<QWidget *>(QStringLiteral("clockMinuteSound")));
+}
+
+void TestZelmoClock::timeOfDayJumpDoesNotDisturbClock()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
+    routine.time.setDateTime(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 50)));
+    routine.start();
+    routine.run(5000);
+    // Midnight, or the clock of the machine set back an hour.
+    routine.time.setDateTime(QDateTime(QDate(2024, 3, 15), QTime(22, 59, 55)));
+    routine.run(15000);
+    QVERIFY(routine.clock->isRunning());
+    QCOMPARE(stopped.count(), 0);
+    QCOMPARE(routine.clock->lastSeconds(), 20);
+}
+
+ZELMO_TEST_MAIN(TestZelmoClock)
+#include "tst_ZelmoClock.moc"
