@@ -1,4 +1,4 @@
-#include "MinuteSounds.h"
+#include "sounds/MinuteSounds.h"
 
 #include <QDataStream>
 #include <QDir>

@@ -1,5 +1,5 @@
 // Writes the routine clock's minute sounds into the folder given on the command line.
-#include "MinuteSounds.h"
+#include "sounds/MinuteSounds.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
