@@ -65,6 +65,8 @@ WertungTable::WertungTable(QWidget *parent) : QTableWidget(kRows, ColumnCount, p
     setFocusPolicy(Qt::NoFocus);
     setSortingEnabled(false);
     setTextElideMode(Qt::ElideNone);
+    // One line per exercise: a wrapped text would make its row taller than the others.
+    setWordWrap(false);
     adjustSize();
 }
 
