@@ -95,6 +95,7 @@ private slots:
     void countingUpFiveMinutes();
     void countingDownShowsRemainingTime();
     void separatorBlinksOnNewSecond();
+    void secondCountsFromItsNineHundredthMillisecond();
     void maximumInMinutesOrSeconds_data();
     void maximumInMinutesOrSeconds();
     void maximumOfPartMinutesShiftsFullMinutes();
@@ -221,6 +222,21 @@ void TestZelmoClock::separatorBlinksOnNewSecond()
     // A stopped clock shows the colon.
     routine.clock->stop();
     QCOMPARE(routine.clock->displayText(), QStringLiteral("4:58"));
+}
+
+void TestZelmoClock::secondCountsFromItsNineHundredthMillisecond()
+{
+    Routine routine;
+    routine.clock->setCountDown(false);
+    routine.start();
+    QTimerEvent tick(1);
+    routine.time.advance(899);
+    QCoreApplication::sendEvent(routine.clock.get(), &tick);
+    QCOMPARE(routine.clock->lastSeconds(), 0);
+    routine.time.advance(1);
+    QCoreApplication::sendEvent(routine.clock.get(), &tick);
+    QCOMPARE(routine.clock->lastSeconds(), 1);
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0 01"));
 }
 
 void TestZelmoClock::maximumInMinutesOrSeconds_data()
