@@ -122,6 +122,8 @@ private:
 
 void TestZelmoClock::initTestCase()
 {
+    // The test main keeps the clock's sounds from being made.
+    QVERIFY(SoundSeam::hasResponder());
     m_file = std::make_unique<DataFile>();
     QVERIFY(m_file->opened);
     TuvoProps::instance()->setDB(&m_file->db);

@@ -19,11 +19,20 @@
 #define ZELMO_INSTALL_WIDGET_GUARDS() (void)0
 #endif
 
+// Tests that link the judging library make no sound: what they do not record is dropped.
+#ifdef ZELMO_TEST_SOUND_GUARD
+#include "RecordingSound.h"
+#define ZELMO_INSTALL_SOUND_GUARD() installSilentSoundGuard()
+#else
+#define ZELMO_INSTALL_SOUND_GUARD() (void)0
+#endif
+
 /**
  * The main function of every test: an application object, the strict message
  * handler, guards that fail a test on a message box (or, with the widget
- * library, a chooser or print dialog) nobody answers, and a temporary home and
- * settings scope around the test class.
+ * library, a chooser or print dialog) nobody answers, silence for the sounds
+ * of the judging library, and a temporary home and settings scope around the
+ * test class.
  */
 #define ZELMO_TEST_MAIN(TestClass)                                                                                     \
     int main(int argc, char *argv[])                                                                                   \
@@ -40,6 +49,7 @@
         /* Guarded before the test object exists: its constructor may raise a box too. */                              \
         installUnexpectedBoxGuard();                                                                                   \
         ZELMO_INSTALL_WIDGET_GUARDS();                                                                                 \
+        ZELMO_INSTALL_SOUND_GUARD();                                                                                   \
         TestClass test;                                                                                                \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         /* Qt Test installs its own message handler when logging starts and no */                                      \
