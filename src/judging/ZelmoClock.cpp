@@ -27,7 +27,7 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
     : QWidget(parent), m_withButtons(withButtons), m_compact(withButtons && form == CompactForm)
 {
     auto *grid = new QGridLayout(this);
-    m_useSoundFile = TuvoProps::instance()->getInt("ClockUseWav", 0) != 0;
+    m_useSoundFile = TuvoProps::instance()->getInt(TuvoProps::ClockUseWav) != 0;
 
     m_display = new LabelButton(this);
     m_display->setObjectName(QStringLiteral("clockDisplay"));
@@ -83,7 +83,7 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
         connect(m_resetButton, &QPushButton::clicked, this, &ZelmoClock::resetClock);
 
         m_soundChoice = true;
-        m_soundOn = TuvoProps::instance()->getBool("ClockSoundOn", false);
+        m_soundOn = TuvoProps::instance()->getBool(TuvoProps::ClockSoundOn);
         languageChanged();
     } else {
         grid->setContentsMargins(0, 0, 0, 0);

@@ -101,7 +101,7 @@ void ZelmoClockConfig::showEvent(QShowEvent *event)
 void ZelmoClockConfig::soundToggled(bool on)
 {
     m_clock->m_soundOn = on;
-    TuvoProps::instance()->setInt("ClockSoundOn", on ? 1 : 0);
+    TuvoProps::instance()->setInt(TuvoProps::ClockSoundOn, on ? 1 : 0);
     if (m_minuteSound)
         m_minuteSound->setEnabled(on);
 }
@@ -109,7 +109,7 @@ void ZelmoClockConfig::soundToggled(bool on)
 void ZelmoClockConfig::setMode(int id)
 {
     m_clock->m_useSoundFile = id != 0;
-    TuvoProps::instance()->setInt("ClockUseWav", id);
+    TuvoProps::instance()->setInt(TuvoProps::ClockUseWav, id);
 }
 
 void ZelmoClockConfig::startClock()

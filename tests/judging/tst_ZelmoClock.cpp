@@ -142,8 +142,8 @@ void TestZelmoClock::cleanupTestCase()
 
 void TestZelmoClock::setSoundProperties(bool soundOn, bool useWav)
 {
-    QVERIFY(TuvoProps::instance()->setInt("ClockSoundOn", soundOn ? 1 : 0));
-    QVERIFY(TuvoProps::instance()->setInt("ClockUseWav", useWav ? 1 : 0));
+    QVERIFY(TuvoProps::instance()->setInt(TuvoProps::ClockSoundOn, soundOn ? 1 : 0));
+    QVERIFY(TuvoProps::instance()->setInt(TuvoProps::ClockUseWav, useWav ? 1 : 0));
 }
 
 QString TestZelmoClock::storedValue(const char *key)
