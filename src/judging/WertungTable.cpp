@@ -194,23 +194,23 @@ void WertungTable::currentLineTextcolorChanged(QColor color)
 
 void WertungTable::selectSelectedLineBackground()
 {
-    const QColor previous = m_selectionBackground;
-    ColourChooserRequest request;
-    request.initial = previous;
-    // Each colour the user points at shows on the current row at once.
-    request.currentChanged = [this](const QColor &colour) { currentLineBackgroundChanged(colour); };
-    const QColor chosen = ChooserSeam::chooseColour(request, this);
-    currentLineBackgroundChanged(chosen.isValid() ? chosen : previous);
+    chooseSelectionColour(
+        m_selectionBackground, [this](const QColor &colour) { currentLineBackgroundChanged(colour); });
 }
 
 void WertungTable::selectSelectedLineTextcolor()
 {
-    const QColor previous = m_selectionText;
+    chooseSelectionColour(m_selectionText, [this](const QColor &colour) { currentLineTextcolorChanged(colour); });
+}
+
+void WertungTable::chooseSelectionColour(QColor start, const std::function<void(const QColor &)> &apply)
+{
     ColourChooserRequest request;
-    request.initial = previous;
-    request.currentChanged = [this](const QColor &colour) { currentLineTextcolorChanged(colour); };
+    request.initial = start;
+    // Each colour the user points at shows on the current row at once.
+    request.currentChanged = apply;
     const QColor chosen = ChooserSeam::chooseColour(request, this);
-    currentLineTextcolorChanged(chosen.isValid() ? chosen : previous);
+    apply(chosen.isValid() ? chosen : start);
 }
 
 void WertungTable::adjustSize()

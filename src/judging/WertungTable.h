@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include <array>
+#include <functional>
 
 /**
  * The table in the middle of the judging screen: one row per exercise slot of
@@ -94,6 +95,12 @@ protected:
 private:
     void colourCell(int row, int column);
     void colourRow(int row);
+    /**
+     * Asks for a colour starting at start; apply shows each colour pointed at,
+     * and at the end the answer, or start again when cancelled. start is a copy:
+     * apply changes the colour it came from.
+     */
+    void chooseSelectionColour(QColor start, const std::function<void(const QColor &)> &apply);
 
     QColor m_selectionBackground;
     QColor m_selectionText;

@@ -75,6 +75,19 @@ private:
     std::vector<std::unique_ptr<QSignalSpy>> m_spies;
 };
 
+/** A key pad filtering the keys of its host, with a spy on every signal. */
+struct FilteredPad
+{
+    FilteredPad(KeymapType type, int flags) : keymap(nullptr, type, flags), spies(&keymap)
+    {
+        host.installEventFilter(&keymap);
+    }
+
+    FilterHost host;
+    WertungKeymap keymap;
+    KeymapSignals spies;
+};
+
 /** The plain text of a rich-text label. */
 QString plainText(const QLabel *label)
 {
@@ -200,14 +213,11 @@ void TestWertungKeymap::dispatchTable()
     QFETCH(int, modifiers);
     QFETCH(QStringList, expected);
 
-    FilterHost host;
-    WertungKeymap keymap(nullptr, static_cast<KeymapType>(type), flags);
-    host.installEventFilter(&keymap);
-    KeymapSignals spies(&keymap);
+    FilteredPad pad(static_cast<KeymapType>(type), flags);
 
-    QVERIFY(sendKey(&host, key, Qt::KeyboardModifiers(modifiers)));
-    QCOMPARE(spies.fired(), expected);
-    QVERIFY(host.keysSeen.isEmpty());
+    QVERIFY(sendKey(&pad.host, key, Qt::KeyboardModifiers(modifiers)));
+    QCOMPARE(pad.spies.fired(), expected);
+    QVERIFY(pad.host.keysSeen.isEmpty());
 }
 
 void TestWertungKeymap::heldKeyCountsOnceExceptExerciseKeys_data()
@@ -226,34 +236,28 @@ void TestWertungKeymap::heldKeyCountsOnceExceptExerciseKeys()
 {
     QFETCH(int, key);
     QFETCH(QStringList, expected);
-    FilterHost host;
-    WertungKeymap keymap(nullptr, KeymapZelmo, 3);
-    host.installEventFilter(&keymap);
-    KeymapSignals spies(&keymap);
+    FilteredPad pad(KeymapZelmo, 3);
 
-    QVERIFY(sendKey(&host, key, Qt::NoModifier));
-    QVERIFY(sendKey(&host, key, Qt::NoModifier, true));
-    QVERIFY(sendKey(&host, key, Qt::NoModifier, true));
-    QCOMPARE(spies.fired(), expected);
-    QVERIFY(host.keysSeen.isEmpty());
+    QVERIFY(sendKey(&pad.host, key, Qt::NoModifier));
+    QVERIFY(sendKey(&pad.host, key, Qt::NoModifier, true));
+    QVERIFY(sendKey(&pad.host, key, Qt::NoModifier, true));
+    QCOMPARE(pad.spies.fired(), expected);
+    QVERIFY(pad.host.keysSeen.isEmpty());
 }
 
 void TestWertungKeymap::everyKeyPressConsumed()
 {
-    FilterHost host;
-    WertungKeymap keymap(nullptr, KeymapZelmo, 3);
-    host.installEventFilter(&keymap);
-    KeymapSignals spies(&keymap);
-    QTest::keyClick(&host, Qt::Key_Z);
-    QTest::keyClick(&host, Qt::Key_Escape);
-    QTest::keyClick(&host, Qt::Key_Return);
-    QVERIFY(host.keysSeen.isEmpty());
-    QVERIFY(spies.fired().isEmpty());
+    FilteredPad pad(KeymapZelmo, 3);
+    QTest::keyClick(&pad.host, Qt::Key_Z);
+    QTest::keyClick(&pad.host, Qt::Key_Escape);
+    QTest::keyClick(&pad.host, Qt::Key_Return);
+    QVERIFY(pad.host.keysSeen.isEmpty());
+    QVERIFY(pad.spies.fired().isEmpty());
 
     // Without the filter the host would have seen them.
-    host.removeEventFilter(&keymap);
-    QTest::keyClick(&host, Qt::Key_Z);
-    QCOMPARE(host.keysSeen, QList<int>({ Qt::Key_Z }));
+    pad.host.removeEventFilter(&pad.keymap);
+    QTest::keyClick(&pad.host, Qt::Key_Z);
+    QCOMPARE(pad.host.keysSeen, QList<int>({ Qt::Key_Z }));
 }
 
 void TestWertungKeymap::wheelMovesBetweenExercises_data()
@@ -291,28 +295,25 @@ void TestWertungKeymap::wheelMovesBetweenExercises()
 
 void TestWertungKeymap::closedJudgementIgnoresKeysAndPad()
 {
-    FilterHost host;
-    WertungKeymap keymap(nullptr, KeymapZelmo, 3);
-    host.installEventFilter(&keymap);
-    KeymapSignals spies(&keymap);
-    auto *status = keymap.findChild<QLabel *>(QStringLiteral("keymapStatus"));
+    FilteredPad pad(KeymapZelmo, 3);
+    auto *status = pad.keymap.findChild<QLabel *>(QStringLiteral("keymapStatus"));
     QVERIFY(status);
 
-    keymap.setJudgementOpen(false);
-    QVERIFY(!keymap.isEnabled());
+    pad.keymap.setJudgementOpen(false);
+    QVERIFY(!pad.keymap.isEnabled());
     QCOMPARE(plainText(status), QStringLiteral("Wertungsbogen ist abgeschlossen"));
     for (int key : { Qt::Key_Q, Qt::Key_Down, Qt::Key_S, Qt::Key_Right })
-        QVERIFY(sendKey(&host, key, Qt::NoModifier));
-    QTest::mouseClick(keymap.findChild<KeymapButton *>(QStringLiteral("xKey")), Qt::LeftButton);
-    QTest::mouseClick(keymap.findChild<KeymapButton *>(QStringLiteral("clockKey")), Qt::LeftButton);
-    keymap.dispatchScoringKey(Qt::Key_Up, true);
-    QVERIFY(spies.fired().isEmpty());
-    QVERIFY(host.keysSeen.isEmpty());
+        QVERIFY(sendKey(&pad.host, key, Qt::NoModifier));
+    QTest::mouseClick(pad.keymap.findChild<KeymapButton *>(QStringLiteral("xKey")), Qt::LeftButton);
+    QTest::mouseClick(pad.keymap.findChild<KeymapButton *>(QStringLiteral("clockKey")), Qt::LeftButton);
+    pad.keymap.dispatchScoringKey(Qt::Key_Up, true);
+    QVERIFY(pad.spies.fired().isEmpty());
+    QVERIFY(pad.host.keysSeen.isEmpty());
 
-    keymap.setJudgementOpen(true);
+    pad.keymap.setJudgementOpen(true);
     QVERIFY(status->text().isEmpty());
-    QVERIFY(sendKey(&host, Qt::Key_Q, Qt::NoModifier));
-    QCOMPARE(spies.fired(), QStringList { "stepX(true)" });
+    QVERIFY(sendKey(&pad.host, Qt::Key_Q, Qt::NoModifier));
+    QCOMPARE(pad.spies.fired(), QStringList { "stepX(true)" });
 }
 
 void TestWertungKeymap::padButtonsSendCommands()
@@ -428,28 +429,25 @@ void TestWertungKeymap::labelsAndKeysOfTables()
 
 void TestWertungKeymap::switchingTables()
 {
-    FilterHost host;
-    WertungKeymap keymap(nullptr, KeymapZelmo, 3);
-    host.installEventFilter(&keymap);
-    KeymapSignals spies(&keymap);
-    auto *x = keymap.findChild<KeymapButton *>(QStringLiteral("xKey"));
+    FilteredPad pad(KeymapZelmo, 3);
+    auto *x = pad.keymap.findChild<KeymapButton *>(QStringLiteral("xKey"));
 
-    keymap.setKeymap(KeymapGorlax);
-    QCOMPARE(keymap.keymapType(), KeymapGorlax);
+    pad.keymap.setKeymap(KeymapGorlax);
+    QCOMPARE(pad.keymap.keymapType(), KeymapGorlax);
     QCOMPARE(x->text(), QStringLiteral("F6"));
-    QVERIFY(sendKey(&host, Qt::Key_Q, Qt::NoModifier));
-    QVERIFY(sendKey(&host, Qt::Key_F6, Qt::ControlModifier));
-    QCOMPARE(spies.fired(), QStringList { "stepX(false)" });
+    QVERIFY(sendKey(&pad.host, Qt::Key_Q, Qt::NoModifier));
+    QVERIFY(sendKey(&pad.host, Qt::Key_F6, Qt::ControlModifier));
+    QCOMPARE(pad.spies.fired(), QStringList { "stepX(false)" });
 
     // The pad's X key now sends F6.
-    spies.clear();
+    pad.spies.clear();
     QTest::mouseClick(x, Qt::LeftButton);
-    QCOMPARE(spies.fired(), QStringList { "stepX(true)" });
+    QCOMPARE(pad.spies.fired(), QStringList { "stepX(true)" });
 
     // Any other value is the Zelmo table.
-    keymap.setKeymap(static_cast<KeymapType>(9));
+    pad.keymap.setKeymap(static_cast<KeymapType>(9));
     QCOMPARE(x->text(), QStringLiteral("Q"));
-    QCOMPARE(keymap.table(), &KeymapTable::forType(KeymapZelmo));
+    QCOMPARE(pad.keymap.table(), &KeymapTable::forType(KeymapZelmo));
 }
 
 void TestWertungKeymap::groupsBuildOnlyTheirKeys()
