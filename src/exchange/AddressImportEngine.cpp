@@ -1,0 +1,333 @@
+#include "exchange/AddressImportEngine.h"
+
+#include "db/AddressDB.h"
+#include "db/Federations.h"
+#include "db/MessageSeam.h"
+#include "db/Nations.h"
+#include "db/TuvoUtil.h"
+#include "db/UciLicence.h"
+#include "exchange/AddressImport.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+/** Texts of a code column, each once, in the order met, without empty ones. */
+void collectCodes(QStringList &codes, QSet<QString> &seen, const QString &text)
+{
+    if (text.isEmpty() || seen.contains(text))
+        return;
+    seen.insert(text);
+    codes.append(text);
+}
+
+} // namespace
+
+AddressImportEngine::AddressImportEngine() = default;
+
+AddressImportEngine::~AddressImportEngine() = default;
+
+QMessageBox::StandardButton AddressImportEngine::ask(QMessageBox::Icon icon, const QString &title,
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    return MessageSeam::show(request);
+}
+
+bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
+{
+    if (!reader) {
+        errorText = tr("Das Format wird nicht unterstützt!");
+        return false;
+    }
+    clubs.clear();
+    athletes.clear();
+    errorText.clear();
+    summary = QStringLiteral("<html>");
+
+    if (!reader->readAll()) {
+        errorText = reader->errorText;
+        qDebug() << "AddressImportEngine: reading failed:" << errorText;
+        return false;
+    }
+    clubs = reader->clubs;
+    athletes = reader->athletes;
+
+    deriveClubNations();
+    tidyImportedClubs();
+    if (!mergeClubs(db))
+        return false;
+    return mergeAthletes(db);
+}
+
+void AddressImportEngine::deriveClubNations()
+{
+    // The first athlete of each club that names a nation, found in one pass.
+    QHash<int, QString> firstNation;
+    for (const Athlete &athlete : qAsConst(athletes)) {
+        if (!athlete.Nation.isEmpty() && !firstNation.contains(athlete.Verein))
+            firstNation.insert(athlete.Verein, athlete.Nation);
+    }
+    for (Club &club : clubs) {
+        if (club.Nation.isEmpty())
+            club.Nation = firstNation.value(club.ID);
+    }
+}
+
+void AddressImportEngine::tidyImportedClubs()
+{
+    QSet<int> referred;
+    for (const Athlete &athlete : qAsConst(athletes))
+        referred.insert(athlete.Verein);
+    for (Club &club : clubs) {
+        if (!athletes.isEmpty() && !referred.contains(club.ID)) {
+            // A club no entry of the file needs is not taken over.
+            club.setName(QString());
+            continue;
+        }
+        club.Verband = club.Verband.simplified();
+        club.Nation = club.Nation.simplified();
+        club.Nummer = club.Nummer.simplified();
+    }
+}
+
+bool AddressImportEngine::mergeClubs(AddressDB *db)
+{
+    TuvoDBList<Club> stored;
+    db->getVereine(stored);
+
+    // File ID to database ID. Each athlete's club is translated once, after the
+    // loop, so a file ID that equals a database ID given out earlier can never
+    // move an athlete a second time.
+    QHash<int, int> databaseIds;
+    int added = 0;
+    int identical = 0;
+    bool stopped = false;
+    for (Club &club : clubs) {
+        if (club.Name.isEmpty())
+            continue;
+        const int fileId = club.ID;
+        club.ID = 0;
+        const Club *found = stored.findSame(club, false);
+        if (!found)
+            found = stored.findSimilar(club, true);
+
+        int databaseId = 0;
+        if (found && found->ID > 0) {
+            databaseId = found->ID;
+            askClubChanges(databaseId, club, db);
+            qDebug("Verein in DB, mapping %d -> %d", fileId, databaseId);
+            ++identical;
+        } else {
+            if (interactive) {
+                editNewClub(db, club);
+                databaseId = club.ID;
+            } else {
+                databaseId = db->insertVerein(club);
+                qDebug("map Verein %d -> %d", fileId, databaseId);
+            }
+            if (databaseId > 0)
+                ++added;
+        }
+        if (databaseId < 1) {
+            stopped = true;
+            break;
+        }
+        club.ID = databaseId;
+        databaseIds.insert(fileId, databaseId);
+    }
+    summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
+                   .arg(added)
+                   .arg(identical);
+    if (stopped)
+        return false;
+
+    // An athlete whose club was not taken over (a club without name) has no
+    // club in the data file: 0 sends it to the incomplete-athlete road.
+    for (Athlete &athlete : athletes)
+        athlete.Verein = databaseIds.value(athlete.Verein, 0);
+    return true;
+}
+
+bool AddressImportEngine::mergeAthletes(AddressDB *db)
+{
+    TuvoDBList<Athlete> persons;
+    db->getPersons(persons);
+    // The same and the similar person always belong to the same club: each
+    // athlete is compared with the stored persons of its club only.
+    QHash<int, TuvoDBList<Athlete>> personsOfClub;
+    for (const Athlete &person : qAsConst(persons))
+        personsOfClub[person.Verein].append(person);
+
+    int added = 0;
+    int identical = 0;
+    bool stopped = false;
+    for (Athlete &athlete : athletes) {
+        const int fileId = athlete.ID;
+        athlete.ID = 0;
+        TuvoDBList<Athlete> &candidates = personsOfClub[athlete.Verein];
+        const Athlete *found = candidates.findSame(athlete, false);
+        if (!found)
+            found = candidates.findSimilar(athlete, true);
+
+        if (found && found->ID > 0) {
+            const int databaseId = found->ID;
+            askAthleteChanges(databaseId, athlete, db);
+            qDebug("Sportler in DB, mapping %d -> %d", fileId, databaseId);
+            ++identical;
+            athlete.ID = databaseId;
+            continue;
+        }
+
+        checkUciLicence(athlete, false);
+        if (interactive) {
+            editNewAthlete(db, athlete);
+        } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
+            db->insertAthlete(athlete);
+        } else {
+            qDebug("!sportler.isValid() 0x%x", athlete.checkFlags);
+            incompleteAthlete(db, athlete);
+        }
+        if (athlete.ID <= 0) {
+            stopped = true;
+            break;
+        }
+        qDebug("map Sportler %d -> %d", fileId, athlete.ID);
+        ++added;
+    }
+    summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
+                   .arg(added)
+                   .arg(identical);
+    return !stopped;
+}
+
+void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
+{
+    Club stored;
+    if (!db->getVerein(stored, id, true))
+        return;
+    QString changes;
+    const bool filled = stored.merge(imported, false, &changes);
+    if (!changes.isEmpty()) {
+        const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
+                                "die neuen Daten übernommen werden?")
+                                 .arg(imported.Name.toHtmlEscaped(), changes);
+        if (ask(QMessageBox::Question, QStringLiteral("Import"), text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+        stored.merge(imported, true, nullptr);
+        db->updateVerein(stored);
+    } else if (filled) {
+        db->updateVerein(stored);
+    }
+}
+
+void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
+{
+    Athlete stored;
+    if (!db->getPerson(stored, id))
+        return;
+    QString changes;
+    const bool filled = stored.merge(imported, false, &changes);
+    if (!changes.isEmpty()) {
+        const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
+                                "Daten übernommen werden?")
+                                 .arg(Person::displayName(imported).toHtmlEscaped(), changes);
+        if (ask(QMessageBox::Question, QStringLiteral("Import"), text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+        stored.merge(imported, true, nullptr);
+        db->updateAthlete(stored);
+    } else if (filled) {
+        db->updateAthlete(stored);
+    }
+}
+
+void AddressImportEngine::editNewClub(AddressDB *, Club &) { }
+
+void AddressImportEngine::incompleteAthlete(AddressDB *, Athlete &athlete)
+{
+    showMessage(tr("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
+                    .arg(Person::displayName(athlete).toHtmlEscaped()),
+        QMessageBox::Critical);
+    athlete.ID = 0;
+}
+
+void AddressImportEngine::editNewAthlete(AddressDB *, Athlete &) { }
+
+bool AddressImportEngine::importNameIcons(AddressDB *db, int bits)
+{
+    bool result = true;
+    if (bits & 1)
+        result = importNations(db) && result;
+    if (bits & 2)
+        result = importFederations(db) && result;
+    return result;
+}
+
+bool AddressImportEngine::importNations(AddressDB *db)
+{
+    QStringList texts;
+    QSet<QString> seen;
+    for (const Club &club : qAsConst(clubs))
+        collectCodes(texts, seen, club.Nation);
+    for (const Athlete &athlete : qAsConst(athletes))
+        collectCodes(texts, seen, athlete.Nation);
+
+    QStringList codes;
+    Nations::getCodes(*db, codes);
+    int added = 0;
+    int present = 0;
+    for (const QString &text : qAsConst(texts)) {
+        if (codes.contains(text)) {
+            ++present;
+            continue;
+        }
+        qDebug() << "new Nation:" << text;
+        Nations nation;
+        nation.setName(text);
+        if (db->insertNameIcon(nation) > 0)
+            ++added;
+    }
+    summary += tr("<br><b>%1 neue</b> Nationen übernommen<br><b>%2 identische</b> Nationen ignoriert<br>")
+                   .arg(added)
+                   .arg(present);
+    return true;
+}
+
+bool AddressImportEngine::importFederations(AddressDB *db)
+{
+    QStringList texts;
+    QSet<QString> seen;
+    for (const Club &club : qAsConst(clubs))
+        collectCodes(texts, seen, club.Verband);
+
+    QStringList codes;
+    Federations::getCodes(*db, codes);
+    int added = 0;
+    int present = 0;
+    for (const QString &text : qAsConst(texts)) {
+        if (codes.contains(text)) {
+            ++present;
+            continue;
+        }
+        Federations federation;
+        federation.setName(text);
+        if (db->insertNameIcon(federation) > 0)
+            ++added;
+    }
+    summary += tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>")
+                   .arg(added)
+                   .arg(present);
+    return true;
+}

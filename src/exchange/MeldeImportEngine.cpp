@@ -1,0 +1,354 @@
+#include "exchange/MeldeImportEngine.h"
+
+#include "competition/MeldeListeDB.h"
+#include "db/Competition.h"
+#include "db/TuvoUtil.h"
+#include "exchange/MeldeImporter.h"
+#include "rulebook/ReglementDB.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "sheets/SheetPrintHeader.h"
+
+#include <QDebug>
+#include <QHash>
+
+namespace {
+
+const QString importerTitle = QStringLiteral("ViLo-Qt Importer");
+
+/**
+ * The translation of every reference of a list from file IDs to database
+ * IDs, each entry once. References the file does not list become 0: an ID of
+ * the file must never reach the data file, where it would name another record.
+ */
+void translate(QList<int> &references, const QHash<int, int> &databaseIds)
+{
+    for (int &reference : references) {
+        if (reference != 0)
+            reference = databaseIds.value(reference, 0);
+    }
+}
+
+/** File ID to database ID by list position, the first of equal file IDs winning. */
+template<typename Record>
+QHash<int, int> pairIds(const TuvoDBList<Record> &fromFile, const TuvoDBList<Record> &merged)
+{
+    QHash<int, int> ids;
+    const int count = qMin(fromFile.size(), merged.size());
+    for (int i = 0; i < count; ++i) {
+        if (!ids.contains(fromFile.at(i).ID))
+            ids.insert(fromFile.at(i).ID, qMax(0, merged.at(i).ID));
+    }
+    return ids;
+}
+
+} // namespace
+
+MeldeImportEngine::MeldeImportEngine() = default;
+
+MeldeImportEngine::~MeldeImportEngine() = default;
+
+bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement)
+{
+    importedSheetIds.clear();
+    competitors.clear();
+    if (!importAddresses(reader, db))
+        return false;
+    importTeams(reader, db);
+
+    if (competitors.isEmpty()) {
+        errorText = tr("keinen 'Starter' gefunden.") + QStringLiteral("<br><br>") + reader->errorText;
+        qDebug() << "MeldeImportEngine:" << errorText;
+        // What was merged is reported all the same: clubs, athletes and teams are stored.
+        if (!reader->quiet)
+            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), QMessageBox::Information);
+        return true;
+    }
+
+    int year = reader->reglementYear();
+    if (year <= 0)
+        year = 2006;
+    const bool accepted = checkReglementYear(reglement, year);
+    if (accepted) {
+        ACCompetitorSheet sheet(db, reglement, Competition());
+        int identical = 0;
+        for (const ACCompetitorData &competitor : qAsConst(competitors)) {
+            sheet.setCompetitor(competitor);
+            prepareSheet(sheet);
+            if (!sheet.testAll(false)) {
+                importError(sheet);
+            } else {
+                if (findExistingSheet(sheet) != 0) {
+                    ++identical;
+                    continue;
+                }
+                if (interactive)
+                    editSheet(sheet);
+                else if (!sheet.testAndSave())
+                    showMessage(db->errorText().toHtmlEscaped(), QMessageBox::Critical);
+            }
+            // A failed insert leaves -1: only a stored sheet counts.
+            if (sheet.competitor.ID > 0)
+                importedSheetIds.append(sheet.competitor.ID);
+        }
+        summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
+                      "ignoriert<br>")
+                       .arg(importedSheetIds.size())
+                       .arg(identical);
+    }
+    if (!reader->quiet)
+        showMessage(summary, QMessageBox::Information);
+    return accepted;
+}
+
+void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
+{
+    competitors = reader->competitors;
+    const QHash<int, int> clubIds = pairIds(reader->clubs, clubs);
+    const QHash<int, int> athleteIds = pairIds(reader->athletes, athletes);
+    for (ACCompetitorData &competitor : competitors) {
+        // Club 0 stands for a line-up of several clubs and stays.
+        if (competitor.clubID != 0)
+            competitor.clubID = clubIds.value(competitor.clubID, 0);
+        translate(competitor.team.athletes, athleteIds);
+        translate(competitor.team.substitutes, athleteIds);
+    }
+
+    TuvoDBList<ACTeamData> stored;
+    db->getTeams(stored);
+    // The same and the similar team always ride the same discipline.
+    QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
+    for (const ACTeamData &team : qAsConst(stored))
+        teamsOfDiscipline[team.diszi].append(team);
+
+    int added = 0;
+    int updated = 0;
+    int identical = 0;
+    for (ACCompetitorData &competitor : competitors) {
+        competitor.ID = 0;
+        competitor.team.ID = 0;
+        ACTeamData team = competitor.team;
+        if (team.Name.isEmpty())
+            team.setName(competitor.name);
+
+        TuvoDBList<ACTeamData> &candidates = teamsOfDiscipline[team.diszi];
+        ACTeamData *found = candidates.findSame(team, false);
+        if (!found)
+            found = candidates.findSimilar(team, true);
+
+        if (found && found->ID > 0) {
+            competitor.team.ID = found->ID;
+            competitor.team.Name = found->Name;
+            if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
+                found->bestDate = team.bestDate;
+                found->bestPlace = team.bestPlace;
+                found->bestValue = team.bestValue;
+                if (db->updateTeam(*found))
+                    ++updated;
+                else
+                    qWarning() << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+            } else {
+                ++identical;
+            }
+            // Storing a sheet writes its personal best into the team's row: the
+            // sheet carries the team's best, so an older one never replaces it.
+            competitor.team.bestDate = found->bestDate;
+            competitor.team.bestPlace = found->bestPlace;
+            competitor.team.bestValue = found->bestValue;
+        } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
+            const int id = db->insertTeam(team);
+            if (id > 0) {
+                competitor.team.ID = id;
+                ++added;
+            } else {
+                qWarning() << "MeldeImportEngine: team" << team.Name << "not stored:" << db->errorText();
+            }
+        }
+    }
+    summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
+                  "identische</b> Teams ignoriert<br>")
+                   .arg(added)
+                   .arg(updated)
+                   .arg(identical);
+}
+
+QStringList MeldeImportEngine::reglementChanges(int year)
+{
+    enum Line { L2011, L2012, L2014, L2016, L2020, L2021, L2022, L2025, L0 };
+    QList<Line> lines;
+    if (year == 2010)
+        lines = { L2011, L2012, L2014, L2016, L2020, L2021, L2022, L2025 };
+    else if (year == 2011)
+        lines = { L2012, L2014, L2016, L2020, L2021, L2022, L2025 };
+    else if (year == 2012 || year == 2013)
+        lines = { L2014, L2016, L2020, L2021, L2022, L2025 };
+    else if (year == 2014 || year == 2015)
+        lines = { L2016, L2020, L2021, L2022, L2025 };
+    else if (year >= 2016 && year <= 2019)
+        lines = { L2020, L2021, L2022, L2025 };
+    else if (year == 2020)
+        lines = { L2021, L2022, L2025 };
+    else if (year == 2022)
+        lines = { L2022, L2025 };
+    else if (year == 2025)
+        lines = { L2025 };
+    else
+        lines = { L0 };
+
+    QStringList texts;
+    for (Line line : qAsConst(lines)) {
+        switch (line) {
+        case L2011:
+            texts << tr("<li>2011: neue Einradübungen</li>");
+            break;
+        case L2012:
+            texts << tr("<li>2012: <b>neues Reglement Einrad</b><br>neue Übungen im 1er und 2er Kunstfahren</li>");
+            break;
+        case L2014:
+            texts << tr("<li>2014: überarbeitetes Reglement Einrad</li>");
+            break;
+        case L2016:
+            texts << tr("<li>2016: überarbeitetes Reglement Kunst- und Einrad</li>");
+            break;
+        case L2020:
+            texts << tr("<li><b>2020:</b> neue Übungen im 1er und 2er Kunstfahren<br><b>stark überarbeitetes "
+                        "Reglement Mannschaften und Einrad</b></li>");
+            break;
+        case L2021:
+            texts << tr("<li><b>2021:</b> Punktwerte im 1er Kunstfahren<br>Drehsprung, Handstände");
+            break;
+        case L2022:
+            texts << tr("<li><b>2022:</b> Punktwerte im 4er/6er Kunstfahren<br>taktische Übungen");
+            break;
+        case L2025:
+            texts << QStringLiteral("<li> ")
+                    + tr("<b>2025:</b> Punktwerte Schlußübungen 1er Kunstfahren<br>neue Übungsgruppe 1113")
+                    + QStringLiteral("</li>");
+            break;
+        case L0:
+            texts << QStringLiteral("<li><b>") + tr("unbekanntes Reglement - keine Änderungen bekannt")
+                    + QStringLiteral("</b></li>");
+            break;
+        }
+    }
+    return texts;
+}
+
+bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
+{
+    if (year <= 2007) {
+        ask(QMessageBox::Critical, importerTitle,
+            tr("Die Meldung basiert auf dem <b>veralteten Reglement</b> (1998 - 2006).")
+                + tr("<br><br>Die Wertungsbogen können nicht import werden.<br>"),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    const QString version = reglement ? reglement->getVersion() : QString();
+    const int bookYear = parseDate(version.toUtf8().constData()).year();
+    if (bookYear == year)
+        return true;
+
+    QString text = tr("Sie verwenden das Reglement Stand: <b>%1</b><br>Die Meldung beruht auf dem Reglement von: "
+                      "<b>%2</b>.<br>")
+                       .arg(version.toHtmlEscaped(), QString::number(year));
+    text += tr("<br>Folgende Änderungen sind bekannt: <ul>");
+    text += reglementChanges(year).join(QString());
+    text += QStringLiteral("</ul>");
+    if (bookYear < year)
+        text += QStringLiteral("<b>") + tr("Bitte aktualisieren Sie ihre Software!<br>");
+    text += tr("<br><b>Prüfen Sie die Wertungsbögen bitte sorgfältig!</b>");
+    text += QStringLiteral("<p>") + tr("Wollen Sie die Wertungsbogen importieren?");
+    if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return false;
+    // Sheets of another rule book are each opened in the editor for checking.
+    interactive = true;
+    return true;
+}
+
+bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
+{
+    ACCompetitorData &competitor = sheet.competitor;
+    if (competitor.name.isEmpty()) {
+        const QString before = competitor.name;
+        competitor.setName(sheet.team.makeTeamName());
+        if (competitor.getDisci() > 2 && competitor.name != before) {
+            SheetPrintHeader header;
+            sheet.getHeader(header);
+            ask(QMessageBox::Information, importerTitle,
+                tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
+                   "<b>%3</b><br>nach: <b>%4</b>")
+                    .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
+                        competitor.name.toHtmlEscaped()),
+                QMessageBox::Ok, QMessageBox::Ok);
+        }
+    }
+    qDebug() << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
+    return true;
+}
+
+int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
+{
+    MeldeListeDB *db = sheet.db;
+    const ACCompetitorData &competitor = sheet.competitor;
+    const QString name = competitor.name;
+    // The same athletes (or category) and the same exercises, under any name.
+    ACCompetitorData filter = competitor;
+    filter.ID = 0;
+    filter.name.clear();
+    filter.team.ID = 0;
+
+    TuvoDBList<ACCompetitorData> found;
+    if (db->getACCompetitors(found, &filter) && !found.isEmpty()) {
+        QStringList names;
+        for (const ACCompetitorData &stored : qAsConst(found)) {
+            if (stored.name == name) {
+                if (stored.ID != 0)
+                    return stored.ID;
+                continue;
+            }
+            names << stored.name.toHtmlEscaped();
+        }
+        const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
+                                "</ul><p>Wollen Sie trotzdem importieren?")
+                                 .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
+        if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            == QMessageBox::Yes)
+            return 0;
+        return found.first().ID;
+    }
+
+    if (competitor.team.ID == 0)
+        return 0;
+    // The team's sheets with the same exercises: another line-up of the same team.
+    filter.team.ID = competitor.team.ID;
+    if (!db->getACCompetitors(found, &filter) || found.isEmpty())
+        return 0;
+    QStringList names;
+    int sameName = 0;
+    for (const ACCompetitorData &stored : qAsConst(found)) {
+        names << stored.name.toHtmlEscaped();
+        if (stored.name == name && stored.ID != 0) {
+            sameName = stored.ID;
+            break;
+        }
+    }
+    const QString text
+        = tr("Der Wertungsbogen <b>%1</b> exisitiert für das <b>Team %2 </b>bereits unter folgenden Namen:<ul><li>%3"
+             "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
+             "importieren?")
+              .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(),
+                  names.join(QStringLiteral("</li><li>")));
+    if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::No)
+        return sameName != 0 ? sameName : found.first().ID;
+    return 0;
+}
+
+void MeldeImportEngine::importError(ACCompetitorSheet &sheet)
+{
+    // The template holds no markup; the whole text is shown as text, its line breaks kept.
+    const QString text = tr("Import Error\nWbName='%1'\n\n%2").arg(sheet.competitor.name, sheet.report);
+    showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical);
+}
+
+void MeldeImportEngine::editSheet(ACCompetitorSheet &) { }
