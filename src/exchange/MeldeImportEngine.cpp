@@ -270,7 +270,10 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
     ACCompetitorData &competitor = sheet.competitor;
     if (competitor.name.isEmpty()) {
         const QString before = competitor.name;
-        competitor.setName(sheet.team.makeTeamName());
+        ACCompetitorData named = competitor;
+        named.setName(sheet.team.makeTeamName());
+        // The line-up is checked with the name it carries: set anew with it.
+        sheet.setCompetitor(named);
         if (competitor.getDisci() > 2 && competitor.name != before) {
             SheetPrintHeader header;
             sheet.getHeader(header);
@@ -319,8 +322,12 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
 
     if (competitor.team.ID == 0)
         return 0;
-    // The team's sheets with the same exercises: another line-up of the same team.
+    // The team's sheets with the same exercises. The same line-up was looked
+    // for above; a filter that still named the athletes would only find that
+    // line-up again, so it names the team alone.
     filter.team.ID = competitor.team.ID;
+    filter.team.athletes.clear();
+    filter.team.substitutes.clear();
     if (!db->getACCompetitors(found, &filter) || found.isEmpty())
         return 0;
     QStringList names;
