@@ -338,10 +338,11 @@ int findMostSimilar(const QStringList &list, const QString &text, double *score)
     return index;
 }
 
-void showMessage(const QString &text, int icon)
+void showMessage(const QString &text, int icon, Qt::TextFormat format)
 {
     MessageRequest request;
     request.icon = static_cast<QMessageBox::Icon>(icon);
+    request.format = format;
     request.title = QStringLiteral("ViLo - Qt");
     request.text = text;
     request.buttons = QMessageBox::Ok;

@@ -73,9 +73,11 @@ int findMostSimilar(const QStringList &list, const QString &text, double *score 
 /**
  * The shared message box over the active window. The icon is a QMessageBox::Icon
  * (1 information, 2 warning, 3 critical), taken as a number so the data code
- * needs no widget header.
+ * needs no widget header. Qt::RichText where the text holds outside values
+ * escaped for HTML: guessing the format would show an escaped text without tags
+ * as it is.
  */
-void showMessage(const QString &text, int icon = 1);
+void showMessage(const QString &text, int icon = 1, Qt::TextFormat format = Qt::AutoText);
 
 void ensureSuffix(QString &fileName, const QString &suffix);
 /** Copies source onto target without ever losing the old target on failure. */

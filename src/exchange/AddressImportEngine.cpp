@@ -39,6 +39,7 @@ QMessageBox::StandardButton AddressImportEngine::ask(QMessageBox::Icon icon, con
     request.text = text;
     request.buttons = buttons;
     request.defaultButton = defaultButton;
+    request.format = Qt::RichText;
     return MessageSeam::show(request);
 }
 
@@ -259,7 +260,7 @@ void AddressImportEngine::incompleteAthlete(AddressDB *, Athlete &athlete)
 {
     showMessage(tr("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
                     .arg(Person::displayName(athlete).toHtmlEscaped()),
-        QMessageBox::Critical);
+        QMessageBox::Critical, Qt::RichText);
     athlete.ID = 0;
 }
 

@@ -60,7 +60,8 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
         qDebug() << "MeldeImportEngine:" << errorText;
         // What was merged is reported all the same: clubs, athletes and teams are stored.
         if (!reader->quiet)
-            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), QMessageBox::Information);
+            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), QMessageBox::Information,
+                Qt::RichText);
         return true;
     }
 
@@ -84,7 +85,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                 if (interactive)
                     editSheet(sheet);
                 else if (!sheet.testAndSave())
-                    showMessage(db->errorText().toHtmlEscaped(), QMessageBox::Critical);
+                    showMessage(db->errorText().toHtmlEscaped(), QMessageBox::Critical, Qt::RichText);
             }
             // A failed insert leaves -1: only a stored sheet counts.
             if (sheet.competitor.ID > 0)
@@ -96,7 +97,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                        .arg(identical);
     }
     if (!reader->quiet)
-        showMessage(summary, QMessageBox::Information);
+        showMessage(summary, QMessageBox::Information, Qt::RichText);
     return accepted;
 }
 
@@ -271,7 +272,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
     if (competitor.name.isEmpty()) {
         const QString before = competitor.name;
         ACCompetitorData named = competitor;
-        named.setName(sheet.team.makeTeamName());
+        named.setName(sheet.team.makeTeamName(false, nullptr));
         // The line-up is checked with the name it carries: set anew with it.
         sheet.setCompetitor(named);
         if (competitor.getDisci() > 2 && competitor.name != before) {
@@ -355,7 +356,8 @@ void MeldeImportEngine::importError(ACCompetitorSheet &sheet)
 {
     // The template holds no markup; the whole text is shown as text, its line breaks kept.
     const QString text = tr("Import Error\nWbName='%1'\n\n%2").arg(sheet.competitor.name, sheet.report);
-    showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical);
+    showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical,
+        Qt::RichText);
 }
 
 void MeldeImportEngine::editSheet(ACCompetitorSheet &) { }

@@ -203,6 +203,7 @@ private slots:
             const MessageRequest &box = boxes.last();
             QCOMPARE(box.title, QStringLiteral("Import"));
             QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.format, Qt::RichText);
             QVERIFY(box.text.contains(club ? QStringLiteral("für den Verein <b>RV &lt;b&gt;Beta&lt;/b&gt;</b>:<p>")
                                            : QStringLiteral("für <b>%1</b>:<p>").arg(Person::displayName(storedAthlete))));
             QVERIFY(box.text.contains(QStringLiteral("111 --> 222")));
@@ -324,6 +325,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
         QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().format, Qt::RichText);
         QCOMPARE(boxes.last().text, QStringLiteral("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
                                         .arg(Person::displayName(broken).toHtmlEscaped()));
         QVERIFY(boxes.last().text.contains(QStringLiteral("&lt;i&gt;Bach&lt;/i&gt;")));

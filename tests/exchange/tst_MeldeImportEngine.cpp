@@ -350,8 +350,10 @@ private slots:
         QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
         const MessageRequest &question = boxes.requests.first();
         QCOMPARE(question.title, QStringLiteral("findSimilar"));
-        QVERIFY(question.text.startsWith(QStringLiteral("Die Team <b>Vierer</b> und <b>")));
-        QVERIFY(question.text.endsWith(QStringLiteral("Handelt es sich um den gleichen Team ?")));
+        QCOMPARE(question.text,
+            QStringLiteral("Die Team <b>Vierer</b> und <b>Die &lt;b&gt;Vier&lt;/b&gt;</b> sind sehr ähnlich.<p>"
+                           "Handelt es sich um den gleichen Team ?"));
+        QCOMPARE(question.format, Qt::RichText);
         QCOMPARE(engine.competitors.first().team.ID, found ? storedTeam : 0);
         if (found)
             QCOMPARE(engine.competitors.first().team.Name, team.Name);
@@ -603,7 +605,9 @@ private slots:
         QCOMPARE(boxes.requests.at(0).text,
             QStringLiteral("Import Error<br>WbName='&lt;a href='x'&gt;Kür&lt;/a&gt;'<br><br>02: Nr 2: Übung '1999a' "
                            "nicht im Reglement<br>"));
+        QCOMPARE(boxes.requests.at(0).format, Qt::RichText);
         QCOMPARE(boxes.requests.at(1).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.requests.at(1).format, Qt::RichText);
         QVERIFY2(boxes.requests.at(1).text.contains(QStringLiteral("kein Platz &lt;mehr&gt;")),
             qPrintable(boxes.requests.at(1).text));
         QCOMPARE(sheetNames(file), QStringList { "Kür Berta" });
