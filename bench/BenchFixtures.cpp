@@ -261,6 +261,11 @@ const CompetitionFixture *BenchFixtures::competition(int sheets)
     return fetch(m_competitions, sheets, "competition", &BenchFixtures::makeCompetition);
 }
 
+const ImportFixture *BenchFixtures::import(int athletes)
+{
+    return fetch(m_imports, athletes, "import", &BenchFixtures::makeImport);
+}
+
 bool BenchFixtures::makePersons(PersonFixture &fixture, int count)
 {
     fixture.stored = count;

@@ -1,10 +1,13 @@
 #ifndef BENCHFIXTURES_H
 #define BENCHFIXTURES_H
 
+#include "RawSqlite.h"
+
 #include "db/Athlete.h"
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -39,6 +42,26 @@ struct CompetitionFixture
 };
 
 /**
+ * The entry-list import: a data file of stored clubs and persons, an entry
+ * list to import into it, and the rows that import writes, for the floor to
+ * write again.
+ */
+struct ImportFixture
+{
+    /** The data file before the import (the fixture's path names it); each run imports into a copy. */
+    QString path;
+    /** The "Meldung" document, written for the rule book's year. */
+    QString entryList;
+    QString ruleBook;
+    int athletes = 0;
+    int sheets = 0;
+    /** How many of the file's athletes are stored persons already. */
+    int storedAthletes = 0;
+    /** Per table, the statement that writes one row and the rows the import wrote (new or changed). */
+    QList<QPair<QString, QList<RawRow>>> writtenRows;
+};
+
+/**
  * The data files the benchmarks run on, each made once per process through
  * the layers themselves, in a temporary folder that lives as long as the
  * process. Every generator uses a fixed seed, so two runs measure the same
@@ -57,6 +80,8 @@ public:
     const JudgementFixture *judgements(int count);
     /** A full data file with one competition of that many sheets, each judged by three juries. */
     const CompetitionFixture *competition(int sheets);
+    /** An entry list of that many athletes (half as many sheets) for a file of 5,000 persons in 100 clubs. */
+    const ImportFixture *import(int athletes);
 
     QString error() const { return m_error; }
     /** True while a data file is being made: its warnings are not those of a measurement. */
@@ -73,6 +98,8 @@ private:
     bool makePersons(PersonFixture &fixture, int stored);
     bool makeJudgements(JudgementFixture &fixture, int count);
     bool makeCompetition(CompetitionFixture &fixture, int sheets);
+    /** Defined with the import case's generators (ImportFixture.cpp). */
+    bool makeImport(ImportFixture &fixture, int athletes);
     bool fail(const QString &reason);
 
     static bool s_making;
@@ -81,6 +108,7 @@ private:
     QMap<int, PersonFixture> m_persons;
     QMap<int, JudgementFixture> m_judgements;
     QMap<int, CompetitionFixture> m_competitions;
+    QMap<int, ImportFixture> m_imports;
     QMap<QString, QString> m_failures;
     QString m_error;
 };

@@ -92,6 +92,76 @@ bool RawSqlite::stepOnce(sqlite3_stmt *statement)
     return true;
 }
 
+bool RawSqlite::readRows(const QString &sql, QList<RawRow> &rows)
+{
+    rows.clear();
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (!m_db || sqlite3_prepare_v2(m_db, text.constData(), text.size(), &statement, nullptr) != SQLITE_OK) {
+        m_error = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
+        sqlite3_finalize(statement);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        RawRow row(sqlite3_column_count(statement));
+        for (int c = 0; c < row.size(); ++c) {
+            RawValue &value = row[c];
+            value.type = sqlite3_column_type(statement, c);
+            switch (value.type) {
+            case SQLITE_INTEGER:
+                value.integer = sqlite3_column_int64(statement, c);
+                break;
+            case SQLITE_FLOAT:
+                value.real = sqlite3_column_double(statement, c);
+                break;
+            case SQLITE_TEXT:
+            case SQLITE_BLOB: {
+                const void *data = sqlite3_column_blob(statement, c);
+                value.bytes = QByteArray(static_cast<const char *>(data), sqlite3_column_bytes(statement, c));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        rows.append(row);
+    }
+    if (rc != SQLITE_DONE)
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+bool RawSqlite::writeRows(sqlite3_stmt *statement, const QList<RawRow> &rows)
+{
+    for (const RawRow &row : rows) {
+        for (int c = 0; c < row.size(); ++c) {
+            const RawValue &value = row.at(c);
+            switch (value.type) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(statement, c + 1, value.integer);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(statement, c + 1, value.real);
+                break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text(statement, c + 1, value.bytes.constData(), value.bytes.size(), SQLITE_STATIC);
+                break;
+            case SQLITE_BLOB:
+                sqlite3_bind_blob(statement, c + 1, value.bytes.constData(), value.bytes.size(), SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_null(statement, c + 1);
+                break;
+            }
+        }
+        if (!stepOnce(statement))
+            return false;
+    }
+    return true;
+}
+
 void RawSqlite::finalizeAll()
 {
     for (sqlite3_stmt *statement : m_statements)

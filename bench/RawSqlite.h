@@ -5,8 +5,28 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QByteArray>
+#include <QVector>
+
 struct sqlite3;
 struct sqlite3_stmt;
+
+/** One value of a row as SQLite stores it: its storage class and its content. */
+struct RawValue
+{
+    /** SQLITE_INTEGER (1), SQLITE_FLOAT (2), SQLITE_TEXT (3), SQLITE_BLOB (4) or SQLITE_NULL (5). */
+    int type = 5;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+
+    bool operator==(const RawValue &other) const
+    {
+        return type == other.type && integer == other.integer && real == other.real && bytes == other.bytes;
+    }
+};
+
+using RawRow = QVector<RawValue>;
 
 /**
  * A bare SQLite connection for the floors of the benchmarks: the same open
@@ -38,6 +58,11 @@ public:
     int stepAll(sqlite3_stmt *statement);
     /** Steps a statement without result rows once and resets it. */
     bool stepOnce(sqlite3_stmt *statement);
+
+    /** Every row of a query with its values as stored; false with the reason in error(). */
+    bool readRows(const QString &sql, QList<RawRow> &rows);
+    /** Binds each row to the prepared statement in turn and steps it once. */
+    bool writeRows(sqlite3_stmt *statement, const QList<RawRow> &rows);
 
     sqlite3 *handle() const { return m_db; }
     QString error() const { return m_error; }

@@ -169,6 +169,14 @@ QStringList filterConditions(const ACCompetitorData &filter)
     return conditions;
 }
 
+// Looking for a stored sheet with the same exercises (the import does it for
+// every sheet it reads) would otherwise scan the whole table. An index changes
+// nothing for other readers of the file.
+bool ensureChecksumIndex(TuvoDB *db)
+{
+    return db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS starter_Prufsumme ON %1 ( Prufsumme );").arg(table()));
+}
+
 } // namespace
 
 bool ACCompetitorData::createTable(TuvoDB *db)
@@ -183,7 +191,8 @@ bool ACCompetitorData::createTable(TuvoDB *db)
     const bool created
         = db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))));
     const bool teams = ACTeamData::createTable(db);
-    return created && teams;
+    const bool index = created && ensureChecksumIndex(db);
+    return created && teams && index;
 }
 
 bool ACCompetitorData::upgradeTable(TuvoDB *db)
@@ -212,7 +221,8 @@ bool ACCompetitorData::upgradeTable(TuvoDB *db)
         qDebug() << sql;
     }
     const bool teams = ACTeamData::upgradeTable(db);
-    return result && teams;
+    const bool index = ensureChecksumIndex(db);
+    return result && teams && index;
 }
 
 QString ACCompetitorData::sqlInsertOrReplace()

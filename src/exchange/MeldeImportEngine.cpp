@@ -82,9 +82,11 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                     ++identical;
                     continue;
                 }
+                // The sheet has just passed its checks unchanged: it is stored as
+                // testAndSave would store a new sheet, without checking it twice.
                 if (interactive)
                     editSheet(sheet);
-                else if (!sheet.testAndSave())
+                else if (db->insertACCompetitor(sheet.competitor) <= 0)
                     showMessage(db->errorText().toHtmlEscaped(), QMessageBox::Critical, Qt::RichText);
             }
             // A failed insert leaves -1: only a stored sheet counts.

@@ -60,6 +60,17 @@ QList<int> idsOf(const TuvoDBList<ACCompetitorData> &list)
     return ids;
 }
 
+QStringList indexesOfStarter(TuvoDB &db)
+{
+    QueryResult result;
+    db.select("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'starter' AND sql IS NOT NULL;",
+        result);
+    QStringList names;
+    for (const QStringList &row : result.rows)
+        names << row.value(0);
+    return names;
+}
+
 QString columnValue(TuvoDB &db, const QString &column, int id)
 {
     QueryResult result;
@@ -95,6 +106,7 @@ class TestStarterTable : public QObject
 
 private slots:
     void createMakesBothTables();
+    void sheetsWithSameExercisesFoundByIndex();
     void storeStatementOfSheetWithoutTeam();
     void storeStatementUpdatesTeamBest();
     void insertAndReadBack();
@@ -141,8 +153,25 @@ void TestStarterTable::createMakesBothTables()
     QCOMPARE(columns.at(17), QStringLiteral("u0"));
     QCOMPARE(columns.at(46), QStringLiteral("u29"));
     QCOMPARE(columns.last(), QStringLiteral("teamID"));
+    QCOMPARE(indexesOfStarter(data.db), QStringList { "starter_Prufsumme" });
     // A second call upgrades the complete tables and succeeds.
     QVERIFY(ACCompetitorData::createTable(&data.db));
+}
+
+void TestStarterTable::sheetsWithSameExercisesFoundByIndex()
+{
+    TempDatabase data;
+    QVERIFY(ACCompetitorData::createTable(&data.db));
+    // The conditions of a search for the same sheet: athlete, discipline and exercises.
+    QueryResult plan;
+    QVERIFY(data.db.select("EXPLAIN QUERY PLAN SELECT starter.ID FROM starter LEFT JOIN Teams ON starter.teamID = "
+                           "Teams.ID WHERE starter.Diszi = '1' AND starter.s0 = 5 AND starter.Prufsumme = 1234;",
+        plan));
+    QStringList steps;
+    for (int row = 0; row < plan.rowCount(); ++row)
+        steps << plan.rows.at(row).join(QLatin1Char(' '));
+    QVERIFY2(steps.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX starter_Prufsumme")),
+        qPrintable(steps.join(QLatin1Char('\n'))));
 }
 
 void TestStarterTable::storeStatementOfSheetWithoutTeam()
@@ -528,6 +557,7 @@ void TestStarterTable::upgradeFromTwentyEightExercises()
 
     QVERIFY(ACCompetitorData::upgradeTable(&data.db));
     QCOMPARE(data.columns("starter").size(), 48);
+    QCOMPARE(indexesOfStarter(data.db), QStringList { "starter_Prufsumme" });
 }
 
 void TestStarterTable::upgradeOfWriteProtectedFileChangesNothing()
@@ -540,6 +570,7 @@ void TestStarterTable::upgradeOfWriteProtectedFileChangesNothing()
     QVERIFY(ACCompetitorData::upgradeTable(&data.db));
     QCOMPARE(data.columns("starter").size(), 45);
     QCOMPARE(data.columns("Teams").size(), 13);
+    QVERIFY(indexesOfStarter(data.db).isEmpty());
 }
 
 void TestStarterTable::upgradeReportsFailedStatement()
