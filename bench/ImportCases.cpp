@@ -89,8 +89,8 @@ void case6_import_entries(benchmark::State &state)
     }
     MessageSeam::setResponder(previous);
     state.SetLabel(std::to_string(stored) + " of " + std::to_string(fixture->sheets) + " sheets, "
-        + std::to_string(fixture->storedAthletes) + " athletes known, " + std::to_string(questions)
-        + " questions, " + std::to_string(otherBoxes) + " other boxes");
+        + std::to_string(fixture->storedAthletes) + " athletes known, " + std::to_string(questions) + " questions, "
+        + std::to_string(otherBoxes) + " other boxes");
 }
 
 /** The floor: the rows that import writes, bulk-inserted with prepared statements in one transaction. */

@@ -26,14 +26,15 @@ const QDate edition(2025, 1, 1);
 
 const char *const maleNames[] = { "Lukas", "Jonas", "Felix", "Maximilian", "Leon", "Paul", "Tim", "Niklas", "Jan",
     "David", "Simon", "Moritz", "Florian", "Tobias", "Julian", "Fabian", "Philipp", "Stefan", "Andreas", "Michael" };
-const char *const femaleNames[] = { "Anna", "Lena", "Laura", "Julia", "Sarah", "Lisa", "Hannah", "Lea", "Marie",
-    "Sophie", "Katharina", "Johanna", "Carina", "Melanie", "Nadine", "Sabrina", "Jana", "Vanessa", "Franziska",
-    "Theresa" };
+const char *const femaleNames[]
+    = { "Anna", "Lena", "Laura", "Julia", "Sarah", "Lisa", "Hannah", "Lea", "Marie", "Sophie", "Katharina", "Johanna",
+          "Carina", "Melanie", "Nadine", "Sabrina", "Jana", "Vanessa", "Franziska", "Theresa" };
 const char *const stems[] = { "Berg", "Wald", "Stein", "Hof", "Brunn", "Feld", "Linden", "Hagen", "Holz", "Kirch",
     "Roth", "Schwarz", "Weiß", "Neu", "Alt", "Grün", "Ober", "Unter", "Hoch", "Breit", "Lang", "Kurz", "Sommer",
     "Winter", "Eich", "Buch", "Tann", "Mühl", "Bach", "Rosen" };
 const char *const surnameEndings[] = { "mann", "er", "hauser", "inger", "meier", "huber", "bauer", "ner" };
-const char *const townEndings[] = { "heim", "hausen", "dorf", "stadt", "feld", "bach", "burg", "au", "ingen", "weiler" };
+const char *const townEndings[]
+    = { "heim", "hausen", "dorf", "stadt", "feld", "bach", "burg", "au", "ingen", "weiler" };
 
 template<typename T, int N> const T &pick(std::mt19937 &rng, const T (&pool)[N])
 {
@@ -60,8 +61,8 @@ Athlete randomPerson(std::mt19937 &rng, int club, Geschlecht gender, bool adult)
     person.gender = gender;
     const int first = adult ? 1971 : 1960;
     const int span = adult ? 34 : 57;
-    person.birthDate = QDate(first + static_cast<int>(rng() % span), 1 + static_cast<int>(rng() % 12),
-        1 + static_cast<int>(rng() % 28));
+    person.birthDate = QDate(
+        first + static_cast<int>(rng() % span), 1 + static_cast<int>(rng() % 12), 1 + static_cast<int>(rng() % 28));
     person.setNation(QStringLiteral("GER"));
     person.Verein = club;
     person.Attributes = ATTRIBUTE_ATHLETE;
@@ -361,8 +362,8 @@ bool BenchFixtures::makeImport(ImportFixture &fixture, int athletes)
         WertungListeDB db;
         XmlImport reader(fixture.entryList);
         MeldeImportEngine engine;
-        const bool imported = book.open(fixture.ruleBook, true) && db.open(reference)
-            && engine.importEntries(&reader, &db, &book);
+        const bool imported
+            = book.open(fixture.ruleBook, true) && db.open(reference) && engine.importEntries(&reader, &db, &book);
         MessageSeam::setResponder(previous);
         if (!imported)
             return fail(QStringLiteral("reference import: ") + engine.errorText + db.errorText());

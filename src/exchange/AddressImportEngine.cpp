@@ -30,8 +30,8 @@ AddressImportEngine::AddressImportEngine() = default;
 
 AddressImportEngine::~AddressImportEngine() = default;
 
-QMessageBox::StandardButton AddressImportEngine::ask(QMessageBox::Icon icon, const QString &title,
-    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton AddressImportEngine::ask(QMessageBox::Icon icon, const QString &title, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     MessageRequest request;
     request.icon = icon;
@@ -218,9 +218,10 @@ void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
     if (!changes.isEmpty()) {
-        const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
-                                "die neuen Daten übernommen werden?")
-                                 .arg(imported.Name.toHtmlEscaped(), changes);
+        const QString text
+            = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
+                 "die neuen Daten übernommen werden?")
+                  .arg(imported.Name.toHtmlEscaped(), changes);
         if (ask(QMessageBox::Question, QStringLiteral("Import"), text, QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Yes)
             != QMessageBox::Yes)
@@ -254,17 +255,19 @@ void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
     }
 }
 
-void AddressImportEngine::editNewClub(AddressDB *, Club &) { }
+void AddressImportEngine::editNewClub(AddressDB *, Club &)
+{ }
 
 void AddressImportEngine::incompleteAthlete(AddressDB *, Athlete &athlete)
 {
-    showMessage(tr("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
-                    .arg(Person::displayName(athlete).toHtmlEscaped()),
+    showMessage(
+        tr("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!").arg(Person::displayName(athlete).toHtmlEscaped()),
         QMessageBox::Critical, Qt::RichText);
     athlete.ID = 0;
 }
 
-void AddressImportEngine::editNewAthlete(AddressDB *, Athlete &) { }
+void AddressImportEngine::editNewAthlete(AddressDB *, Athlete &)
+{ }
 
 bool AddressImportEngine::importNameIcons(AddressDB *db, int bits)
 {

@@ -29,8 +29,7 @@ void translate(QList<int> &references, const QHash<int, int> &databaseIds)
 }
 
 /** File ID to database ID by list position, the first of equal file IDs winning. */
-template<typename Record>
-QHash<int, int> pairIds(const TuvoDBList<Record> &fromFile, const TuvoDBList<Record> &merged)
+template<typename Record> QHash<int, int> pairIds(const TuvoDBList<Record> &fromFile, const TuvoDBList<Record> &merged)
 {
     QHash<int, int> ids;
     const int count = qMin(fromFile.size(), merged.size());
@@ -346,8 +345,7 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
         = tr("Der Wertungsbogen <b>%1</b> exisitiert für das <b>Team %2 </b>bereits unter folgenden Namen:<ul><li>%3"
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
-              .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(),
-                  names.join(QStringLiteral("</li><li>")));
+              .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
     if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::No)
         return sameName != 0 ? sameName : found.first().ID;
@@ -358,8 +356,9 @@ void MeldeImportEngine::importError(ACCompetitorSheet &sheet)
 {
     // The template holds no markup; the whole text is shown as text, its line breaks kept.
     const QString text = tr("Import Error\nWbName='%1'\n\n%2").arg(sheet.competitor.name, sheet.report);
-    showMessage(text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical,
-        Qt::RichText);
+    showMessage(
+        text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical, Qt::RichText);
 }
 
-void MeldeImportEngine::editSheet(ACCompetitorSheet &) { }
+void MeldeImportEngine::editSheet(ACCompetitorSheet &)
+{ }

@@ -63,8 +63,8 @@ QList<int> idsOf(const TuvoDBList<ACCompetitorData> &list)
 QStringList indexesOfStarter(TuvoDB &db)
 {
     QueryResult result;
-    db.select("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'starter' AND sql IS NOT NULL;",
-        result);
+    db.select(
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'starter' AND sql IS NOT NULL;", result);
     QStringList names;
     for (const QStringList &row : result.rows)
         names << row.value(0);

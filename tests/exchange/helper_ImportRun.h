@@ -160,15 +160,15 @@ inline QByteArray entryListXml(const QList<Entry> &entries, const QString &regle
     auto person = [&](const char *tag, const EntryPerson &p) {
         QString xml = QStringLiteral("<%1>").arg(QLatin1String(tag));
         xml += element("Lizenznummer", p.licence) + element("Nation", QStringLiteral("GER"))
-            + element("Jahrgang", QString::number(p.year)) + element("Vorname", p.first)
-            + element("Nachname", p.last) + element("Geschlecht", p.gender)
-            + QStringLiteral("<Geb Tag=\"12\" Monat=\"4\"/>");
+            + element("Jahrgang", QString::number(p.year)) + element("Vorname", p.first) + element("Nachname", p.last)
+            + element("Geschlecht", p.gender) + QStringLiteral("<Geb Tag=\"12\" Monat=\"4\"/>");
         if (!p.club.isEmpty())
             xml += element("Verein", p.club);
         return xml + QStringLiteral("</%1>").arg(QLatin1String(tag));
     };
 
-    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n<Version>20030602</Version>\n");
+    QString xml
+        = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n<Version>20030602</Version>\n");
     xml += QStringLiteral("<Software>") + element("Programm", QStringLiteral("ZelmoTronvelt"))
         + element("Release", QStringLiteral("4.3.6")) + element("Reglement", reglement)
         + QStringLiteral("</Software>\n<Startpositionen>\n");

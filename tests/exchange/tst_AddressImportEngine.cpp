@@ -122,8 +122,8 @@ private slots:
         QVERIFY(engine.importAddresses(&reader, &file.db));
         QCOMPARE(engine.calls, QStringList { "incompleteAthlete Adler" });
         QCOMPARE(storedClubNames(file), (QStringList { "RV Alpha", "RV Beta" }));
-        QCOMPARE(file.column(QStringLiteral("SELECT Nation FROM vereine ORDER BY ID;")),
-            (QStringList { "AUT", "SUI" }));
+        QCOMPARE(
+            file.column(QStringLiteral("SELECT Nation FROM vereine ORDER BY ID;")), (QStringList { "AUT", "SUI" }));
         QVERIFY(engine.summary.contains(QStringLiteral("<b>2 neue</b> Vereine übernommen<br><b>0 identische</b>")));
     }
 
@@ -152,16 +152,21 @@ private slots:
         QTest::addColumn<QString>("filled");
 
         // The stored record has value "111" and an empty field; the file brings the field's "12345".
-        QTest::newRow("athlete, Yes") << false << "222" << int(QMessageBox::Yes) << true << "222" << "12345";
+        QTest::newRow("athlete, Yes") << false << "222" << int(QMessageBox::Yes) << true << "222"
+                                      << "12345";
         QTest::newRow("athlete, No leaves empty fields empty")
-            << false << "222" << int(QMessageBox::No) << true << "111" << "";
+            << false << "222" << int(QMessageBox::No) << true << "111"
+            << "";
         QTest::newRow("athlete, only an empty field: filled silently")
-            << false << "111" << int(QMessageBox::NoButton) << false << "111" << "12345";
-        QTest::newRow("club, Yes") << true << "222" << int(QMessageBox::Yes) << true << "222" << "12345";
-        QTest::newRow("club, No leaves empty fields empty")
-            << true << "222" << int(QMessageBox::No) << true << "111" << "";
+            << false << "111" << int(QMessageBox::NoButton) << false << "111"
+            << "12345";
+        QTest::newRow("club, Yes") << true << "222" << int(QMessageBox::Yes) << true << "222"
+                                   << "12345";
+        QTest::newRow("club, No leaves empty fields empty") << true << "222" << int(QMessageBox::No) << true << "111"
+                                                            << "";
         QTest::newRow("club, only an empty field: filled silently")
-            << true << "111" << int(QMessageBox::NoButton) << false << "111" << "12345";
+            << true << "111" << int(QMessageBox::NoButton) << false << "111"
+            << "12345";
     }
 
     void changeQuestion()
@@ -204,8 +209,9 @@ private slots:
             QCOMPARE(box.title, QStringLiteral("Import"));
             QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(box.format, Qt::RichText);
-            QVERIFY(box.text.contains(club ? QStringLiteral("für den Verein <b>RV &lt;b&gt;Beta&lt;/b&gt;</b>:<p>")
-                                           : QStringLiteral("für <b>%1</b>:<p>").arg(Person::displayName(storedAthlete))));
+            QVERIFY(
+                box.text.contains(club ? QStringLiteral("für den Verein <b>RV &lt;b&gt;Beta&lt;/b&gt;</b>:<p>")
+                                       : QStringLiteral("für <b>%1</b>:<p>").arg(Person::displayName(storedAthlete))));
             QVERIFY(box.text.contains(QStringLiteral("111 --> 222")));
             QVERIFY(box.text.endsWith(QStringLiteral("<p>Sollen die neuen Daten übernommen werden?")));
         }
@@ -326,8 +332,9 @@ private slots:
         QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
         QCOMPARE(boxes.last().icon, QMessageBox::Critical);
         QCOMPARE(boxes.last().format, Qt::RichText);
-        QCOMPARE(boxes.last().text, QStringLiteral("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
-                                        .arg(Person::displayName(broken).toHtmlEscaped()));
+        QCOMPARE(boxes.last().text,
+            QStringLiteral("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")
+                .arg(Person::displayName(broken).toHtmlEscaped()));
         QVERIFY(boxes.last().text.contains(QStringLiteral("&lt;i&gt;Bach&lt;/i&gt;")));
         // What came before stays stored; nothing after the stop is merged.
         QCOMPARE(file.column(QStringLiteral("SELECT Nachname FROM sportler;")), QStringList { "Adler" });
@@ -444,8 +451,8 @@ private slots:
     {
         DataFile file;
         ScriptedReader reader;
-        reader.fileClubs << fileClub(-1, QStringLiteral("RV Alpha"), "GER") << fileClub(-2, QStringLiteral("RV Beta"), "XYZ")
-                         << fileClub(-3, QStringLiteral("RV Gamma"));
+        reader.fileClubs << fileClub(-1, QStringLiteral("RV Alpha"), "GER")
+                         << fileClub(-2, QStringLiteral("RV Beta"), "XYZ") << fileClub(-3, QStringLiteral("RV Gamma"));
         reader.fileClubs[0].Verband = QStringLiteral("BAY");
         reader.fileClubs[1].Verband = QStringLiteral("QQQ");
         RecordingResponder boxes;

@@ -105,8 +105,7 @@ private:
     {
         QList<int> ids;
         for (const QString &letter : letters) {
-            Athlete athlete
-                = fileAthlete(0, club, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+            Athlete athlete = fileAthlete(0, club, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
             ids << file.db.insertAthlete(athlete);
         }
         return ids;
@@ -241,14 +240,18 @@ private slots:
         QTest::addColumn<QString>("teamBest");
 
         // The stored team's best is of 01.05.2024.
-        QTest::newRow("new team with e-mail") << "" << "vier@example.org" << false << "" << 1 << 0 << 0 << "";
-        QTest::newRow("new team with a substitute") << "" << "" << true << "" << 1 << 0 << 0 << "";
-        QTest::newRow("new team without e-mail or substitute") << "" << "" << false << "" << 0 << 0 << 0 << "";
-        QTest::newRow("stored team, newer best")
-            << "ABCD" << "" << false << "02.06.2025" << 0 << 1 << 0 << "02.06.2025";
-        QTest::newRow("stored team, older best")
-            << "ABCD" << "" << false << "02.06.2023" << 0 << 0 << 1 << "01.05.2024";
-        QTest::newRow("stored team, best without date") << "ABCD" << "" << false << "" << 0 << 0 << 1 << "01.05.2024";
+        QTest::newRow("new team with e-mail") << ""
+                                              << "vier@example.org" << false << "" << 1 << 0 << 0 << "";
+        QTest::newRow("new team with a substitute") << ""
+                                                    << "" << true << "" << 1 << 0 << 0 << "";
+        QTest::newRow("new team without e-mail or substitute") << ""
+                                                               << "" << false << "" << 0 << 0 << 0 << "";
+        QTest::newRow("stored team, newer best") << "ABCD"
+                                                 << "" << false << "02.06.2025" << 0 << 1 << 0 << "02.06.2025";
+        QTest::newRow("stored team, older best") << "ABCD"
+                                                 << "" << false << "02.06.2023" << 0 << 0 << 1 << "01.05.2024";
+        QTest::newRow("stored team, best without date") << "ABCD"
+                                                        << "" << false << "" << 0 << 0 << 1 << "01.05.2024";
     }
 
     void teams()
@@ -337,8 +340,8 @@ private slots:
         ACCompetitorData competitor;
         competitor.setDisci(4, true);
         for (const char *letter : { "A", "B", "C", "E" }) {
-            reader.fileAthletes << fileAthlete(-reader.fileAthletes.size() - 1, -1, QStringLiteral("Vier") + letter,
-                QStringLiteral("Rad") + letter);
+            reader.fileAthletes << fileAthlete(
+                -reader.fileAthletes.size() - 1, -1, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
             competitor.team.addAthlete(reader.fileAthletes.last().ID);
         }
         competitor.setName(QStringLiteral("Vierer"));
@@ -373,11 +376,13 @@ private slots:
                                             "die Wertungsbogen importieren?");
         const QString since2020 = QStringLiteral(
             "<li><b>2021:</b> Punktwerte im 1er Kunstfahren<br>Drehsprung, Handstände<li><b>2022:</b> Punktwerte im "
-            "4er/6er Kunstfahren<br>taktische Übungen<li> <b>2025:</b> Punktwerte Schlußübungen 1er Kunstfahren<br>neue "
+            "4er/6er Kunstfahren<br>taktische Übungen<li> <b>2025:</b> Punktwerte Schlußübungen 1er "
+            "Kunstfahren<br>neue "
             "Übungsgruppe 1113</li>");
         auto question = [&](const QString &book, int year, const QString &lines, bool update) {
-            return QStringLiteral("Sie verwenden das Reglement Stand: <b>%1</b><br>Die Meldung beruht auf dem Reglement "
-                                  "von: <b>%2</b>.<br><br>Folgende Änderungen sind bekannt: <ul>%3</ul>")
+            return QStringLiteral(
+                       "Sie verwenden das Reglement Stand: <b>%1</b><br>Die Meldung beruht auf dem Reglement "
+                       "von: <b>%2</b>.<br><br>Folgende Änderungen sind bekannt: <ul>%3</ul>")
                        .arg(book)
                        .arg(year)
                        .arg(lines)
@@ -460,8 +465,7 @@ private slots:
         QCOMPARE(engine.calls, calls);
         QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo-Qt Importer", "ViLo - Qt" }));
         // Declined: the summary of addresses and teams alone.
-        QCOMPARE(boxes.last().text,
-            summaryOf(1, 0, 2, 0, 0, 0, 0) + (result ? sheetSummary(2, 0) : QString()));
+        QCOMPARE(boxes.last().text, summaryOf(1, 0, 2, 0, 0, 0, 0) + (result ? sheetSummary(2, 0) : QString()));
         QCOMPARE(file.countRows("sportler"), 2);
         QCOMPARE(file.countRows("starter"), result ? 2 : 0);
     }
@@ -574,9 +578,10 @@ private slots:
         const MessageRequest &question = boxes.requests.at(1);
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
         QCOMPARE(question.text,
-            QStringLiteral("Der Wertungsbogen <b>Vierer neu</b> exisitiert für das <b>Team Die Vier </b>bereits unter "
-                           "folgenden Namen:<ul><li>Vierer</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher "
-                           "Besetzung!</font></b><p>Wollen Sie importieren?"));
+            QStringLiteral(
+                "Der Wertungsbogen <b>Vierer neu</b> exisitiert für das <b>Team Die Vier </b>bereits unter "
+                "folgenden Namen:<ul><li>Vierer</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher "
+                "Besetzung!</font></b><p>Wollen Sie importieren?"));
         QCOMPARE(file.countRows("starter"), sheets);
         QVERIFY(boxes.last().text.endsWith(sheetSummary(sheets - 1, 2 - sheets)));
     }
@@ -587,10 +592,10 @@ private slots:
         TuvoProps::instance()->setDB(&file.db);
         auto reglement = book(2022);
         QVERIFY(reglement);
-        XmlImport reader(entryFile({ singles(QStringLiteral("<a href=\"x\">Kür</a>"), person("Anna", "Adler"),
-                                         { "1001a", "1999a" }),
-            singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
-            singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) }));
+        XmlImport reader(
+            entryFile({ singles(QStringLiteral("<a href=\"x\">Kür</a>"), person("Anna", "Adler"), { "1001a", "1999a" }),
+                singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
+                singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) }));
         RecordingResponder boxes;
         RecordingEngine engine;
         // The third sheet cannot be written.
@@ -638,7 +643,8 @@ private slots:
         QCOMPARE(file.countRows("sportler"), 1);
         QCOMPARE(boxes.count(), quiet ? 0 : 1);
         if (!quiet)
-            QCOMPARE(boxes.last().text, summaryOf(1, 0, 1, 0, 0, 0, 0) + QStringLiteral("<br>keinen 'Starter' gefunden."));
+            QCOMPARE(
+                boxes.last().text, summaryOf(1, 0, 1, 0, 0, 0, 0) + QStringLiteral("<br>keinen 'Starter' gefunden."));
     }
 
     void addressStageStopEndsRun()
