@@ -1,0 +1,34 @@
+#ifndef RELEASENOTESDIALOG_H
+#define RELEASENOTESDIALOG_H
+
+#include <QDialog>
+
+class QCheckBox;
+
+/**
+ * Shows the release notes of a newer version: the version, the notes as the
+ * service sent them, the link to the edition's info page and, when the
+ * download is offered, the question whether to download and install it now
+ * ("Ja" accepts, "Nein" rejects; without the offer a single "OK" rejects).
+ * A check box asks not to be told about this version again.
+ *
+ * The notes are outside input: they load no images or other resources, and
+ * only http and https links are opened, in the user's browser through
+ * `LaunchSeam`.
+ */
+class ReleaseNotesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /** `version` is a checked version text; `infoAddress` the info page. */
+    ReleaseNotesDialog(const QString &version, const QString &notes, const QString &infoAddress, bool offerDownload);
+
+    /** The box "über diese Version nicht mehr informieren." is ticked. */
+    bool dontTellAgain() const;
+
+private:
+    QCheckBox *dontTellBox = nullptr;
+};
+
+#endif

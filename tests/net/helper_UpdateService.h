@@ -1,0 +1,141 @@
+#ifndef HELPER_UPDATESERVICE_H
+#define HELPER_UPDATESERVICE_H
+
+#include "LocalHttpServer.h"
+#include "net/HttpEngine.h"
+#include "net/LaunchSeam.h"
+#include "net/NetDialogSeam.h"
+
+#include <QDialog>
+#include <QList>
+#include <QNetworkReply>
+#include <QObject>
+#include <QSettings>
+#include <QtTest>
+
+#include <functional>
+
+/** Counts the replies it is handed; the end mark of a run of requests. */
+class ReplySink : public QObject
+{
+    Q_OBJECT
+
+public:
+    int received = 0;
+
+public slots:
+    void take(QNetworkReply *) { ++received; }
+};
+
+/**
+ * The update service as a local HTTPS server, made the checker's base
+ * address. The engine is told to trust the server's certificate.
+ */
+class UpdateService
+{
+public:
+    LocalHttpServer server { LocalHttpServer::Https };
+
+    /** Makes this server the service, its address written with `scheme`. */
+    void makeBase(const QString &scheme = QStringLiteral("https"))
+    {
+        QUrl base = server.url(QString());
+        base.setScheme(scheme);
+        QSettings().setValue(QStringLiteral("updateBaseAddress"), base.toString());
+        HttpEngine::instance()->setTestCertificates({ LocalHttpServer::certificate() });
+    }
+
+    /** Requests to path, in the order they came. */
+    QList<LocalHttpServer::Received> requestsTo(const QByteArray &path) const
+    {
+        QList<LocalHttpServer::Received> found;
+        for (const auto &request : server.requests())
+            if (request.path == path)
+                found.append(request);
+        return found;
+    }
+
+    QList<QByteArray> paths() const
+    {
+        QList<QByteArray> list;
+        for (const auto &request : server.requests())
+            list.append(request.path);
+        return list;
+    }
+
+    /**
+     * Queues one more request behind everything queued so far and waits for
+     * its answer: the engine answers in order, so every earlier request has
+     * then been sent and answered too. Shows that nothing more went out.
+     */
+    bool drain()
+    {
+        server.script(QStringLiteral("/end"), LocalHttpServer::Answer::ok("end"));
+        ReplySink sink;
+        HttpEngine::instance()->get(server.url(QStringLiteral("/end")), &sink, SLOT(take(QNetworkReply *)));
+        return QTest::qWaitFor([&sink] { return sink.received > 0; }, 20000) && sink.received == 1;
+    }
+
+    /** The request paths without the end marks. */
+    QList<QByteArray> pathsBeforeEnd() const
+    {
+        QList<QByteArray> list = paths();
+        list.removeAll("/end");
+        return list;
+    }
+};
+
+/** Records what would be opened or started, instead of the desktop; the previous responder is back afterwards. */
+class RecordingLauncher
+{
+public:
+    RecordingLauncher() : previous(LaunchSeam::responder())
+    {
+        LaunchSeam::setResponder([this](const LaunchRequest &request) {
+            requests.append(request);
+            return succeeds;
+        });
+    }
+    ~RecordingLauncher() { LaunchSeam::setResponder(previous); }
+    Q_DISABLE_COPY(RecordingLauncher)
+
+    QList<LaunchRequest> requests;
+    /** What the launch answers. */
+    bool succeeds = true;
+
+private:
+    LaunchSeam::Responder previous;
+};
+
+/**
+ * Runs the network classes' modal dialogs through `handler`, which looks at
+ * the shown dialog, clicks and returns its result. A dialog while no handler
+ * is set fails the test.
+ */
+class ScriptedDialogs
+{
+public:
+    ScriptedDialogs()
+    {
+        NetDialogSeam::setRunner([this](QDialog &dialog) {
+            ++count;
+            if (!handler) {
+                QTest::qFail("unexpected dialog", __FILE__, __LINE__);
+                return int(QDialog::Rejected);
+            }
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                QTest::qFail("dialog not shown", __FILE__, __LINE__);
+            const int result = handler(dialog);
+            dialog.hide();
+            return result;
+        });
+    }
+    ~ScriptedDialogs() { NetDialogSeam::setRunner({}); }
+    Q_DISABLE_COPY(ScriptedDialogs)
+
+    std::function<int(QDialog &)> handler;
+    int count = 0;
+};
+
+#endif
