@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -12,8 +13,9 @@
 namespace {
 
 // A browser for text from the update service: nothing it names is loaded.
-// A null answer would make the document read local files itself, so every
-// resource is answered with empty bytes.
+// A null answer would make the document read local files itself, and an image
+// that fails to decode is read once more from its name as a file path; so
+// images get an empty transparent picture and everything else empty bytes.
 class NotesBrowser : public QTextBrowser
 {
 public:
@@ -21,8 +23,12 @@ public:
 
     QVariant loadResource(int type, const QUrl &name) override
     {
-        Q_UNUSED(type)
         Q_UNUSED(name)
+        if (type == QTextDocument::ImageResource) {
+            QImage nothing(1, 1, QImage::Format_ARGB32);
+            nothing.fill(Qt::transparent);
+            return nothing;
+        }
         return QVariant(QByteArray(""));
     }
 };

@@ -582,21 +582,28 @@ void tst_HttpUpdateChecker::notesOpenOnlyWebLinksAndLoadNoResources()
     image.fill(Qt::red);
     QVERIFY(image.save(imagePath));
     const QUrl imageUrl = QUrl::fromLocalFile(imagePath);
+    // Named once as a URL and once as a bare path, side by side at the top where they show.
+    const QByteArray images = "<p><img src=\"" + imageUrl.toEncoded() + "\" width=\"40\" height=\"40\"><img src=\""
+        + imagePath.toUtf8() + "\" width=\"40\" height=\"40\"></p>";
 
     UpdateService service;
     service.makeBase();
     service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
     service.server.script(QLatin1String(notesPath),
-        LocalHttpServer::Answer::ok("<p><a href=\"file:///etc/passwd\">lokale Datei</a></p>"
-                                    "<p><a href=\"mailto:x@example.org\">Post</a></p>"
-                                    "<p><a href=\"https://example.org/news\">Neuigkeiten</a></p>"
-                                    "<p><img src=\""
-            + imageUrl.toEncoded() + "\"></p>"));
+        LocalHttpServer::Answer::ok(images
+            + "<p><a href=\"file:///etc/passwd\">lokale Datei</a> <a href=\"mailto:x@example.org\">Post</a> "
+              "<a href=\"https://example.org/news\">Neuigkeiten</a></p>"));
 
-    QVariant resource;
+    int redPixels = -1;
     dialogs->handler = [&](QDialog &dialog) {
         auto *browser = dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"));
-        resource = browser->document()->resource(QTextDocument::ImageResource, imageUrl);
+        // The local picture is red: any red on the screen means it was read.
+        const QImage shown = browser->viewport()->grab().toImage();
+        redPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixelColor(x, y) == QColor(Qt::red))
+                    ++redPixels;
         clickText(browser, QStringLiteral("lokale Datei"));
         clickText(browser, QStringLiteral("Post"));
         clickText(browser, QStringLiteral("Neuigkeiten"));
@@ -608,7 +615,7 @@ void tst_HttpUpdateChecker::notesOpenOnlyWebLinksAndLoadNoResources()
     checker->checkVerbose();
     QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
 
-    QVERIFY2(resource.toByteArray().isEmpty(), "the notes loaded a local file");
+    QCOMPARE(redPixels, 0);
     QCOMPARE(launcher->requests.size(), 2);
     QCOMPARE(launcher->requests.at(0).kind, LaunchRequest::OpenUrl);
     QCOMPARE(launcher->requests.at(0).url, QUrl(QStringLiteral("https://example.org/news")));
