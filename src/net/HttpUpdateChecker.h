@@ -43,6 +43,9 @@ class QNetworkReply;
  *   `QApplication::exec()` has returned, before the application object goes.
  * - The boxes go through `NetMessageSeam`; the shell routes that seam to the
  *   program's message seam at start-up (see NetMessageSeam.h).
+ * - So that the program reads the time in one place, the shell may hand the
+ *   program's clock to `setClock` (seconds since 1970 UTC); without it the
+ *   system clock is used.
  *
  * After a verified download all windows close 5000 ms later through
  * `QApplication::closeAllWindows`, so the program ends only when the main
