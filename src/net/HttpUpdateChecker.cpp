@@ -97,6 +97,21 @@ QString defaultInstallerName(const QString &application, int code)
     }
 }
 
+QString infoPage(const QString &application)
+{
+    if (application == QLatin1String("ViLo2008"))
+        return QStringLiteral("/vilo.php");
+    if (application == QLatin1String("ZelmoTronvelt"))
+        return QStringLiteral("/training.php");
+    if (application == QLatin1String("ZelmoAusbildung"))
+        return QStringLiteral("/ausbildung.php");
+    if (application == QLatin1String("Quib"))
+        return QStringLiteral("/quib.php");
+    if (application == QLatin1String("Korvell") || application == QLatin1String("Brantis"))
+        return QStringLiteral("/korvell.php");
+    return QStringLiteral("/zelmo.php");
+}
+
 // The body up to its first zero byte.
 QByteArray untilZero(QByteArray bytes)
 {
@@ -269,20 +284,9 @@ QUrl HttpUpdateChecker::baseAddress()
 
 QString HttpUpdateChecker::infoPageAddress()
 {
-    QString page = QStringLiteral("/zelmo.php");
-    const QString application = QCoreApplication::applicationName();
-    if (platformCode() == 6)
-        page = QStringLiteral("/zelmo.php");
-    else if (application == QLatin1String("ViLo2008"))
-        page = QStringLiteral("/vilo.php");
-    else if (application == QLatin1String("ZelmoTronvelt"))
-        page = QStringLiteral("/training.php");
-    else if (application == QLatin1String("ZelmoAusbildung"))
-        page = QStringLiteral("/ausbildung.php");
-    else if (application == QLatin1String("Quib"))
-        page = QStringLiteral("/quib.php");
-    else if (application == QLatin1String("Korvell") || application == QLatin1String("Brantis"))
-        page = QStringLiteral("/korvell.php");
+    // Raspbian builds share the general page.
+    const QString page
+        = platformCode() == 6 ? QStringLiteral("/zelmo.php") : infoPage(QCoreApplication::applicationName());
     return QStringLiteral("https://") + baseAddress().host() + page;
 }
 
