@@ -1,8 +1,12 @@
 #ifndef HELPER_UPDATESERVICE_H
 #define HELPER_UPDATESERVICE_H
 
+#include "helper_NetMessages.h"
+
 #include "LocalHttpServer.h"
+#include "RecordingResponder.h"
 #include "net/HttpEngine.h"
+#include "net/HttpUpdateChecker.h"
 #include "net/LaunchSeam.h"
 #include "net/NetDialogSeam.h"
 
@@ -14,6 +18,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 /** Counts the replies it is handed; the end mark of a run of requests. */
 class ReplySink : public QObject
@@ -136,6 +141,67 @@ public:
 
     std::function<int(QDialog &)> handler;
     int count = 0;
+};
+
+/**
+ * What every update test starts from: this edition's identity (running
+ * 4.3.6), empty settings and update folder, boxes, dialogs and launches
+ * recorded, and a fresh engine (one try per request) with a fresh checker
+ * whose window closes are counted.
+ */
+class UpdateFixture
+{
+protected:
+    /** For initTestCase; false when the test server has no certificate. */
+    static bool setUpCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("4.3.6"));
+        routeNetMessagesToMessageSeam();
+        return !LocalHttpServer::certificate().isNull();
+    }
+
+    void setUp()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+        QSettings().clear();
+        QDir(HttpUpdateChecker::updateFolder()).removeRecursively();
+        closes = 0;
+        boxes = std::make_unique<RecordingResponder>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        launcher = std::make_unique<RecordingLauncher>();
+        renewChecker();
+    }
+
+    void tearDown()
+    {
+        checker.reset();
+        delete HttpEngine::instance();
+        launcher.reset();
+        dialogs.reset();
+        boxes.reset();
+        QSettings().clear();
+    }
+
+    /** A new engine, which reads its settings anew, and a new checker on it. */
+    void renewChecker()
+    {
+        checker.reset();
+        delete HttpEngine::instance();
+        HttpEngine::instance()->setMaxAttempts(1);
+        checker = std::make_unique<HttpUpdateChecker>();
+        if (clockSeconds != 0)
+            checker->setClock([seconds = clockSeconds] { return seconds; });
+        checker->setWindowCloser([this] { ++closes; });
+    }
+
+    std::unique_ptr<HttpUpdateChecker> checker;
+    std::unique_ptr<RecordingResponder> boxes;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<RecordingLauncher> launcher;
+    int closes = 0;
+    /** The checker's clock in seconds since 1970; 0 keeps the system's. */
+    qint64 clockSeconds = 0;
 };
 
 #endif

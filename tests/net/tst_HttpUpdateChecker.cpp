@@ -1,4 +1,3 @@
-#include "helper_NetMessages.h"
 #include "helper_UpdateService.h"
 
 #include "ZelmoTest.h"
@@ -41,7 +40,7 @@ void clickText(QTextBrowser *browser, const QString &text)
 
 } // namespace
 
-class tst_HttpUpdateChecker : public QObject
+class tst_HttpUpdateChecker : public QObject, private UpdateFixture
 {
     Q_OBJECT
 
@@ -70,53 +69,26 @@ private slots:
     void notesOpenOnlyWebLinksAndLoadNoResources();
 
 private:
-    /** A checker on the test clock, made after the engine. */
-    void renewChecker();
     /** Waits until the checker has stored the outcome of the version answer. */
     bool waitForAnswer();
-
-    std::unique_ptr<HttpUpdateChecker> checker;
-    std::unique_ptr<RecordingResponder> boxes;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<RecordingLauncher> launcher;
 };
 
 void tst_HttpUpdateChecker::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.6"));
-    routeNetMessagesToMessageSeam();
-    QVERIFY2(!LocalHttpServer::certificate().isNull(), qPrintable(LocalHttpServer::certificateError()));
-}
-
-void tst_HttpUpdateChecker::renewChecker()
-{
-    checker.reset();
-    delete HttpEngine::instance();
-    HttpEngine::instance()->setMaxAttempts(1);
-    checker = std::make_unique<HttpUpdateChecker>();
-    checker->setClock([] { return now; });
-    checker->setWindowCloser([] { QFAIL("no window may close in these tests"); });
+    QVERIFY2(setUpCase(), qPrintable(LocalHttpServer::certificateError()));
 }
 
 void tst_HttpUpdateChecker::init()
 {
-    QSettings().clear();
-    QDir(HttpUpdateChecker::updateFolder()).removeRecursively();
-    boxes = std::make_unique<RecordingResponder>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    launcher = std::make_unique<RecordingLauncher>();
-    renewChecker();
+    clockSeconds = now;
+    setUp();
 }
 
 void tst_HttpUpdateChecker::cleanup()
 {
-    checker.reset();
-    delete HttpEngine::instance();
-    launcher.reset();
-    dialogs.reset();
-    boxes.reset();
-    QSettings().clear();
+    // Nothing here may close the program's windows.
+    QCOMPARE(closes, 0);
+    tearDown();
 }
 
 bool tst_HttpUpdateChecker::waitForAnswer()

@@ -1,4 +1,3 @@
-#include "helper_NetMessages.h"
 #include "helper_UpdateService.h"
 
 #include "ZelmoTest.h"
@@ -114,7 +113,7 @@ protected:
 
 } // namespace
 
-class tst_UpdateInstaller : public QObject
+class tst_UpdateInstaller : public QObject, private UpdateFixture
 {
     Q_OBJECT
 
@@ -135,54 +134,21 @@ private slots:
     void exitCleansFolderAndStartsOnlyTheVerifiedInstaller_data();
     void exitCleansFolderAndStartsOnlyTheVerifiedInstaller();
     void updateRunsFromCheckToInstallerStart();
-
-private:
-    void renewChecker();
-
-    std::unique_ptr<HttpUpdateChecker> checker;
-    std::unique_ptr<RecordingResponder> boxes;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<RecordingLauncher> launcher;
-    int closes = 0;
 };
 
 void tst_UpdateInstaller::initTestCase()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("4.3.6"));
-    routeNetMessagesToMessageSeam();
-    QVERIFY2(!LocalHttpServer::certificate().isNull(), qPrintable(LocalHttpServer::certificateError()));
-}
-
-void tst_UpdateInstaller::renewChecker()
-{
-    checker.reset();
-    delete HttpEngine::instance();
-    HttpEngine::instance()->setMaxAttempts(1);
-    checker = std::make_unique<HttpUpdateChecker>();
-    checker->setWindowCloser([this] { ++closes; });
+    QVERIFY2(setUpCase(), qPrintable(LocalHttpServer::certificateError()));
 }
 
 void tst_UpdateInstaller::init()
 {
-    QSettings().clear();
-    QDir(HttpUpdateChecker::updateFolder()).removeRecursively();
-    closes = 0;
-    boxes = std::make_unique<RecordingResponder>();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    launcher = std::make_unique<RecordingLauncher>();
-    renewChecker();
+    setUp();
 }
 
 void tst_UpdateInstaller::cleanup()
 {
-    checker.reset();
-    delete HttpEngine::instance();
-    launcher.reset();
-    dialogs.reset();
-    boxes.reset();
-    QSettings().clear();
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+    tearDown();
 }
 
 void tst_UpdateInstaller::fileCrc32_data()
