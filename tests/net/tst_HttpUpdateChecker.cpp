@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextCursor>
-#include <QUrlQuery>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Answer)
 
@@ -268,20 +267,16 @@ void tst_HttpUpdateChecker::versionsCompareAsNumbers_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<int>("order");
-    QTest::newRow("more digits in a part") << "4.3.10"
-                                           << "4.3.6" << 1;
-    QTest::newRow("equal") << "4.3.6"
-                           << "4.3.6" << 0;
-    QTest::newRow("trailing zero") << "4.3"
-                                   << "4.3.0" << 0;
-    QTest::newRow("shorter and lower") << "4.3"
-                                       << "4.3.1" << -1;
-    QTest::newRow("word below the bare number") << "4.3.7 beta"
-                                                << "4.3.7" << -1;
-    QTest::newRow("word above the lower number") << "4.3.7 beta"
-                                                 << "4.3.6" << 1;
-    QTest::newRow("two words as text") << "4.3.7 beta"
-                                       << "4.3.7 rc1" << -1;
+    const auto row = [](const char *name, const char *a, const char *b, int order) {
+        QTest::newRow(name) << QString::fromLatin1(a) << QString::fromLatin1(b) << order;
+    };
+    row("more digits in a part", "4.3.10", "4.3.6", 1);
+    row("equal", "4.3.6", "4.3.6", 0);
+    row("trailing zero", "4.3", "4.3.0", 0);
+    row("shorter and lower", "4.3", "4.3.1", -1);
+    row("word below the bare number", "4.3.7 beta", "4.3.7", -1);
+    row("word above the lower number", "4.3.7 beta", "4.3.6", 1);
+    row("two words as text", "4.3.7 beta", "4.3.7 rc1", -1);
 }
 
 void tst_HttpUpdateChecker::versionsCompareAsNumbers()
@@ -408,24 +403,16 @@ void tst_HttpUpdateChecker::releaseNotesAskInTheCurrentLanguage_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("federation");
     QTest::addColumn<QString>("lang");
-    QTest::newRow("German pack") << "DE"
-                                 << "de"
-                                 << "DE";
-    QTest::newRow("English pack") << "GB"
-                                  << "de"
-                                  << "GB";
-    QTest::newRow("lower-case code") << "gb"
-                                     << ""
-                                     << "GB";
-    QTest::newRow("French pack, German federation") << "FR"
-                                                    << "de"
-                                                    << "DE";
-    QTest::newRow("French pack, French federation") << "FR"
-                                                    << "fr"
-                                                    << "";
-    QTest::newRow("built-in pack without code") << ""
-                                                << "gb"
-                                                << "GB";
+    const auto row = [](const char *name, const char *code, const char *federation, const char *lang) {
+        QTest::newRow(name) << QString::fromLatin1(code) << QString::fromLatin1(federation)
+                            << QString::fromLatin1(lang);
+    };
+    row("German pack", "DE", "de", "DE");
+    row("English pack", "GB", "de", "GB");
+    row("lower-case code", "gb", "", "GB");
+    row("French pack, German federation", "FR", "de", "DE");
+    row("French pack, French federation", "FR", "fr", "");
+    row("built-in pack without code", "", "gb", "GB");
 }
 
 void tst_HttpUpdateChecker::releaseNotesAskInTheCurrentLanguage()
