@@ -20,6 +20,12 @@
 #include <functional>
 #include <memory>
 
+/** A value of the application's settings. */
+inline QVariant storedSetting(const char *key)
+{
+    return QSettings().value(QLatin1String(key));
+}
+
 /** Counts the replies it is handed; the end mark of a run of requests. */
 class ReplySink : public QObject
 {
@@ -181,6 +187,17 @@ protected:
         dialogs.reset();
         boxes.reset();
         QSettings().clear();
+    }
+
+    /** Waits until the checker has stored the outcome of a version answer (success or failure). */
+    bool waitForAnswer() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const qint64 last = storedSetting("lastUpdateCheck").toLongLong();
+                return last == clockSeconds || last == clockSeconds - 6 * 86400;
+            },
+            20000);
     }
 
     /** A new engine, which reads its settings anew, and a new checker on it. */

@@ -4,11 +4,7 @@
 #include "net/HttpUpdateChecker.h"
 #include "net/UpdateVersion.h"
 
-#include <QCheckBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QTextBrowser>
-#include <QTextCursor>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Answer)
 
@@ -20,22 +16,6 @@ constexpr qint64 day = 86400;
 
 const char *const versionPath = "/packageVersion.php";
 const char *const notesPath = "/releaseNews.php";
-
-QVariant stored(const char *key)
-{
-    return QSettings().value(QLatin1String(key));
-}
-
-// Clicks the middle of the first occurrence of text in the browser, as a user would.
-void clickText(QTextBrowser *browser, const QString &text)
-{
-    const QTextCursor found = browser->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    QTextCursor middle(browser->document());
-    middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
-    const QRect place = browser->cursorRect(middle);
-    QTest::mouseClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-}
 
 } // namespace
 
@@ -56,20 +36,8 @@ private slots:
     void servedVersionLine();
     void versionsCompareAsNumbers_data();
     void versionsCompareAsNumbers();
-    void newerVersionOpensNotesUnlessMuted_data();
-    void newerVersionOpensNotesUnlessMuted();
     void failuresAreCountedAndReportedAtTheTwelfth_data();
     void failuresAreCountedAndReportedAtTheTwelfth();
-    void releaseNotesAskInTheCurrentLanguage_data();
-    void releaseNotesAskInTheCurrentLanguage();
-    void notesDialogShowsVersionNotesAndOffer_data();
-    void notesDialogShowsVersionNotesAndOffer();
-    void failedNotesStillOpenTheDialog();
-    void notesOpenOnlyWebLinksAndLoadNoResources();
-
-private:
-    /** Waits until the checker has stored the outcome of the version answer. */
-    bool waitForAnswer();
 };
 
 void tst_HttpUpdateChecker::initTestCase()
@@ -88,16 +56,6 @@ void tst_HttpUpdateChecker::cleanup()
     // Nothing here may close the program's windows.
     QCOMPARE(closes, 0);
     tearDown();
-}
-
-bool tst_HttpUpdateChecker::waitForAnswer()
-{
-    return QTest::qWaitFor(
-        [] {
-            const qint64 last = stored("lastUpdateCheck").toLongLong();
-            return last == now || last == now - 6 * day;
-        },
-        20000);
 }
 
 void tst_HttpUpdateChecker::checkFollowsStoredState_data()
@@ -152,10 +110,10 @@ void tst_HttpUpdateChecker::checkFollowsStoredState()
         QCOMPARE(question.defaultButton, QMessageBox::Yes);
     }
     QCOMPARE(service.requestsTo(versionPath).size(), queries ? 1 : 0);
-    QCOMPARE(stored("lastUpdateCheck").toLongLong(), lastAfter);
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), lastAfter);
     QCOMPARE(HttpUpdateChecker::isAutomaticCheckOn(), lastAfter > 0);
     if (answer == QMessageBox::Yes)
-        QCOMPARE(stored("lastUpdateVersion").toString(), QStringLiteral("none"));
+        QCOMPARE(storedSetting("lastUpdateVersion").toString(), QStringLiteral("none"));
     QCOMPARE(dialogs->count, 0);
 }
 
@@ -178,8 +136,8 @@ void tst_HttpUpdateChecker::versionQueryGoesOverHttpsOnly()
     QVERIFY(waitForAnswer());
 
     // The server speaks only TLS: an answer at all shows the query went over HTTPS.
-    QCOMPARE(stored("updateFails").toInt(), 0);
-    QCOMPARE(stored("lastUpdateCheck").toLongLong(), now);
+    QCOMPARE(storedSetting("updateFails").toInt(), 0);
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), now);
     const auto queries = service.requestsTo(versionPath);
     QCOMPARE(queries.size(), 1);
     QCOMPARE(queries.at(0).method, QByteArray("GET"));
@@ -258,8 +216,8 @@ void tst_HttpUpdateChecker::servedVersionLine()
     }
     QCOMPARE(service.requestsTo(notesPath).size(), dialogs->count);
     // Verbose failures report at once, so nothing is left counted.
-    QCOMPARE(stored("updateFails").toInt(), 0);
-    QCOMPARE(stored("lastUpdateCheck").toLongLong(), now);
+    QCOMPARE(storedSetting("updateFails").toInt(), 0);
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), now);
 }
 
 void tst_HttpUpdateChecker::versionsCompareAsNumbers_data()
@@ -286,46 +244,6 @@ void tst_HttpUpdateChecker::versionsCompareAsNumbers()
     QFETCH(int, order);
     QCOMPARE(qBound(-1, UpdateVersion::compare(a, b), 1), order);
     QCOMPARE(qBound(-1, UpdateVersion::compare(b, a), 1), -order);
-}
-
-void tst_HttpUpdateChecker::newerVersionOpensNotesUnlessMuted_data()
-{
-    QTest::addColumn<bool>("verbose");
-    QTest::addColumn<QString>("muted");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("automatic, agreed") << false << QStringLiteral("none") << true;
-    QTest::newRow("automatic, this version muted") << false << QStringLiteral("4.3.7") << false;
-    QTest::newRow("automatic, an older version muted") << false << QStringLiteral("4.3.5") << true;
-    QTest::newRow("asked for, this version muted") << true << QStringLiteral("4.3.7") << true;
-}
-
-void tst_HttpUpdateChecker::newerVersionOpensNotesUnlessMuted()
-{
-    QFETCH(bool, verbose);
-    QFETCH(QString, muted);
-    QFETCH(bool, opens);
-    UpdateService service;
-    service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::ok("notes"));
-    QSettings().setValue(QStringLiteral("lastUpdateCheck"), 1);
-    QSettings().setValue(QStringLiteral("lastUpdateVersion"), muted);
-    dialogs->handler = [](QDialog &) { return int(QDialog::Rejected); };
-
-    if (verbose)
-        checker->checkVerbose();
-    else
-        checker->check();
-    QVERIFY(waitForAnswer());
-    if (opens)
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
-    QVERIFY(service.drain());
-
-    QCOMPARE(dialogs->count, opens ? 1 : 0);
-    QCOMPARE(service.requestsTo(notesPath).size(), opens ? 1 : 0);
-    QCOMPARE(boxes->count(), 0);
-    // Closing the dialog without the box ticked mutes nothing.
-    QCOMPARE(stored("lastUpdateVersion").toString(), muted);
 }
 
 void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth_data()
@@ -373,8 +291,8 @@ void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth()
         checker->check();
     QVERIFY(waitForAnswer());
 
-    QCOMPARE(stored("updateFails").toInt(), failsAfter);
-    QCOMPARE(stored("lastUpdateCheck").toLongLong(), lastAfter);
+    QCOMPARE(storedSetting("updateFails").toInt(), failsAfter);
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), lastAfter);
     QCOMPARE(boxes->count(), reported ? 1 : 0);
     if (reported) {
         const MessageRequest &box = boxes->last();
@@ -396,189 +314,6 @@ void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth()
     } else {
         QCOMPARE(service.server.requests().size(), 0);
     }
-}
-
-void tst_HttpUpdateChecker::releaseNotesAskInTheCurrentLanguage_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("federation");
-    QTest::addColumn<QString>("lang");
-    const auto row = [](const char *name, const char *code, const char *federation, const char *lang) {
-        QTest::newRow(name) << QString::fromLatin1(code) << QString::fromLatin1(federation)
-                            << QString::fromLatin1(lang);
-    };
-    row("German pack", "DE", "de", "DE");
-    row("English pack", "GB", "de", "GB");
-    row("lower-case code", "gb", "", "GB");
-    row("French pack, German federation", "FR", "de", "DE");
-    row("French pack, French federation", "FR", "fr", "");
-    row("built-in pack without code", "", "gb", "GB");
-}
-
-void tst_HttpUpdateChecker::releaseNotesAskInTheCurrentLanguage()
-{
-    QFETCH(QString, code);
-    QFETCH(QString, federation);
-    QFETCH(QString, lang);
-    UpdateService service;
-    service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::ok("notes"));
-    checker->setLanguageSource([code, federation] { return HttpUpdateChecker::Language { code, federation }; });
-    dialogs->handler = [](QDialog &) { return int(QDialog::Rejected); };
-
-    checker->checkVerbose();
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
-
-    const auto notes = service.requestsTo(notesPath);
-    QCOMPARE(notes.size(), 1);
-    QByteArray expected = "/releaseNews.php?package=ZelmoTraining&release=4.3.6";
-    if (!lang.isEmpty())
-        expected += "&LANG=" + lang.toLatin1();
-    QCOMPARE(notes.at(0).target, expected);
-}
-
-void tst_HttpUpdateChecker::notesDialogShowsVersionNotesAndOffer_data()
-{
-    QTest::addColumn<bool>("offer");
-    QTest::addColumn<bool>("mute");
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("downloads");
-    QTest::newRow("offer accepted") << true << false << "yesButton" << true;
-    QTest::newRow("offer accepted, muted") << true << true << "yesButton" << true;
-    QTest::newRow("offer declined, muted") << true << true << "noButton" << false;
-    QTest::newRow("offer declined") << true << false << "noButton" << false;
-    QTest::newRow("no offer, muted") << false << true << "okButton" << false;
-}
-
-void tst_HttpUpdateChecker::notesDialogShowsVersionNotesAndOffer()
-{
-    QFETCH(bool, offer);
-    QFETCH(bool, mute);
-    QFETCH(QString, button);
-    QFETCH(bool, downloads);
-    UpdateService service;
-    service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(
-        QLatin1String(notesPath), LocalHttpServer::Answer::ok("<h1>Neu in 4.3.7</h1><p>Schnellere Wertung</p>"));
-    checker->offerDownload = offer;
-
-    QStringList seen;
-    dialogs->handler = [&](QDialog &dialog) {
-        seen << dialog.findChild<QLabel *>(QStringLiteral("versionLabel"))->text();
-        seen << dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"))->toPlainText();
-        seen << dialog.findChild<QLabel *>(QStringLiteral("infoLabel"))->text();
-        auto *offerLabel = dialog.findChild<QLabel *>(QStringLiteral("offerLabel"));
-        seen << (offerLabel ? offerLabel->text() : QStringLiteral("(none)"));
-        QStringList buttons;
-        for (auto *b : dialog.findChildren<QPushButton *>())
-            buttons << b->objectName() + QLatin1Char('=') + b->text();
-        seen << buttons.join(QLatin1Char(' '));
-        auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("dontTellAgain"));
-        seen << box->text();
-        if (mute)
-            QTest::mouseClick(box, Qt::LeftButton);
-        QTest::mouseClick(dialog.findChild<QPushButton *>(button), Qt::LeftButton);
-        return dialog.result();
-    };
-
-    checker->checkVerbose();
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
-    if (downloads) {
-        // Nothing serves the installer here: the download ends in its failure box.
-        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 20000);
-        QCOMPARE(boxes->last().title, QStringLiteral("Download"));
-    }
-    QVERIFY(service.drain());
-
-    QCOMPARE(seen.size(), 6);
-    QCOMPARE(seen.at(0), QStringLiteral("Es steht die neue Software Version <b>4.3.7</b> zur Verfügung.<br>"));
-    QCOMPARE(seen.at(1), QStringLiteral("Neu in 4.3.7\nSchnellere Wertung"));
-    QCOMPARE(seen.at(2),
-        QStringLiteral("Alle Informationen zur neuen Version finden Sie unter:<br>"
-                       "<a href=\"https://127.0.0.1/training.php\">https://127.0.0.1/training.php</a>"));
-    QCOMPARE(seen.at(3),
-        offer ? QStringLiteral("<p>Möchten Sie das <b>Update jetzt herunterladen und installieren?</b>")
-              : QStringLiteral("(none)"));
-    QCOMPARE(seen.at(4), offer ? QStringLiteral("yesButton=Ja noButton=Nein") : QStringLiteral("okButton=OK"));
-    QCOMPARE(seen.at(5), QStringLiteral("über diese Version nicht mehr informieren."));
-
-    const QString installer = HttpUpdateChecker::installerName();
-    QList<QByteArray> expected { "/packageVersion.php", "/releaseNews.php" };
-    if (downloads)
-        expected << "/download.php"
-                 << "/ARCHIVE/" + installer.toUtf8() + ".crc32"
-                 << "/ARCHIVE/" + installer.toUtf8();
-    QCOMPARE(service.pathsBeforeEnd(), expected);
-    QCOMPARE(stored("lastUpdateVersion").toString(), mute ? QStringLiteral("4.3.7") : QString());
-}
-
-void tst_HttpUpdateChecker::failedNotesStillOpenTheDialog()
-{
-    UpdateService service;
-    service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::withStatus(500, "secret error page"));
-    QString notes = QStringLiteral("(not shown)");
-    dialogs->handler = [&notes](QDialog &dialog) {
-        notes = dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"))->toPlainText();
-        return int(QDialog::Rejected);
-    };
-
-    checker->checkVerbose();
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
-
-    QCOMPARE(notes, QString());
-    QCOMPARE(boxes->count(), 0);
-}
-
-void tst_HttpUpdateChecker::notesOpenOnlyWebLinksAndLoadNoResources()
-{
-    QTemporaryDir dir;
-    const QString imagePath = dir.filePath(QStringLiteral("local.png"));
-    QImage image(8, 8, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QVERIFY(image.save(imagePath));
-    const QUrl imageUrl = QUrl::fromLocalFile(imagePath);
-    // Named once as a URL and once as a bare path, side by side at the top where they show.
-    const QByteArray images = "<p><img src=\"" + imageUrl.toEncoded() + "\" width=\"40\" height=\"40\"><img src=\""
-        + imagePath.toUtf8() + "\" width=\"40\" height=\"40\"></p>";
-
-    UpdateService service;
-    service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath),
-        LocalHttpServer::Answer::ok(images
-            + "<p><a href=\"file:///etc/passwd\">lokale Datei</a> <a href=\"mailto:x@example.org\">Post</a> "
-              "<a href=\"https://example.org/news\">Neuigkeiten</a></p>"));
-
-    int redPixels = -1;
-    dialogs->handler = [&](QDialog &dialog) {
-        auto *browser = dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"));
-        // The local picture is red: any red on the screen means it was read.
-        const QImage shown = browser->viewport()->grab().toImage();
-        redPixels = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.pixelColor(x, y) == QColor(Qt::red))
-                    ++redPixels;
-        clickText(browser, QStringLiteral("lokale Datei"));
-        clickText(browser, QStringLiteral("Post"));
-        clickText(browser, QStringLiteral("Neuigkeiten"));
-        auto *info = dialog.findChild<QLabel *>(QStringLiteral("infoLabel"));
-        emit info->linkActivated(QStringLiteral("https://127.0.0.1/training.php"));
-        return int(QDialog::Rejected);
-    };
-
-    checker->checkVerbose();
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
-
-    QCOMPARE(redPixels, 0);
-    QCOMPARE(launcher->requests.size(), 2);
-    QCOMPARE(launcher->requests.at(0).kind, LaunchRequest::OpenUrl);
-    QCOMPARE(launcher->requests.at(0).url, QUrl(QStringLiteral("https://example.org/news")));
-    QCOMPARE(launcher->requests.at(1).url, QUrl(QStringLiteral("https://127.0.0.1/training.php")));
 }
 
 ZELMO_TEST_MAIN(tst_HttpUpdateChecker)
