@@ -56,6 +56,13 @@ public:
         HttpEngine::instance()->setTestCertificates({ LocalHttpServer::certificate() });
     }
 
+    /** Answers the version query with versionLine and the release notes with notes. */
+    void serve(const QByteArray &versionLine, const LocalHttpServer::Answer &notes)
+    {
+        server.script(QStringLiteral("/packageVersion.php"), LocalHttpServer::Answer::ok(versionLine));
+        server.script(QStringLiteral("/releaseNews.php"), notes);
+    }
+
     /** Requests to path, in the order they came. */
     QList<LocalHttpServer::Received> requestsTo(const QByteArray &path) const
     {

@@ -13,7 +13,6 @@ namespace {
 
 constexpr qint64 now = 2000000000;
 
-const char *const versionPath = "/packageVersion.php";
 const char *const notesPath = "/releaseNews.php";
 
 // Clicks the middle of the first occurrence of text in the browser, as a user would.
@@ -84,8 +83,7 @@ void tst_ReleaseNotes::newerVersionOpensNotesUnlessMuted()
     QFETCH(bool, opens);
     UpdateService service;
     service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::ok("notes"));
+    service.serve("4.3.7\n", LocalHttpServer::Answer::ok("notes"));
     QSettings().setValue(QStringLiteral("lastUpdateCheck"), 1);
     QSettings().setValue(QStringLiteral("lastUpdateVersion"), muted);
     dialogs->handler = [](QDialog &) { return int(QDialog::Rejected); };
@@ -130,8 +128,7 @@ void tst_ReleaseNotes::releaseNotesAskInTheCurrentLanguage()
     QFETCH(QString, lang);
     UpdateService service;
     service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::ok("notes"));
+    service.serve("4.3.7\n", LocalHttpServer::Answer::ok("notes"));
     checker->setLanguageSource([code, federation] { return HttpUpdateChecker::Language { code, federation }; });
     dialogs->handler = [](QDialog &) { return int(QDialog::Rejected); };
 
@@ -167,9 +164,7 @@ void tst_ReleaseNotes::notesDialogShowsVersionNotesAndOffer()
     QFETCH(bool, downloads);
     UpdateService service;
     service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(
-        QLatin1String(notesPath), LocalHttpServer::Answer::ok("<h1>Neu in 4.3.7</h1><p>Schnellere Wertung</p>"));
+    service.serve("4.3.7\n", LocalHttpServer::Answer::ok("<h1>Neu in 4.3.7</h1><p>Schnellere Wertung</p>"));
     checker->offerDownload = offer;
 
     QStringList seen;
@@ -226,8 +221,7 @@ void tst_ReleaseNotes::failedNotesStillOpenTheDialog()
 {
     UpdateService service;
     service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::withStatus(500, "secret error page"));
+    service.serve("4.3.7\n", LocalHttpServer::Answer::withStatus(500, "secret error page"));
     QString notes = QStringLiteral("(not shown)");
     dialogs->handler = [&notes](QDialog &dialog) {
         notes = dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"))->toPlainText();
@@ -255,8 +249,7 @@ void tst_ReleaseNotes::notesOpenOnlyWebLinksAndLoadNoResources()
 
     UpdateService service;
     service.makeBase();
-    service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.7\n"));
-    service.server.script(QLatin1String(notesPath),
+    service.serve("4.3.7\n",
         LocalHttpServer::Answer::ok(images
             + "<p><a href=\"file:///etc/passwd\">lokale Datei</a> <a href=\"mailto:x@example.org\">Post</a> "
               "<a href=\"https://example.org/news\">Neuigkeiten</a></p>"));
