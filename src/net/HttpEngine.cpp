@@ -188,7 +188,9 @@ bool HttpEngine::internetAccess() const
 
 void HttpEngine::setTestCertificates(const QList<QSslCertificate> &certificates)
 {
-    testCertificates = certificates;
+    // Reading the system's store takes a while; once per process is enough for tests.
+    static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    testTrust = certificates.isEmpty() ? QList<QSslCertificate>() : system + certificates;
 }
 
 bool HttpEngine::checkReceiver(QObject *&receiver, const char *&slot, const char *operation)
@@ -309,8 +311,8 @@ void HttpEngine::sendFromQueue()
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls.setProtocol(QSsl::TlsV1_2OrLater);
-        if (!testCertificates.isEmpty())
-            tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + testCertificates);
+        if (!testTrust.isEmpty())
+            tls.setCaCertificates(testTrust);
         request.setSslConfiguration(tls);
     }
 

@@ -125,7 +125,8 @@ private:
     QTimer timeoutTimer;
     bool busy = false;
     bool internetAccessAllowed = true;
-    QList<QSslCertificate> testCertificates;
+    /** The system's store and the test certificates; empty while only the system's store counts. */
+    QList<QSslCertificate> testTrust;
 };
 
 #endif
