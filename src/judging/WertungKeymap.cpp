@@ -1,7 +1,7 @@
 #include "judging/WertungKeymap.h"
 
-#include "app/IconTable.h"
 #include "judging/KeymapButton.h"
+#include "widgets/IconTable.h"
 
 #include <QCoreApplication>
 #include <QEvent>

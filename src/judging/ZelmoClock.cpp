@@ -1,11 +1,11 @@
 #include "judging/ZelmoClock.h"
 
-#include "app/IconTable.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "judging/LabelButton.h"
 #include "judging/SoundSeam.h"
 #include "judging/ZelmoClockConfig.h"
+#include "widgets/IconTable.h"
 
 #include <QDebug>
 #include <QDir>

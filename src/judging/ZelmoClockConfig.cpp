@@ -1,8 +1,8 @@
 #include "judging/ZelmoClockConfig.h"
 
-#include "app/IconTable.h"
 #include "db/TuvoProps.h"
 #include "judging/ZelmoClock.h"
+#include "widgets/IconTable.h"
 
 #include <QApplication>
 #include <QButtonGroup>
