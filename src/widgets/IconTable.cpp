@@ -1,12 +1,10 @@
 #include "widgets/IconTable.h"
 
+#include "widgets/IconPictures.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
-#include <QPolygonF>
-
-#include <cmath>
 
 namespace {
 
@@ -23,216 +21,117 @@ struct IconEntry
     IconPainter secondDraw;
 };
 
-const QColor kOutline(0x30, 0x30, 0x30);
-
-void drawFind(QPainter &p, const QSize &)
-{
-    // A magnifying glass: lens at the upper left, handle towards the lower right.
-    p.setPen(QPen(QColor(0x5a, 0x3a, 0x1e), 5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(20.5, 20.5), QPointF(28.5, 28.5));
-    p.setPen(QPen(kOutline, 3));
-    p.setBrush(QColor(0xb8, 0xdc, 0xf5, 200));
-    p.drawEllipse(QPointF(13, 13), 9, 9);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(8, 8, 10, 10), 100 * 16, 70 * 16);
-}
-
-QPolygonF rightArrow()
-{
-    return QPolygonF({ QPointF(4, 12), QPointF(16, 12), QPointF(16, 5), QPointF(28, 16), QPointF(16, 27),
-        QPointF(16, 20), QPointF(4, 20) });
-}
-
-void drawArrow(QPainter &p, bool forward)
-{
-    QLinearGradient fill(0, 5, 0, 27);
-    fill.setColorAt(0, QColor(0x7c, 0xd3, 0x5a));
-    fill.setColorAt(1, QColor(0x2e, 0x8b, 0x22));
-    if (!forward) {
-        // The backward arrow is the forward one mirrored about the vertical centre line.
-        p.translate(32, 0);
-        p.scale(-1, 1);
-    }
-    p.setPen(QPen(QColor(0x1d, 0x5c, 0x15), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(fill);
-    p.drawPolygon(rightArrow());
-}
-
-void drawNext(QPainter &p, const QSize &)
-{
-    drawArrow(p, true);
-}
-void drawPrevious(QPainter &p, const QSize &)
-{
-    drawArrow(p, false);
-}
-
-void drawPdf(QPainter &p, const QSize &)
-{
-    // A sheet of paper with a folded corner and a red band across it.
-    const QPolygonF sheet({ QPointF(6, 2), QPointF(20, 2), QPointF(27, 9), QPointF(27, 30), QPointF(6, 30) });
-    p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
-    p.setBrush(Qt::white);
-    p.drawPolygon(sheet);
-    p.setBrush(QColor(0xd0, 0xd0, 0xd0));
-    p.drawPolygon(QPolygonF({ QPointF(20, 2), QPointF(20, 9), QPointF(27, 9) }));
-    p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1));
-    for (int y = 8; y <= 12; y += 2)
-        p.drawLine(QPointF(9, y), QPointF(17, y));
-    for (int y = 25; y <= 27; y += 2)
-        p.drawLine(QPointF(9, y), QPointF(24, y));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xc6, 0x1a, 0x1a));
-    p.drawRoundedRect(QRectF(3, 14, 22, 9), 1.5, 1.5);
-    // Three white blocks stand for the letters on the band.
-    p.setBrush(Qt::white);
-    for (int i = 0; i < 3; ++i)
-        p.drawRect(QRectF(6 + i * 6.5, 16, 4.5, 5));
-}
-
-void drawWheel(QPainter &p, const QPointF &centre, qreal radius, int spokes)
-{
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(kOutline, 3.5));
-    p.drawEllipse(centre, radius, radius);
-    p.setPen(QPen(QColor(0x90, 0x90, 0x90), 1));
-    for (int i = 0; i < spokes; ++i) {
-        const qreal angle = M_PI * i / spokes;
-        const QPointF offset(std::cos(angle) * (radius - 2), std::sin(angle) * (radius - 2));
-        p.drawLine(centre - offset, centre + offset);
-    }
-    p.setBrush(kOutline);
-    p.drawEllipse(centre, 2, 2);
-}
-
-void drawUnicycle(QPainter &p, const QSize &)
-{
-    const QPointF hub(32, 45);
-    drawWheel(p, hub, 16, 6);
-    // Seat post and fork, then the saddle on top.
-    p.setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 3.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(32, 12), hub);
-    p.setPen(QPen(kOutline, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(hub, QPointF(40, 51));
-    p.drawLine(hub, QPointF(24, 39));
-    p.setPen(QPen(kOutline, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(37, 51), QPointF(43, 51));
-    p.drawLine(QPointF(21, 39), QPointF(27, 39));
-    p.setPen(QPen(kOutline, 1));
-    p.setBrush(QColor(0x22, 0x22, 0x22));
-    QPainterPath saddle;
-    saddle.moveTo(20, 9);
-    saddle.cubicTo(24, 4, 40, 4, 45, 9);
-    saddle.cubicTo(40, 14, 24, 14, 20, 9);
-    p.drawPath(saddle);
-}
-
-void drawArtisticCyclist(QPainter &p, const QSize &)
-{
-    // An artistic cycle: two equal wheels, a steep frame and a rider standing
-    // upright on it with the arms spread.
-    const QPointF rear(15, 50), front(49, 50), crank(32, 50);
-    drawWheel(p, rear, 12, 4);
-    drawWheel(p, front, 12, 4);
-    p.setPen(QPen(QColor(0x1f, 0x4e, 0x9c), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF({ rear, QPointF(29, 35), crank, rear }));
-    p.drawPolyline(QPolygonF({ QPointF(29, 35), QPointF(45, 35), crank }));
-    p.drawLine(QPointF(45, 35), front);
-    p.drawLine(QPointF(45, 35), QPointF(46, 30));
-    p.setPen(QPen(kOutline, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(42, 30), QPointF(50, 30));
-    p.drawLine(QPointF(26, 34), QPointF(32, 34));
-
-    const QColor skin(0xe0, 0x8a, 0x2c);
-    p.setPen(QPen(skin, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(32, 12), QPointF(32, 24));
-    p.drawPolyline(QPolygonF({ QPointF(18, 12), QPointF(32, 15), QPointF(46, 12) }));
-    p.drawPolyline(QPolygonF({ QPointF(32, 24), QPointF(29, 30), QPointF(29, 34) }));
-    p.drawPolyline(QPolygonF({ QPointF(32, 24), QPointF(38, 29), QPointF(44, 30) }));
-    p.setPen(Qt::NoPen);
-    p.setBrush(skin);
-    p.drawEllipse(QPointF(32, 7), 4, 4);
-}
-
-void drawEmblem(QPainter &p, const QSize &)
-{
-    // A round badge: blue disc, golden ring and a stylised wheel with a star.
-    const QPointF centre(24, 24);
-    p.setPen(QPen(QColor(0xd4, 0xa0, 0x17), 3));
-    p.setBrush(QColor(0x1a, 0x3d, 0x7c));
-    p.drawEllipse(centre, 21.5, 21.5);
-    p.setPen(QPen(Qt::white, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(centre, 15, 15);
-    p.setPen(QPen(QColor(0xc8, 0xd8, 0xf0), 1));
-    for (int i = 0; i < 8; ++i) {
-        const qreal angle = M_PI * i / 8;
-        const QPointF offset(std::cos(angle) * 14, std::sin(angle) * 14);
-        p.drawLine(centre - offset, centre + offset);
-    }
-    QPolygonF star;
-    for (int i = 0; i < 10; ++i) {
-        const qreal radius = (i % 2) ? 3.2 : 8;
-        const qreal angle = -M_PI / 2 + M_PI * i / 5;
-        star << centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xf5, 0xc5, 0x18));
-    p.drawPolygon(star);
-}
-
-void drawPencil(QPainter &p, bool active)
-{
-    // A pencil lying diagonally; the active picture is coloured and underlined.
-    if (active) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0xf1, 0xa8));
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-    }
-    const QColor body = active ? QColor(0xf0, 0x9a, 0x1a) : QColor(0xa8, 0xa8, 0xa8);
-    p.translate(16, 16);
-    p.rotate(-45);
-    p.setPen(QPen(kOutline, 1));
-    p.setBrush(body);
-    p.drawRect(QRectF(-9, -3.5, 17, 7));
-    p.setBrush(active ? QColor(0xe8, 0x7f, 0x9a) : QColor(0xc8, 0xc8, 0xc8));
-    p.drawRect(QRectF(-13, -3.5, 4, 7));
-    p.setBrush(QColor(0xf3, 0xd9, 0xa4));
-    p.drawPolygon(QPolygonF({ QPointF(8, -3.5), QPointF(14, 0), QPointF(8, 3.5) }));
-    p.setBrush(kOutline);
-    p.drawPolygon(QPolygonF({ QPointF(12, -1.2), QPointF(14, 0), QPointF(12, 1.2) }));
-    p.resetTransform();
-    if (active) {
-        p.setPen(QPen(QColor(0x2e, 0x8b, 0x22), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(5, 28), QPointF(27, 28));
-    }
-}
-
-void drawEditOff(QPainter &p, const QSize &)
-{
-    drawPencil(p, false);
-}
-void drawEditOn(QPainter &p, const QSize &)
-{
-    drawPencil(p, true);
-}
-
 /*
- * The numbered icon table in ascending id order. Ids keep their meaning in
- * every window; entries the program does not use yet are simply absent.
+ * The numbered icon table, entry n holding id n. An id keeps its meaning in
+ * every window. Ids no window asks for keep their place, size and number of
+ * states, and share one plain picture per size.
  */
-const IconEntry iconTable[] = {
-    { 7, "edit-find", QSize(32, 32), drawFind, QSize(), nullptr },
-    { 8, nullptr, QSize(32, 32), drawEditOff, QSize(32, 32), drawEditOn },
-    { 37, "go-next", QSize(32, 32), drawNext, QSize(), nullptr },
-    { 38, "go-previous", QSize(32, 32), drawPrevious, QSize(), nullptr },
-    { 51, nullptr, QSize(32, 32), drawPdf, QSize(), nullptr },
-    { 68, nullptr, QSize(64, 64), drawUnicycle, QSize(), nullptr },
-    { 69, nullptr, QSize(64, 64), drawArtisticCyclist, QSize(), nullptr },
-    { 90, nullptr, QSize(48, 48), drawEmblem, QSize(), nullptr },
+constexpr IconEntry iconTable[] = {
+    { 0, "edit-cut", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 1, "edit-copy", QSize(32, 32), IconPictures::copy, QSize(), nullptr },
+    { 2, "edit-paste", QSize(32, 32), IconPictures::paste, QSize(), nullptr },
+    { 3, "edit-undo", QSize(32, 32), IconPictures::undo, QSize(), nullptr },
+    { 4, "edit-redo", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 5, "edit-delete", QSize(32, 32), IconPictures::remove, QSize(), nullptr },
+    { 6, "edit-clear", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 7, "edit-find", QSize(32, 32), IconPictures::find, QSize(), nullptr },
+    { 8, nullptr, QSize(32, 32), IconPictures::editOff, QSize(32, 32), IconPictures::editOn },
+    { 9, nullptr, QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 10, "format-text-bold", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 11, "format-text-italic", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 12, "format-text-underline", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 13, "format-text-strikethrough", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 14, "format-justify-left", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 15, "format-justify-center", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 16, "format-justify-right", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 17, nullptr, QSize(21, 17), IconPictures::plain, QSize(), nullptr },
+    { 18, nullptr, QSize(21, 17), IconPictures::plain, QSize(), nullptr },
+    { 19, "document-open", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 20, "document-new", QSize(32, 32), IconPictures::newDocument, QSize(), nullptr },
+    { 21, "window-close", QSize(32, 32), IconPictures::close, QSize(), nullptr },
+    { 22, nullptr, QSize(32, 32), IconPictures::exportFile, QSize(), nullptr },
+    { 23, nullptr, QSize(32, 32), IconPictures::importFile, QSize(), nullptr },
+    { 24, nullptr, QSize(64, 64), IconPictures::plain, QSize(), nullptr },
+    { 25, "document-save", QSize(22, 22), IconPictures::save, QSize(), nullptr },
+    { 26, "document-print", QSize(35, 34), IconPictures::print, QSize(), nullptr },
+    { 27, "document-print-preview", QSize(34, 34), IconPictures::printPreview, QSize(), nullptr },
+    { 28, "system-help", QSize(34, 34), IconPictures::help, QSize(), nullptr },
+    { 29, "go-home", QSize(16, 16), IconPictures::home, QSize(), nullptr },
+    { 30, nullptr, QSize(33, 34), IconPictures::test, QSize(), nullptr },
+    { 31, nullptr, QSize(32, 32), IconPictures::insertRow, QSize(), nullptr },
+    { 32, nullptr, QSize(32, 32), IconPictures::deleteRow, QSize(), nullptr },
+    { 33, nullptr, QSize(64, 64), IconPictures::plain, QSize(64, 64), IconPictures::plain },
+    { 34, "media-playback-start", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 35, "go-down", QSize(32, 31), IconPictures::down, QSize(), nullptr },
+    { 36, "go-up", QSize(32, 31), IconPictures::up, QSize(), nullptr },
+    { 37, "go-next", QSize(32, 32), IconPictures::next, QSize(), nullptr },
+    { 38, "go-previous", QSize(32, 32), IconPictures::previous, QSize(), nullptr },
+    { 39, "zoom-in", QSize(32, 32), IconPictures::zoomIn, QSize(), nullptr },
+    { 40, "zoom-out", QSize(32, 32), IconPictures::zoomOut, QSize(), nullptr },
+    { 41, nullptr, QSize(32, 32), IconPictures::fitPage, QSize(), nullptr },
+    { 42, nullptr, QSize(32, 32), IconPictures::fitWidth, QSize(), nullptr },
+    { 43, "view-fullscreen", QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 44, "input-keyboard", QSize(128, 128), IconPictures::plain, QSize(), nullptr },
+    { 45, "input-tablet", QSize(128, 128), IconPictures::plain, QSize(), nullptr },
+    { 46, nullptr, QSize(48, 48), IconPictures::plain, QSize(), nullptr },
+    { 47, nullptr, QSize(129, 92), IconPictures::registrationXml, QSize(), nullptr },
+    { 48, "x-office-document", QSize(53, 52), IconPictures::plain, QSize(), nullptr },
+    { 49, "x-office-spreadsheet", QSize(128, 128), IconPictures::plain, QSize(), nullptr },
+    { 50, nullptr, QSize(64, 64), IconPictures::plain, QSize(), nullptr },
+    { 51, nullptr, QSize(32, 32), IconPictures::pdf, QSize(), nullptr },
+    { 52, "video-x-generic", QSize(32, 32), IconPictures::video, QSize(), nullptr },
+    { 53, "image-x-generic", QSize(32, 32), IconPictures::image, QSize(), nullptr },
+    { 54, "applications-internet", QSize(32, 32), IconPictures::internet, QSize(), nullptr },
+    { 55, "folder", QSize(32, 32), IconPictures::folder, QSize(), nullptr },
+    { 56, nullptr, QSize(48, 48), IconPictures::soundOn, QSize(48, 48), IconPictures::soundOff },
+    { 57, nullptr, QSize(48, 48), IconPictures::clockSettings, QSize(), nullptr },
+    { 58, nullptr, QSize(34, 34), IconPictures::plain, QSize(), nullptr },
+    { 59, nullptr, QSize(57, 55), IconPictures::plain, QSize(), nullptr },
+    { 60, nullptr, QSize(48, 48), IconPictures::plain, QSize(48, 48), IconPictures::plain },
+    { 61, nullptr, QSize(32, 32), IconPictures::plain, QSize(32, 32), IconPictures::plain },
+    { 62, nullptr, QSize(48, 48), IconPictures::plain, QSize(), nullptr },
+    { 63, nullptr, QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 64, nullptr, QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 65, nullptr, QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 66, nullptr, QSize(32, 32), IconPictures::plain, QSize(), nullptr },
+    { 67, nullptr, QSize(29, 32), IconPictures::plain, QSize(), nullptr },
+    { 68, nullptr, QSize(64, 64), IconPictures::unicycle, QSize(), nullptr },
+    { 69, nullptr, QSize(64, 64), IconPictures::artisticCyclist, QSize(), nullptr },
+    { 70, nullptr, QSize(64, 63), IconPictures::plain, QSize(), nullptr },
+    { 71, nullptr, QSize(64, 64), IconPictures::plain, QSize(), nullptr },
+    { 72, nullptr, QSize(48, 48), IconPictures::plain, QSize(), nullptr },
+    { 73, nullptr, QSize(48, 48), IconPictures::plain, QSize(48, 48), IconPictures::plain },
+    { 74, nullptr, QSize(32, 32), IconPictures::aboutQt, QSize(), nullptr },
+    { 75, nullptr, QSize(38, 38), IconPictures::plain, QSize(), nullptr },
+    { 76, nullptr, QSize(78, 86), IconPictures::plain, QSize(), nullptr },
+    { 77, nullptr, QSize(64, 64), IconPictures::plain, QSize(), nullptr },
+    { 78, nullptr, QSize(32, 32), IconPictures::commissioner, QSize(), nullptr },
+    { 79, nullptr, QSize(51, 32), IconPictures::responsible, QSize(), nullptr },
+    { 80, nullptr, QSize(32, 28), IconPictures::emergency, QSize(), nullptr },
+    { 81, nullptr, QSize(96, 96), IconPictures::sheetEditor, QSize(), nullptr },
+    { 82, nullptr, QSize(64, 64), IconPictures::teamXml, QSize(), nullptr },
+    { 83, nullptr, QSize(19, 32), IconPictures::swapNames, QSize(), nullptr },
+    { 84, nullptr, QSize(64, 44), IconPictures::plain, QSize(), nullptr },
+    { 85, nullptr, QSize(32, 32), IconPictures::plain, QSize(32, 32), IconPictures::plain },
+    { 86, nullptr, QSize(48, 48), IconPictures::plain, QSize(), nullptr },
+    { 87, nullptr, QSize(48, 48), IconPictures::application, QSize(), nullptr },
+    { 88, nullptr, QSize(48, 48), IconPictures::trainingCsv, QSize(), nullptr },
+    { 89, nullptr, QSize(48, 48), IconPictures::judging, QSize(), nullptr },
+    { 90, nullptr, QSize(48, 48), IconPictures::emblem, QSize(), nullptr },
+    { 91, nullptr, QSize(48, 48), IconPictures::cycleballFile, QSize(), nullptr },
 };
+
+constexpr int kIconCount = int(sizeof(iconTable) / sizeof(iconTable[0]));
+
+constexpr bool entryNHoldsIdN()
+{
+    for (int n = 0; n < kIconCount; ++n)
+        if (iconTable[n].id != n)
+            return false;
+    return true;
+}
+static_assert(kIconCount == 92, "the icon table holds ids 0 to 91");
+static_assert(entryNHoldsIdN(), "getIcon finds an entry by its index");
 
 QPixmap render(IconPainter draw, const QSize &size)
 {
@@ -240,6 +139,7 @@ QPixmap render(IconPainter draw, const QSize &size)
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
     draw(painter, size);
     painter.end();
     return QPixmap::fromImage(image);
@@ -249,24 +149,18 @@ QPixmap render(IconPainter draw, const QSize &size)
 
 QIcon getIcon(int id, bool singleState)
 {
-    const IconEntry *entry = nullptr;
-    for (const IconEntry &candidate : iconTable) {
-        if (candidate.id == id) {
-            entry = &candidate;
-            break;
-        }
-    }
-    if (!entry)
+    if (id < 0 || id >= kIconCount)
         return QIcon();
+    const IconEntry &entry = iconTable[id];
 
     QIcon icon;
-    if (singleState || !entry->secondDraw) {
-        icon = QIcon(render(entry->draw, entry->size));
+    if (singleState || !entry.secondDraw) {
+        icon = QIcon(render(entry.draw, entry.size));
     } else {
-        icon.addPixmap(render(entry->draw, entry->size), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(render(entry->secondDraw, entry->secondSize), QIcon::Normal, QIcon::On);
+        icon.addPixmap(render(entry.draw, entry.size), QIcon::Normal, QIcon::Off);
+        icon.addPixmap(render(entry.secondDraw, entry.secondSize), QIcon::Normal, QIcon::On);
     }
-    if (entry->themeName)
-        return QIcon::fromTheme(QString::fromLatin1(entry->themeName), icon);
+    if (entry.themeName)
+        return QIcon::fromTheme(QString::fromLatin1(entry.themeName), icon);
     return icon;
 }
