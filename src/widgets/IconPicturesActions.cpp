@@ -15,32 +15,32 @@ namespace IconPictures {
 
 namespace {
 
-const QColor kPaperLine(0xa0, 0xa0, 0xa0);
-const QColor kGreen(0x2e, 0x8b, 0x22);
-const QColor kRed(0xc6, 0x1a, 0x1a);
-const QColor kBlue(0x1f, 0x5f, 0xb4);
+    const QColor kPaperLine(0xa0, 0xa0, 0xa0);
+    const QColor kGreen(0x2e, 0x8b, 0x22);
+    const QColor kRed(0xc6, 0x1a, 0x1a);
+    const QColor kBlue(0x1f, 0x5f, 0xb4);
 
-QPen roundPen(const QColor &colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
+    QPen roundPen(const QColor &colour, qreal width)
+    {
+        return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    }
 
-void arrow(QPainter &p, const QSize &size, qreal angle, const QColor &light, const QColor &dark)
-{
-    // One block arrow drawn pointing right and turned about the picture's centre.
-    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-    p.translate(centre);
-    p.rotate(angle);
-    p.translate(-16, -16);
-    QLinearGradient fill(0, 5, 0, 27);
-    fill.setColorAt(0, light);
-    fill.setColorAt(1, dark);
-    p.setPen(roundPen(dark.darker(150), 1.5));
-    p.setBrush(fill);
-    p.drawPolygon(QPolygonF({ QPointF(4, 12), QPointF(16, 12), QPointF(16, 5), QPointF(28, 16), QPointF(16, 27),
-        QPointF(16, 20), QPointF(4, 20) }));
-    p.resetTransform();
-}
+    void arrow(QPainter &p, const QSize &size, qreal angle, const QColor &light, const QColor &dark)
+    {
+        // One block arrow drawn pointing right and turned about the picture's centre.
+        const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+        p.translate(centre);
+        p.rotate(angle);
+        p.translate(-16, -16);
+        QLinearGradient fill(0, 5, 0, 27);
+        fill.setColorAt(0, light);
+        fill.setColorAt(1, dark);
+        p.setPen(roundPen(dark.darker(150), 1.5));
+        p.setBrush(fill);
+        p.drawPolygon(QPolygonF({ QPointF(4, 12), QPointF(16, 12), QPointF(16, 5), QPointF(28, 16), QPointF(16, 27),
+            QPointF(16, 20), QPointF(4, 20) }));
+        p.resetTransform();
+    }
 
 } // namespace
 
@@ -54,8 +54,8 @@ void sheet(QPainter &p, const QRectF &rect, int textLines)
     p.setBrush(Qt::white);
     p.drawPolygon(outline);
     p.setBrush(QColor(0xd0, 0xd0, 0xd0));
-    p.drawPolygon(QPolygonF({ QPointF(rect.right() - fold, rect.top()),
-        QPointF(rect.right() - fold, rect.top() + fold), QPointF(rect.right(), rect.top() + fold) }));
+    p.drawPolygon(QPolygonF({ QPointF(rect.right() - fold, rect.top()), QPointF(rect.right() - fold, rect.top() + fold),
+        QPointF(rect.right(), rect.top() + fold) }));
     if (textLines <= 0)
         return;
     p.setPen(QPen(kPaperLine, 1));
@@ -187,32 +187,32 @@ void find(QPainter &p, const QSize &)
 
 namespace {
 
-void pencil(QPainter &p, bool active)
-{
-    // A pencil lying diagonally; the active picture is coloured and underlined.
-    if (active) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xff, 0xf1, 0xa8));
-        p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    void pencil(QPainter &p, bool active)
+    {
+        // A pencil lying diagonally; the active picture (editing) lies on a
+        // highlighted ground and is underlined.
+        if (active) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xff, 0xf1, 0xa8));
+            p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+        }
+        p.translate(16, 16);
+        p.rotate(-45);
+        p.setPen(QPen(kOutline, 1));
+        p.setBrush(QColor(0xf0, 0x9a, 0x1a));
+        p.drawRect(QRectF(-9, -3.5, 17, 7));
+        p.setBrush(QColor(0xe8, 0x7f, 0x9a));
+        p.drawRect(QRectF(-13, -3.5, 4, 7));
+        p.setBrush(QColor(0xf3, 0xd9, 0xa4));
+        p.drawPolygon(QPolygonF({ QPointF(8, -3.5), QPointF(14, 0), QPointF(8, 3.5) }));
+        p.setBrush(kOutline);
+        p.drawPolygon(QPolygonF({ QPointF(12, -1.2), QPointF(14, 0), QPointF(12, 1.2) }));
+        p.resetTransform();
+        if (active) {
+            p.setPen(roundPen(kGreen, 2.5));
+            p.drawLine(QPointF(5, 28), QPointF(27, 28));
+        }
     }
-    const QColor body = active ? QColor(0xf0, 0x9a, 0x1a) : QColor(0xa8, 0xa8, 0xa8);
-    p.translate(16, 16);
-    p.rotate(-45);
-    p.setPen(QPen(kOutline, 1));
-    p.setBrush(body);
-    p.drawRect(QRectF(-9, -3.5, 17, 7));
-    p.setBrush(active ? QColor(0xe8, 0x7f, 0x9a) : QColor(0xc8, 0xc8, 0xc8));
-    p.drawRect(QRectF(-13, -3.5, 4, 7));
-    p.setBrush(QColor(0xf3, 0xd9, 0xa4));
-    p.drawPolygon(QPolygonF({ QPointF(8, -3.5), QPointF(14, 0), QPointF(8, 3.5) }));
-    p.setBrush(kOutline);
-    p.drawPolygon(QPolygonF({ QPointF(12, -1.2), QPointF(14, 0), QPointF(12, 1.2) }));
-    p.resetTransform();
-    if (active) {
-        p.setPen(roundPen(kGreen, 2.5));
-        p.drawLine(QPointF(5, 28), QPointF(27, 28));
-    }
-}
 
 } // namespace
 
@@ -272,8 +272,8 @@ void save(QPainter &p, const QSize &)
     // A floppy disk: cut corner, metal shutter at the top, white label below.
     p.setPen(QPen(QColor(0x10, 0x25, 0x4a), 1));
     p.setBrush(QColor(0x2b, 0x56, 0x9a));
-    p.drawPolygon(QPolygonF({ QPointF(1.5, 1.5), QPointF(17.5, 1.5), QPointF(20.5, 4.5), QPointF(20.5, 20.5),
-        QPointF(1.5, 20.5) }));
+    p.drawPolygon(QPolygonF(
+        { QPointF(1.5, 1.5), QPointF(17.5, 1.5), QPointF(20.5, 4.5), QPointF(20.5, 20.5), QPointF(1.5, 20.5) }));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xc8, 0xcc, 0xd2));
     p.drawRect(QRectF(5, 2, 11, 6));

@@ -14,51 +14,51 @@ namespace IconPictures {
 
 namespace {
 
-const QColor kSkin(0xe0, 0x8a, 0x2c);
-const QColor kFrameBlue(0x1f, 0x4e, 0x9c);
+    const QColor kSkin(0xe0, 0x8a, 0x2c);
+    const QColor kFrameBlue(0x1f, 0x4e, 0x9c);
 
-QPen roundPen(const QColor &colour, qreal width)
-{
-    return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
-/** A word in bold white letters centred in rect, the font filling its height. */
-void label(QPainter &p, const QRectF &rect, const QString &text, const QColor &colour = Qt::white)
-{
-    QFont font(QStringLiteral("Sans"));
-    font.setBold(true);
-    font.setPixelSize(std::max(6, int(rect.height() * 0.8)));
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(rect, Qt::AlignCenter, text);
-}
-
-void banner(QPainter &p, const QRectF &rect, const QColor &fill, const QString &text)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(rect, 2, 2);
-    label(p, rect, text);
-}
-
-QPolygonF star(const QPointF &centre, qreal outer, qreal inner)
-{
-    QPolygonF points;
-    for (int i = 0; i < 10; ++i) {
-        const qreal radius = (i % 2) ? inner : outer;
-        const qreal angle = -M_PI / 2 + M_PI * i / 5;
-        points << centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius);
+    QPen roundPen(const QColor &colour, qreal width)
+    {
+        return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     }
-    return points;
-}
 
-void speaker(QPainter &p)
-{
-    p.setPen(roundPen(kOutline, 1.5));
-    p.setBrush(QColor(0x5a, 0x63, 0x6e));
-    p.drawPolygon(QPolygonF({ QPointF(5, 18), QPointF(13, 18), QPointF(24, 8), QPointF(24, 40), QPointF(13, 30),
-        QPointF(5, 30) }));
-}
+    /** A word in bold white letters centred in rect, the font filling its height. */
+    void label(QPainter &p, const QRectF &rect, const QString &text, const QColor &colour = Qt::white)
+    {
+        QFont font(QStringLiteral("Sans"));
+        font.setBold(true);
+        font.setPixelSize(std::max(6, int(rect.height() * 0.8)));
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(rect, Qt::AlignCenter, text);
+    }
+
+    void banner(QPainter &p, const QRectF &rect, const QColor &fill, const QString &text)
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(rect, 2, 2);
+        label(p, rect, text);
+    }
+
+    QPolygonF star(const QPointF &centre, qreal outer, qreal inner)
+    {
+        QPolygonF points;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = (i % 2) ? inner : outer;
+            const qreal angle = -M_PI / 2 + M_PI * i / 5;
+            points << centre + QPointF(std::cos(angle) * radius, std::sin(angle) * radius);
+        }
+        return points;
+    }
+
+    void speaker(QPainter &p)
+    {
+        p.setPen(roundPen(kOutline, 1.5));
+        p.setBrush(QColor(0x5a, 0x63, 0x6e));
+        p.drawPolygon(QPolygonF(
+            { QPointF(5, 18), QPointF(13, 18), QPointF(24, 8), QPointF(24, 40), QPointF(13, 30), QPointF(5, 30) }));
+    }
 
 } // namespace
 

@@ -23,7 +23,8 @@ struct IconEntry
 
 /*
  * The numbered icon table, entry n holding id n. An id keeps its meaning in
- * every window. Ids no window asks for keep their place, size and number of
+ * every window. A second picture shows the checked state of a toggle: the
+ * sound toggle is checked while the sound is on. Ids no window asks for keep their place, size and number of
  * states, and share one plain picture per size.
  */
 constexpr IconEntry iconTable[] = {
@@ -83,7 +84,7 @@ constexpr IconEntry iconTable[] = {
     { 53, "image-x-generic", QSize(32, 32), IconPictures::image, QSize(), nullptr },
     { 54, "applications-internet", QSize(32, 32), IconPictures::internet, QSize(), nullptr },
     { 55, "folder", QSize(32, 32), IconPictures::folder, QSize(), nullptr },
-    { 56, nullptr, QSize(48, 48), IconPictures::soundOn, QSize(48, 48), IconPictures::soundOff },
+    { 56, nullptr, QSize(48, 48), IconPictures::soundOff, QSize(48, 48), IconPictures::soundOn },
     { 57, nullptr, QSize(48, 48), IconPictures::clockSettings, QSize(), nullptr },
     { 58, nullptr, QSize(34, 34), IconPictures::plain, QSize(), nullptr },
     { 59, nullptr, QSize(57, 55), IconPictures::plain, QSize(), nullptr },

@@ -32,6 +32,17 @@ int opaqueColours(const QImage &image)
     return colours.size();
 }
 
+bool hasReddishPixel(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 255 && qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) < 80)
+                return true;
+        }
+    return false;
+}
+
 QImage solidPicture(const QColor &colour)
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -365,6 +376,9 @@ void TestIconTable::checkableButtonShowsSecondPicture()
     const QImage off = picture(toggle.icon(), size, QIcon::Off);
     const QImage on = picture(toggle.icon(), size, QIcon::On);
     QVERIFY(off != on);
+    // Unchecked means the sound is off: that picture carries the red cross, the checked one does not.
+    QVERIFY(hasReddishPixel(off));
+    QVERIFY(!hasReddishPixel(on));
     toggle.setIcon(getIcon(56, true));
     QCOMPARE(picture(toggle.icon(), size, QIcon::On), off);
 }
