@@ -26,6 +26,13 @@ void signBadge(QPainter &p, const QPointF &centre, qreal radius, const QColor &f
 void person(QPainter &p, const QPointF &head, qreal scale, const QColor &clothes);
 void wheel(QPainter &p, const QPointF &centre, qreal radius, int spokes, const QColor &rim = kOutline);
 void grid(QPainter &p, const QRectF &rect, int rows, int columns, const QColor &header);
+/** A pencil pointing along angle (degrees, clockwise from the right); scale 1 is 27 pixels long. */
+void pencil(QPainter &p, const QPointF &centre, qreal angle, qreal scale);
+/** A disc lit from the upper left. */
+void shinyDisc(QPainter &p, const QPointF &centre, qreal radius, const QColor &light, const QColor &dark);
+/** A rounded tile shaded from top to bottom. */
+void shadedTile(
+    QPainter &p, const QRectF &rect, qreal corner, const QColor &top, const QColor &bottom, const QColor &edge);
 
 // Editing and documents (IconPicturesActions.cpp).
 void copy(QPainter &p, const QSize &);

@@ -185,45 +185,59 @@ void find(QPainter &p, const QSize &)
     magnifier(p, QPointF(13, 13), 9, 17);
 }
 
-namespace {
+void pencil(QPainter &p, const QPointF &centre, qreal angle, qreal scale)
+{
+    p.save();
+    p.translate(centre);
+    p.rotate(angle);
+    p.scale(scale, scale);
+    p.setPen(QPen(kOutline, 1 / scale));
+    p.setBrush(QColor(0xf0, 0x9a, 0x1a));
+    p.drawRect(QRectF(-9, -3.5, 17, 7));
+    p.setBrush(QColor(0xe8, 0x7f, 0x9a));
+    p.drawRect(QRectF(-13, -3.5, 4, 7));
+    p.setBrush(QColor(0xf3, 0xd9, 0xa4));
+    p.drawPolygon(QPolygonF({ QPointF(8, -3.5), QPointF(14, 0), QPointF(8, 3.5) }));
+    p.setBrush(kOutline);
+    p.drawPolygon(QPolygonF({ QPointF(12, -1.2), QPointF(14, 0), QPointF(12, 1.2) }));
+    p.restore();
+}
 
-    void pencil(QPainter &p, bool active)
-    {
-        // A pencil lying diagonally; the active picture (editing) lies on a
-        // highlighted ground and is underlined.
-        if (active) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xff, 0xf1, 0xa8));
-            p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
-        }
-        p.translate(16, 16);
-        p.rotate(-45);
-        p.setPen(QPen(kOutline, 1));
-        p.setBrush(QColor(0xf0, 0x9a, 0x1a));
-        p.drawRect(QRectF(-9, -3.5, 17, 7));
-        p.setBrush(QColor(0xe8, 0x7f, 0x9a));
-        p.drawRect(QRectF(-13, -3.5, 4, 7));
-        p.setBrush(QColor(0xf3, 0xd9, 0xa4));
-        p.drawPolygon(QPolygonF({ QPointF(8, -3.5), QPointF(14, 0), QPointF(8, 3.5) }));
-        p.setBrush(kOutline);
-        p.drawPolygon(QPolygonF({ QPointF(12, -1.2), QPointF(14, 0), QPointF(12, 1.2) }));
-        p.resetTransform();
-        if (active) {
-            p.setPen(roundPen(kGreen, 2.5));
-            p.drawLine(QPointF(5, 28), QPointF(27, 28));
-        }
-    }
+void shinyDisc(QPainter &p, const QPointF &centre, qreal radius, const QColor &light, const QColor &dark)
+{
+    QRadialGradient fill(centre - QPointF(radius * 0.25, radius * 0.4), radius * 1.2);
+    fill.setColorAt(0, light);
+    fill.setColorAt(1, dark);
+    p.setPen(QPen(dark.darker(140), 1.2));
+    p.setBrush(fill);
+    p.drawEllipse(centre, radius, radius);
+}
 
-} // namespace
+void shadedTile(
+    QPainter &p, const QRectF &rect, qreal corner, const QColor &top, const QColor &bottom, const QColor &edge)
+{
+    QLinearGradient fill(0, rect.top(), 0, rect.bottom());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    p.setPen(QPen(edge, 1.2));
+    p.setBrush(fill);
+    p.drawRoundedRect(rect, corner, corner);
+}
 
 void editOff(QPainter &p, const QSize &)
 {
-    pencil(p, false);
+    pencil(p, QPointF(16, 16), -45, 1);
 }
 
 void editOn(QPainter &p, const QSize &)
 {
-    pencil(p, true);
+    // Editing: the pencil on a highlighted ground, underlined.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xff, 0xf1, 0xa8));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 5, 5);
+    pencil(p, QPointF(16, 16), -45, 1);
+    p.setPen(roundPen(kGreen, 2.5));
+    p.drawLine(QPointF(5, 28), QPointF(27, 28));
 }
 
 void newDocument(QPainter &p, const QSize &)
@@ -244,12 +258,7 @@ void newDocument(QPainter &p, const QSize &)
 
 void close(QPainter &p, const QSize &)
 {
-    QRadialGradient fill(QPointF(13, 11), 16);
-    fill.setColorAt(0, QColor(0xf0, 0x5a, 0x4a));
-    fill.setColorAt(1, QColor(0xb0, 0x16, 0x10));
-    p.setPen(QPen(QColor(0x80, 0x10, 0x0c), 1.2));
-    p.setBrush(fill);
-    p.drawEllipse(QPointF(16, 16), 13.5, 13.5);
+    shinyDisc(p, QPointF(16, 16), 13.5, QColor(0xf0, 0x5a, 0x4a), QColor(0xb0, 0x16, 0x10));
     p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
     p.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
@@ -317,12 +326,7 @@ void printPreview(QPainter &p, const QSize &)
 
 void help(QPainter &p, const QSize &)
 {
-    QRadialGradient fill(QPointF(13, 11), 19);
-    fill.setColorAt(0, QColor(0x6f, 0xb1, 0xf0));
-    fill.setColorAt(1, QColor(0x1b, 0x5a, 0xb0));
-    p.setPen(QPen(QColor(0x10, 0x3a, 0x78), 1.2));
-    p.setBrush(fill);
-    p.drawEllipse(QPointF(17, 17), 15, 15);
+    shinyDisc(p, QPointF(17, 17), 15, QColor(0x6f, 0xb1, 0xf0), QColor(0x1b, 0x5a, 0xb0));
     // The question mark: a hook, its stem and the dot.
     QPainterPath hook;
     hook.moveTo(12, 13);

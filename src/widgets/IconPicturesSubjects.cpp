@@ -356,18 +356,7 @@ void sheetEditor(QPainter &p, const QSize &)
     p.setBrush(QColor(0x1a, 0x3d, 0x7c));
     p.drawRect(QRectF(17, 12, 30, 5));
     grid(p, QRectF(16.5, 24.5, 50, 56), 8, 4, QColor(0xcc, 0xcc, 0xff));
-    p.translate(62, 58);
-    p.rotate(-50);
-    p.setPen(QPen(kOutline, 1.5));
-    p.setBrush(QColor(0xf0, 0x9a, 0x1a));
-    p.drawRect(QRectF(-24, -6, 36, 12));
-    p.setBrush(QColor(0xe8, 0x7f, 0x9a));
-    p.drawRect(QRectF(-32, -6, 8, 12));
-    p.setBrush(QColor(0xf3, 0xd9, 0xa4));
-    p.drawPolygon(QPolygonF({ QPointF(12, -6), QPointF(24, 0), QPointF(12, 6) }));
-    p.setBrush(kOutline);
-    p.drawPolygon(QPolygonF({ QPointF(20, -2), QPointF(24, 0), QPointF(20, 2) }));
-    p.resetTransform();
+    pencil(p, QPointF(58, 62), -50, 1.7);
 }
 
 void teamXml(QPainter &p, const QSize &)
@@ -391,12 +380,8 @@ void swapNames(QPainter &p, const QSize &)
 void application(QPainter &p, const QSize &)
 {
     // The program's own sign: a wheel on an orange tile.
-    QLinearGradient tile(0, 0, 0, 48);
-    tile.setColorAt(0, QColor(0xff, 0x9a, 0x3c));
-    tile.setColorAt(1, QColor(0xd2, 0x4a, 0x10));
-    p.setPen(QPen(QColor(0x8a, 0x30, 0x0a), 1));
-    p.setBrush(tile);
-    p.drawRoundedRect(QRectF(1.5, 1.5, 45, 45), 9, 9);
+    shadedTile(
+        p, QRectF(1.5, 1.5, 45, 45), 9, QColor(0xff, 0x9a, 0x3c), QColor(0xd2, 0x4a, 0x10), QColor(0x8a, 0x30, 0x0a));
     wheel(p, QPointF(24, 24), 16, 6, Qt::white);
     p.setPen(roundPen(QColor(0x1a, 0x3d, 0x7c), 4));
     p.setBrush(Qt::NoBrush);
@@ -419,16 +404,12 @@ void trainingCsv(QPainter &p, const QSize &)
 
 void judging(QPainter &p, const QSize &)
 {
-    // A judge's score card held up: dark card, white figures, stop-watch crown.
+    // A judge's score card on its handle: dark card, white figures.
     p.setPen(QPen(QColor(0x3a, 0x40, 0x48), 1.5));
     p.setBrush(QColor(0xb0, 0xb4, 0xbb));
     p.drawRect(QRectF(21.5, 38.5, 5, 8));
-    QLinearGradient card(0, 3, 0, 40);
-    card.setColorAt(0, QColor(0x3a, 0x6c, 0xc0));
-    card.setColorAt(1, QColor(0x12, 0x2f, 0x66));
-    p.setPen(QPen(QColor(0x0a, 0x1c, 0x40), 1.2));
-    p.setBrush(card);
-    p.drawRoundedRect(QRectF(4.5, 3.5, 39, 35), 5, 5);
+    shadedTile(
+        p, QRectF(4.5, 3.5, 39, 35), 5, QColor(0x3a, 0x6c, 0xc0), QColor(0x12, 0x2f, 0x66), QColor(0x0a, 0x1c, 0x40));
     label(p, QRectF(4.5, 8, 39, 26), QStringLiteral("9,5"));
 }
 
