@@ -1,5 +1,6 @@
 #include "competition/ACCompetitorData.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/Starter_t.h"
 #include "db/TuvoUtil.h"
 
@@ -46,7 +47,7 @@ ACCompetitorData::ACCompetitorData(const Starter_t &starter)
     clubID = starter.Verein;
     setName(starterText(starter.WbName, int(sizeof starter.WbName)));
     team.fromStarter(starter);
-    qDebug() << "ACCompetitorData ( const Starter_t) TeamID=" << starter.teamID << name;
+    qCDebug(zelmoCompetition) << "ACCompetitorData ( const Starter_t) TeamID=" << starter.teamID << name;
     team.ID = starter.teamID;
     given = starter.aufgestellt;
     for (int i = 0; i < Starter_t::FigureCount; ++i) {
@@ -96,7 +97,7 @@ bool ACCompetitorData::setDisci(DISZIPLINART diszi, bool force)
         figures.reset();
         return true;
     }
-    qDebug("ACCompetitorData::setDisci failed: %d %d", listDiszi, diszi);
+    qCDebug(zelmoCompetition, "ACCompetitorData::setDisci failed: %d %d", listDiszi, diszi);
     return false;
 }
 
@@ -274,15 +275,16 @@ bool ACCompetitorData::merge(const ACCompetitorData &other, bool apply, QString 
 
 void ACCompetitorData::debugPrint() const
 {
-    qDebug() << "ID=" << ID << "ClubID=" << getClubID() << "Name=" << name << "gender=" << getGender()
-             << "ageClass=" << getAgeClass() << "given=" << given << "disci=" << getDisci();
-    qDebug() << "team=" << team.ID << team.Name << "athlete IDs:" << idList(team.athletes + team.substitutes)
-             << "Bestl.:" << team.bestValue << "on:" << team.bestDate << "in:" << team.bestPlace
-             << "email:" << team.Email;
+    qCDebug(zelmoCompetition) << "ID=" << ID << "ClubID=" << getClubID() << "Name=" << name << "gender=" << getGender()
+                              << "ageClass=" << getAgeClass() << "given=" << given << "disci=" << getDisci();
+    qCDebug(zelmoCompetition) << "team=" << team.ID << team.Name
+                              << "athlete IDs:" << idList(team.athletes + team.substitutes)
+                              << "Bestl.:" << team.bestValue << "on:" << team.bestDate << "in:" << team.bestPlace
+                              << "email:" << team.Email;
     QStringList texts;
     for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
         texts.append(getFigure(i));
-    qDebug() << "Figures:" << texts;
+    qCDebug(zelmoCompetition) << "Figures:" << texts;
 }
 
 void ACCompetitorData::toStarter(Starter_t &starter) const

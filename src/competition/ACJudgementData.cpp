@@ -1,10 +1,13 @@
 #include "competition/ACJudgementData.h"
 
 #include "competition/ACJudgementList.h"
+#include "competition/CompetitionLog.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
 #include "competition/Wertung_t.h"
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
@@ -217,7 +220,7 @@ void ACJudgementData::toWertung(Wertung_t &w) const
         if (marks[r].taktCount == 0)
             continue;
         if (entry == 9) {
-            qWarning("ACJudgementData::toWertung too many tactical!");
+            qCWarning(zelmoCompetition, "ACJudgementData::toWertung too many tactical!");
             break;
         }
         w.Taktisch[entry].Punkte = marks[r].taktPoints;
@@ -236,19 +239,20 @@ Wertung_t ACJudgementData::toWertung() const
 
 void ACJudgementData::debugPrint() const
 {
-    qDebug().nospace() << "ACJudgementData: " << ID << " " << WbID << " " << WettID << " " << Startnummer;
-    qDebug().nospace() << timeStamp << " jury=" << Gericht << " state=" << State << " devalDifficulty=" << AbzugSchw
-                       << " devalPerformance=" << AbzugAusf;
-    qDebug().nospace() << "Announcer=" << Ansager << " Writer=" << Schreiber << " Chief=" << Obmann;
+    qCDebug(zelmoCompetition).nospace() << "ACJudgementData: " << ID << " " << WbID << " " << WettID << " "
+                                        << Startnummer;
+    qCDebug(zelmoCompetition).nospace() << timeStamp << " jury=" << Gericht << " state=" << State
+                                        << " devalDifficulty=" << AbzugSchw << " devalPerformance=" << AbzugAusf;
+    qCDebug(zelmoCompetition).nospace() << "Announcer=" << Ansager << " Writer=" << Schreiber << " Chief=" << Obmann;
     for (int r = 0; r < RowCount; ++r) {
         const MarkRecord &m = marks[r];
-        qDebug().nospace().noquote() << "[" << r << "]\t" << m.X << "," << m.W << "," << m.S << "," << m.O << "," << m.P
-                                     << "," << m.taktCount << "," << m.taktPoints;
+        qCDebug(zelmoCompetition).nospace().noquote() << "[" << r << "]\t" << m.X << "," << m.W << "," << m.S << ","
+                                                      << m.O << "," << m.P << "," << m.taktCount << "," << m.taktPoints;
     }
     QString line = QStringLiteral("Times:  %1").arg(times.total);
     for (int k = 1; k <= 6; ++k)
         line += QStringLiteral("  %1").arg(times.mark(k));
-    qDebug().noquote() << line;
+    qCDebug(zelmoCompetition).noquote() << line;
 }
 
 QString ACJudgementData::sqlInsertUpdate()
@@ -260,7 +264,7 @@ QString ACJudgementData::sqlInsertUpdate()
     }
     // Nine tactical slots: a longer statement would only be refused by the database.
     if (taktRows.size() > WertungTaktSlots) {
-        qWarning("ACJudgementData::sqlInsertUpdate too many tactical!");
+        qCWarning(zelmoCompetition, "ACJudgementData::sqlInsertUpdate too many tactical!");
         sqlText.clear();
         return sqlText;
     }
@@ -338,9 +342,18 @@ int ACJudgementData::insert(TuvoDB *db)
         ID = -1;
         return ID;
     }
+    // The judgement and its times are one store: a times write that fails
+    // (a full disk) must not leave a judgement whose times read back as 0.
+    TuvoSavepoint savepoint(*db, "store_wertung");
+    if (!savepoint.isOpen()) {
+        ID = -1;
+        return ID;
+    }
     ID = db->insert(sql);
-    if (ID >= 1 && (State == StateBrokenOff || State == StateClosed))
-        times.store(db, ID);
+    if (ID >= 1 && (State == StateBrokenOff || State == StateClosed) && !times.store(db, ID))
+        ID = -1;
+    if (ID >= 1 && !savepoint.commit())
+        ID = -1;
     return ID;
 }
 
@@ -362,11 +375,12 @@ bool ACJudgementData::update(TuvoDB *db)
         dbError = DB_LAYOUT;
         return false;
     }
-    if (!db->exec(sql))
+    TuvoSavepoint savepoint(*db, "store_wertung");
+    if (!savepoint.isOpen() || !db->exec(sql))
         return false;
-    if (State == StateBrokenOff || State == StateClosed)
-        times.store(db, ID);
-    return true;
+    if ((State == StateBrokenOff || State == StateClosed) && !times.store(db, ID))
+        return false;
+    return savepoint.commit();
 }
 
 bool ACJudgementData::createTable(TuvoDB *db)
@@ -390,12 +404,7 @@ bool ACJudgementData::upgradeTables(TuvoDB *db)
 {
     if (!db || !db->isOpen() || db->isReadProtected() || db->isWriteProtected())
         return true;
-    bool ok = true;
-    if (!db->tableExists(QLatin1String(ZeitenTable))) {
-        ok = db->exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER ,total INTEGER,u1 INTEGER,u2 INTEGER,u3 INTEGER,"
-                                     "u4 INTEGER,u5 INTEGER,u6 INTEGER  ) ;")
-                          .arg(QLatin1String(ZeitenTable)));
-    }
+    bool ok = ACJudgementTimes::ensureTable(db);
     QueryResult result;
     db->getColumns(WertungTable, result);
     const QVector<WertungColumn> &columns = wertungColumns();
@@ -407,7 +416,7 @@ bool ACJudgementData::upgradeTables(TuvoDB *db)
         for (int i = first; i < first + 3; ++i) {
             const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
                                     .arg(QLatin1String(WertungTable), columns.at(i).name, columns.at(i).type);
-            qDebug().noquote() << sql;
+            qCDebug(zelmoSql).noquote() << sql;
             ok = db->exec(sql);
             if (!ok)
                 return false;
@@ -429,7 +438,7 @@ bool ACJudgementData::removeById(TuvoDB *db, int id)
     if (!found.isEmpty()) {
         const ACJudgementData &judgement = found.first();
         if (judgement.WettID != 0 && !judgement.isAbsence()) {
-            qDebug() << "Wettkampf Wertungen können nicht gelöscht werden!";
+            qCDebug(zelmoCompetition) << "Wettkampf Wertungen können nicht gelöscht werden!";
             return false;
         }
     }
@@ -452,30 +461,28 @@ bool ACJudgementData::removeAll(TuvoDB *db, int wbId)
         for (const ACJudgementData &judgement : qAsConst(list))
             ids.append(judgement.ID);
     }
-    // A savepoint rather than BEGIN: a caller's open transaction (the team conversion
-    // of an older file clears absence records) must neither refuse nor lose this delete.
-    QString sql = QStringLiteral("SAVEPOINT delete_wertung;DELETE FROM %1").arg(QLatin1String(WertungTable));
+    // A savepoint, so a caller's open transaction (the team conversion of an
+    // older file clears absence records) neither refuses nor loses this delete.
+    TuvoSavepoint savepoint(*db, "delete_wertung");
+    if (!savepoint.isOpen())
+        return false;
+    QString sql = QStringLiteral("DELETE FROM %1").arg(QLatin1String(WertungTable));
     if (wbId > 0)
         sql += QStringLiteral(" WHERE WbID = %1").arg(wbId);
-    if (!db->exec(sql)) {
-        const QString reason = db->errorText();
-        db->exec("ROLLBACK TO delete_wertung;RELEASE delete_wertung;");
-        db->setErrorText(reason);
+    if (!db->exec(sql))
         return false;
-    }
-    if (!db->exec("RELEASE delete_wertung;")) {
-        const QString reason = db->errorText();
-        db->exec("ROLLBACK TO delete_wertung;RELEASE delete_wertung;");
-        db->setErrorText(reason);
-        return false;
-    }
-    db->exec("VACUUM;");
     if (wbId <= 0) {
-        db->exec(QStringLiteral("DELETE FROM %1 ;").arg(QLatin1String(ZeitenTable)));
+        if (!db->exec(QStringLiteral("DELETE FROM %1 ;").arg(QLatin1String(ZeitenTable))))
+            return false;
     } else {
-        for (int id : qAsConst(ids))
-            ACJudgementTimes::remove(db, id);
+        for (int id : qAsConst(ids)) {
+            if (!ACJudgementTimes::remove(db, id))
+                return false;
+        }
     }
+    if (!savepoint.commit())
+        return false;
+    db->vacuum();
     return true;
 }
 

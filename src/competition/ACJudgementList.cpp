@@ -1,5 +1,6 @@
 #include "competition/ACJudgementList.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
 #include "db/Punkte.h"
@@ -94,7 +95,7 @@ void readJudgementRow(const QueryRow &row, ACJudgementData &judgement)
         if (r == 0)
             continue; // a free slot
         if (r < 1 || r > 30) {
-            qDebug("tactical out-of-range: %d %d %d ", r, taktCount[entry], taktPoints[entry]);
+            qCDebug(zelmoCompetition, "tactical out-of-range: %d %d %d ", r, taktCount[entry], taktPoints[entry]);
             continue;
         }
         judgement.marks[r].taktCount = static_cast<uint8_t>(taktCount[entry]);
@@ -124,8 +125,8 @@ void readTimes(TuvoDB *db, ACJudgementList &list, const JudgementQuery &query)
     for (ACJudgementData &judgement : list) {
         judgement.times = byId.value(judgement.ID);
         const ACJudgementTimes &t = judgement.times;
-        qDebug("Times for %d: %s %d,%d,%d,%d,%d,%d", judgement.ID, formatZeit(t.total), t.u1, t.u2, t.u3, t.u4, t.u5,
-            t.u6);
+        qCDebug(zelmoCompetition, "Times for %d: %s %d,%d,%d,%d,%d,%d", judgement.ID, formatZeit(t.total), t.u1, t.u2,
+            t.u3, t.u4, t.u5, t.u6);
     }
 }
 
@@ -201,7 +202,7 @@ bool getJudgement(TuvoDB *db, ACJudgementList &list, const JudgementFilter *filt
     });
     if (!read) {
         list.clear();
-        qDebug().noquote() << "getJudgement failed: " + db->errorText();
+        qCDebug(zelmoCompetition).noquote() << "getJudgement failed: " + db->errorText();
         return false;
     }
     if (!list.isEmpty())

@@ -1,7 +1,10 @@
 #include "competition/ACJudgementTimes.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/WertungColumns.h"
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 
 #include <QDebug>
 #include <QString>
@@ -48,15 +51,29 @@ bool ACJudgementTimes::store(TuvoDB *db, int judgementId) const
 {
     if (!db)
         return false;
-    remove(db, judgementId);
+    // Delete and insert together: a failed insert must not lose the old times.
+    TuvoSavepoint savepoint(*db, "store_zeiten");
+    if (!savepoint.isOpen() || !remove(db, judgementId))
+        return false;
     QString sql = QStringLiteral("INSERT INTO %1 VALUES (").arg(QLatin1String(ZeitenTable));
     sql += QString::number(judgementId);
     sql += QStringLiteral(", ") + QString::number(total);
     for (int k = 1; k <= 6; ++k)
         sql += QStringLiteral(", ") + QString::number(mark(k));
     sql += QStringLiteral(");");
-    qDebug().noquote() << sql;
-    return db->exec(sql);
+    qCDebug(zelmoSql).noquote() << sql;
+    return db->exec(sql) && savepoint.commit();
+}
+
+bool ACJudgementTimes::ensureTable(TuvoDB *db)
+{
+    if (!db)
+        return false;
+    if (db->tableExists(QLatin1String(ZeitenTable)))
+        return true;
+    return db->exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER ,total INTEGER,u1 INTEGER,u2 INTEGER,u3 INTEGER,"
+                                   "u4 INTEGER,u5 INTEGER,u6 INTEGER  ) ;")
+                        .arg(QLatin1String(ZeitenTable)));
 }
 
 bool ACJudgementTimes::remove(TuvoDB *db, int judgementId)

@@ -27,6 +27,8 @@ public:
     bool store(TuvoDB *db, int judgementId) const;
     /** Deletes the times stored under the judgement ID. */
     static bool remove(TuvoDB *db, int judgementId);
+    /** Creates the table of the times when the file has none; false when that fails. */
+    static bool ensureTable(TuvoDB *db);
 
     /** Routine time in seconds; 0 none. */
     int32_t total = 0;

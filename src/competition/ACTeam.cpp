@@ -1,6 +1,7 @@
 #include "competition/ACTeam.h"
 
 #include "competition/ACCompetitorData.h"
+#include "competition/CompetitionLog.h"
 #include "competition/MeldeListeDB.h"
 #include "db/Club.h"
 #include "db/Federations.h"
@@ -97,17 +98,17 @@ bool ACTeam::setCompetitor(const ACCompetitorData &competitor)
                 remaining.removeOne(athleteId);
                 continue;
             }
-            qDebug(
+            qCDebug(zelmoCompetition,
                 "ACTeam (ACCompetitorData) ERROR:  Athletes differ team=%d athlete %d not in team", teamId, athleteId);
-            qDebug() << "team from DB:";
+            qCDebug(zelmoCompetition) << "team from DB:";
             stored.debugPrint();
-            qDebug() << "team:";
+            qCDebug(zelmoCompetition) << "team:";
             m_team.debugPrint();
         }
         if (!remaining.isEmpty()) {
             // Members of the stored team that the sheet does not name ride as substitutes.
-            qDebug().noquote() << "ACTeam (ACCompetitorData) Athletes differ team=" << teamId << "substitutes"
-                               << listText(remaining);
+            qCDebug(zelmoCompetition).noquote()
+                << "ACTeam (ACCompetitorData) Athletes differ team=" << teamId << "substitutes" << listText(remaining);
             for (int athleteId : qAsConst(remaining))
                 m_team.addSubstitute(athleteId);
         }
@@ -543,7 +544,8 @@ LanguagePack ACTeam::preferredLanguage(int sel)
             result = candidate;
             resultName = Person::displayName(athlete);
         } else if (candidate.code != result.code) {
-            qDebug().noquote() << "preferredLanguage differ" << resultName << Person::displayName(athlete);
+            qCDebug(zelmoCompetition).noquote()
+                << "preferredLanguage differ" << resultName << Person::displayName(athlete);
             return LanguagePack();
         }
     }

@@ -1,6 +1,8 @@
 #include "competition/ACTeamData.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/Starter_t.h"
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 #include "rulebook/ReglementDB.h"
@@ -121,8 +123,8 @@ int ACTeamData::maxSubstitutes() const
 void ACTeamData::debugPrint() const
 {
     TeamDataBase::debugPrint();
-    qDebug() << "ACTeamData: PbBest" << bestDate << bestPlace << bestValue;
-    qDebug() << "ACTeamData: Email:" << Email;
+    qCDebug(zelmoCompetition) << "ACTeamData: PbBest" << bestDate << bestPlace << bestValue;
+    qCDebug(zelmoCompetition) << "ACTeamData: Email:" << Email;
 }
 
 bool ACTeamData::operator==(const ACTeamData &other) const
@@ -150,7 +152,7 @@ QString ACTeamData::sqlInsertOrReplace()
     sql += QStringLiteral(", ") + sqlQuote(sqlSafe(Email));
     sql += QStringLiteral(" );");
     sqlText = sql;
-    qDebug() << sql;
+    qCDebug(zelmoSql) << sql;
     return sql;
 }
 
@@ -295,7 +297,7 @@ bool ACTeamData::upgradeTable(TuvoDB *db)
     QueryResult columns;
     db->getColumns(TableName, columns);
     if (!columns.names.contains(QStringLiteral("m_w"))) {
-        qDebug() << "ALTE MELDELISTE update TEAMS";
+        qCDebug(zelmoCompetition) << "ALTE MELDELISTE update TEAMS";
         // All four run; any failure leaves the table unusable for the positional INSERT.
         bool ok = true;
         for (const char *name : { "m_w", "ak", "r1", "r2" })
@@ -304,7 +306,7 @@ bool ACTeamData::upgradeTable(TuvoDB *db)
             return false;
     }
     if (!columns.names.contains(QStringLiteral("Email"))) {
-        qDebug() << "ALTE MELDELISTE update TEAMS";
+        qCDebug(zelmoCompetition) << "ALTE MELDELISTE update TEAMS";
         return db->exec(addColumnStatement("Email"));
     }
     return true;

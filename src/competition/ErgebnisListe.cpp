@@ -1,7 +1,9 @@
 // The result lists of the judgement layer: averaged juries, categories and places.
 
+#include "competition/CompetitionLog.h"
 #include "competition/StarterClubText.h"
 #include "competition/WertungListeDB.h"
+#include "db/DbLog.h"
 
 #include "db/TuvoUtil.h"
 
@@ -92,12 +94,12 @@ bool WertungListeDB::getErgebnisListe(
     if (!verband.isEmpty())
         sql += QStringLiteral("AND vereine.Verband = %1 ").arg(sqlQuote(verband));
     sql += QStringLiteral("ORDER BY starter.ID;");
-    qDebug() << sql;
+    qCDebug(zelmoSql) << sql;
 
     QueryResult result;
     const bool ok = select(sql, result);
     if (!ok) {
-        qDebug() << "getErgebnisListe failed: " << errorText();
+        qCDebug(zelmoCompetition) << "getErgebnisListe failed: " << errorText();
     } else {
         clearJuries();
         Kategorie_t previous = kategorie + 1;
@@ -183,7 +185,7 @@ bool WertungListeDB::getErgebnisListe(
                     copyText(record->VereinName, sizeof(record->VereinName), clubs);
             }
         }
-        qDebug() << "OOC:" << record->Startnummer << (record->OOC ? "true" : "false");
+        qCDebug(zelmoCompetition) << "OOC:" << record->Startnummer << (record->OOC ? "true" : "false");
     }
     return ok;
 }

@@ -1,6 +1,8 @@
 #include "competition/MeldeListeDB.h"
 
+#include "competition/CompetitionLog.h"
 #include "db/Athlete.h"
+#include "db/DbLog.h"
 #include "db/TuvoUtil.h"
 
 #include <QDebug>
@@ -100,26 +102,19 @@ MeldeListeDB::~MeldeListeDB() = default;
 bool MeldeListeDB::checkDB()
 {
     if (getMagic() == -1) {
-        AddressDB::checkDB();
-        if (getMagic() != -1) {
-            qDebug() << "this is a new Database, setting up for usage ...";
-            if (!setMagic(magic)) {
-                setMagic(-1);
-            } else {
-                // Both are attempted so a half-made file is recognisable in the log.
-                const bool starter = ACCompetitorData::createTable(this);
-                const bool teams = ACTeamData::createTable(this);
-                if (!starter || !teams)
-                    setMagic(-1);
-            }
-        }
+        if (!AddressDB::checkDB())
+            return false;
+        qCDebug(zelmoCompetition) << "this is a new Database, setting up for usage ...";
+        // The layer's magic goes last, once its tables stand.
+        if (!ACCompetitorData::createTable(this) || !ACTeamData::createTable(this) || !setMagic(magic))
+            return false;
     }
     if (getMagic() == magic)
         return MeldeListeDB::upgradeTables();
     unlockRead(nullptr);
     unlockWrite(nullptr);
     setError(DB_WRONG_TYPE);
-    qDebug() << errorText();
+    qCDebug(zelmoCompetition) << errorText();
     return false;
 }
 
@@ -127,10 +122,8 @@ bool MeldeListeDB::upgradeTables()
 {
     if (!isOpen() || isReadProtected() || isWriteProtected())
         return true;
-    const bool address = AddressDB::upgradeTables();
-    const bool starter = ACCompetitorData::upgradeTable(this);
-    const bool teams = ACTeamData::upgradeTable(this);
-    return address && starter && teams;
+    // Stop at the first failure: its reason is what the user is shown.
+    return AddressDB::upgradeTables() && ACCompetitorData::upgradeTable(this) && ACTeamData::upgradeTable(this);
 }
 
 bool MeldeListeDB::removeVerein(int id)
@@ -162,7 +155,7 @@ bool MeldeListeDB::sheetsNameAthlete(int athleteId, bool &found)
     const QString sql = QStringLiteral("SELECT ID FROM %1 WHERE %2 LIMIT 1;")
                             .arg(QLatin1String(starterTable), positions.join(QStringLiteral(" OR ")));
     if (!select(sql, result)) {
-        qDebug() << "sheetsNameAthlete failed:" << errorText();
+        qCDebug(zelmoCompetition) << "sheetsNameAthlete failed:" << errorText();
         return false;
     }
     found = result.rowCount() > 0;
@@ -207,7 +200,7 @@ int MeldeListeDB::joinSportler(int id1, int id2)
                                     .arg(kept)
                                     .arg(i)
                                     .arg(removed);
-            qDebug() << sql;
+            qCDebug(zelmoSql) << sql;
             exec(sql);
         }
         AddressDB::joinSportler(id1, id2);
@@ -263,7 +256,7 @@ int MeldeListeDB::updateStarter(Starter_t &starter)
     ACCompetitorData competitor(starter);
     const QString other = competitor.sqlInsertOrReplace();
     if (sql.simplified() != other.simplified())
-        qDebug() << "updateStarter differ" << sql << other;
+        qCDebug(zelmoSql) << "updateStarter differ" << sql << other;
     if (!exec(sql))
         return 0;
     emit signalStarterChanged(starter.ID);
@@ -480,7 +473,7 @@ bool MeldeListeDB::getStarter(PtrList<Starter_t> &list, const Starter_t *filter,
     sql += ACCompetitorData::orderClause(order);
     QueryResult result;
     if (!select(sql, result)) {
-        qDebug() << "getStarter failed: " << errorText();
+        qCDebug(zelmoCompetition) << "getStarter failed: " << errorText();
         return false;
     }
     for (const QStringList &row : result.rows) {

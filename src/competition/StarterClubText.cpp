@@ -1,5 +1,6 @@
 #include "competition/StarterClubText.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/Starter_t.h"
 #include "db/AddressDB.h"
 #include "db/Athlete.h"
@@ -16,7 +17,7 @@ bool starterClubText(AddressDB &db, const Starter_t &starter, QString &text)
     if (starter.Verein > 0) {
         Club club;
         if (!db.getVerein(club, starter.Verein, false)) {
-            qDebug("Verein ID=%d not found in Melde-Database", starter.Verein);
+            qCDebug(zelmoCompetition, "Verein ID=%d not found in Melde-Database", starter.Verein);
             return false;
         }
         text = club.Name;
@@ -30,7 +31,7 @@ bool starterClubText(AddressDB &db, const Starter_t &starter, QString &text)
             continue;
         Athlete athlete;
         if (!db.getPerson(athlete, athleteId)) {
-            qDebug("Sportler ID=%d not found in Melde-Database", athleteId);
+            qCDebug(zelmoCompetition, "Sportler ID=%d not found in Melde-Database", athleteId);
             return false;
         }
         if (!clubs.contains(athlete.Verein))
@@ -40,7 +41,7 @@ bool starterClubText(AddressDB &db, const Starter_t &starter, QString &text)
     for (int clubId : clubs) {
         Club club;
         if (!db.getVerein(club, clubId, false)) {
-            qDebug("Verein ID=%d not found in Melde-Database", clubId);
+            qCDebug(zelmoCompetition, "Verein ID=%d not found in Melde-Database", clubId);
             text = names.join(QStringLiteral(" / "));
             return false;
         }

@@ -2,6 +2,8 @@
 
 #include "competition/ACCompetitorData.h"
 
+#include "competition/CompetitionLog.h"
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -188,11 +190,9 @@ bool ACCompetitorData::createTable(TuvoDB *db)
     QStringList columns;
     for (const Column &column : starterColumns())
         columns.append(column.name + QLatin1Char(' ') + column.type);
-    const bool created
-        = db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))));
-    const bool teams = ACTeamData::createTable(db);
-    const bool index = created && ensureChecksumIndex(db);
-    return created && teams && index;
+    // Stop at the first failure: its reason is what the user is shown.
+    return db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))))
+        && ACTeamData::createTable(db) && ensureChecksumIndex(db);
 }
 
 bool ACCompetitorData::upgradeTable(TuvoDB *db)
@@ -206,23 +206,21 @@ bool ACCompetitorData::upgradeTable(TuvoDB *db)
     bool result = true;
     bool skipTeamId = false;
     if (!columns.names.contains(QStringLiteral("u28"))) {
-        qDebug() << "ALTE MELDELISTE";
+        qCDebug(zelmoCompetition) << "ALTE MELDELISTE";
         // Both always run; the table is usable only with both slots.
         for (const QString &name : { QStringLiteral("u28"), QStringLiteral("u29") }) {
             const QString sql = addColumnStatement(name);
             result = db->exec(sql) && result;
-            qDebug() << sql;
+            qCDebug(zelmoSql) << sql;
         }
         skipTeamId = !result;
     }
     if (!skipTeamId && !columns.names.contains(QStringLiteral("teamID"))) {
         const QString sql = addColumnStatement(QStringLiteral("teamID"));
         result = db->exec(sql) && result;
-        qDebug() << sql;
+        qCDebug(zelmoSql) << sql;
     }
-    const bool teams = ACTeamData::upgradeTable(db);
-    const bool index = ensureChecksumIndex(db);
-    return result && teams && index;
+    return result && ACTeamData::upgradeTable(db) && ensureChecksumIndex(db);
 }
 
 QString ACCompetitorData::sqlInsertOrReplace()
@@ -297,7 +295,7 @@ bool ACCompetitorData::getACCompetitors(
 
     QueryResult result;
     if (!db || !db->select(sql, result)) {
-        qDebug() << "getStarter failed: " << (db ? db->errorText() : QString());
+        qCDebug(zelmoCompetition) << "getStarter failed: " << (db ? db->errorText() : QString());
         return false;
     }
 
@@ -347,8 +345,8 @@ bool ACCompetitorData::getACCompetitors(
             list.append(record);
         } else if (lineUp.hasSameRegulars(record.team)) {
             if (filterAthletes != record.team.athletes)
-                qDebug() << "ACCompetitorData::getACCompetitors team filter:" << idList(filterAthletes)
-                         << idList(record.team.athletes);
+                qCDebug(zelmoCompetition) << "ACCompetitorData::getACCompetitors team filter:" << idList(filterAthletes)
+                                          << idList(record.team.athletes);
             list.append(record);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "competition/ACCompetitorData.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/MeldeListeDB.h"
 
 #include <QDebug>
@@ -16,7 +17,7 @@ int ACCompetitorData::assignCompetitorsToTeam(MeldeListeDB *db, ACTeamData &team
     for (int athlete : team.athletes)
         hasAthlete = hasAthlete || athlete > 0;
     if (!hasAthlete) {
-        qDebug("ACCompetitorData::assignCompetitorsToTeam team %d has no athletes", team.ID);
+        qCDebug(zelmoCompetition, "ACCompetitorData::assignCompetitorsToTeam team %d has no athletes", team.ID);
         return 0;
     }
     ACCompetitorData filter;
@@ -35,7 +36,7 @@ int ACCompetitorData::assignCompetitorsToTeam(MeldeListeDB *db, ACTeamData &team
         if (db->updateCompetitor(sheet))
             ++assigned;
     }
-    qDebug("ACCompetitorData::assignCompetitorsToTeam %d found, %d withTeam, %d assigned", int(sheets.size()), withTeam,
-        assigned);
+    qCDebug(zelmoCompetition, "ACCompetitorData::assignCompetitorsToTeam %d found, %d withTeam, %d assigned",
+        int(sheets.size()), withTeam, assigned);
     return assigned;
 }

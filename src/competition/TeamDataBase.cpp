@@ -1,5 +1,7 @@
 #include "competition/TeamDataBase.h"
 
+#include "competition/CompetitionLog.h"
+
 #include <QDebug>
 #include <QStringList>
 
@@ -104,9 +106,10 @@ bool TeamDataBase::check()
 
 void TeamDataBase::debugPrint() const
 {
-    qDebug() << "TeamDataBase:" << ID << Name << UCIName << listText(athletes) << listText(substitutes);
-    qDebug() << "TeamDataBase:"
-             << "gender" << gender << "disci" << diszi << "age" << ak;
+    qCDebug(zelmoCompetition) << "TeamDataBase:" << ID << Name << UCIName << listText(athletes)
+                              << listText(substitutes);
+    qCDebug(zelmoCompetition) << "TeamDataBase:"
+                              << "gender" << gender << "disci" << diszi << "age" << ak;
 }
 
 void TeamDataBase::setName(const QString &text)
@@ -230,6 +233,6 @@ bool TeamDataBase::operator==(const TeamDataBase &other) const
     if (first == count)
         return true;
     for (int i = first; i < count; ++i)
-        qDebug() << "TeamDataBase==" << members[i].label << members[i].own << members[i].others;
+        qCDebug(zelmoCompetition) << "TeamDataBase==" << members[i].label << members[i].own << members[i].others;
     return false;
 }

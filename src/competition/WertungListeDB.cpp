@@ -1,7 +1,10 @@
 #include "competition/WertungListeDB.h"
 
+#include "competition/CompetitionLog.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
+#include "db/DbLog.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
@@ -68,21 +71,18 @@ QString WertungListeDB::createWertungStatement() const
 bool WertungListeDB::checkDB()
 {
     if (getMagic() == -1) {
-        MeldeListeDB::checkDB();
-        if (getMagic() != -1) {
-            bool ok = setMagic(magic);
-            if (ok)
-                ok = exec(createWertungStatement());
-            if (!ok)
-                setMagic(-1);
-        }
+        if (!MeldeListeDB::checkDB())
+            return false;
+        // The final magic goes last, once the judgement table stands.
+        if (!exec(createWertungStatement()) || !setMagic(magic))
+            return false;
     }
     if (getMagic() == magic)
         return WertungListeDB::upgradeTables();
     unlockRead(nullptr);
     unlockWrite(nullptr);
     setError(DB_WRONG_TYPE);
-    qDebug() << errorText();
+    qCDebug(zelmoCompetition) << errorText();
     return false;
 }
 
@@ -92,17 +92,16 @@ bool WertungListeDB::upgradeTables()
         return true;
     bool result = MeldeListeDB::upgradeTables();
     if (result) {
-        bool zeiten = true;
-        if (!tableExists(QString::fromLatin1(ZeitenTable)))
-            zeiten = exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER ,total INTEGER,u1 INTEGER,u2 INTEGER,u3 "
-                                         "INTEGER,u4 INTEGER,u5 INTEGER,u6 INTEGER  ) ;")
-                              .arg(QLatin1String(ZeitenTable)));
+        const bool zeiten = ACJudgementTimes::ensureTable(this);
         bool ooc = zeiten;
         if (zeiten && !tableExists(QString::fromLatin1(oocTable)))
             ooc = exec(
                 QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;").arg(QLatin1String(oocTable)));
         result = zeiten && ooc;
     }
+    // Stop at the first failure: its reason is what the user is shown.
+    if (!result)
+        return false;
     if (result) {
         // The training panel reads a sheet's judgements, and every judgement read
         // looks up its times: without these indexes both scan their whole table.
@@ -116,11 +115,11 @@ bool WertungListeDB::upgradeTables()
     getColumns(WertungTable, columns);
     const QStringList &names = columns.names;
     const auto addColumn = [this](const QString &sql) {
-        qDebug() << sql;
+        qCDebug(zelmoSql) << sql;
         return exec(sql);
     };
     if (!names.contains(QStringLiteral("X29"))) {
-        qDebug() << "ALTE WertungsLISTE";
+        qCDebug(zelmoCompetition) << "ALTE WertungsLISTE";
         const bool before = result;
         result = false;
         if (before) {
@@ -145,7 +144,7 @@ bool WertungListeDB::upgradeTables()
     for (const auto &end : ends) {
         if (names.contains(QLatin1String(end.probe)))
             continue;
-        qDebug() << end.log;
+        qCDebug(zelmoCompetition) << end.log;
         for (const char letter : { 'X', 'W', 'S', 'O' }) {
             if (!result)
                 break;
@@ -166,6 +165,9 @@ bool WertungListeDB::upgradeTables()
                 break;
         }
     }
+    // A failed upgrade is rolled back whole by the caller; nothing more is written.
+    if (!result)
+        return false;
     convertMannschaft2Team();
     return result;
 }
@@ -228,7 +230,7 @@ int WertungListeDB::updateStarter(Starter_t &starter)
             same = std::memcmp(stored.figure(i), starter.figure(i), Starter_t::FigureSize) == 0;
         if (!same) {
             setErrorText(tr("Der Starter kann nicht geändert werden, weil Wertungen zugeordnet sind!"));
-            qDebug() << errorText();
+            qCDebug(zelmoCompetition) << errorText();
             return -1;
         }
     }
@@ -269,7 +271,7 @@ bool WertungListeDB::removeWettkampf(int id)
         return false;
     // Only now: a refused delete must keep the competition's marks.
     if (!exec(QStringLiteral("DELETE FROM %1 WHERE competition = %2;").arg(QLatin1String(oocTable)).arg(id)))
-        qDebug() << "removeWettkampf: out-of-competition marks of" << id << "stay:" << errorText();
+        qCDebug(zelmoCompetition) << "removeWettkampf: out-of-competition marks of" << id << "stay:" << errorText();
     return true;
 }
 
@@ -510,15 +512,16 @@ bool WertungListeDB::convertMannschaft2Team()
 {
     if (!tableExists(QString::fromLatin1(mannschaftTable)))
         return true;
-    qDebug() << "convertMannschaft2Team ...";
+    qCDebug(zelmoCompetition) << "convertMannschaft2Team ...";
     TuvoDBList<ACTeamData> teams;
     // The older table is dropped only once every team is safely in Teams.
     if (!readMannschaften(teams)) {
-        qDebug() << "convertMannschaft2Team: cannot read the older teams:" << errorText();
+        qCDebug(zelmoCompetition) << "convertMannschaft2Team: cannot read the older teams:" << errorText();
         return false;
     }
-    qDebug("got %d teams.", int(teams.size()));
-    if (!exec("SAVEPOINT convert_mannschaft;"))
+    qCDebug(zelmoCompetition, "got %d teams.", int(teams.size()));
+    TuvoSavepoint savepoint(*this, "convert_mannschaft");
+    if (!savepoint.isOpen())
         return false;
     // The new teams and their sheets are announced only once the savepoint is released.
     holdAnnouncements();
@@ -534,15 +537,13 @@ bool WertungListeDB::convertMannschaft2Team()
     if (ok)
         ok = exec(QStringLiteral("DROP TABLE %1;").arg(QLatin1String(mannschaftTable)));
     if (ok)
-        ok = exec("RELEASE convert_mannschaft;");
-    if (!ok) {
-        const QString reason = errorText();
-        exec("ROLLBACK TO convert_mannschaft;");
-        exec("RELEASE convert_mannschaft;");
-        setErrorText(reason);
-        qDebug() << "convertMannschaft2Team failed, the older teams stay:" << reason;
-    }
+        ok = savepoint.commit();
+    else
+        savepoint.rollback();
+    // Listeners hear of the new teams only once the guard has decided.
     releaseAnnouncements(ok);
+    if (!ok)
+        qCDebug(zelmoCompetition) << "convertMannschaft2Team failed, the older teams stay:" << errorText();
     return ok;
 }
 
@@ -556,19 +557,11 @@ bool WertungListeDB::removeAllStarters()
         setErrorText(tr("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
         return false;
     }
-    if (!exec(QStringLiteral("BEGIN TRANSACTION delete_starter;DELETE FROM %1;").arg(QLatin1String(starterTable)))) {
-        const QString reason = errorText();
-        exec("ROLLBACK TRANSACTION delete_starter;");
-        setErrorText(reason);
+    TuvoSavepoint savepoint(*this, "delete_starter");
+    if (!savepoint.isOpen() || !exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(starterTable)))
+        || !savepoint.commit())
         return false;
-    }
-    if (!exec("COMMIT TRANSACTION delete_starter;")) {
-        const QString reason = errorText();
-        exec("ROLLBACK TRANSACTION delete_starter;");
-        setErrorText(reason);
-        return false;
-    }
-    exec("VACUUM;");
+    vacuum();
     emit signalStarterRemoved(0);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "db/Club.h"
 #include "db/Competition.h"
+#include "db/DbLog.h"
 #include "db/ExpandedAthlete.h"
 #include "db/SportlerTable.h"
 #include "db/TuvoDBString.h"
@@ -39,12 +40,10 @@ bool AddressDB::checkDB()
 {
     // Only a file without any table is ours to set up; anything else must prove its type.
     if (getMagic() == -1 && getTables().isEmpty()) {
-        qDebug() << "this is a new Database, setting up for usage ...";
-        setMagic(magic);
-        const bool clubs = Club::createTable(*this);
-        const bool persons = createSportlerTable();
-        if (!clubs || !persons)
-            setMagic(-1);
+        qCDebug(zelmoDb) << "this is a new Database, setting up for usage ...";
+        // The caller's savepoint undoes a half-made set-up; its reason stays the error text.
+        if (!Club::createTable(*this) || !createSportlerTable() || !setMagic(magic))
+            return false;
     }
     if (getMagic() == magic)
         return AddressDB::upgradeTables();
@@ -52,7 +51,7 @@ bool AddressDB::checkDB()
     unlockRead(nullptr);
     unlockWrite(nullptr);
     setError(DB_WRONG_TYPE);
-    qDebug() << errorText();
+    qCDebug(zelmoDb) << errorText();
     return false;
 }
 
@@ -62,13 +61,13 @@ bool AddressDB::upgradeTables()
     if (!isOpen() || isReadProtected() || isWriteProtected())
         return true;
     if (!tableExists(QLatin1String(namenTable))) {
-        qDebug() << "ADD TABLE namen";
+        qCDebug(zelmoDb) << "ADD TABLE namen";
         if (!exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER PRIMARY KEY,NAME VARCHAR );")
                       .arg(QLatin1String(namenTable))))
             return false;
     }
     if (!tableExists(QStringLiteral("wettkampf"))) {
-        qDebug() << "ADD TABLE wettkampf";
+        qCDebug(zelmoDb) << "ADD TABLE wettkampf";
         if (!Competition::createTable(*this) || !Competition::upgradeTable(*this))
             return false;
     }
@@ -147,13 +146,13 @@ int AddressDB::joinSportler(int a, int b)
         answer = ua < ub ? a : b;
         const int larger = ua < ub ? b : a;
         m_joined = true;
-        qDebug("doing joinSportler removing ID=%d", larger);
+        qCDebug(zelmoDb, "doing joinSportler removing ID=%d", larger);
         removeSportler(larger);
     } else {
         m_joined = false;
         answer = ua != 0 ? a : b;
     }
-    qDebug("Sportler %d + %d joined to ID=%d", a, b, answer);
+    qCDebug(zelmoDb, "Sportler %d + %d joined to ID=%d", a, b, answer);
     return answer;
 }
 
@@ -377,7 +376,7 @@ bool AddressDB::getNamen(QList<TuvoDBString> &list)
     list.clear();
     QueryResult result;
     if (!select(QStringLiteral("SELECT ID, NAME FROM %1  ORDER BY NAME;").arg(QLatin1String(namenTable)), result)) {
-        qDebug().noquote() << "getNamen failed: " + errorText();
+        qCDebug(zelmoDb).noquote() << "getNamen failed: " + errorText();
         return false;
     }
     for (const QStringList &row : qAsConst(result.rows)) {
@@ -405,7 +404,7 @@ QString AddressDB::portablePerson(int id)
         if (Club::selectById(*this, club, -id, false))
             text = club.Name;
     }
-    qDebug() << "portablePerson:" << id << "-->" << text << "-->" << portablePersonId(text);
+    qCDebug(zelmoDb) << "portablePerson:" << id << "-->" << text << "-->" << portablePersonId(text);
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "db/Club.h"
 
+#include "db/DbLog.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QDebug>
@@ -171,7 +173,7 @@ bool Club::merge(const Club &other, bool force, QString *report)
     if (report) {
         if (!contactReport.isEmpty())
             *report += QStringLiteral("<p>Kontakt:<br>") + contactReport;
-        qDebug().noquote() << "Club.merge" << *report;
+        qCDebug(zelmoDb).noquote() << "Club.merge" << *report;
     }
     return changed;
 }
@@ -214,17 +216,12 @@ bool Club::deleteById(TuvoDB &db, int id)
 
 bool Club::deleteAll(TuvoDB &db)
 {
-    const bool ok
-        = db.exec(QStringLiteral("BEGIN TRANSACTION delete_vereine;DELETE FROM %1;").arg(QLatin1String(tableName)));
-    if (ok) {
-        db.exec("COMMIT TRANSACTION delete_vereine; VACUUM;");
-    } else {
-        // Keep the reason of the failed delete, not that of the rollback.
-        const QString reason = db.errorText();
-        db.exec("ROLLBACK TRANSACTION delete_vereine;");
-        db.setErrorText(reason);
-    }
-    return ok;
+    TuvoSavepoint savepoint(db, "delete_vereine");
+    if (!savepoint.isOpen() || !db.exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(tableName)))
+        || !savepoint.commit())
+        return false;
+    db.vacuum();
+    return true;
 }
 
 bool Club::createTable(TuvoDB &db)
@@ -248,7 +245,7 @@ bool Club::upgradeTable(TuvoDB &db)
     for (const Column &column : columns) {
         if (!column.addedLater || result.names.contains(QLatin1String(column.name)))
             continue;
-        qDebug() << "ALTER Club";
+        qCDebug(zelmoDb) << "ALTER Club";
         if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
                          .arg(QLatin1String(tableName), QLatin1String(column.name), QLatin1String(column.type))))
             return false;
@@ -297,7 +294,7 @@ bool Club::selectClubs(TuvoDB &db, TuvoDBList<Club> &list, const Club *filter, i
 
     QueryResult result;
     if (!db.select(sql, result)) {
-        qDebug() << "selectClubs failed:" << db.errorText();
+        qCDebug(zelmoDb) << "selectClubs failed:" << db.errorText();
         return false;
     }
     for (const QStringList &row : qAsConst(result.rows)) {

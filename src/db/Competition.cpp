@@ -1,5 +1,6 @@
 #include "db/Competition.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -105,7 +106,7 @@ bool Competition::selectCompetitions(TuvoDB &db, TuvoDBList<Competition> &list, 
 
     QueryResult result;
     if (!db.select(sql, result)) {
-        qDebug() << "selectCompetitions failed:" << db.errorText();
+        qCDebug(zelmoDb) << "selectCompetitions failed:" << db.errorText();
         return false;
     }
     for (const QStringList &row : qAsConst(result.rows)) {

@@ -1,5 +1,7 @@
 #include "db/MessageSeam.h"
 
+#include "db/DbLog.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
@@ -21,7 +23,7 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
 
     // Without a widget application (a tool, a service) there is nobody to ask.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qDebug() << request.text;
+        qCDebug(zelmoDb) << request.text;
         return request.defaultButton;
     }
 

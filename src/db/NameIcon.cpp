@@ -1,5 +1,6 @@
 #include "db/NameIcon.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -60,7 +61,7 @@ bool NameIcon::operator==(const NameIcon &other) const
 
 void NameIcon::debugPrint() const
 {
-    qDebug().noquote() << QStringLiteral("NameIcon(%1): %2 %3 %4").arg(tableName).arg(ID).arg(Name, LongName);
+    qCDebug(zelmoDb).noquote() << QStringLiteral("NameIcon(%1): %2 %3 %4").arg(tableName).arg(ID).arg(Name, LongName);
 }
 
 void NameIcon::assign(const NameIcon &row)
@@ -89,7 +90,7 @@ QString NameIcon::sqlInsertOrReplace()
     sql += QStringLiteral(", ") + sqlQuote(blobToText(Icon));
     sql += QStringLiteral(" );");
     sqlText = sql;
-    qDebug().noquote() << sqlText;
+    qCDebug(zelmoSql).noquote() << sqlText;
     return sqlText;
 }
 
@@ -167,7 +168,7 @@ bool NameIcon::selectRows(TuvoDB &db, TuvoDBList<NameIcon> &list, const NameIcon
 
     QueryResult result;
     if (!db.select(sql, result)) {
-        qDebug() << "NameIcon::selectRows failed:" << db.errorText();
+        qCDebug(zelmoDb) << "NameIcon::selectRows failed:" << db.errorText();
         return false;
     }
     for (const QStringList &row : qAsConst(result.rows)) {

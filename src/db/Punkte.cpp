@@ -1,5 +1,6 @@
 #include "db/Punkte.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 
@@ -46,12 +47,12 @@ Punkte_t punkteFromText(const char *text)
         return 0;
     const long long whole = std::strtoll(text, nullptr, 10);
     if (whole > 999) {
-        qDebug("invalid Punkte: %s -> %lld", text, whole);
+        qCDebug(zelmoDb, "invalid Punkte: %s -> %lld", text, whole);
         return 0;
     }
     // Beyond the int range the hundredths cannot be held: refused the same way.
     if (whole < std::numeric_limits<Punkte_t>::min() / 100 + 1) {
-        qDebug("invalid Punkte: %s -> %lld", text, whole);
+        qCDebug(zelmoDb, "invalid Punkte: %s -> %lld", text, whole);
         return 0;
     }
     const char *p = text;

@@ -1,8 +1,10 @@
 #include "db/SportlerTable.h"
 
+#include "db/DbLog.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
@@ -117,10 +119,10 @@ bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
         if (!addGroup)
             continue;
         if (!column.with)
-            qDebug() << "ALTER AdressDB";
+            qCDebug(zelmoDb) << "ALTER AdressDB";
         const QString sql
             = QString::asprintf("ALTER TABLE %s ADD COLUMN %s %s;", tableName, column.name, column.alterType);
-        qDebug() << sql;
+        qCDebug(zelmoSql) << sql;
         ok = db.exec(sql) && ok;
         if (qstrcmp(column.name, "Attributes") == 0) {
             // Every person stored before the table held more than athletes was an athlete.
@@ -142,13 +144,12 @@ bool SportlerTable::deleteSportler(TuvoDB &db, int id)
 
 bool SportlerTable::removeAllSportler(TuvoDB &db)
 {
-    const bool ok
-        = db.exec(QStringLiteral("BEGIN TRANSACTION delete_sportler;DELETE FROM %1;").arg(QLatin1String(tableName)));
-    if (ok)
-        db.exec("COMMIT TRANSACTION delete_sportler; VACUUM;");
-    else
-        db.exec("ROLLBACK TRANSACTION delete_sportler;");
-    return ok;
+    TuvoSavepoint savepoint(db, "delete_sportler");
+    if (!savepoint.isOpen() || !db.exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(tableName)))
+        || !savepoint.commit())
+        return false;
+    db.vacuum();
+    return true;
 }
 
 QString SportlerTable::queryStatement(const Athlete *filter, quint32 attributes, int sortOrder)
@@ -195,7 +196,7 @@ bool SportlerTable::querySportler(
 {
     list.clear();
     const QString sql = queryStatement(filter, attributes, sortOrder);
-    qDebug() << "getAthletes" << sql;
+    qCDebug(zelmoSql) << "getAthletes" << sql;
     QueryResult result;
     if (!db.select(sql, result))
         return false;

@@ -1,5 +1,7 @@
 #include "db/TuvoDB.h"
 
+#include "db/DbLog.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,8 @@ namespace {
 // the column layout stays the same in every file the program has written.
 const char createDescriptor[]
     = "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
+
+int busyTimeoutMs = 5000;
 
 QString cutUtf8(const QString &text, int bytes)
 {
@@ -85,6 +89,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         return false;
     }
     m_db = db;
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
     sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
 
     const bool countsReadOnly = readOnly || !QFileInfo(fileName).isWritable();
@@ -109,9 +114,22 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         // A read-only file without a Descriptor row belongs to no layer: say so
         // instead of refusing it with "Ok".
         setError(DB_WRONG_TYPE);
-    } else if (checkDB()) {
-        emit newDB();
-        return true;
+    } else if (m_readProtected || m_writeProtected) {
+        // Nothing is written to a protected file: the layers take it as it is.
+        if (checkDB()) {
+            emit newDB();
+            return true;
+        }
+    } else {
+        // Setting up a new file and upgrading an older one is all or nothing:
+        // a failure or a killed process leaves the file as it was, so it is set
+        // up or upgraded anew at the next open instead of staying half made.
+        TuvoSavepoint check(*this, "check_layers");
+        if (check.isOpen() && checkDB() && check.commit()) {
+            emit newDB();
+            return true;
+        }
+        check.rollback();
     }
 
     readDescriptor();
@@ -135,7 +153,7 @@ void TuvoDB::close()
             m_db = nullptr;
         }
     }
-    qDebug() << "TuvoDB::close()";
+    qCDebug(zelmoDb) << "TuvoDB::close()";
 }
 
 bool TuvoDB::exec(const char *sql, int *rowId)
@@ -158,9 +176,10 @@ bool TuvoDB::exec(const char *sql, int *rowId)
         } else {
             m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
         }
-        qWarning() << "SQL FAILED: '" << sql << "': " << m_errorText;
+        qCWarning(zelmoSql) << "SQL FAILED: '" << sql << "': " << m_errorText;
         return false;
     }
+    setError(DB_OK);
     if (rowId)
         *rowId = static_cast<int>(sqlite3_last_insert_rowid(m_db));
     return true;
@@ -428,8 +447,8 @@ bool TuvoDB::ensureDescriptor()
         return true;
     // A new file has no Descriptor yet; IF EXISTS keeps that ordinary case out
     // of the "SQL FAILED" lines of the log.
-    exec("DROP TABLE IF EXISTS Descriptor;");
-    exec(createDescriptor);
+    if (!exec("DROP TABLE IF EXISTS Descriptor;") || !exec(createDescriptor))
+        return false;
     const QString insert = QStringLiteral("INSERT INTO Descriptor VALUES (  %1 , %2, %3 , %4 ); ")
                                .arg(m_magic)
                                .arg(sqlQuote(cutUtf8(m_version, 15)), sqlQuote(cutUtf8(m_rdPasswd, 15)),
@@ -457,7 +476,25 @@ bool TuvoDB::vacuum()
         setError(DB_WRITE_PROTECTED);
         return false;
     }
+    if (inTransaction())
+        return true;
     return exec("VACUUM;");
+}
+
+bool TuvoDB::inTransaction()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+void TuvoDB::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs = qMax(0, milliseconds);
+}
+
+int TuvoDB::busyTimeout()
+{
+    return busyTimeoutMs;
 }
 
 bool TuvoDB::checkPassword(const char *password, const QString &hash) const

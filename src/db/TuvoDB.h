@@ -120,7 +120,16 @@ public:
     bool ensureDescriptor();
     bool setMagic(int magic);
     bool setVersion(const QString &version);
+    /** Compacts the file; skipped (true) while a transaction is open, where SQLite refuses it. */
     bool vacuum();
+    /** True while a transaction or savepoint is open on the connection. */
+    bool inTransaction();
+    /**
+     * How long a statement waits for another connection's lock (a second copy
+     * of the program reading the file) before it fails; applies from the next open.
+     */
+    static void setBusyTimeout(int milliseconds);
+    static int busyTimeout();
     bool unlockRead(const char *password);
     bool unlockWrite(const char *password);
 

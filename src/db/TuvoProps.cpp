@@ -1,6 +1,8 @@
 #include "db/TuvoProps.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QBuffer>
@@ -84,18 +86,13 @@ bool TuvoProps::getBool(const char *key, bool defaultValue, bool *found)
 
 bool TuvoProps::writeInTransaction(const QString &statement, bool log)
 {
-    const int n = m_transaction;
-    const QString write = QStringLiteral("BEGIN TRANSACTION props_%1; %2").arg(n).arg(statement);
+    const QByteArray name = "props_" + QByteArray::number(m_transaction++);
     if (log)
-        qDebug() << write;
-    const bool written = m_db->exec(write);
-    ++m_transaction;
-    const QString end = written ? QStringLiteral("COMMIT TRANSACTION props_%1;").arg(n)
-                                : QStringLiteral("ROLLBACK TRANSACTION props_%1;").arg(n);
-    if (log)
-        qDebug() << end;
-    const bool ended = m_db->exec(end);
-    return written && ended;
+        qCDebug(zelmoSql) << name << statement;
+    // A savepoint nests in a caller's open transaction (an import) instead of
+    // failing at BEGIN and then rolling back the caller's rows.
+    TuvoSavepoint savepoint(*m_db, name.constData());
+    return savepoint.isOpen() && m_db->exec(statement) && savepoint.commit();
 }
 
 bool TuvoProps::storeValue(const char *key, const char *value)
@@ -273,7 +270,7 @@ QImage getHeaderLogo(int n)
     const QImage stored = TuvoProps::instance()->getImage(key.constData(), &found);
     if (found)
         return stored;
-    qDebug("logo %s not present", key.constData());
+    qCDebug(zelmoDb, "logo %s not present", key.constData());
     QImage logo;
     if (n == 0)
         logo.load(QStringLiteral("logo_left.png"));

@@ -2,6 +2,7 @@
 
 #include "XlsReader.h"
 #include "XlsxReader.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -15,10 +16,10 @@ ExcelReader *openExcelReader(const QString &fileName)
     std::unique_ptr<ExcelReader> reader(new XlsxReader);
     if (reader->open(fileName))
         return reader.release();
-    qDebug("not an Xlsx file, trying Xls...");
+    qCDebug(zelmoExchange, "not an Xlsx file, trying Xls...");
     reader.reset(new XlsReader);
     if (reader->open(fileName))
         return reader.release();
-    qDebug("%s neither Xlsx nor XLS", qUtf8Printable(fileName));
+    qCDebug(zelmoExchange, "%s neither Xlsx nor XLS", qUtf8Printable(fileName));
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "SpreadsheetBook.h"
 
+#include "exchange/ExchangeLog.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
@@ -79,7 +81,7 @@ QVariant SpreadsheetBook::formattedValue(const SpreadsheetCell &cell) const
     if (cell.ref < quint32(xfFormats.size())) {
         format = xfFormats[int(cell.ref)];
     } else {
-        qWarning("XF not found!");
+        qCWarning(zelmoExchange, "XF not found!");
     }
     switch (format) {
     case 14:

@@ -2,6 +2,7 @@
 
 #include "competition/WertungColumns.h"
 #include "competition/WertungListeDB.h"
+#include "judging/JudgingLog.h"
 #include "rulebook/ACFigureList.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebook/TaktischInfo.h"
@@ -51,7 +52,7 @@ void JudgementScorer::setState(int state)
 MarkRecord *JudgementScorer::markRow(int row, int first, int last, const char *caller, int shown)
 {
     if (row < first || row > last) {
-        qDebug("WertungEdit::%s idx out-of-rnage: %d", caller, shown);
+        qCDebug(zelmoJudging, "WertungEdit::%s idx out-of-rnage: %d", caller, shown);
         return nullptr;
     }
     return &m_judgement.marks[static_cast<size_t>(row)];
@@ -219,7 +220,7 @@ void JudgementScorer::store()
     if (!failed)
         return;
     const QString reason = m_db ? m_db->errorText() : QString();
-    qDebug().noquote() << QStringLiteral("updateWertung failed ") + reason;
+    qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + reason;
     emit storeFailed(reason);
 }
 

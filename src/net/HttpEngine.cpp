@@ -1,6 +1,7 @@
 #include "net/HttpEngine.h"
 
 #include "net/InvalidReply.h"
+#include "net/NetLog.h"
 #include "net/NetMessageSeam.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ void HttpEngine::get(const QUrl &url, QObject *receiver, const char *slot)
 
 void HttpEngine::get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot)
 {
-    qDebug() << "HttpEngine::get" << url.toDisplayString();
+    qCDebug(zelmoNet) << "HttpEngine::get" << url.toDisplayString();
     if (!checkReceiver(receiver, slot, "get"))
         return;
     if (!prepareTarget(saveAs))
@@ -143,7 +144,7 @@ void HttpEngine::get(const QUrl &url, const QString &saveAs, QObject *receiver, 
 
 void HttpEngine::put(const QNetworkRequest &networkRequest, const QByteArray &body, QObject *receiver, const char *slot)
 {
-    qDebug() << "HttpEngine::put" << networkRequest.url().toDisplayString();
+    qCDebug(zelmoNet) << "HttpEngine::put" << networkRequest.url().toDisplayString();
     if (!checkReceiver(receiver, slot, "put"))
         return;
     Request request;
@@ -204,7 +205,7 @@ bool HttpEngine::checkReceiver(QObject *&receiver, const char *&slot, const char
     const char *signature = (*slot == '1' || *slot == '2') ? slot + 1 : slot;
     const QByteArray method = QMetaObject::normalizedSignature(signature);
     if (!QMetaObject::checkConnectArgs("finished(QNetworkReply*)", method.constData())) {
-        qDebug("HttpEngine::%s: receiver method is not compatible, ignoring request", operation);
+        qCDebug(zelmoNet, "HttpEngine::%s: receiver method is not compatible, ignoring request", operation);
         return false;
     }
     connect(receiver, &QObject::destroyed, this, &HttpEngine::objectDeleted, Qt::UniqueConnection);
@@ -270,7 +271,7 @@ void HttpEngine::sendFromQueue()
         QMutexLocker lock(&queueLock);
         if (busy) {
             lock.unlock();
-            qDebug(">>>>>>>>>>>  HttpEngine::sendFromQueue  called, while active <<<<<<<<<<<<<<<<<<");
+            qCDebug(zelmoNet, ">>>>>>>>>>>  HttpEngine::sendFromQueue  called, while active <<<<<<<<<<<<<<<<<<");
             return;
         }
         if (queue.isEmpty())
@@ -279,7 +280,7 @@ void HttpEngine::sendFromQueue()
             // A caller that kept the engine past `quit`: nothing is sent any more.
             queue.clear();
             lock.unlock();
-            qDebug("HttpEngine::sendFromQueue after quit, request dropped");
+            qCDebug(zelmoNet, "HttpEngine::sendFromQueue after quit, request dropped");
             return;
         }
         head = queue.first();
@@ -327,7 +328,7 @@ void HttpEngine::sendFromQueue()
         m_reply = manager->get(request);
         break;
     }
-    qDebug("HttpEngine::sendFromQueue  m_reply = %p", static_cast<void *>(m_reply));
+    qCDebug(zelmoNet, "HttpEngine::sendFromQueue  m_reply = %p", static_cast<void *>(m_reply));
     logRequest(head, m_reply);
 
     m_reply->setReadBufferSize(0);
@@ -339,16 +340,16 @@ void HttpEngine::sendFromQueue()
 
 void HttpEngine::logRequest(const Request &request, QNetworkReply *reply) const
 {
-    qDebug().noquote() << operationName(reply->operation()) << reply->url().toDisplayString();
+    qCDebug(zelmoNet).noquote() << operationName(reply->operation()) << reply->url().toDisplayString();
     const QNetworkRequest &networkRequest = request.request;
     for (const QByteArray &name : networkRequest.rawHeaderList()) {
         const QByteArray value = isCredentialHeader(name) ? QByteArray("<hidden>") : networkRequest.rawHeader(name);
-        qDebug().noquote() << QString::fromUtf8(name + " = " + value);
+        qCDebug(zelmoNet).noquote() << QString::fromUtf8(name + " = " + value);
     }
     if (!request.body.isEmpty() || networkRequest.header(QNetworkRequest::ContentTypeHeader).isValid()) {
-        qDebug("-----  content ---------");
-        qDebug().noquote() << QString::fromUtf8(request.body);
-        qDebug(" ");
+        qCDebug(zelmoNet, "-----  content ---------");
+        qCDebug(zelmoNet).noquote() << QString::fromUtf8(request.body);
+        qCDebug(zelmoNet, " ");
     }
 }
 
@@ -375,11 +376,11 @@ void HttpEngine::progress()
     if (fileName.isEmpty())
         return;
     const qint64 available = m_reply->bytesAvailable();
-    qDebug() << "saveAs" << fileName << available << "/" << m_reply->size();
+    qCDebug(zelmoNet) << "saveAs" << fileName << available << "/" << m_reply->size();
     if (available < minimumPiece)
         return;
     if (!appendPart(m_reply, fileName, available)) {
-        qDebug("writing part. failed ");
+        qCDebug(zelmoNet, "writing part. failed ");
         timeout();
         return;
     }
@@ -388,26 +389,26 @@ void HttpEngine::progress()
 
 void HttpEngine::timeout()
 {
-    qDebug("HttpEngine::timeout() m_reply=%p", static_cast<void *>(m_reply));
+    qCDebug(zelmoNet, "HttpEngine::timeout() m_reply=%p", static_cast<void *>(m_reply));
     if (m_reply && !m_reply->isFinished())
         m_reply->abort();
 }
 
 void HttpEngine::httpResponse(QNetworkReply *reply)
 {
-    qDebug("HttpEngine::httpResponse(%p) %p", static_cast<void *>(reply), static_cast<void *>(m_reply));
+    qCDebug(zelmoNet, "HttpEngine::httpResponse(%p) %p", static_cast<void *>(reply), static_cast<void *>(m_reply));
     timeoutTimer.stop();
     QNetworkReply *const handled = m_reply;
     m_reply = nullptr;
     if (!handled) {
-        qDebug(">>>>>>>>>>>>>><< void HttpEngine::httpResponse  called twice !!! <<<<<<<<<<<<<<<<<<< ");
+        qCDebug(zelmoNet, ">>>>>>>>>>>>>><< void HttpEngine::httpResponse  called twice !!! <<<<<<<<<<<<<<<<<<< ");
         return;
     }
 
     int error = handled->error();
     const QString fileName = handled->property(fileNameProperty).toString();
     if (error == QNetworkReply::NoError && !fileName.isEmpty()) {
-        qDebug() << "FINALE saveAs" << fileName << handled->bytesAvailable() << "/" << handled->size();
+        qCDebug(zelmoNet) << "FINALE saveAs" << fileName << handled->bytesAvailable() << "/" << handled->size();
         QFile part(partName(fileName));
         QString fileError;
         if (!appendPart(handled, fileName, -1)) {
@@ -427,14 +428,14 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
     if (error != QNetworkReply::NoError) {
         ++attempt;
         if (attempt < maxAttempts) {
-            qDebug("HttpEngine::httpResponse attempt %d failed, error=%d, trying again", attempt, error);
+            qCDebug(zelmoNet, "HttpEngine::httpResponse attempt %d failed, error=%d, trying again", attempt, error);
             busy = false;
             QTimer::singleShot(nextAfterFailureMs, Qt::PreciseTimer, this, &HttpEngine::sendFromQueue);
             handled->deleteLater();
             return;
         }
     }
-    qDebug("HttpEngine::httpResponse finished error=%d", error);
+    qCDebug(zelmoNet, "HttpEngine::httpResponse finished error=%d", error);
 
     bool hasHead = false;
     Request head;
@@ -458,24 +459,25 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
 
 void HttpEngine::deliver(QNetworkReply *reply, const Request &head)
 {
-    qDebug("special processing required");
+    qCDebug(zelmoNet, "special processing required");
     if (!head.receiver) {
-        qDebug("receiver was deleted, ignoring data ...");
+        qCDebug(zelmoNet, "receiver was deleted, ignoring data ...");
         return;
     }
     const QByteArray name = slotName(head.slot);
     if (!QMetaObject::invokeMethod(head.receiver, name.constData(), Qt::AutoConnection, Q_ARG(QNetworkReply *, reply)))
-        qWarning("HttpEngine: the receiver has no slot %s(QNetworkReply*), answer dropped", name.constData());
+        qCWarning(
+            zelmoNet, "HttpEngine: the receiver has no slot %s(QNetworkReply*), answer dropped", name.constData());
 }
 
 void HttpEngine::objectDeleted(QObject *obj)
 {
-    qDebug("object %p will be deleted now", static_cast<void *>(obj));
+    qCDebug(zelmoNet, "object %p will be deleted now", static_cast<void *>(obj));
     QMutexLocker lock(&queueLock);
     // Only a head that is being sent runs on; a waiting head vanishes like the rest.
     int first = 0;
     if (busy && !queue.isEmpty() && queue.first().receiver == obj) {
-        qDebug("resetting receiver for current request ...");
+        qCDebug(zelmoNet, "resetting receiver for current request ...");
         queue.first().receiver = nullptr;
         attempt = maxAttempts;
         first = 1;
@@ -483,7 +485,7 @@ void HttpEngine::objectDeleted(QObject *obj)
     for (int i = queue.size() - 1; i >= first; --i) {
         if (queue.at(i).receiver != obj)
             continue;
-        qDebug("removing request (%d) ...", i);
+        qCDebug(zelmoNet, "removing request (%d) ...", i);
         queue.removeAt(i);
         if (i == 0)
             attempt = 0;
@@ -492,7 +494,7 @@ void HttpEngine::objectDeleted(QObject *obj)
 
 void HttpEngine::quit()
 {
-    qDebug("HttpEngine::quit()");
+    qCDebug(zelmoNet, "HttpEngine::quit()");
     if (singleInstance == this)
         singleInstance = nullptr;
     {
@@ -527,5 +529,5 @@ void HttpEngine::enableHttp()
     const bool allowed = NetMessageSeam::show(message) == QMessageBox::Yes;
     QSettings().setValue(QLatin1String(settingsKey), allowed);
     internetAccessAllowed = allowed;
-    qDebug("HttpEngine::enableHttp internet access %s", allowed ? "allowed" : "switched off");
+    qCDebug(zelmoNet, "HttpEngine::enableHttp internet access %s", allowed ? "allowed" : "switched off");
 }

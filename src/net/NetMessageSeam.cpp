@@ -1,5 +1,7 @@
 #include "net/NetMessageSeam.h"
 
+#include "net/NetLog.h"
+
 #include <QApplication>
 #include <QDebug>
 
@@ -19,7 +21,7 @@ QMessageBox::StandardButton NetMessageSeam::show(const NetMessage &message)
         return responderSlot()(message);
 
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        qDebug().noquote() << message.title << message.text;
+        qCDebug(zelmoNet).noquote() << message.title << message.text;
         return message.defaultButton;
     }
 

@@ -1,5 +1,7 @@
 #include "rulebook/ACFigureIdList.h"
 
+#include "rulebook/RulebookLog.h"
+
 #include <QDebug>
 
 ACFigureIdList::ACFigureIdList() : m_slots(SlotCount)
@@ -14,7 +16,7 @@ void ACFigureIdList::reset()
 ACFigureId ACFigureIdList::at(int i) const
 {
     if (i < 0 || i >= m_slots.size()) {
-        qDebug() << "return Null figure";
+        qCDebug(zelmoRulebook) << "return Null figure";
         return ACFigureId();
     }
     return m_slots.at(i);

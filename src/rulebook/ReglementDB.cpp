@@ -1,5 +1,6 @@
 #include "rulebook/ReglementDB.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoUtil.h"
 #include "rulebook/ACFigure.h"
 #include "rulebook/ACFigureFilter.h"
@@ -7,6 +8,7 @@
 #include "rulebook/ACFigureList.h"
 #include "rulebook/Altersklasse.h"
 #include "rulebook/RestrictedPassage.h"
+#include "rulebook/RulebookLog.h"
 #include "rulebook/TaktischInfo.h"
 
 #include <QDebug>
@@ -56,7 +58,7 @@ bool ReglementDB::checkDB()
     if (getMagic() != Magic) {
         unlockRead(nullptr);
         setError(DB_WRONG_TYPE);
-        qDebug("This is not a Reglement-DB\n");
+        qCDebug(zelmoRulebook, "This is not a Reglement-DB\n");
         ok = false;
     }
     m_disziplinenStale = true;
@@ -216,7 +218,7 @@ int ReglementDB::countedList(const char *table, const char *caller, DISZIPLINART
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
                             .arg(QString::fromLatin1(table), sqlQuote(QString(QLatin1Char(disziChar(diszi))) + '%'));
     if (!select(sql, result)) {
-        qDebug().noquote() << QString::fromLatin1(caller) + QStringLiteral(" failed: ") + errorText();
+        qCDebug(zelmoRulebook).noquote() << QString::fromLatin1(caller) + QStringLiteral(" failed: ") + errorText();
         return -1;
     }
     int allowed = 0;
@@ -259,7 +261,7 @@ bool ReglementDB::getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZ
         = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
               .arg(QStringLiteral("Folgeuebungen"), sqlQuote(QString(QLatin1Char(disziChar(diszi))) + '%'));
     if (!select(sql, result)) {
-        qDebug().noquote() << QStringLiteral("getRestrictedPassagesList failed: ") + errorText();
+        qCDebug(zelmoRulebook).noquote() << QStringLiteral("getRestrictedPassagesList failed: ") + errorText();
         return false;
     }
     bool ok = true;
@@ -272,7 +274,7 @@ bool ReglementDB::getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZ
         if (passage.number.isValid() && row.size() > 1) {
             list.append(passage);
         } else {
-            qWarning("getRestrictedPassagesList failed");
+            qCWarning(zelmoRulebook, "getRestrictedPassagesList failed");
             ok = false;
         }
     }
@@ -309,7 +311,7 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
         if (!filter->textPart.isEmpty()) {
             sql += QStringLiteral("AND Text LIKE ") + sqlQuote(QLatin1Char('%') + filter->textPart + QLatin1Char('%'))
                 + QLatin1Char(' ');
-            qDebug().noquote() << "Querytext=" << filter->textPart << "->" << sql;
+            qCDebug(zelmoSql).noquote() << "Querytext=" << filter->textPart << "->" << sql;
         }
         QString value;
         if (filter->exactValue != 0.0)
@@ -328,7 +330,7 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
 
     QueryResult result;
     if (!select(sql, result)) {
-        qDebug().noquote() << QStringLiteral("getUebungen failed: ") + errorText();
+        qCDebug(zelmoRulebook).noquote() << QStringLiteral("getUebungen failed: ") + errorText();
         return false;
     }
     for (const QStringList &row : qAsConst(result.rows)) {
@@ -338,7 +340,7 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
         figure.text = row.value(1);
         figure.value = parsePunkte(row.value(2)) / 100.0;
         if (figure.text.isEmpty())
-            qDebug().noquote() << row.value(0) << "no data";
+            qCDebug(zelmoRulebook).noquote() << row.value(0) << "no data";
         list.append(figure);
     }
     return true;

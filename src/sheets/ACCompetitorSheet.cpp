@@ -9,6 +9,7 @@
 #include "rulebook/ReglementDB.h"
 #include "rulebook/RestrictedPassage.h"
 #include "sheets/SheetPrintHeader.h"
+#include "sheets/SheetsLog.h"
 
 #include <QDebug>
 
@@ -312,7 +313,7 @@ bool ACCompetitorSheet::testAthletesAndAge()
     for (const QString &line : messageLines(team.getAgeErrors()))
         addReportLine(1, line);
 
-    qDebug().noquote() << "ACCompetitorSheet::testAthletesAndAge()" << report;
+    qCDebug(zelmoSheets).noquote() << "ACCompetitorSheet::testAthletesAndAge()" << report;
     return (errorFlags & bits) == 0;
 }
 

@@ -1,5 +1,6 @@
 #include "sheets/TuvoPrint.h"
 
+#include "sheets/SheetsLog.h"
 #include "widgets/PrinterDialog.h"
 
 #include <QDebug>
@@ -89,8 +90,8 @@ bool TuvoPrint::newPage(int *page, QRect *rect)
 {
     QPaintDevice *device = m_painter ? m_painter->device() : nullptr;
     QPaintEngine *engine = m_painter ? m_painter->paintEngine() : nullptr;
-    qDebug("TuvoPrint::newPage( page=%d device=%p PaintEngine=%p type=%d)", *page, static_cast<void *>(device),
-        static_cast<void *>(engine), engine ? int(engine->type()) : -1);
+    qCDebug(zelmoSheets, "TuvoPrint::newPage( page=%d device=%p PaintEngine=%p type=%d)", *page,
+        static_cast<void *>(device), static_cast<void *>(engine), engine ? int(engine->type()) : -1);
     m_currentPainter = m_painter;
     if (!m_painter) {
         ++*page;
@@ -104,7 +105,7 @@ bool TuvoPrint::newPage(int *page, QRect *rect)
         return true;
     }
 
-    qDebug("creating PDF- device");
+    qCDebug(zelmoSheets, "creating PDF- device");
     m_ownsPrinter = true;
     m_printer = new QPrinter(QPrinter::HighResolution);
     {
@@ -117,9 +118,9 @@ bool TuvoPrint::newPage(int *page, QRect *rect)
                 *page = 0;
                 return startPrinterPage(m_printer, page, rect);
             }
-            qDebug("TuvoPrint::newPage: cannot paint on the chosen printer");
+            qCDebug(zelmoSheets, "TuvoPrint::newPage: cannot paint on the chosen printer");
         } else {
-            qDebug("unable to setup the printer");
+            qCDebug(zelmoSheets, "unable to setup the printer");
         }
     }
     delete m_printer;
@@ -174,8 +175,8 @@ void TuvoPrint::startOtherPage(QPaintDevice *device, int *page, QRect *rect)
     pen.setStyle(Qt::SolidLine);
     m_painter->setPen(pen);
 
-    qDebug("VIEWPORT: margin= %d / %d   size=%d / %d dpmi: %f / %f", rect->left(), rect->top(), rect->width(),
-        rect->height(), dpmmX, dpmmY);
+    qCDebug(zelmoSheets, "VIEWPORT: margin= %d / %d   size=%d / %d dpmi: %f / %f", rect->left(), rect->top(),
+        rect->width(), rect->height(), dpmmX, dpmmY);
     ++*page;
 }
 
@@ -230,6 +231,7 @@ QRectF printerPageRect(QPrinter *printer)
         result.setHeight(result.height() - shift);
     }
 
-    qDebug() << "printPreview" << result << "paintable" << paintable << "page" << QRectF(QPointF(0, 0), pageSize);
+    qCDebug(zelmoSheets) << "printPreview" << result << "paintable" << paintable << "page"
+                         << QRectF(QPointF(0, 0), pageSize);
     return result;
 }

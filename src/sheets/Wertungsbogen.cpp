@@ -2,6 +2,7 @@
 
 #include "competition/StarterClubText.h"
 #include "competition/WertungListeDB.h"
+#include "sheets/SheetsLog.h"
 #include "sheets/WbPrintHeader.h"
 
 #include <QDebug>
@@ -23,7 +24,7 @@ bool Wertungsbogen::getHeader(WbPrintHeader *header, const Wertung_t *judgement)
     if (!header)
         return false;
     if (!m_db) {
-        qDebug("no Melde-Database");
+        qCDebug(zelmoSheets, "no Melde-Database");
         return false;
     }
     QString clubs;

@@ -3,6 +3,7 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "widgets/ChooserSeam.h"
+#include "widgets/WidgetsLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ int PrinterDialog::exec()
     // keeps the file name of its last run, and a cancel must stay a cancel.
     if (result == QDialog::Accepted && m_printer && !m_printer->outputFileName().isEmpty()) {
         m_printer->setOutputFormat(QPrinter::PdfFormat);
-        qDebug("PrintDialog: setting outputformat to PDF");
+        qCDebug(zelmoWidgets, "PrintDialog: setting outputformat to PDF");
         QString name = ChooserSeam::saveFileName(
             m_parent, QStringLiteral("Export to PDF"), m_printer->outputFileName(), QStringLiteral("*.pdf"));
         if (name.isEmpty())

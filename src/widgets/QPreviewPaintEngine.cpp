@@ -1,5 +1,7 @@
 #include "widgets/QPreviewPaintEngine.h"
 
+#include "widgets/WidgetsLog.h"
+
 #include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,13 +25,13 @@ bool QPreviewPaintEngine::begin(QPaintDevice *)
     clearPages();
     startPicture();
     m_state = QPrinter::Active;
-    qDebug("QPreviewPaintEngine::begin");
+    qCDebug(zelmoWidgets, "QPreviewPaintEngine::begin");
     return true;
 }
 
 bool QPreviewPaintEngine::end()
 {
-    qDebug("QPreviewPaintEngine::end %d picturs/pages present", int(m_pages.size()));
+    qCDebug(zelmoWidgets, "QPreviewPaintEngine::end %d picturs/pages present", int(m_pages.size()));
     delete m_pagePainter; // ends the last page's recording
     m_pagePainter = nullptr;
     m_pageEngine = nullptr;

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "competition/ACTeamData.h"
 #include "db/TuvoUtil.h"
 #include "helper_TempDatabase.h"
@@ -474,6 +476,7 @@ void TestACTeamData::upgradeAddsMissingColumns()
 
 void TestACTeamData::upgradeReportsAnyFailedStatement()
 {
+    announceSqlFailures();
     // A table with ak but without m_w: the second of the four ALTERs fails.
     TempDatabase data;
     QVERIFY(data.db.exec("CREATE TABLE Teams ( ID INTEGER PRIMARY KEY, s0 INTEGER, ak CHAR );"));

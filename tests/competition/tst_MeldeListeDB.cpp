@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "DataFile.h"
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"
@@ -167,6 +169,7 @@ void TestMeldeListeDB::sheetSignals()
 
 void TestMeldeListeDB::failedWritesEmitNothing()
 {
+    announceSqlFailures();
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int id = file.addSheet(club, {});

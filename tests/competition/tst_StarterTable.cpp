@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "competition/ACCompetitorData.h"
 #include "db/TuvoUtil.h"
 #include "helper_TempDatabase.h"
@@ -575,6 +577,7 @@ void TestStarterTable::upgradeOfWriteProtectedFileChangesNothing()
 
 void TestStarterTable::upgradeReportsFailedStatement()
 {
+    announceSqlFailures();
     // u29 is there already, so the second ALTER fails: failure, and teamID is not added.
     TempDatabase data;
     QVERIFY(ACTeamData::createTable(&data.db));

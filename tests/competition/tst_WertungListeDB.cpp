@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "DataFile.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
@@ -305,6 +307,7 @@ void TestWertungListeDB::oldFileIsUpgradedAndTeamsConvertedOnce()
 
 void TestWertungListeDB::failedTeamConversionKeepsOlderTable()
 {
+    announceSqlFailures();
     DataFile file;
     QVERIFY(file.db.exec("CREATE TABLE mannschaft ( s0 INTEGER, s1 INTEGER, s2 INTEGER, s3 INTEGER, s4 INTEGER, "
                          "s5 INTEGER, Diszi INTEGER, Name VARCHAR(32) );"));
@@ -379,6 +382,7 @@ void TestWertungListeDB::teamConversionBesideAbsenceRecords()
 
 void TestWertungListeDB::failedTeamConversionAnnouncesNothing()
 {
+    announceSqlFailures();
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int eins = file.addAthlete(QStringLiteral("Eva"), QStringLiteral("Eins"), club);
@@ -556,6 +560,7 @@ void TestWertungListeDB::absenceAndOutOfCompetitionSignals()
 
 void TestWertungListeDB::outOfCompetitionMarks()
 {
+    announceSqlFailures();
     DataFile file;
     const int competition = file.addCompetition(QStringLiteral("Pokal"));
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "competition/ACJudgementList.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
@@ -436,6 +438,7 @@ void tst_WertungTable::removeAllOfOneSheet()
 
 void tst_WertungTable::removeAllSheets()
 {
+    announceSqlFailures();
     for (int wbId : { 1, 2, 3 }) {
         ACJudgementData j = judgementOf(wbId, 0, 1, ACJudgementData::StateBrokenOff);
         j.times.total = 10;

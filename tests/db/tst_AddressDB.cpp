@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "db/AddressDB.h"
 #include "db/Club.h"
 #include "db/Competition.h"
@@ -254,6 +256,7 @@ private slots:
 
     void failedUpgradeStopsAndProtectsTheFile()
     {
+        announceSqlFailures();
         RecordingResponder responder;
         const QString file = path(QStringLiteral("broken.db"));
         // SQLite names ignore case: adding Nation beside "nation" fails.

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "db/Club.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
@@ -357,6 +359,7 @@ private slots:
 
     void insertFailureGivesMinusOne()
     {
+        announceSqlFailures();
         QVERIFY(m_db.exec("DROP TABLE vereine;"));
         Club c = club(QStringLiteral("RV"));
         QCOMPARE(c.insertInto(m_db), -1);
@@ -437,6 +440,7 @@ private slots:
 
     void failedUpgradeStopsAtTheFirstStatement()
     {
+        announceSqlFailures();
         // SQLite names are case-insensitive: adding Nation to a table with "nation" fails.
         makeOldTable(QStringLiteral("nation"));
         QVERIFY(!Club::upgradeTable(m_db));
@@ -459,6 +463,7 @@ private slots:
 
     void deleteAll()
     {
+        announceSqlFailures();
         QVERIFY(club(QStringLiteral("A")).insertInto(m_db) > 0);
         Club b = club(QStringLiteral("B"));
         QVERIFY(b.insertInto(m_db) > 0);

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "db/Federations.h"
 #include "db/Nations.h"
 #include "db/TuvoDB.h"
@@ -310,6 +312,7 @@ private slots:
 
     void ensureTableAndCreateTable()
     {
+        announceSqlFailures();
         QVERIFY(m_db.open(dbPath()));
         NameIcon plain;
         QVERIFY(!plain.ensureTable(m_db));

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "db/Competition.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
@@ -180,6 +182,7 @@ private slots:
 
     void insertFailureGivesMinusOne()
     {
+        announceSqlFailures();
         QVERIFY(m_db.exec("DROP TABLE wettkampf;"));
         Competition c = make(QDate(2022, 1, 2), QStringLiteral("A"), QStringLiteral("Cup"), QStringLiteral("RV"));
         QCOMPARE(c.insertInto(m_db), -1);

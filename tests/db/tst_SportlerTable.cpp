@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "SqlFailures.h"
+
 #include "db/Athlete.h"
 #include "db/SportlerTable.h"
 #include "db/TuvoDB.h"
@@ -32,6 +34,13 @@ QStringList surnames(const TuvoDBList<Athlete> &list)
     for (const Athlete &a : list)
         names << a.Nachname;
     return names;
+}
+
+QStringList *logged = nullptr;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged->append(message);
 }
 
 } // namespace
@@ -68,6 +77,7 @@ private slots:
     void shortAndLongRows();
     void upgradesOldTableOnce();
     void upgradeOfTableWithoutAttributesOnly();
+    void statementsStayOutOfTheLogUnlessAsked();
 
 private:
     int rowCount();
@@ -433,6 +443,7 @@ void TestSportlerTable::deleteSportler()
 
 void TestSportlerTable::removeAllSportler()
 {
+    announceSqlFailures();
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     person(QStringLiteral("Anna"), QStringLiteral("Meier"), 5, ATTRIBUTE_ATHLETE, 2, QDate()).insertInto(*m_db);
     person(QStringLiteral("Otto"), QStringLiteral("Huber"), 5, ATTRIBUTE_ATHLETE, 1, QDate()).insertInto(*m_db);
@@ -524,6 +535,35 @@ void TestSportlerTable::upgradeOfTableWithoutAttributesOnly()
     QVERIFY(m_db->getColumns("sportler", columns));
     QCOMPARE(columns.names.size(), 17);
     QCOMPARE(cell(QStringLiteral("SELECT Attributes FROM sportler;")), QStringLiteral("A"));
+}
+
+void TestSportlerTable::statementsStayOutOfTheLogUnlessAsked()
+{
+    QVERIFY(SportlerTable::createSportlerTable(*m_db));
+    Athlete filter;
+    filter.setNachname(QStringLiteral("Zwiebelmeier"));
+    const auto query = [this, &filter] {
+        QStringList messages;
+        logged = &messages;
+        const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+        TuvoDBList<Athlete> list;
+        const bool read = SportlerTable::querySportler(*m_db, list, &filter, 0, 0);
+        qInstallMessageHandler(previous);
+        logged = nullptr;
+        return read ? messages.join(QLatin1Char('\n')) : QStringLiteral("query failed");
+    };
+
+    // A searched name is personal data: by default the statement is not logged.
+    const QString quiet = query();
+    QVERIFY2(!quiet.contains(QStringLiteral("Zwiebelmeier")), qPrintable(quiet));
+    QVERIFY(!quiet.contains(QStringLiteral("query failed")));
+
+    // Asked for, the statements come through the SQL category.
+    QLoggingCategory::setFilterRules(QStringLiteral("zelmo.sql.debug=true"));
+    const QString loud = query();
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(loud.contains(QStringLiteral("Zwiebelmeier")), qPrintable(loud));
+    QVERIFY2(!query().contains(QStringLiteral("Zwiebelmeier")), "the rule was reset");
 }
 
 ZELMO_TEST_MAIN(TestSportlerTable)

@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
@@ -100,6 +101,7 @@ class TestTuvoDB : public QObject
     Q_OBJECT
 
 private slots:
+    void sqlTextIsOffByDefault();
     void init();
 
     void missingFileReadWriteIsCreated();
@@ -113,7 +115,7 @@ private slots:
     void readOnlyFileWithoutDescriptorShowsTypeError();
     void readOnlyFileWithDescriptorIsWriteProtected();
     void closedWrapperRefuses();
-    void secondFailingStatementKeepsFirst();
+    void failingStatementReportsUntilNextSuccess();
     void insertAnswersRowId();
     void selectWithoutRowsFillsNamesAndTypes();
     void selectReportsLockedFile();
@@ -371,17 +373,17 @@ void TestTuvoDB::closedWrapperRefuses()
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRITE_PROTECTED));
 }
 
-void TestTuvoDB::secondFailingStatementKeepsFirst()
+void TestTuvoDB::failingStatementReportsUntilNextSuccess()
 {
     TuvoDB db;
     QVERIFY(db.open(path(QStringLiteral("two.db")), false));
-    QTest::ignoreMessage(
-        QtWarningMsg, QRegularExpression(QStringLiteral("^SQL FAILED: ' CREATE TABLE kept.*': .*no such table")));
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' CREATE TABLE kept.*': .*no such table")));
     QVERIFY(!db.exec("CREATE TABLE kept (a INTEGER); INSERT INTO missing VALUES (1);"));
     QVERIFY(db.errorText().contains(QStringLiteral("no such table: missing")));
-    // A later success does not reset the error text.
+    // A later success clears the error text, as a successful select does: an old
+    // failure must not be shown as the reason of a later one that set none.
     QVERIFY(db.exec("INSERT INTO kept VALUES (1);"));
-    QVERIFY(db.errorText().contains(QStringLiteral("no such table: missing")));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_OK));
     QCOMPARE(db.count("kept"), 1);
 }
 
@@ -399,7 +401,7 @@ void TestTuvoDB::insertAnswersRowId()
     int id = 0;
     QVERIFY(db.exec(QStringLiteral("INSERT INTO t VALUES (3);"), &id));
     QCOMPARE(id, 3);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL FAILED")));
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED")));
     QCOMPARE(db.insert("INSERT INTO nowhere VALUES (1);"), -1);
 }
 
@@ -758,6 +760,16 @@ void TestTuvoDB::keptQueryFollowsSchemaAndReleasesLocks()
     QVERIFY(db.open(file));
     QVERIFY(db.select(query, { 1 }, count));
     QCOMPARE(columns, 2);
+}
+
+void TestTuvoDB::sqlTextIsOffByDefault()
+{
+    // Statements carry names and birth dates: their debug lines stay off unless
+    // asked for, while failures and the library's own lines are shown.
+    QVERIFY(!zelmoSql().isDebugEnabled());
+    QVERIFY(zelmoSql().isWarningEnabled());
+    QVERIFY(zelmoDb().isDebugEnabled());
+    QCOMPARE(QByteArray(zelmoSql().categoryName()), QByteArray("zelmo.sql"));
 }
 
 ZELMO_TEST_MAIN(TestTuvoDB)

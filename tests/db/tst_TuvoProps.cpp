@@ -255,7 +255,7 @@ void TestTuvoProps::failedWriteRollsBack()
     QVERIFY(props->setInt("HEADER_CONTENT", 3));
     QVERIFY(m_db->exec("ALTER TABLE TuvoProps RENAME TO kept;"));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^SQL FAILED: ' BEGIN TRANSACTION props_")));
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' INSERT INTO TuvoProps")));
     const int before = props->transactionCount();
     QVERIFY(!props->setInt("HEADER_CONTENT", 4));
     QCOMPARE(props->transactionCount(), before + 1);

@@ -1,6 +1,8 @@
 #include "DataFile.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
+
+#include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
 #include "db/TuvoProps.h"
@@ -588,6 +590,7 @@ private slots:
 
     void failedChecksAndWrites()
     {
+        announceSqlFailures();
         DataFile file;
         TuvoProps::instance()->setDB(&file.db);
         auto reglement = book(2022);

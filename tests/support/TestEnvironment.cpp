@@ -1,10 +1,14 @@
 #include "TestEnvironment.h"
 
+#include "SqlFailures.h"
+#include "TestFailure.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,40 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
+struct ExpectedSql
+{
+    QByteArray test;
+    QRegularExpression pattern;
+};
+QList<ExpectedSql> expectedSql;
+// Test functions (with their data row) that break tables on purpose.
+QList<QByteArray> failingSqlTests;
+
+/** The running test function and data row, empty outside test functions. */
+QByteArray currentTest()
+{
+    const char *function = QTest::currentTestFunction();
+    if (!function)
+        return QByteArray();
+    const char *tag = QTest::currentDataTag();
+    return QByteArray(function) + '/' + (tag ? tag : "");
+}
+
+/** True when the running test announced this failure; the announcement is used up. */
+bool takeExpectedSql(const QString &message)
+{
+    const QByteArray test = currentTest();
+    if (failingSqlTests.contains(test))
+        return true;
+    for (int i = 0; i < expectedSql.size(); ++i) {
+        if (expectedSql.at(i).test == test && expectedSql.at(i).pattern.match(message).hasMatch()) {
+            expectedSql.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void strictHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtWarningMsg
@@ -53,11 +91,27 @@ void strictHandler(QtMsgType type, const QMessageLogContext &context, const QStr
         std::fflush(stderr);
         std::abort();
     }
+    // A statement that fails where no test expects it is a fault, even when the
+    // code under test copes with it: the log would hide it.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("SQL FAILED")) && !takeExpectedSql(message)) {
+        failTest(QStringLiteral("unannounced SQL failure: ") + message);
+    }
     if (previousHandler)
         previousHandler(type, context, message);
 }
 
 } // namespace
+
+void expectSqlFailure(const QRegularExpression &pattern)
+{
+    expectedSql.append({ currentTest(), pattern });
+    QTest::ignoreMessage(QtWarningMsg, pattern);
+}
+
+void announceSqlFailures()
+{
+    failingSqlTests.append(currentTest());
+}
 
 void installStrictMessageHandler()
 {

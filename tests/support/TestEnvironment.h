@@ -1,6 +1,7 @@
 #ifndef TESTENVIRONMENT_H
 #define TESTENVIRONMENT_H
 
+#include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -27,9 +28,16 @@ private:
 
 /**
  * Turns Qt's warnings about failed connections ("No such signal",
- * "No such slot", "QObject::connect") into test failures.
+ * "No such slot", "QObject::connect") into test failures, and so every
+ * "SQL FAILED" warning that the test did not announce with expectSqlFailure.
  */
 void installStrictMessageHandler();
+
+/**
+ * Announces one "SQL FAILED" warning matching the pattern in the running test
+ * function (and data row); Qt Test then also fails the test if it never comes.
+ */
+void expectSqlFailure(const QRegularExpression &pattern);
 
 /**
  * Bracket the construction of the application object. Qt's offscreen platform

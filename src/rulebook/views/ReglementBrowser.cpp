@@ -2,6 +2,7 @@
 
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "rulebook/views/RulebookViewsLog.h"
 #include "widgets/IconTable.h"
 
 #include <QDebug>
@@ -168,7 +169,7 @@ void ReglementBrowser::languageChanged()
     const QString file
         = QFileInfo(QDir(baseText(kLanguageFolderText)), QStringLiteral("Reglement.html")).absoluteFilePath();
     const QUrl source = QUrl::fromLocalFile(file);
-    qDebug().noquote() << "ReglementBrowser::languageChanged() :" << source.toString();
+    qCDebug(zelmoRulebookViews).noquote() << "ReglementBrowser::languageChanged() :" << source.toString();
     m_text->setSource(source);
 }
 
@@ -201,7 +202,7 @@ void ReglementBrowser::sourceChanged(QUrl src)
     m_savedScroll = m_text->verticalScrollBar() ? m_text->verticalScrollBar()->value() : -1;
 
     if (src.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) {
-        qDebug() << "URL is not a file";
+        qCDebug(zelmoRulebookViews) << "URL is not a file";
         openExternal(src);
         return;
     }
@@ -313,7 +314,7 @@ void ReglementBrowser::scaleMovie()
     const int scaledWidth = static_cast<int>(frame.width() * s);
     const int scaledHeight = static_cast<int>(frame.height() * s);
     m_picture->setFixedSize(scaledWidth, scaledHeight);
-    qDebug("setScaledSize: %dx%d", scaledWidth, scaledHeight);
+    qCDebug(zelmoRulebookViews, "setScaledSize: %dx%d", scaledWidth, scaledHeight);
     m_picture->setScaledContents(true);
     m_picture->setMovie(m_player);
 }
@@ -327,8 +328,8 @@ void ReglementBrowser::resizeEvent(QResizeEvent *event)
 void ReglementBrowser::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        qDebug() << "languageChanged: "
-                 << "ReglementBrowser";
+        qCDebug(zelmoRulebookViews) << "languageChanged: "
+                                    << "ReglementBrowser";
         languageChanged();
     }
     QWidget::changeEvent(event);
@@ -338,7 +339,7 @@ void ReglementBrowser::openExternal(QUrl url)
 {
     const bool allowed = isAllowedExternal(url);
     if (!allowed)
-        qDebug().noquote() << "refused to hand to the desktop:" << url.toString();
+        qCDebug(zelmoRulebookViews).noquote() << "refused to hand to the desktop:" << url.toString();
     QString message;
     if (allowed && QDesktopServices::openUrl(url)) {
         message = tr("<html>Das Programm zur Darstellung wird gestart.<br><br>Es kann einen Moment daueren.<br><br>"
@@ -355,7 +356,7 @@ void ReglementBrowser::openExternal(QUrl url)
     m_picture->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_picture->show();
     m_picture->setText(message);
-    qDebug().noquote() << message;
+    qCDebug(zelmoRulebookViews).noquote() << message;
     QTimer::singleShot(kMessageMillis, this, [this]() { hideMovie(); });
 }
 
@@ -406,7 +407,7 @@ void ReglementBrowser::pdf()
 
     QString folder = baseText(kLanguageFolderText);
     QString listFile = QFileInfo(QDir(folder), listName).absoluteFilePath();
-    qDebug().noquote() << listFile;
+    qCDebug(zelmoRulebookViews).noquote() << listFile;
     if (!QFileInfo::exists(listFile)) {
         folder = QStringLiteral("GB");
         listFile = QFileInfo(QDir(folder), listName).absoluteFilePath();
@@ -436,7 +437,7 @@ void ReglementBrowser::openPdfLine(const QString &line, const QString &folder)
 {
     QUrl url(line, QUrl::TolerantMode);
     if (!isWebAddress(url) || !isAllowedExternal(url)) {
-        qDebug().noquote() << "not a web address, not opened:" << line;
+        qCDebug(zelmoRulebookViews).noquote() << "not a web address, not opened:" << line;
         return;
     }
     const QString name = QFileInfo(url.path(QUrl::FullyDecoded)).fileName();

@@ -7,6 +7,7 @@
 #include "rulebook/ACFigureList.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebook/views/ReglementBrowser.h"
+#include "rulebook/views/RulebookViewsLog.h"
 #include "rulebook/views/UebungViewer.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -193,14 +194,14 @@ void ReglementViewer::suchen()
         filter.valueFrom = parsePunkte(m_valueFrom->text()) / 100.0;
     if (m_valueTo)
         filter.valueTo = parsePunkte(m_valueTo->text()) / 100.0;
-    qDebug().noquote() << "ReglementViewer::suchen:" << filter.numberPrefix << filter.discipline << filter.textPart
-                       << filter.valueFrom << filter.valueTo;
+    qCDebug(zelmoRulebookViews).noquote() << "ReglementViewer::suchen:" << filter.numberPrefix << filter.discipline
+                                          << filter.textPart << filter.valueFrom << filter.valueTo;
 
     if (!m_reglement)
         return;
     ACFigureList result;
     if (!m_reglement->getUebungen(result, &filter)) {
-        qDebug().noquote() << QStringLiteral("ERROR selecting Übungen: ") + m_reglement->errorText();
+        qCDebug(zelmoRulebookViews).noquote() << QStringLiteral("ERROR selecting Übungen: ") + m_reglement->errorText();
         return;
     }
 

@@ -1,0 +1,3 @@
+#include "competition/CompetitionLog.h"
+
+Q_LOGGING_CATEGORY(zelmoCompetition, "zelmo.competition")

@@ -1,0 +1,3 @@
+#include "judging/JudgingLog.h"
+
+Q_LOGGING_CATEGORY(zelmoJudging, "zelmo.judging")

@@ -1,0 +1,3 @@
+#include "rulebook/RulebookLog.h"
+
+Q_LOGGING_CATEGORY(zelmoRulebook, "zelmo.rulebook")

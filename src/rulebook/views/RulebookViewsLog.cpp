@@ -1,0 +1,3 @@
+#include "rulebook/views/RulebookViewsLog.h"
+
+Q_LOGGING_CATEGORY(zelmoRulebookViews, "zelmo.rulebookviews")

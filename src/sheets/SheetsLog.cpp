@@ -1,0 +1,3 @@
+#include "sheets/SheetsLog.h"
+
+Q_LOGGING_CATEGORY(zelmoSheets, "zelmo.sheets")

@@ -1,0 +1,225 @@
+#include "ZelmoTest.h"
+
+#include "db/AddressDB.h"
+#include "db/Club.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoProps.h"
+#include "db/TuvoSavepoint.h"
+
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+namespace {
+
+/**
+ * A second copy of the program reading the file: a connection of its own that
+ * holds a read lock until it is released, so no other connection can commit.
+ */
+class ReadingCopy
+{
+public:
+    explicit ReadingCopy(const QString &path)
+    {
+        sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        locked = m_db
+            && sqlite3_exec(m_db, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ReadingCopy() { sqlite3_close(m_db); }
+    Q_DISABLE_COPY(ReadingCopy)
+
+    void release() { sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr); }
+
+    /** A number read by this connection, outside the program's wrapper. */
+    int number(const char *sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        int value = -1;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    bool locked = false;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+const QRegularExpression busyFailure(QStringLiteral("^SQL FAILED: .*database is locked"));
+const QRegularExpression notReleased(QStringLiteral("^savepoint .* could not be released: .*database is locked"));
+
+} // namespace
+
+class TestTuvoSavepoint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commitKeepsAndDestructorRollsBack();
+    void nestedGuardKeepsTheCallersWork_data();
+    void nestedGuardKeepsTheCallersWork();
+    void failedCommitIsReportedAndRolledBack_data();
+    void failedCommitIsReportedAndRolledBack();
+    void vacuumWaitsForTheOutermostRelease();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("data.tdb")); }
+    int rows(const char *table) { return m_db->count(table); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<AddressDB> m_db;
+};
+
+void TestTuvoSavepoint::init()
+{
+    // Short, so a commit against a reading copy fails at once in the tests.
+    TuvoDB::setBusyTimeout(50);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<AddressDB>();
+    QVERIFY(m_db->open(path()));
+    QVERIFY(m_db->exec("CREATE TABLE callers ( n INTEGER );"));
+    TuvoProps::instance()->setDB(m_db.get());
+}
+
+void TestTuvoSavepoint::cleanup()
+{
+    TuvoProps::instance()->setDB(nullptr);
+    m_db.reset();
+    m_dir.reset();
+    TuvoDB::setBusyTimeout(5000);
+}
+
+void TestTuvoSavepoint::commitKeepsAndDestructorRollsBack()
+{
+    QCOMPARE(TuvoDB::busyTimeout(), 50);
+    {
+        TuvoSavepoint savepoint(*m_db, "kept");
+        QVERIFY(savepoint.isOpen());
+        QVERIFY(m_db->inTransaction());
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (1);"));
+        QVERIFY(savepoint.commit());
+        QVERIFY(!savepoint.commit());
+    }
+    QVERIFY(!m_db->inTransaction());
+    {
+        TuvoSavepoint savepoint(*m_db, "dropped");
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (2);"));
+        m_db->setErrorText(QStringLiteral("the reason"));
+    }
+    QVERIFY(!m_db->inTransaction());
+    // Rolling back keeps the reason of the failure, not the rollback's "Ok".
+    QCOMPARE(m_db->errorText(), QStringLiteral("the reason"));
+    QCOMPARE(rows("callers"), 1);
+}
+
+void TestTuvoSavepoint::nestedGuardKeepsTheCallersWork_data()
+{
+    QTest::addColumn<int>("site");
+    QTest::newRow("settings write") << 0;
+    QTest::newRow("image setting") << 1;
+    QTest::newRow("all clubs deleted") << 2;
+    QTest::newRow("all athletes deleted") << 3;
+}
+
+void TestTuvoSavepoint::nestedGuardKeepsTheCallersWork()
+{
+    QFETCH(int, site);
+    Club club;
+    club.setName(QStringLiteral("RV Musterstadt"));
+    QVERIFY(m_db->insertVerein(club) > 0);
+
+    // An import has its own savepoint open while a window stores a setting or
+    // clears a table: neither may end or wipe the import's rows.
+    QVERIFY(m_db->exec("SAVEPOINT import; INSERT INTO callers VALUES (7);"));
+    switch (site) {
+    case 0:
+        QVERIFY(TuvoProps::instance()->setInt("TOOLTIP", 0));
+        break;
+    case 1:
+        QVERIFY(TuvoProps::instance()->setImage("HEADER_LOGO_0", QImage(2, 2, QImage::Format_RGB32)));
+        break;
+    case 2:
+        QVERIFY(m_db->removeAllVereine());
+        break;
+    case 3:
+        QVERIFY(m_db->removeAllSportler());
+        break;
+    }
+    QVERIFY(m_db->inTransaction());
+    QCOMPARE(rows("callers"), 1);
+    QVERIFY(m_db->exec("RELEASE import;"));
+    QVERIFY(!m_db->inTransaction());
+
+    m_db->close();
+    QVERIFY(m_db->open(path()));
+    QCOMPARE(rows("callers"), 1);
+    QCOMPARE(rows("vereine"), site == 2 ? 0 : 1);
+}
+
+void TestTuvoSavepoint::failedCommitIsReportedAndRolledBack_data()
+{
+    QTest::addColumn<int>("site");
+    QTest::newRow("settings write") << 0;
+    QTest::newRow("all clubs deleted") << 1;
+    QTest::newRow("all athletes deleted") << 2;
+}
+
+void TestTuvoSavepoint::failedCommitIsReportedAndRolledBack()
+{
+    QFETCH(int, site);
+    Club club;
+    club.setName(QStringLiteral("RV Musterstadt"));
+    QVERIFY(m_db->insertVerein(club) > 0);
+    QVERIFY(TuvoProps::instance()->setInt("TOOLTIP", 1));
+
+    ReadingCopy copy(path());
+    QVERIFY(copy.locked);
+    expectSqlFailure(busyFailure);
+    QTest::ignoreMessage(QtWarningMsg, notReleased);
+    bool done = true;
+    switch (site) {
+    case 0:
+        done = TuvoProps::instance()->setInt("TOOLTIP", 0);
+        break;
+    case 1:
+        done = m_db->removeAllVereine();
+        break;
+    case 2:
+        done = m_db->removeAllSportler();
+        break;
+    }
+    QVERIFY(!done);
+    QVERIFY(m_db->errorText().contains(QStringLiteral("locked")));
+    // Nothing stays open: the next store is not swallowed by a dead transaction.
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(copy.number("SELECT COUNT(*) FROM vereine;"), 1);
+    copy.release();
+
+    QVERIFY(TuvoProps::instance()->setInt("HEADER_CONTENT", 3));
+    QVERIFY(m_db->removeAllVereine());
+    m_db->close();
+    QVERIFY(m_db->open(path()));
+    TuvoProps::instance()->setDB(m_db.get());
+    QCOMPARE(TuvoProps::instance()->getInt("TOOLTIP", -1), 1);
+    QCOMPARE(TuvoProps::instance()->getInt("HEADER_CONTENT", -1), 3);
+    QCOMPARE(rows("vereine"), 0);
+}
+
+void TestTuvoSavepoint::vacuumWaitsForTheOutermostRelease()
+{
+    QVERIFY(m_db->exec("SAVEPOINT outer_work;"));
+    // SQLite refuses VACUUM inside a transaction; the wrapper leaves it out there.
+    QVERIFY(m_db->vacuum());
+    QVERIFY(m_db->inTransaction());
+    QVERIFY(m_db->exec("RELEASE outer_work;"));
+    QVERIFY(m_db->vacuum());
+}
+
+ZELMO_TEST_MAIN(TestTuvoSavepoint)
+#include "tst_TuvoSavepoint.moc"
