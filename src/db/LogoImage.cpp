@@ -1,5 +1,7 @@
 #include "db/LogoImage.h"
 
+#include "db/DbLog.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QImage>
@@ -55,7 +57,7 @@ bool LogoImage::setData(const QByteArray &bytes)
         QImageReader reader(&buffer);
         const QSize size = reader.size();
         if (size.width() > MaxDecodedSide || size.height() > MaxDecodedSide) {
-            qWarning("LogoImage: picture of %d x %d pixels refused", size.width(), size.height());
+            qCWarning(zelmoDb, "LogoImage: picture of %d x %d pixels refused", size.width(), size.height());
             png.clear();
             return false;
         }

@@ -1,5 +1,6 @@
 #include "db/TuvoUtil.h"
 
+#include "db/DbLog.h"
 #include "db/MessageSeam.h"
 
 #include <QApplication>
@@ -245,7 +246,7 @@ QByteArray textToBlob(const QString &text)
         const quint32 declared = (quint32(quint8(compressed.at(0))) << 24) | (quint32(quint8(compressed.at(1))) << 16)
             | (quint32(quint8(compressed.at(2))) << 8) | quint32(quint8(compressed.at(3)));
         if (declared > maxBlobSize) {
-            qWarning("textToBlob: a picture of %u bytes is refused", declared);
+            qCWarning(zelmoDb, "textToBlob: a picture of %u bytes is refused", declared);
             return QByteArray();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "db/UciLicence.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 
@@ -150,7 +151,7 @@ bool AddressImport::addClub(const Club &club)
             entry.contact.Attributes |= ATTRIBUTE_CONTACT;
             return true;
         }
-        qDebug("unable to find club to merge!!");
+        qCDebug(zelmoExchange, "unable to find club to merge!!");
         return true;
     }
     clubs.append(club);

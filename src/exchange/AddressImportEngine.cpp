@@ -7,6 +7,7 @@
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/AddressImport.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 #include <QHash>
@@ -56,7 +57,7 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 
     if (!reader->readAll()) {
         errorText = reader->errorText;
-        qDebug() << "AddressImportEngine: reading failed:" << errorText;
+        qCDebug(zelmoExchange) << "AddressImportEngine: reading failed:" << errorText;
         return false;
     }
     clubs = reader->clubs;
@@ -125,7 +126,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         if (found && found->ID > 0) {
             databaseId = found->ID;
             askClubChanges(databaseId, club, db);
-            qDebug("Verein in DB, mapping %d -> %d", fileId, databaseId);
+            qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
         } else {
             if (interactive) {
@@ -133,7 +134,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
                 databaseId = club.ID;
             } else {
                 databaseId = db->insertVerein(club);
-                qDebug("map Verein %d -> %d", fileId, databaseId);
+                qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
             }
             if (databaseId > 0)
                 ++added;
@@ -182,7 +183,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         if (found && found->ID > 0) {
             const int databaseId = found->ID;
             askAthleteChanges(databaseId, athlete, db);
-            qDebug("Sportler in DB, mapping %d -> %d", fileId, databaseId);
+            qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
             athlete.ID = databaseId;
             continue;
@@ -194,14 +195,14 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
             db->insertAthlete(athlete);
         } else {
-            qDebug("!sportler.isValid() 0x%x", athlete.checkFlags);
+            qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
             incompleteAthlete(db, athlete);
         }
         if (athlete.ID <= 0) {
             stopped = true;
             break;
         }
-        qDebug("map Sportler %d -> %d", fileId, athlete.ID);
+        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
         ++added;
     }
     summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
@@ -297,7 +298,7 @@ bool AddressImportEngine::importNations(AddressDB *db)
             ++present;
             continue;
         }
-        qDebug() << "new Nation:" << text;
+        qCDebug(zelmoExchange) << "new Nation:" << text;
         Nations nation;
         nation.setName(text);
         if (db->insertNameIcon(nation) > 0)

@@ -3,6 +3,7 @@
 #include "competition/MeldeListeDB.h"
 #include "db/Competition.h"
 #include "db/TuvoUtil.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/MeldeImporter.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
@@ -56,7 +57,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 
     if (competitors.isEmpty()) {
         errorText = tr("keinen 'Starter' gefunden.") + QStringLiteral("<br><br>") + reader->errorText;
-        qDebug() << "MeldeImportEngine:" << errorText;
+        qCDebug(zelmoExchange) << "MeldeImportEngine:" << errorText;
         // What was merged is reported all the same: clubs, athletes and teams are stored.
         if (!reader->quiet)
             showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), QMessageBox::Information,
@@ -147,7 +148,8 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 if (db->updateTeam(*found))
                     ++updated;
                 else
-                    qWarning() << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+                    qCWarning(zelmoExchange)
+                        << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
             } else {
                 ++identical;
             }
@@ -162,7 +164,7 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 competitor.team.ID = id;
                 ++added;
             } else {
-                qWarning() << "MeldeImportEngine: team" << team.Name << "not stored:" << db->errorText();
+                qCWarning(zelmoExchange) << "MeldeImportEngine: team" << team.Name << "not stored:" << db->errorText();
             }
         }
     }
@@ -287,7 +289,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
                 QMessageBox::Ok, QMessageBox::Ok);
         }
     }
-    qDebug() << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
+    qCDebug(zelmoExchange) << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 
@@ -60,7 +61,7 @@ bool MeldeImporter::mergeCompetitor(const ACCompetitorData &competitor)
     if (competitor.ID == 0) {
         competitors.append(competitor);
         competitors.last().ID = -competitors.size();
-        qDebug() << "MeldeImport::mergeCompetitor new one:" << competitor.name << competitors.size();
+        qCDebug(zelmoExchange) << "MeldeImport::mergeCompetitor new one:" << competitor.name << competitors.size();
         return true;
     }
     const auto listed = m_competitorIndex.constFind(competitor.ID);
@@ -74,6 +75,6 @@ bool MeldeImporter::mergeCompetitor(const ACCompetitorData &competitor)
     entry.merge(competitor, false, &difference);
     if (difference.isEmpty())
         return true;
-    qDebug() << "MeldeImporter::mergeCompetitor failed:" << difference;
+    qCDebug(zelmoExchange) << "MeldeImporter::mergeCompetitor failed:" << difference;
     return false;
 }

@@ -5,6 +5,7 @@
 #include "db/MessageSeam.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
@@ -70,7 +71,7 @@ bool XmlImport::loadFile(QByteArray &content)
     if (file.size() <= limit)
         content = readUpTo(file, limit);
     if (file.size() > limit || content.size() > limit) {
-        qWarning() << "XmlImport: refused" << fileName << "of" << file.size() << "bytes";
+        qCWarning(zelmoExchange) << "XmlImport: refused" << fileName << "of" << file.size() << "bytes";
         errorText = tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
         content.clear();
         return false;
@@ -80,11 +81,11 @@ bool XmlImport::loadFile(QByteArray &content)
         QByteArray plain;
         QString reason;
         if (uncompressEntryList(content, &plain, &reason)) {
-            qDebug("open compressed file");
+            qCDebug(zelmoExchange, "open compressed file");
             content = plain;
         } else {
             // Read as it is; a file that is no compressed entry list fails as a syntax error.
-            qDebug() << "XmlImport: not uncompressed:" << reason;
+            qCDebug(zelmoExchange) << "XmlImport: not uncompressed:" << reason;
         }
     }
     return true;
@@ -122,7 +123,7 @@ void XmlImport::parse(const QByteArray &content)
 {
     const QString refused = refusal(content);
     if (!refused.isEmpty()) {
-        qWarning() << "XmlImport: refused" << fileName << "-" << refused;
+        qCWarning(zelmoExchange) << "XmlImport: refused" << fileName << "-" << refused;
         errorText = wrongFormatText();
         document.clear();
         return;
@@ -158,7 +159,7 @@ void XmlImport::parse(const QByteArray &content)
     }
     const QDomElement version = findElement(QStringLiteral("Version"), document);
     if (!version.isNull())
-        qDebug() << "XML-Version: " << version.text();
+        qCDebug(zelmoExchange) << "XML-Version: " << version.text();
 }
 
 QDomElement XmlImport::findElement(const QString &tag, const QDomNode &parent) const
@@ -202,7 +203,7 @@ int XmlImport::listedClubOf(const QDomElement &starter, Club &club)
 {
     const int id = readClub(starter, club) ? findClubId(club) : 0;
     if (id == 0) {
-        qWarning() << "unknown Verein: " << club.Name;
+        qCWarning(zelmoExchange) << "unknown Verein: " << club.Name;
         errorText = tr("unbekannter Verein");
     }
     return id;
@@ -274,11 +275,11 @@ void XmlImport::readLogos()
                 continue;
             const QString text = logo.text();
             if (text.size() > MaxLogoText) {
-                qWarning() << "XmlImport: logo of" << name << "skipped," << text.size() << "characters";
+                qCWarning(zelmoExchange) << "XmlImport: logo of" << name << "skipped," << text.size() << "characters";
                 break;
             }
             club.logo.setData(QByteArray::fromBase64(text.toLatin1()));
-            qDebug() << "Logo impoted" << club.Name;
+            qCDebug(zelmoExchange) << "Logo impoted" << club.Name;
             break;
         }
     }
@@ -381,25 +382,25 @@ bool XmlImport::readCompetitors()
         const QDomElement header = findElement(QStringLiteral("Kopfdaten"), starter);
         if (!readCompetitorHeader(header, competitor))
             return false;
-        qDebug() << "got HeaderData for:" << competitor.name;
+        qCDebug(zelmoExchange) << "got HeaderData for:" << competitor.name;
 
         for (QDomElement child = header.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             const QString tag = child.tagName();
             if (tag == QLatin1String("TeamName")) {
                 competitor.team.setName(child.text());
-                qDebug() << "Teamname:" << child.text();
+                qCDebug(zelmoExchange) << "Teamname:" << child.text();
                 continue;
             }
             if (tag == QLatin1String("TeamMail")) {
                 competitor.team.Email = child.text();
-                qDebug() << "Team email:" << child.text();
+                qCDebug(zelmoExchange) << "Team email:" << child.text();
                 continue;
             }
             const bool substitute = tag == QLatin1String("Substitute");
             if (!substitute && tag != QLatin1String("Sportler"))
                 continue;
             if (!readAthlete(child, athlete)) {
-                qWarning("inv. sportler");
+                qCWarning(zelmoExchange, "inv. sportler");
                 errorText = tr("nicht decodierbare Sporter data");
                 return false;
             }
@@ -414,8 +415,8 @@ bool XmlImport::readCompetitors()
             }
             const int athleteId = findAthleteId(athlete);
             if (athleteId == 0) {
-                qWarning() << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                           << "VereinID=" << athlete.Verein;
+                qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                         << "VereinID=" << athlete.Verein;
                 errorText = tr("invalid Sporter reference");
                 return false;
             }
@@ -435,7 +436,7 @@ bool XmlImport::readCompetitors()
     if (competitors.size() == 1) {
         // A file of one entry may be named after its start number ("123.xml").
         const int number = stringToInt(QFileInfo(fileName).fileName());
-        qDebug("one starter, nr=%d", number);
+        qCDebug(zelmoExchange, "one starter, nr=%d", number);
         if (number >= 101 && number <= 999 && competitors.first().startNumber == 0)
             competitors.first().startNumber = number;
     }
@@ -453,14 +454,14 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         const int index = letter.size() == 1 ? letters.indexOf(letter.at(0)) : -1;
         if (index < 0) {
             if (letter.size() > 1)
-                qDebug() << "ungültie Altersklasse" << letter;
+                qCDebug(zelmoExchange) << "ungültie Altersklasse" << letter;
             return false;
         }
         competitor.setAgeClass(index + 1);
     } else {
         const QDomElement category = findElement(QStringLiteral("Disziplin"), header);
         if (category.isNull()) {
-            qDebug("getNode( DISZI, failed");
+            qCDebug(zelmoExchange, "getNode( DISZI, failed");
             return false;
         }
         parseCategoryText(competitor, category.text());
@@ -476,7 +477,7 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
             // The field holds 0 to 655,35: a value beyond would wrap into another one.
             Punkte_t value = parsePunkte(points.text());
             if (value < 0 || value > MaxBest) {
-                qDebug() << "Bestleistung out of range:" << points.text();
+                qCDebug(zelmoExchange) << "Bestleistung out of range:" << points.text();
                 value = qBound(0, value, MaxBest);
             }
             competitor.team.bestValue = quint16(value);
@@ -513,7 +514,7 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         competitor.startNumber = number.text().toInt(&ok);
         if (!ok)
             competitor.startNumber = 0;
-        qDebug("StartNumber=%d ok=%d", competitor.startNumber, int(ok));
+        qCDebug(zelmoExchange, "StartNumber=%d ok=%d", competitor.startNumber, int(ok));
     }
     return true;
 }
@@ -551,7 +552,7 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
             continue;
         if (!competitor.setFigure(slot, text)) {
             errorText = sheet + tr("ungültige Ügungsnummer");
-            qDebug() << "decodeFigures failed:" << slot << text;
+            qCDebug(zelmoExchange) << "decodeFigures failed:" << slot << text;
             return false;
         }
     }
@@ -566,7 +567,7 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
 
 bool XmlImport::readCompetition(Competition &competition)
 {
-    qDebug("XmlImport::ImportWettbewerb");
+    qCDebug(zelmoExchange, "XmlImport::ImportWettbewerb");
     const QDomElement event = findElement(QStringLiteral("Wettkampf"), document);
     if (event.isNull())
         return false;
@@ -574,7 +575,7 @@ bool XmlImport::readCompetition(Competition &competition)
     if (name.isNull())
         return false;
     competition.Name = name.text();
-    qDebug() << "Wettkampf=" << competition.Name;
+    qCDebug(zelmoExchange) << "Wettkampf=" << competition.Name;
     const QDomElement place = findElement(QStringLiteral("Ort"), event);
     if (place.isNull())
         return false;
@@ -603,7 +604,7 @@ int XmlImport::reglementYear()
         if (!release.isNull() && release.text() == QLatin1String("2.0.9.27"))
             year = 2012;
     }
-    qDebug() << "Reglement-Version: " << edition.text() << " --> " << year;
+    qCDebug(zelmoExchange) << "Reglement-Version: " << edition.text() << " --> " << year;
     return year;
 }
 
@@ -619,7 +620,7 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
         const QDomElement chief = findElement(QStringLiteral("Obmann"), block);
         if (!chief.attribute(QStringLiteral("Name")).isEmpty()) {
             copyName(base.Obmann, chief.attribute(QStringLiteral("Name")));
-            qDebug("Obmann='%s'", base.Obmann);
+            qCDebug(zelmoExchange, "Obmann='%s'", base.Obmann);
         }
         const QDomElement status = findElement(QStringLiteral("Status"), block);
         if (!status.isNull()) {
@@ -629,14 +630,14 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
             const int state = text.isEmpty() ? -1 : states.indexOf(text);
             if (state > 0) {
                 base.State = state;
-                qDebug() << "WertungsSate=" << text << " => " << state;
+                qCDebug(zelmoExchange) << "WertungsSate=" << text << " => " << state;
             } else {
-                qDebug() << "unknown WertungsSate=" << text;
+                qCDebug(zelmoExchange) << "unknown WertungsSate=" << text;
             }
         }
         const QDomElement event = findElement(QStringLiteral("Wettkampf"), block);
         if (!event.attribute(QStringLiteral("Name")).isEmpty())
-            qDebug() << "Wettkampf=" << event.attribute(QStringLiteral("Name"));
+            qCDebug(zelmoExchange) << "Wettkampf=" << event.attribute(QStringLiteral("Name"));
 
         bool added = false;
         for (QDomElement judgement = block.firstChildElement(QStringLiteral("Wertung")); !judgement.isNull();
@@ -650,19 +651,19 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
             }
         }
         if (!added) {
-            qDebug("no Kampfrichter found, adding at least the State...");
+            qCDebug(zelmoExchange, "no Kampfrichter found, adding at least the State...");
             list.append(new Wertung_t(base));
         }
-        qDebug("-------------------");
+        qCDebug(zelmoExchange, "-------------------");
     }
-    qDebug("%d Wertungen found!", list.size());
+    qCDebug(zelmoExchange, "%d Wertungen found!", list.size());
     return !list.isEmpty();
 }
 
 bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) const
 {
     record.Gericht = attributeInt(judgement, QStringLiteral("Kampfgericht"));
-    qDebug("\tKampfgericht=%d", record.Gericht);
+    qCDebug(zelmoExchange, "\tKampfgericht=%d", record.Gericht);
     // Juries are numbered 0 to 3; any other number is no judgement of this format.
     if (record.Gericht < 0 || record.Gericht >= 4)
         return false;
@@ -680,7 +681,7 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
         } else if (tag == QLatin1String("Abzug")) {
             record.AbzugSchw = parsePunkte(child.attribute(QStringLiteral("Schw")));
             record.AbzugAusf = parsePunkte(child.attribute(QStringLiteral("Ausf")));
-            qDebug("\tAbzug: %d %d %d", record.AbzugSchw, record.AbzugAusf,
+            qCDebug(zelmoExchange, "\tAbzug: %d %d %d", record.AbzugSchw, record.AbzugAusf,
                 parsePunkte(child.attribute(QStringLiteral("Taktisch"))));
         } else if (tag == QLatin1String("Uebung") || tag == QLatin1String("VorStart")
             || tag == QLatin1String("NachEnde")) {
@@ -692,7 +693,7 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
             else if (tag == QLatin1String("Uebung"))
                 row = attributeInt(child, QStringLiteral("LfdNr"));
             if (row < 0 || row > 31) {
-                qDebug("LfdNr = %d OUT OF RANGE!", row);
+                qCDebug(zelmoExchange, "LfdNr = %d OUT OF RANGE!", row);
                 ok = false;
                 continue;
             }
@@ -712,7 +713,7 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
                 }
             }
             if (!free) {
-                qDebug("too many taktische Wertungen!");
+                qCDebug(zelmoExchange, "too many taktische Wertungen!");
                 ok = false;
                 continue;
             }
@@ -720,7 +721,7 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
             free->Anzahl = uint8_t(attributeInt(child, QStringLiteral("Anzahl")));
             free->Punkte = parsePunkte(child.attribute(QStringLiteral("Pkt")));
         } else {
-            qDebug("\tTag='%s'", qPrintable(tag));
+            qCDebug(zelmoExchange, "\tTag='%s'", qPrintable(tag));
         }
     }
     return ok;

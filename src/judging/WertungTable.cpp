@@ -2,6 +2,7 @@
 
 #include "db/BaseText.h"
 #include "db/Punkte.h"
+#include "judging/JudgingLog.h"
 #include "widgets/ChooserSeam.h"
 
 #include <QDebug>
@@ -88,7 +89,7 @@ void WertungTable::setCellText(int row, int column, const QString &text)
 
 void WertungTable::displayFigures(ACFigureList figures)
 {
-    qDebug("WertungTable::displayFigures  %d figures", figures.size());
+    qCDebug(zelmoJudging, "WertungTable::displayFigures  %d figures", figures.size());
     for (int row = 0; row < kRows; ++row) {
         const int position = row - 1;
         const ACFigure figure = position >= 0 && position < figures.size() ? figures.at(position) : ACFigure();
@@ -100,7 +101,8 @@ void WertungTable::displayFigures(ACFigureList figures)
             for (int column = ColNumber; column <= ColPoints; ++column)
                 setCellText(row, column, QString());
         }
-        qDebug() << position << (figure.isValid() ? "true" : "false") << figure.number.toString() << figure.text;
+        qCDebug(zelmoJudging) << position << (figure.isValid() ? "true" : "false") << figure.number.toString()
+                              << figure.text;
     }
     resizeRowsToContents();
 }
@@ -215,7 +217,7 @@ void WertungTable::chooseSelectionColour(QColor start, const std::function<void(
 
 void WertungTable::adjustSize()
 {
-    qDebug("WertungTable::adjustSize()");
+    qCDebug(zelmoJudging, "WertungTable::adjustSize()");
     const QFontMetrics metrics(font());
     const int w = metrics.horizontalAdvance(QStringLiteral("100"));
     const int d = metrics.horizontalAdvance(QStringLiteral("---"));
@@ -252,7 +254,7 @@ QSize WertungTable::sizeHint() const
         width += columnWidth(column);
     width += columnCount() + 8;
     const QSize size(width, height);
-    qDebug() << "WertungTable::sizeHint()" << size;
+    qCDebug(zelmoJudging) << "WertungTable::sizeHint()" << size;
     return size;
 }
 

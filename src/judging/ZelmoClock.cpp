@@ -2,6 +2,7 @@
 
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
+#include "judging/JudgingLog.h"
 #include "judging/LabelButton.h"
 #include "judging/SoundSeam.h"
 #include "judging/ZelmoClockConfig.h"
@@ -185,7 +186,7 @@ void ZelmoClock::config()
 void ZelmoClock::setCountDown(bool down)
 {
     m_countDown = down;
-    qDebug("ZelmoClock::setCountDown %p", static_cast<void *>(m_directionButton));
+    qCDebug(zelmoJudging, "ZelmoClock::setCountDown %p", static_cast<void *>(m_directionButton));
     if (m_directionButton)
         m_directionButton->setChecked(down);
     tick();
@@ -214,7 +215,7 @@ void ZelmoClock::setMaxTime(uint time)
     if (time <= 59)
         time *= 60;
     m_maximum = time;
-    qDebug("maxTime=%d", m_maximum);
+    qCDebug(zelmoJudging, "maxTime=%d", m_maximum);
     emit maxTime(m_maximum);
     if (m_countDown && m_resetButton)
         m_resetButton->setText(resetText());
@@ -279,10 +280,10 @@ void ZelmoClock::playMinuteSound(int shownMinutes)
 {
     if (m_soundChoice && m_useSoundFile) {
         const QString path = QDir::currentPath() + QString::asprintf("/%s/%d.wav", "WAVE", shownMinutes);
-        qDebug() << "Soundfile=" << path;
+        qCDebug(zelmoJudging) << "Soundfile=" << path;
         SoundSeam::play(path);
     } else {
-        qDebug("QApplication::beep()");
+        qCDebug(zelmoJudging, "QApplication::beep()");
         SoundSeam::beep();
     }
 }

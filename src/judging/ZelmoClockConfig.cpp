@@ -1,6 +1,7 @@
 #include "judging/ZelmoClockConfig.h"
 
 #include "db/TuvoProps.h"
+#include "judging/JudgingLog.h"
 #include "judging/ZelmoClock.h"
 #include "widgets/IconTable.h"
 
@@ -91,8 +92,8 @@ void ZelmoClockConfig::showEvent(QShowEvent *event)
     // The edit shows the time as the clock does; past the maximum a count-down shows 0:00.
     const int shown = m_clock->isCountingDown() ? maximum - m_clock->lastSeconds() : m_clock->lastSeconds();
     m_time->setTime(timeOfSeconds(std::clamp(shown, 0, maximum)));
-    qDebug() << "ZelmoClockConfig::showEvent" << maximum << shown << m_time->minimumTime() << m_time->time()
-             << m_time->maximumTime();
+    qCDebug(zelmoJudging) << "ZelmoClockConfig::showEvent" << maximum << shown << m_time->minimumTime()
+                          << m_time->time() << m_time->maximumTime();
     m_time->setFocus();
     m_time->setCurrentSection(QDateTimeEdit::MinuteSection);
     QDialog::showEvent(event);
@@ -115,10 +116,10 @@ void ZelmoClockConfig::setMode(int id)
 void ZelmoClockConfig::startClock()
 {
     int t = QTime(0, 0).secsTo(m_time->time()) % 3600;
-    qDebug("time= %d", t);
+    qCDebug(zelmoJudging, "time= %d", t);
     if (m_clock->isCountingDown())
         t = static_cast<int>(m_clock->maximum()) - t;
-    qDebug("time= %d", t);
+    qCDebug(zelmoJudging, "time= %d", t);
     m_clock->start(t);
     close();
 }

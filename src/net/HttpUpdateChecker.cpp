@@ -3,6 +3,7 @@
 #include "net/HttpEngine.h"
 #include "net/LaunchSeam.h"
 #include "net/NetDialogSeam.h"
+#include "net/NetLog.h"
 #include "net/NetMessageSeam.h"
 #include "net/ProgressWindow.h"
 #include "net/ReleaseNotesDialog.h"
@@ -231,7 +232,7 @@ int HttpUpdateChecker::platformCode()
 #else
         Q_UNUSED(is64)
 #endif
-        qDebug("OS=%d", c);
+        qCDebug(zelmoNet, "OS=%d", c);
         return c;
     }();
     return code;
@@ -307,7 +308,7 @@ QUrl HttpUpdateChecker::serviceUrl(const QString &path, const QList<QPair<QStrin
 
 void HttpUpdateChecker::check()
 {
-    qDebug("check normal ...");
+    qCDebug(zelmoNet, "check normal ...");
     // 64 bits: a time after 2038 read as 32 bits would turn negative, "checks off".
     const qint64 last = QSettings().value(settingKey(lastCheckKey), 0).toLongLong();
     if (last == 0) {
@@ -324,7 +325,7 @@ void HttpUpdateChecker::check()
 
 void HttpUpdateChecker::checkVerbose()
 {
-    qDebug("check verbose ...");
+    qCDebug(zelmoNet, "check verbose ...");
     verbose = true;
     requestVersion();
 }
@@ -351,7 +352,7 @@ void HttpUpdateChecker::dialog()
 
 void HttpUpdateChecker::requestVersion()
 {
-    qDebug("requestVersion ...");
+    qCDebug(zelmoNet, "requestVersion ...");
     const QUrl url = serviceUrl(QStringLiteral("/packageVersion.php"),
         { { QStringLiteral("package"), packageName() }, { QStringLiteral("os"), osName(platformCode()) } });
     latestVersion.clear();
@@ -370,7 +371,7 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
                 break;
             const QString line = QString::fromUtf8(untilZero(raw));
             const QRegularExpressionMatch match = versionPattern.match(line);
-            qDebug() << line << (match.hasMatch() ? match.capturedStart() : -1);
+            qCDebug(zelmoNet) << line << (match.hasMatch() ? match.capturedStart() : -1);
             if (!match.hasMatch() || match.capturedStart() > 1)
                 continue;
             const QString candidate = line.mid(match.capturedStart()).simplified();
@@ -378,10 +379,10 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
             if (UpdateVersion::isValid(candidate))
                 found = candidate;
             else
-                qDebug() << "not a version:" << candidate;
+                qCDebug(zelmoNet) << "not a version:" << candidate;
             break;
         }
-        qDebug() << "running" << running << "latest" << found;
+        qCDebug(zelmoNet) << "running" << running << "latest" << found;
     }
     latestVersion = found;
 
@@ -395,7 +396,7 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
                 tr("Es steht keine neuere Version zur Verfügung. Die Software ist auf dem aktuellen Stand."));
         }
     } else {
-        qDebug("no version found");
+        qCDebug(zelmoNet, "no version found");
     }
 
     QSettings settings;
@@ -435,7 +436,7 @@ void HttpUpdateChecker::versionTextFromHttp(QNetworkReply *reply)
         body = untilZero(reply->readAll());
     ReleaseNotesDialog notes(latestVersion, QString::fromUtf8(body), infoPageAddress(), offerDownload);
     if (NetDialogSeam::exec(notes) == QDialog::Accepted) {
-        qDebug() << "downloadUpdate" << latestVersion;
+        qCDebug(zelmoNet) << "downloadUpdate" << latestVersion;
         downloadUpdate(latestVersion);
     }
     if (notes.dontTellAgain())
@@ -480,12 +481,12 @@ void HttpUpdateChecker::downloadUpdate(const QString &version)
 
 void HttpUpdateChecker::crcFromHttp(QNetworkReply *reply)
 {
-    qDebug("crcFromHttp");
+    qCDebug(zelmoNet, "crcFromHttp");
     if (reply->error() != QNetworkReply::NoError)
         return;
     const QString name = QString::fromUtf8(reply->readLine()).trimmed();
     if (name.isEmpty() || name != installerName()) {
-        qDebug() << "invalid/wrong CRC file" << name;
+        qCDebug(zelmoNet) << "invalid/wrong CRC file" << name;
         return;
     }
     expectedSize = QString::fromUtf8(reply->readLine()).trimmed().toLongLong();
@@ -533,20 +534,20 @@ bool HttpUpdateChecker::checkDownloadedFile()
     const QFileInfo downloaded(targetFile);
     if (targetFile.isEmpty() || !downloaded.isFile() || downloaded.size() != expectedSize
         || fileCrc32(targetFile) != expectedCrc) {
-        qDebug() << ":checkDownloadedFile: size or CRC-32 differs" << targetFile << expectedSize;
+        qCDebug(zelmoNet) << ":checkDownloadedFile: size or CRC-32 differs" << targetFile << expectedSize;
         return false;
     }
     if (!UpdateVersion::isValid(newVersion)) {
-        qDebug() << ":checkDownloadedFile: not a version" << newVersion;
+        qCDebug(zelmoNet) << ":checkDownloadedFile: not a version" << newVersion;
         return false;
     }
     const QString versioned = downloaded.absolutePath() + QLatin1Char('/') + downloaded.completeBaseName()
         + QLatin1Char('-') + newVersion + QLatin1Char('.') + downloaded.suffix();
     if (QDir::cleanPath(QFileInfo(versioned).absolutePath()) != QDir::cleanPath(QDir(updateFolder()).absolutePath())) {
-        qDebug() << ":checkDownloadedFile: outside the update folder" << versioned;
+        qCDebug(zelmoNet) << ":checkDownloadedFile: outside the update folder" << versioned;
         return false;
     }
-    qDebug() << ":checkDownloadedFile: rename" << targetFile << versioned;
+    qCDebug(zelmoNet) << ":checkDownloadedFile: rename" << targetFile << versioned;
     const QString hash = fileSha256(targetFile);
     if (hash.isEmpty())
         return false;
@@ -589,14 +590,14 @@ void HttpUpdateChecker::checkInstallUpdate()
 {
     const QString name = installerName();
     if (name.isEmpty()) {
-        qDebug("HttpUpdateChecker::checkInstallUpdate() no installer for this platform");
+        qCDebug(zelmoNet, "HttpUpdateChecker::checkInstallUpdate() no installer for this platform");
         return;
     }
     const QDir folder(updateFolder());
     const QFileInfo installer(name);
     const QString prefix = installer.completeBaseName() + QLatin1Char('-');
     const QString running = QCoreApplication::applicationVersion();
-    qDebug() << "HttpUpdateChecker::checkInstallUpdate()" << prefix;
+    qCDebug(zelmoNet) << "HttpUpdateChecker::checkInstallUpdate()" << prefix;
 
     QSettings settings;
     const QString recorded = settings.value(settingKey(verifiedFileKey)).toString();
@@ -608,7 +609,7 @@ void HttpUpdateChecker::checkInstallUpdate()
             continue;
         const QFileInfo info(folder.filePath(entry));
         const QString version = info.completeBaseName().remove(prefix);
-        qDebug() << entry << info.suffix() << version;
+        qCDebug(zelmoNet) << entry << info.suffix() << version;
         if (info.suffix() == QLatin1String("part")) {
             QFile::remove(info.filePath());
             continue;
@@ -624,7 +625,7 @@ void HttpUpdateChecker::checkInstallUpdate()
             continue;
         // Only the download this program verified is started, never a file something else put here.
         if (entry != recorded) {
-            qDebug() << "not a verified download, not started:" << entry;
+            qCDebug(zelmoNet) << "not a verified download, not started:" << entry;
             continue;
         }
         chosen = entry;
@@ -636,7 +637,7 @@ void HttpUpdateChecker::checkInstallUpdate()
             && info.size() == settings.value(settingKey(verifiedSizeKey), -1).toLongLong()
             && fileSha256(info.filePath()) == settings.value(settingKey(verifiedHashKey)).toString();
         if (!unchanged) {
-            qDebug() << "changed since it was verified, not started:" << chosen;
+            qCDebug(zelmoNet) << "changed since it was verified, not started:" << chosen;
             forgetVerifiedDownload(settings);
             chosen.clear();
         }
@@ -647,7 +648,7 @@ void HttpUpdateChecker::checkInstallUpdate()
 
     if (!chosen.isEmpty()) {
         const QString path = folder.absoluteFilePath(chosen);
-        qDebug() << path;
+        qCDebug(zelmoNet) << path;
         bool started = false;
         if (QFileInfo(chosen).suffix() != QLatin1String("tgz"))
             started = LaunchSeam::openUrl(QUrl::fromLocalFile(path));
@@ -659,5 +660,5 @@ void HttpUpdateChecker::checkInstallUpdate()
             forgetVerifiedDownload(settings);
     }
     settings.sync();
-    qDebug() << "new version found" << chosen;
+    qCDebug(zelmoNet) << "new version found" << chosen;
 }

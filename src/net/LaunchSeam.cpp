@@ -1,5 +1,7 @@
 #include "net/LaunchSeam.h"
 
+#include "net/NetLog.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QProcess>
@@ -39,7 +41,7 @@ bool LaunchSeam::openWebLink(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        qDebug() << "LaunchSeam: not a web address, not opened:" << url.toDisplayString();
+        qCDebug(zelmoNet) << "LaunchSeam: not a web address, not opened:" << url.toDisplayString();
         return false;
     }
     return openUrl(url);

@@ -1,5 +1,7 @@
 #include "widgets/TuvoAction.h"
 
+#include "widgets/WidgetsLog.h"
+
 #include <QDebug>
 #include <QMenu>
 
@@ -43,7 +45,7 @@ void TuvoAction::setup(QWidget *menu, QObject *receiver, const char *member, con
     setData(id);
     if (receiver && member) {
         if (!connect(this, SIGNAL(triggered(bool)), receiver, member))
-            qWarning() << "TuvoAction: no slot" << member << "for" << text();
+            qCWarning(zelmoWidgets) << "TuvoAction: no slot" << member << "for" << text();
     }
     if (!shortcut.isEmpty())
         setShortcut(shortcut);
