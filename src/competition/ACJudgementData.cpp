@@ -388,13 +388,7 @@ bool ACJudgementData::createTable(TuvoDB *db)
     if (!db)
         return false;
     if (!db->tableExists(QLatin1String(WertungTable))) {
-        const QVector<WertungColumn> &columns = wertungColumns();
-        QStringList definitions;
-        for (int i = 0; i < wertungCreateColumnCount(); ++i)
-            definitions << columns.at(i).name + QLatin1Char(' ') + columns.at(i).type;
-        const QString sql = QStringLiteral("CREATE TABLE %1 ( %2 );")
-                                .arg(QLatin1String(WertungTable), definitions.join(QLatin1Char(',')));
-        if (!db->exec(sql))
+        if (!db->exec(wertungSchema().createStatement(wertungCreateColumnCount())))
             return false;
     }
     return upgradeTables(db);
@@ -407,15 +401,14 @@ bool ACJudgementData::upgradeTables(TuvoDB *db)
     bool ok = ACJudgementTimes::ensureTable(db);
     QueryResult result;
     db->getColumns(WertungTable, result);
-    const QVector<WertungColumn> &columns = wertungColumns();
+    const QVector<TableColumn> &columns = wertungSchema().columns();
     // Tactical entries come in triples LFD, CNT, PKT after the mark columns.
     for (int entry = 0; entry < WertungTaktSlots; ++entry) {
         const int first = wertungCreateColumnCount() + 3 * entry;
         if (result.names.contains(columns.at(first).name))
             continue;
         for (int i = first; i < first + 3; ++i) {
-            const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-                                    .arg(QLatin1String(WertungTable), columns.at(i).name, columns.at(i).type);
+            const QString sql = wertungSchema().addColumnStatement(columns.at(i).name);
             qCDebug(zelmoSql).noquote() << sql;
             ok = db->exec(sql);
             if (!ok)

@@ -71,9 +71,7 @@ bool ACJudgementTimes::ensureTable(TuvoDB *db)
         return false;
     if (db->tableExists(QLatin1String(ZeitenTable)))
         return true;
-    return db->exec(QStringLiteral("CREATE TABLE %1 ( ID INTEGER ,total INTEGER,u1 INTEGER,u2 INTEGER,u3 INTEGER,"
-                                   "u4 INTEGER,u5 INTEGER,u6 INTEGER  ) ;")
-                        .arg(QLatin1String(ZeitenTable)));
+    return db->exec(zeitenSchema().createStatement());
 }
 
 bool ACJudgementTimes::remove(TuvoDB *db, int judgementId)

@@ -3,6 +3,7 @@
 #include "competition/CompetitionLog.h"
 #include "competition/Starter_t.h"
 #include "db/DbLog.h"
+#include "db/TableSchema.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 #include "rulebook/ReglementDB.h"
@@ -14,35 +15,34 @@ const char *const ACTeamData::TableName = "Teams";
 
 namespace {
 
-struct Column
+// Table Teams. The INSERT names no columns, so CREATE, the upgrade, the
+// statement and the reader all follow this order; m_w to Email came later and
+// are appended by the upgrade.
+const TableSchema &schema()
 {
-    const char *name;
-    const char *type;
-};
-
-// The columns of table Teams in stored order. The INSERT names no columns, so
-// CREATE, the upgrade, the statement and the reader all follow this order;
-// m_w to Email came later and are appended by the upgrade.
-const Column teamColumns[] = {
-    { "ID", "INTEGER PRIMARY KEY" },
-    { "s0", "INTEGER" },
-    { "s1", "INTEGER" },
-    { "s2", "INTEGER" },
-    { "s3", "INTEGER" },
-    { "s4", "INTEGER" },
-    { "s5", "INTEGER" },
-    { "Diszi", "CHAR" },
-    { "Name", "VARCHAR(32)" },
-    { "UCIName", "VARCHAR(4)" },
-    { "BestDatum", "INTEGER" },
-    { "BestOrt", "VARCHAR(32)" },
-    { "Best", "INTEGER" },
-    { "m_w", "CHAR" },
-    { "ak", "CHAR" },
-    { "r1", "INTEGER" },
-    { "r2", "INTEGER" },
-    { "Email", "VARCHAR(32)" },
-};
+    static const TableSchema table(QString::fromLatin1(ACTeamData::TableName),
+        {
+            { QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") },
+            { QStringLiteral("s0"), QStringLiteral("INTEGER") },
+            { QStringLiteral("s1"), QStringLiteral("INTEGER") },
+            { QStringLiteral("s2"), QStringLiteral("INTEGER") },
+            { QStringLiteral("s3"), QStringLiteral("INTEGER") },
+            { QStringLiteral("s4"), QStringLiteral("INTEGER") },
+            { QStringLiteral("s5"), QStringLiteral("INTEGER") },
+            { QStringLiteral("Diszi"), QStringLiteral("CHAR") },
+            { QStringLiteral("Name"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("UCIName"), QStringLiteral("VARCHAR(4)") },
+            { QStringLiteral("BestDatum"), QStringLiteral("INTEGER") },
+            { QStringLiteral("BestOrt"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Best"), QStringLiteral("INTEGER") },
+            { QStringLiteral("m_w"), QStringLiteral("CHAR"), QString(), true },
+            { QStringLiteral("ak"), QStringLiteral("CHAR"), QString(), true },
+            { QStringLiteral("r1"), QStringLiteral("INTEGER"), QString(), true },
+            { QStringLiteral("r2"), QStringLiteral("INTEGER"), QString(), true },
+            { QStringLiteral("Email"), QStringLiteral("VARCHAR(32)"), QString(), true },
+        });
+    return table;
+}
 
 // Positions of the columns in a row of SELECT * FROM Teams.
 enum TeamColumn {
@@ -68,21 +68,9 @@ QString table()
     return QString::fromLatin1(ACTeamData::TableName);
 }
 
-const Column &columnNamed(const char *name)
-{
-    for (const Column &column : teamColumns) {
-        if (qstrcmp(column.name, name) == 0)
-            return column;
-    }
-    Q_ASSERT_X(false, "columnNamed", name);
-    return teamColumns[0];
-}
-
 QString addColumnStatement(const char *name)
 {
-    const Column &column = columnNamed(name);
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-        .arg(table(), QString::fromLatin1(column.name), QString::fromLatin1(column.type));
+    return schema().addColumnStatement(QLatin1String(name));
 }
 
 QString quotedChar(char c)
@@ -284,10 +272,7 @@ bool ACTeamData::createTable(TuvoDB *db)
         return false;
     if (db->tableExists(table()))
         return upgradeTable(db);
-    QStringList columns;
-    for (const Column &column : teamColumns)
-        columns.append(QString::fromLatin1(column.name) + QLatin1Char(' ') + QString::fromLatin1(column.type));
-    return db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))));
+    return db->exec(schema().createStatement());
 }
 
 bool ACTeamData::upgradeTable(TuvoDB *db)

@@ -1,6 +1,7 @@
 #include "competition/MeldeListeDB.h"
 
 #include "competition/CompetitionLog.h"
+#include "competition/StarterColumns.h"
 #include "db/Athlete.h"
 #include "db/DbLog.h"
 #include "db/TuvoUtil.h"
@@ -14,38 +15,6 @@
 namespace {
 
 const char *const starterTable = "starter";
-
-// The older query: the 47 starter columns and the team's personal best.
-const char *const starterQuery
-    = "SELECT starter.ID, starter.Verein, starter.WbName,starter.s0, starter.s1, starter.s2, starter.s3, "
-      "starter.s4, starter.s5,starter.Prufsumme, starter.PbDatum, starter.PbOrt, starter.m_w, starter.Diszi, "
-      "starter.AK ,starter.Bestleistung, starter.aufgestellt ,starter.u0, starter.u1, starter.u2, starter.u3, "
-      "starter.u4, starter.u5, starter.u6, starter.u7, starter.u8, starter.u9, starter.u10 ,starter.u11, "
-      "starter.u12, starter.u13, starter.u14, starter.u15, starter.u16, starter.u17, starter.u18, starter.u19, "
-      "starter.u20,starter.u21, starter.u22, starter.u23, starter.u24, starter.u25, starter.u26, starter.u27 "
-      ",starter.u28 ,starter.u29, starter.teamID , Teams.BestDatum, Teams.BestOrt, Teams.Best FROM starter LEFT "
-      "JOIN Teams ON starter.teamID =  Teams.ID ";
-
-// Positions in a row of starterQuery.
-enum StarterColumn {
-    ColId = 0,
-    ColVerein = 1,
-    ColWbName = 2,
-    ColS0 = 3,
-    ColPrufsumme = 9,
-    ColPbDatum = 10,
-    ColPbOrt = 11,
-    ColGender = 12,
-    ColDiszi = 13,
-    ColAk = 14,
-    ColBest = 15,
-    ColGiven = 16,
-    ColU0 = 17,
-    ColTeamId = 47,
-    ColTeamBestDatum = 48,
-    ColTeamBestOrt = 49,
-    ColTeamBest = 50
-};
 
 QString quotedChar(char c)
 {
@@ -464,7 +433,7 @@ bool MeldeListeDB::getStarter(PtrList<Starter_t> &list, const Starter_t *filter,
 {
     list.clear();
     list.setAutoDelete(true);
-    QString sql = QLatin1String(starterQuery);
+    QString sql = starterQueryStatement();
     if (filter) {
         const QStringList conditions = starterConditions(*filter);
         if (!conditions.isEmpty())

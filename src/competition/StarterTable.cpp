@@ -3,6 +3,7 @@
 #include "competition/ACCompetitorData.h"
 
 #include "competition/CompetitionLog.h"
+#include "competition/StarterColumns.h"
 #include "db/DbLog.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
@@ -15,70 +16,9 @@ const char *const ACCompetitorData::TableName = "starter";
 
 namespace {
 
-struct Column
-{
-    QString name;
-    QString type;
-};
-
-// The columns of table starter in stored order. The store statement names no
-// columns, so CREATE, the upgrade, the statement and the query all follow this
-// list; u28, u29 and teamID came later and are appended by the upgrade.
-const QVector<Column> &starterColumns()
-{
-    static const QVector<Column> columns = [] {
-        QVector<Column> list;
-        list.append({ QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") });
-        list.append({ QStringLiteral("Verein"), QStringLiteral("INTEGER") });
-        list.append({ QStringLiteral("WbName"), QStringLiteral("VARCHAR(32)") });
-        for (int i = 0; i < 6; ++i)
-            list.append({ QStringLiteral("s%1").arg(i), QStringLiteral("INTEGER") });
-        list.append({ QStringLiteral("Prufsumme"), QStringLiteral("INTEGER") });
-        list.append({ QStringLiteral("PbDatum"), QStringLiteral("INTEGER") });
-        list.append({ QStringLiteral("PbOrt"), QStringLiteral("VARCHAR(32)") });
-        list.append({ QStringLiteral("m_w"), QStringLiteral("CHAR") });
-        list.append({ QStringLiteral("Diszi"), QStringLiteral("CHAR") });
-        list.append({ QStringLiteral("AK"), QStringLiteral("CHAR") });
-        list.append({ QStringLiteral("Bestleistung"), QStringLiteral("INTEGER") });
-        list.append({ QStringLiteral("aufgestellt"), QStringLiteral("INTEGER") });
-        for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
-            list.append({ QStringLiteral("u%1").arg(i), QStringLiteral("CHAR(8)") });
-        list.append({ QStringLiteral("teamID"), QStringLiteral("INTEGER") });
-        return list;
-    }();
-    return columns;
-}
-
 // The columns of the joined Teams row that a query reads after the starter columns.
 const char *const joinedTeamColumns[] = { "BestDatum", "BestOrt", "Best", "Name", "Diszi", "Email", "s0", "s1", "s2",
     "s3", "s4", "s5", "r1", "r2", "ID" };
-
-// Positions in a query row: the starter columns, then joinedTeamColumns.
-enum QueryColumn {
-    ColId = 0,
-    ColVerein = 1,
-    ColWbName = 2,
-    ColS0 = 3,
-    ColPbDatum = 10,
-    ColPbOrt = 11,
-    ColGender = 12,
-    ColDiszi = 13,
-    ColAk = 14,
-    ColBest = 15,
-    ColGiven = 16,
-    ColU0 = 17,
-    ColTeamId = 47,
-    ColTeamBestDatum = 48,
-    ColTeamBestOrt = 49,
-    ColTeamBest = 50,
-    ColTeamName = 51,
-    ColTeamDiszi = 52,
-    ColTeamEmail = 53,
-    ColTeamS0 = 54,
-    ColTeamR2 = 61,
-    // Not part of the older query: tells a missing team row from one with empty values.
-    ColTeamRowId = 62
-};
 
 const int storedAthletes = 6;
 
@@ -99,23 +39,7 @@ QString quotedChar(char c)
 
 QString addColumnStatement(const QString &name)
 {
-    for (const Column &column : starterColumns()) {
-        if (column.name == name)
-            return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;").arg(table(), column.name, column.type);
-    }
-    Q_ASSERT_X(false, "addColumnStatement", qPrintable(name));
-    return QString();
-}
-
-QString queryStatement()
-{
-    QStringList columns;
-    for (const Column &column : starterColumns())
-        columns.append(table() + QLatin1Char('.') + column.name);
-    for (const char *name : joinedTeamColumns)
-        columns.append(teamsTable() + QLatin1Char('.') + QString::fromLatin1(name));
-    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM %1 LEFT JOIN %2 ON %1.teamID =  %2.ID ").arg(table(), teamsTable());
+    return starterSchema().addColumnStatement(name);
 }
 
 // The positive athletes of the list, each once.
@@ -171,15 +95,57 @@ QStringList filterConditions(const ACCompetitorData &filter)
     return conditions;
 }
 
-// Looking for a stored sheet with the same exercises (the import does it for
-// every sheet it reads) would otherwise scan the whole table. An index changes
-// nothing for other readers of the file.
-bool ensureChecksumIndex(TuvoDB *db)
+// An index changes nothing for other readers of the file.
+bool ensureIndexes(TuvoDB *db)
 {
-    return db->exec(QStringLiteral("CREATE INDEX IF NOT EXISTS starter_Prufsumme ON %1 ( Prufsumme );").arg(table()));
+    for (const QString &statement : starterSchema().indexStatements()) {
+        if (!db->exec(statement))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
+
+const TableSchema &starterSchema()
+{
+    // The store statement names no columns, so CREATE, the upgrade, the
+    // statement and the query all follow this order; u28, u29 and teamID came
+    // later and are appended by the upgrade.
+    static const TableSchema schema = [] {
+        QVector<TableColumn> list;
+        list.append({ QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") });
+        list.append({ QStringLiteral("Verein"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("WbName"), QStringLiteral("VARCHAR(32)") });
+        for (int i = 0; i < 6; ++i)
+            list.append({ QStringLiteral("s%1").arg(i), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("Prufsumme"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("PbDatum"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("PbOrt"), QStringLiteral("VARCHAR(32)") });
+        list.append({ QStringLiteral("m_w"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("Diszi"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("AK"), QStringLiteral("CHAR") });
+        list.append({ QStringLiteral("Bestleistung"), QStringLiteral("INTEGER") });
+        list.append({ QStringLiteral("aufgestellt"), QStringLiteral("INTEGER") });
+        for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
+            list.append({ QStringLiteral("u%1").arg(i), QStringLiteral("CHAR(8)"), QString(), i >= 28 });
+        list.append({ QStringLiteral("teamID"), QStringLiteral("INTEGER"), QString(), true });
+        return TableSchema(QString::fromLatin1(ACCompetitorData::TableName), list,
+            // Looking for a stored sheet with the same exercises (the import does it
+            // for every sheet it reads) would otherwise scan the whole table.
+            { { QStringLiteral("starter_Prufsumme"), QStringLiteral("Prufsumme") } });
+    }();
+    return schema;
+}
+
+QString starterQueryStatement()
+{
+    const QString teams = QString::fromLatin1(ACTeamData::TableName);
+    QString sql = QStringLiteral("SELECT ") + starterSchema().columnList(true);
+    for (const char *name : joinedTeamColumns)
+        sql += QStringLiteral(", ") + teams + QLatin1Char('.') + QString::fromLatin1(name);
+    return sql + QStringLiteral(" FROM %1 LEFT JOIN %2 ON %1.teamID =  %2.ID ").arg(starterSchema().name(), teams);
+}
 
 bool ACCompetitorData::createTable(TuvoDB *db)
 {
@@ -187,12 +153,8 @@ bool ACCompetitorData::createTable(TuvoDB *db)
         return false;
     if (db->tableExists(table()))
         return upgradeTable(db);
-    QStringList columns;
-    for (const Column &column : starterColumns())
-        columns.append(column.name + QLatin1Char(' ') + column.type);
     // Stop at the first failure: its reason is what the user is shown.
-    return db->exec(QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(table(), columns.join(QLatin1Char(','))))
-        && ACTeamData::createTable(db) && ensureChecksumIndex(db);
+    return db->exec(starterSchema().createStatement()) && ACTeamData::createTable(db) && ensureIndexes(db);
 }
 
 bool ACCompetitorData::upgradeTable(TuvoDB *db)
@@ -220,12 +182,12 @@ bool ACCompetitorData::upgradeTable(TuvoDB *db)
         result = db->exec(sql) && result;
         qCDebug(zelmoSql) << sql;
     }
-    return result && ACTeamData::upgradeTable(db) && ensureChecksumIndex(db);
+    return result && ACTeamData::upgradeTable(db) && ensureIndexes(db);
 }
 
 QString ACCompetitorData::sqlInsertOrReplace()
 {
-    // One value per column of starterColumns(), in that order.
+    // One value per column of starterSchema(), in that order.
     QStringList values;
     values.append(ID < 1 ? QStringLiteral("NULL") : QString::number(ID));
     values.append(QString::number(clubID));
@@ -243,7 +205,7 @@ QString ACCompetitorData::sqlInsertOrReplace()
     for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
         values.append(sqlQuote(getFigure(i)));
     const QString teamId = QString::number(team.ID);
-    Q_ASSERT(values.size() + 1 == starterColumns().size());
+    Q_ASSERT(values.size() + 1 == starterSchema().columnCount());
 
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(table()) + values.join(QStringLiteral(", "))
         + QStringLiteral(",  ") + teamId + QStringLiteral("  ); ");
@@ -281,7 +243,7 @@ bool ACCompetitorData::getACCompetitors(
     TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter, int order)
 {
     list.clear();
-    QString sql = queryStatement();
+    QString sql = starterQueryStatement();
     QList<int> filterAthletes;
     if (filter) {
         const QStringList conditions = filterConditions(*filter);

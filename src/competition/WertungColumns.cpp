@@ -55,6 +55,45 @@ const QVector<WertungColumn> &wertungColumns()
     return columns;
 }
 
+const TableSchema &wertungSchema()
+{
+    static const TableSchema schema = [] {
+        // Files before these columns lack them; the upgrade appends them in this order.
+        const int firstLater = 12 + 28 * 5;
+        const int untypedPointsEntries = 5;
+        QVector<TableColumn> list;
+        for (const WertungColumn &column : wertungColumns()) {
+            TableColumn stored { column.name, column.type, QString(), list.size() >= firstLater };
+            if (column.field == WertungField::TaktPoints && column.row < untypedPointsEntries) {
+                stored.alterType = stored.type;
+                stored.type.clear();
+            }
+            list.append(stored);
+        }
+        return TableSchema(
+            QString::fromLatin1(WertungTable), list, { { QStringLiteral("wertung_WbID"), QStringLiteral("WbID") } });
+    }();
+    return schema;
+}
+
+const TableSchema &zeitenSchema()
+{
+    // The trailing blanks keep the CREATE text files have always carried.
+    static const TableSchema schema(QString::fromLatin1(ZeitenTable),
+        {
+            { QStringLiteral("ID"), QStringLiteral("INTEGER ") },
+            { QStringLiteral("total"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u1"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u2"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u3"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u4"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u5"), QStringLiteral("INTEGER") },
+            { QStringLiteral("u6"), QStringLiteral("INTEGER ") },
+        },
+        { { QStringLiteral("zeiten_ID"), QStringLiteral("ID") } });
+    return schema;
+}
+
 int wertungCreateColumnCount()
 {
     return 12 + 30 * 5 + 4 + 4;

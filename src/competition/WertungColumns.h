@@ -1,6 +1,8 @@
 #ifndef WERTUNGCOLUMNS_H
 #define WERTUNGCOLUMNS_H
 
+#include "db/TableSchema.h"
+
 #include <QString>
 #include <QVector>
 
@@ -51,6 +53,17 @@ struct WertungColumn
  * positions cannot drift apart.
  */
 const QVector<WertungColumn> &wertungColumns();
+
+/**
+ * Table wertung as stored: the columns of wertungColumns() with their declared
+ * types (the points of the first five tactical entries were always created
+ * without a type, and get INT when an upgrade adds them) and the index on the
+ * sheet.
+ */
+const TableSchema &wertungSchema();
+
+/** Table zeiten: the routine times of a judgement, keyed by the judgement's ID. */
+const TableSchema &zeitenSchema();
 
 /** Columns a new table is created with (up to E_O); the tactical ones come by upgrade. */
 int wertungCreateColumnCount();

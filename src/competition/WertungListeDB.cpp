@@ -19,6 +19,16 @@ const char *const oocTable = "OOC";
 const char *const mannschaftTable = "mannschaft";
 const char *const starterTable = "starter";
 
+// The sheets that start out of competition in a competition. The blank keeps
+// the CREATE text files have always carried.
+const TableSchema &oocSchema()
+{
+    static const TableSchema schema(QString::fromLatin1(oocTable),
+        { { QStringLiteral("competition"), QStringLiteral("INTEGER ") },
+            { QStringLiteral("wb"), QStringLiteral("INTEGER") } });
+    return schema;
+}
+
 // Columns of the older team table read by position.
 const int mannschaftDisziColumn = 6;
 const int mannschaftNameColumn = 7;
@@ -54,18 +64,7 @@ WertungListeDB::~WertungListeDB() = default;
 
 QString WertungListeDB::createWertungStatement() const
 {
-    const QVector<WertungColumn> &columns = wertungColumns();
-    const int count = wertungCreateColumnCount() + createTaktEntries * 3;
-    QStringList parts;
-    for (int i = 0; i < count && i < columns.size(); ++i) {
-        const WertungColumn &column = columns.at(i);
-        // The points of the first five tactical entries were declared without a type.
-        if (column.field == WertungField::TaktPoints)
-            parts.append(column.name);
-        else
-            parts.append(column.name + QLatin1Char(' ') + column.type);
-    }
-    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(wertungTable(), parts.join(QLatin1Char(',')));
+    return wertungSchema().createStatement(wertungCreateColumnCount() + createTaktEntries * 3);
 }
 
 bool WertungListeDB::checkDB()
@@ -94,9 +93,8 @@ bool WertungListeDB::upgradeTables()
     if (result) {
         const bool zeiten = ACJudgementTimes::ensureTable(this);
         bool ooc = zeiten;
-        if (zeiten && !tableExists(QString::fromLatin1(oocTable)))
-            ooc = exec(
-                QStringLiteral("CREATE TABLE %1 ( competition INTEGER ,wb INTEGER ) ;").arg(QLatin1String(oocTable)));
+        if (zeiten && !tableExists(oocSchema().name()))
+            ooc = exec(oocSchema().createStatement());
         result = zeiten && ooc;
     }
     // Stop at the first failure: its reason is what the user is shown.
@@ -106,8 +104,8 @@ bool WertungListeDB::upgradeTables()
         // The training panel reads a sheet's judgements, and every judgement read
         // looks up its times: without these indexes both scan their whole table.
         // They are an optimisation only, so a failure does not refuse the file.
-        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS wertung_WbID ON %1 (WbID);").arg(wertungTable()));
-        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS zeiten_ID ON %1 (ID);").arg(QLatin1String(ZeitenTable)));
+        for (const QString &statement : wertungSchema().indexStatements() + zeitenSchema().indexStatements())
+            exec(statement);
     }
 
     // Missing columns are appended in stored order, so positions agree in every file.
@@ -125,10 +123,8 @@ bool WertungListeDB::upgradeTables()
         if (before) {
             for (int k = 29; k <= 30 && (k == 29 || result); ++k) {
                 for (const char letter : { 'X', 'W', 'S', 'O', 'P' }) {
-                    result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
-                                           .arg(wertungTable())
-                                           .arg(QLatin1Char(letter))
-                                           .arg(k));
+                    result = addColumn(
+                        wertungSchema().addColumnStatement(QStringLiteral("%1%2").arg(QLatin1Char(letter)).arg(k)));
                     if (!result)
                         break;
                 }
@@ -148,19 +144,15 @@ bool WertungListeDB::upgradeTables()
         for (const char letter : { 'X', 'W', 'S', 'O' }) {
             if (!result)
                 break;
-            result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2%3 INT;")
-                                   .arg(wertungTable(), QLatin1String(end.prefix))
-                                   .arg(QLatin1Char(letter)));
+            result = addColumn(wertungSchema().addColumnStatement(QLatin1String(end.prefix) + QLatin1Char(letter)));
         }
     }
     for (int j = 1; j <= WertungTaktSlots; ++j) {
         if (names.contains(QStringLiteral("T%1_LFD").arg(j)) || !result)
             continue;
         for (const char *suffix : { "LFD", "CNT", "PKT" }) {
-            result = addColumn(QStringLiteral("ALTER TABLE %1 ADD COLUMN T%2_%3 INT;")
-                                   .arg(wertungTable())
-                                   .arg(j)
-                                   .arg(QLatin1String(suffix)));
+            result = addColumn(
+                wertungSchema().addColumnStatement(QStringLiteral("T%1_%2").arg(j).arg(QLatin1String(suffix))));
             if (!result)
                 break;
         }

@@ -1,6 +1,7 @@
 #include "db/Club.h"
 
 #include "db/DbLog.h"
+#include "db/TableSchema.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
@@ -11,29 +12,30 @@ namespace {
 
 const char tableName[] = "vereine";
 
-/** The columns of vereine in stored order; rows are written and read by position. */
-struct Column
+/** Table vereine; rows are written and read by position. */
+const TableSchema &schema()
 {
-    const char *name;
-    const char *type;
-    bool addedLater; ///< missing in older files, appended by the upgrade
-};
+    static const TableSchema table(QString::fromLatin1(tableName),
+        {
+            { QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") },
+            { QStringLiteral("Name"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Verband"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Nummer"), QStringLiteral("VARCHAR(16)") },
+            { QStringLiteral("Fachwart"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("PLZ"), QStringLiteral("VARCHAR(10)") },
+            { QStringLiteral("Ort"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Str"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Tel"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Email"), QStringLiteral("VARCHAR(64)") },
+            { QStringLiteral("Fax"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Nation"), QStringLiteral("VARCHAR (4)"), QString(), true },
+            { QStringLiteral("Logo"), QStringLiteral("BLOB"), QString(), true },
+        });
+    return table;
+}
 
-const Column columns[] = {
-    { "ID", "INTEGER PRIMARY KEY", false },
-    { "Name", "VARCHAR(32)", false },
-    { "Verband", "VARCHAR(32)", false },
-    { "Nummer", "VARCHAR(16)", false },
-    { "Fachwart", "VARCHAR(32)", false },
-    { "PLZ", "VARCHAR(10)", false },
-    { "Ort", "VARCHAR(32)", false },
-    { "Str", "VARCHAR(32)", false },
-    { "Tel", "VARCHAR(32)", false },
-    { "Email", "VARCHAR(64)", false },
-    { "Fax", "VARCHAR(32)", false },
-    { "Nation", "VARCHAR (4)", true },
-    { "Logo", "BLOB", true },
-};
+// The table was always created with its names padded to this width.
+const int createNamePad = 8;
 
 enum ColumnIndex {
     COL_ID,
@@ -49,10 +51,7 @@ enum ColumnIndex {
     COL_FAX,
     COL_NATION,
     COL_LOGO,
-    COLUMN_COUNT
 };
-
-static_assert(sizeof columns / sizeof columns[0] == COLUMN_COUNT, "one entry per column");
 
 QString html(const QString &value)
 {
@@ -228,12 +227,7 @@ bool Club::createTable(TuvoDB &db)
 {
     if (db.tableExists(QLatin1String(tableName)))
         return upgradeTable(db);
-    QStringList definitions;
-    for (const Column &column : columns)
-        definitions << QString::fromLatin1(column.name).leftJustified(8) + QLatin1Char(' ')
-                + QLatin1String(column.type);
-    return db.exec(
-        QStringLiteral("CREATE TABLE %1 ( %2 ) ;").arg(QLatin1String(tableName), definitions.join(QLatin1Char(','))));
+    return db.exec(schema().createStatement(-1, createNamePad));
 }
 
 bool Club::upgradeTable(TuvoDB &db)
@@ -242,12 +236,9 @@ bool Club::upgradeTable(TuvoDB &db)
     if (!db.getColumns(tableName, result))
         return false;
     // A half-upgraded table would break every positional read after it: stop at the first failure.
-    for (const Column &column : columns) {
-        if (!column.addedLater || result.names.contains(QLatin1String(column.name)))
-            continue;
+    for (const QString &column : schema().missingColumns(result.names)) {
         qCDebug(zelmoDb) << "ALTER Club";
-        if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;")
-                         .arg(QLatin1String(tableName), QLatin1String(column.name), QLatin1String(column.type))))
+        if (!db.exec(schema().addColumnStatement(column)))
             return false;
     }
     return true;
@@ -260,10 +251,8 @@ bool Club::selectClubs(TuvoDB &db, TuvoDBList<Club> &list, const Club *filter, i
     if (withLogo) {
         sql = QStringLiteral("SELECT * FROM ");
     } else {
-        QStringList names;
-        for (int i = 0; i < COL_LOGO; ++i)
-            names << QLatin1String(columns[i].name);
-        sql = QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ");
+        sql = QStringLiteral("SELECT ") + schema().names().mid(0, COL_LOGO).join(QStringLiteral(", "))
+            + QStringLiteral(" FROM ");
     }
     sql += QLatin1String(tableName);
     if (filter) {

@@ -3,6 +3,7 @@
 #include "db/DbLog.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
+#include "db/TableSchema.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
@@ -14,37 +15,41 @@ const char SportlerTable::tableName[] = "sportler";
 
 namespace {
 
-// The layout of table sportler, in its positional order. Rows are read by
-// position, so this order is part of the file format. The declared types are
-// kept exactly as files have always been created; the ALTER type is given for
-// the columns that later versions appended, and "with" names the column whose
-// absence also brings this one in (added together as one step).
-struct Column
+// Table sportler. Rows are read by position, so the order is part of the
+// file format. The declared types are kept exactly as files have always been
+// created (the blank before Nachname's type included); the columns later
+// versions appended carry the type spelling of their ALTER.
+const TableSchema &schema()
 {
-    const char *name;
-    const char *createType;
-    const char *alterType;
-    const char *with;
-};
+    static const TableSchema table(QString::fromLatin1(SportlerTable::tableName),
+        {
+            { QStringLiteral("Verein"), QStringLiteral("INTEGER") },
+            { QStringLiteral("ID"), QStringLiteral("INTEGER PRIMARY KEY") },
+            { QStringLiteral("Jahrgang"), QStringLiteral("INTEGER") },
+            { QStringLiteral("Lizense"), QStringLiteral("VARCHAR(12)") },
+            { QStringLiteral("Vorname"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Nachname"), QStringLiteral(" VARCHAR(32)") },
+            { QStringLiteral("m_w"), QStringLiteral("CHAR") },
+            { QStringLiteral("PLZ"), QStringLiteral("VARCHAR(10)") },
+            { QStringLiteral("Ort"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Str"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Tel"), QStringLiteral("VARCHAR(32)") },
+            { QStringLiteral("Email"), QStringLiteral("VARCHAR(64)") },
+            { QStringLiteral("Nation"), QStringLiteral("VARCHAR(4)"), QStringLiteral("VARCHAR (4)"), true },
+            { QStringLiteral("Language"), QStringLiteral("VARCHAR(32)"), QStringLiteral("VARCHAR (32)"), true },
+            { QStringLiteral("POC"), QStringLiteral("VARCHAR(32)"), QStringLiteral("VARCHAR (32)"), true },
+            { QStringLiteral("EmergencyPhone"), QStringLiteral("VARCHAR(32)"), QStringLiteral("VARCHAR (32)"), true },
+            { QStringLiteral("Attributes"), QStringLiteral("VARCHAR (32)"), QStringLiteral("VARCHAR (32)"), true },
+        });
+    return table;
+}
 
-const Column columns[] = {
-    { "Verein", "INTEGER", nullptr, nullptr },
-    { "ID", "INTEGER PRIMARY KEY", nullptr, nullptr },
-    { "Jahrgang", "INTEGER", nullptr, nullptr },
-    { "Lizense", "VARCHAR(12)", nullptr, nullptr },
-    { "Vorname", "VARCHAR(32)", nullptr, nullptr },
-    { "Nachname", " VARCHAR(32)", nullptr, nullptr },
-    { "m_w", "CHAR", nullptr, nullptr },
-    { "PLZ", "VARCHAR(10)", nullptr, nullptr },
-    { "Ort", "VARCHAR(32)", nullptr, nullptr },
-    { "Str", "VARCHAR(32)", nullptr, nullptr },
-    { "Tel", "VARCHAR(32)", nullptr, nullptr },
-    { "Email", "VARCHAR(64)", nullptr, nullptr },
-    { "Nation", "VARCHAR(4)", "VARCHAR (4)", nullptr },
-    { "Language", "VARCHAR(32)", "VARCHAR (32)", nullptr },
-    { "POC", "VARCHAR(32)", "VARCHAR (32)", "Language" },
-    { "EmergencyPhone", "VARCHAR(32)", "VARCHAR (32)", "Language" },
-    { "Attributes", "VARCHAR (32)", "VARCHAR (32)", nullptr },
+// The upgrade's steps: when the first column of a step is missing, the whole
+// step is added (older files gained these columns together).
+const char *const upgradeSteps[][3] = {
+    { "Nation", nullptr, nullptr },
+    { "Language", "POC", "EmergencyPhone" },
+    { "Attributes", nullptr, nullptr },
 };
 
 enum ColumnIndex {
@@ -68,17 +73,6 @@ enum ColumnIndex {
     COLUMN_COUNT
 };
 
-static_assert(sizeof columns / sizeof columns[0] == COLUMN_COUNT, "column table and indexes differ");
-
-QString createStatement()
-{
-    QStringList parts;
-    for (const Column &column : columns)
-        parts << QLatin1String(column.name) + QLatin1Char(' ') + QLatin1String(column.createType);
-    return QStringLiteral("CREATE TABLE %1 ( %2 ) ;")
-        .arg(QLatin1String(SportlerTable::tableName), parts.join(QLatin1Char(',')));
-}
-
 void showGeneralisedBox()
 {
     MessageRequest request;
@@ -100,7 +94,7 @@ bool SportlerTable::createSportlerTable(TuvoDB &db)
 {
     if (db.tableExists(QLatin1String(tableName)))
         return upgradeSportlerTable(db);
-    return db.exec(createStatement());
+    return db.exec(schema().createStatement());
 }
 
 bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
@@ -110,21 +104,18 @@ bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
     const QStringList present = result.names;
 
     bool ok = true;
-    bool addGroup = false;
-    for (const Column &column : columns) {
-        if (!column.alterType)
+    for (const auto &step : upgradeSteps) {
+        if (present.contains(QLatin1String(step[0]), Qt::CaseSensitive))
             continue;
-        if (!column.with)
-            addGroup = !present.contains(QLatin1String(column.name), Qt::CaseSensitive);
-        if (!addGroup)
-            continue;
-        if (!column.with)
-            qCDebug(zelmoDb) << "ALTER AdressDB";
-        const QString sql
-            = QString::asprintf("ALTER TABLE %s ADD COLUMN %s %s;", tableName, column.name, column.alterType);
-        qCDebug(zelmoSql) << sql;
-        ok = db.exec(sql) && ok;
-        if (qstrcmp(column.name, "Attributes") == 0) {
+        qCDebug(zelmoDb) << "ALTER AdressDB";
+        for (const char *column : step) {
+            if (!column)
+                continue;
+            const QString sql = schema().addColumnStatement(QLatin1String(column));
+            qCDebug(zelmoSql) << sql;
+            ok = db.exec(sql) && ok;
+        }
+        if (qstrcmp(step[0], "Attributes") == 0) {
             // Every person stored before the table held more than athletes was an athlete.
             showGeneralisedBox();
             ok = db.exec(QString::asprintf(
