@@ -98,8 +98,18 @@ HttpEngine::HttpEngine() : QObject(QCoreApplication::instance()), manager(new QN
     // a redirect must never lead from HTTPS to plain HTTP behind the caller's back.
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     connect(manager, &QNetworkAccessManager::finished, this, &HttpEngine::httpResponse);
+    // Precise: a coarse timer may fire up to 5 % early, and neither an abort
+    // nor the next request may come before its time.
+    timeoutTimer.setParent(this);
+    timeoutTimer.setObjectName(QStringLiteral("timeoutTimer"));
     timeoutTimer.setSingleShot(true);
+    timeoutTimer.setTimerType(Qt::PreciseTimer);
     connect(&timeoutTimer, &QTimer::timeout, this, &HttpEngine::timeout);
+    nextRequestTimer.setParent(this);
+    nextRequestTimer.setObjectName(QStringLiteral("nextRequestTimer"));
+    nextRequestTimer.setSingleShot(true);
+    nextRequestTimer.setTimerType(Qt::PreciseTimer);
+    connect(&nextRequestTimer, &QTimer::timeout, this, &HttpEngine::sendFromQueue);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpEngine::quit);
     internetAccessAllowed = QSettings().value(QLatin1String(settingsKey), true).toBool();
@@ -290,7 +300,7 @@ void HttpEngine::sendFromQueue()
     if (!prepareTarget(head.saveAs)) {
         removeHead();
         busy = false;
-        QTimer::singleShot(nextAfterSuccessMs, Qt::PreciseTimer, this, &HttpEngine::sendFromQueue);
+        nextRequestTimer.start(nextAfterSuccessMs);
         return;
     }
 
@@ -430,7 +440,7 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
         if (attempt < maxAttempts) {
             qCDebug(zelmoNet, "HttpEngine::httpResponse attempt %d failed, error=%d, trying again", attempt, error);
             busy = false;
-            QTimer::singleShot(nextAfterFailureMs, Qt::PreciseTimer, this, &HttpEngine::sendFromQueue);
+            nextRequestTimer.start(nextAfterFailureMs);
             handled->deleteLater();
             return;
         }
@@ -452,8 +462,7 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
 
     removeHead();
     busy = false;
-    QTimer::singleShot(error == QNetworkReply::NoError ? nextAfterSuccessMs : nextAfterFailureMs, Qt::PreciseTimer,
-        this, &HttpEngine::sendFromQueue);
+    nextRequestTimer.start(error == QNetworkReply::NoError ? nextAfterSuccessMs : nextAfterFailureMs);
     handled->deleteLater();
 }
 
@@ -503,6 +512,7 @@ void HttpEngine::quit()
     }
     m_reply = nullptr;
     timeoutTimer.stop();
+    nextRequestTimer.stop();
     delete manager;
     manager = nullptr;
 }

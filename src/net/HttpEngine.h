@@ -32,7 +32,9 @@ class QUrlQuery;
  * trusted certificates and requires TLS 1.2 or later; TLS errors are never
  * ignored and redirects are not followed.
  *
- * Every call, signal and timer runs on the GUI thread.
+ * Every call, signal and timer runs on the GUI thread. The two timers are
+ * children named "timeoutTimer" (inactivity) and "nextRequestTimer" (the pause
+ * before the next request), so tests can read which wait the engine chose.
  */
 class HttpEngine : public QObject
 {
@@ -123,6 +125,8 @@ private:
     int timeoutMs = 10000;
     int attempt = 0;
     QTimer timeoutTimer;
+    /** The pause before the next request: 100 ms after a success, 1000 ms after a failure. */
+    QTimer nextRequestTimer;
     bool busy = false;
     bool internetAccessAllowed = true;
     /** The system's store and the test certificates; empty while only the system's store counts. */

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <functional>
@@ -31,6 +32,8 @@ struct Delivery
     int status = 0;
     QVariant fileError;
     qint64 atMs = 0;
+    // The pause the engine waited before sending this request (0 when it went out at once).
+    int pauseBeforeMs = -1;
     // State of the download target at the moment of delivery.
     bool targetIsFile = false;
     QByteArray targetContent;
@@ -76,6 +79,10 @@ public slots:
         delivery.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         delivery.fileError = reply->property("FILEERROR");
         delivery.atMs = m_clock ? m_clock() : 0;
+        // The engine starts its next pause only after this slot has returned,
+        // so the timer still holds the pause that came before this request.
+        if (const auto *pause = HttpEngine::instance()->findChild<QTimer *>(QStringLiteral("nextRequestTimer")))
+            delivery.pauseBeforeMs = pause->interval();
         if (!m_target.isEmpty()) {
             delivery.targetIsFile = QFileInfo(m_target).isFile();
             delivery.targetContent = readFile(m_target);
@@ -194,10 +201,12 @@ void tst_HttpEngine::answersQueuedRequestsInOrder()
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.at(0).path, QByteArray("/first"));
     QCOMPARE(requests.at(1).path, QByteArray("/second"));
-    // The second goes out only after the first was answered, and 100 ms later (1000 ms would mean a failure).
+    // The second goes out only after the first was answered, after the pause of
+    // a success (a failure's would be 1000 ms). The pause is read from the
+    // engine, not from the wall clock, which a busy machine only stretches.
+    QCOMPARE(deliveries.at(1).pauseBeforeMs, 100);
     const qint64 gap = requests.at(1).atMs - deliveries.at(0).atMs;
     QVERIFY2(gap >= 100, qPrintable(QString::number(gap)));
-    QVERIFY2(gap < 900, qPrintable(QString::number(gap)));
 }
 
 void tst_HttpEngine::sendsUserAgentWithoutHostName()
@@ -252,6 +261,8 @@ void tst_HttpEngine::retriesFailingServerThenDeliversError()
             qPrintable(QString::number(requests.at(i).atMs - requests.at(i - 1).atMs)));
     QVERIFY2(requests.at(3).atMs - deliveries.at(0).atMs >= 1000,
         qPrintable(QString::number(requests.at(3).atMs - deliveries.at(0).atMs)));
+    QCOMPARE(deliveries.at(0).pauseBeforeMs, 1000);
+    QCOMPARE(deliveries.at(1).pauseBeforeMs, 1000);
 }
 
 void tst_HttpEngine::timeoutCountsInactivityOnly_data()
@@ -259,15 +270,19 @@ void tst_HttpEngine::timeoutCountsInactivityOnly_data()
     QTest::addColumn<QList<LocalHttpServer::Answer>>("answers");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("attempts");
-    QTest::addColumn<int>("minimumMs");
     const QByteArray body = patternBody(50000);
-    // 300 ms without progress end the first attempt; the second follows 1000 ms later.
+    // A busy machine only ever stretches waits, so the clock is read for lower
+    // bounds alone, and the time-outs are far longer than any pause between
+    // two pieces of a transfer that moves.
+    // The first attempt stalls; once its 2000 ms have run out it is aborted,
+    // and the second attempt follows 1000 ms after that.
     QTest::newRow("stalled transfer aborted and tried again") << QList<LocalHttpServer::Answer>(
         { LocalHttpServer::Answer::stall(body, 100), LocalHttpServer::Answer::ok(body) })
-                                                              << 300 << 2 << 1300;
-    // Ten pieces 100 ms apart: a second in all, but never 400 ms without progress.
+                                                              << 2000 << 2;
+    // Forty pieces 50 ms apart: longer in all than the time-out of 1500 ms, but
+    // never anywhere near 1500 ms without progress.
     QTest::newRow("slow transfer kept alive by its progress")
-        << QList<LocalHttpServer::Answer>({ LocalHttpServer::Answer::pieces(body, 5000, 100) }) << 400 << 1 << 900;
+        << QList<LocalHttpServer::Answer>({ LocalHttpServer::Answer::pieces(body, 1250, 50) }) << 1500 << 1;
 }
 
 void tst_HttpEngine::timeoutCountsInactivityOnly()
@@ -275,22 +290,48 @@ void tst_HttpEngine::timeoutCountsInactivityOnly()
     QFETCH(QList<LocalHttpServer::Answer>, answers);
     QFETCH(int, timeoutMs);
     QFETCH(int, attempts);
-    QFETCH(int, minimumMs);
     LocalHttpServer server;
     for (const LocalHttpServer::Answer &answer : qAsConst(answers))
         server.script(QStringLiteral("/transfer"), answer);
     Receiver receiver(QStringLiteral("r"), deliveries, clockOf(server));
     engine->setTimeout(timeoutMs);
+    // The engine's time-out as the first request arrives: which one runs, and
+    // how long it still has to go. An abort cannot come before that.
+    const auto *timeoutTimer = engine->findChild<QTimer *>(QStringLiteral("timeoutTimer"));
+    QVERIFY(timeoutTimer);
+    bool runningAtArrival = false;
+    int intervalAtArrival = -1;
+    int remainingAtArrival = -1;
+    connect(&server, &LocalHttpServer::requestReceived, &receiver, [&](int index) {
+        if (index != 0)
+            return;
+        runningAtArrival = timeoutTimer->isActive();
+        intervalAtArrival = timeoutTimer->interval();
+        remainingAtArrival = timeoutTimer->remainingTime();
+    });
 
     engine->get(server.url(QStringLiteral("/transfer")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
-    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 30000);
 
     QCOMPARE(deliveries.at(0).error, int(QNetworkReply::NoError));
     QCOMPARE(deliveries.at(0).body, answers.last().body);
     const auto requests = server.requests();
     QCOMPARE(requests.size(), attempts);
-    const qint64 took = deliveries.at(0).atMs - requests.at(0).atMs;
-    QVERIFY2(took >= minimumMs, qPrintable(QString::number(took)));
+    QVERIFY(runningAtArrival);
+    QCOMPARE(intervalAtArrival, timeoutMs);
+    QVERIFY2(
+        remainingAtArrival > 0 && remainingAtArrival <= timeoutMs, qPrintable(QString::number(remainingAtArrival)));
+    if (attempts == 1) {
+        // The transfer as a whole outlasted the time-out and still got through.
+        const qint64 took = deliveries.at(0).atMs - requests.at(0).atMs;
+        QVERIFY2(took > timeoutMs, qPrintable(QString::number(took)));
+        return;
+    }
+    // Both clocks count whole milliseconds rounded down, so no slack is needed:
+    // the time-out ran out, then the pause after a failure passed.
+    const qint64 gap = requests.at(1).atMs - requests.at(0).atMs;
+    QVERIFY2(gap >= remainingAtArrival + 1000,
+        qPrintable(QStringLiteral("%1 after %2 ms left").arg(gap).arg(remainingAtArrival)));
 }
 
 void tst_HttpEngine::downloadsThroughPartialFile_data()

@@ -262,11 +262,15 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
     service.server.script(QStringLiteral("/ARCHIVE/") + installer, file);
     auto *timer = checker->findChild<QTimer *>(QStringLiteral("closeTimer"));
     QVERIFY(timer);
-    // Whether the windows' close is already on its way while the box is up.
+    // Whether the windows' close is already on its way while the box is up,
+    // and how long it still has to go: read at the box, in the same call that
+    // started the timer, so no wait of the test's own counts against it.
     bool closingAtBox = false;
+    int remainingAtBox = -1;
     const MessageSeam::Responder recording = MessageSeam::responder();
     MessageSeam::setResponder([&](const MessageRequest &request) {
         closingAtBox = timer->isActive();
+        remainingAtBox = timer->remainingTime();
         return recording(request);
     });
 
@@ -300,7 +304,7 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
         QVERIFY(progressBar()->value() > 0);
         QVERIFY(closingAtBox);
         QCOMPARE(timer->interval(), 5000);
-        QVERIFY(timer->remainingTime() > 4000);
+        QVERIFY2(remainingAtBox > 4000, qPrintable(QString::number(remainingAtBox)));
         QCOMPARE(closes, 0);
         QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
         QCOMPARE(closes, 1);
