@@ -35,7 +35,10 @@ class QNetworkReply;
  * - The training main window, after the language has been set, creates one
  *   checker without parent and keeps it for its own life; sets
  *   `offerDownload` to true; calls `setLanguageSource` with a function that
- *   gives the current language pack's code and federation language code; adds
+ *   gives the current language pack's code and federation language code, read
+ *   anew at each call (net links no data library, so the shell bridges them:
+ *   `{ currentLanguage().code, currentLanguage().fallbackLanguage }` from
+ *   db/LanguageRegistry.h); adds
  *   the menu action "Aktualisierung" (text 182) whose trigger calls `dialog()`;
  *   and, as its last step, calls `check()` through a single-shot timer of
  *   3000 ms.

@@ -28,6 +28,8 @@ private slots:
     void init();
     void cleanup();
 
+    void productNamesItsPackageAndInfoPage_data();
+    void productNamesItsPackageAndInfoPage();
     void checkFollowsStoredState_data();
     void checkFollowsStoredState();
     void versionQueryGoesOverHttpsOnly_data();
@@ -56,6 +58,44 @@ void tst_HttpUpdateChecker::cleanup()
     // Nothing here may close the program's windows.
     QCOMPARE(closes, 0);
     tearDown();
+}
+
+void tst_HttpUpdateChecker::productNamesItsPackageAndInfoPage_data()
+{
+    QTest::addColumn<QString>("application");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("page");
+    const auto row = [](const char *application, const char *package, const char *page) {
+        QTest::newRow(application) << QString::fromLatin1(application) << QString::fromLatin1(package)
+                                   << QString::fromLatin1(page);
+    };
+    row("ZelmoTronvelt", "ZelmoTraining", "/training.php");
+    row("ViLo2008", "ViLo", "/vilo.php");
+    row("Quib", "Quib", "/quib.php");
+    row("ZelmoWettkampfbuero", "Buero", "/zelmo.php");
+    row("ZelmoAusbildung", "Ausbildung", "/ausbildung.php");
+    row("ZelmoKampfrichter", "Zelmo", "/zelmo.php");
+    row("ZelmoObmann", "Zelmo", "/zelmo.php");
+    row("ZelmoAnzeige", "Zelmo", "/zelmo.php");
+    row("ZelmoInfoTerm", "Zelmo", "/zelmo.php");
+    row("Korvell", "Korvell", "/korvell.php");
+    row("Brantis", "Korvell", "/korvell.php");
+    row("Unbekannt", "Unbekannt", "/zelmo.php");
+}
+
+void tst_HttpUpdateChecker::productNamesItsPackageAndInfoPage()
+{
+    QFETCH(QString, application);
+    QFETCH(QString, package);
+    QFETCH(QString, page);
+    // Each product keeps settings of its own, so the name comes first. The
+    // deployment's address is written with http; the info page is on its host, over https.
+    QCoreApplication::setApplicationName(application);
+    QSettings().setValue(QStringLiteral("updateBaseAddress"), QStringLiteral("http://updates.example.org"));
+
+    QCOMPARE(HttpUpdateChecker::packageName(), package);
+    QCOMPARE(HttpUpdateChecker::infoPageAddress(), QStringLiteral("https://updates.example.org") + page);
+    QCOMPARE(HttpUpdateChecker::baseAddress(), QUrl(QStringLiteral("https://updates.example.org")));
 }
 
 void tst_HttpUpdateChecker::checkFollowsStoredState_data()
