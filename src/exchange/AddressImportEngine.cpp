@@ -114,8 +114,12 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     int identical = 0;
     bool stopped = false;
     for (Club &club : clubs) {
-        if (club.Name.isEmpty())
+        if (club.Name.isEmpty()) {
+            // A club that is not taken over has no database ID; keeping the
+            // file's ID would let the next stage read it as one.
+            club.ID = 0;
             continue;
+        }
         const int fileId = club.ID;
         club.ID = 0;
         const Club *found = stored.findSame(club, false);

@@ -142,14 +142,17 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             competitor.team.ID = found->ID;
             competitor.team.Name = found->Name;
             if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
-                found->bestDate = team.bestDate;
-                found->bestPlace = team.bestPlace;
-                found->bestValue = team.bestValue;
-                if (db->updateTeam(*found))
+                ACTeamData better = *found;
+                better.bestDate = team.bestDate;
+                better.bestPlace = team.bestPlace;
+                better.bestValue = team.bestValue;
+                // The list keeps what the data file holds, also when the write fails.
+                if (db->updateTeam(better)) {
+                    *found = better;
                     ++updated;
-                else
-                    qCWarning(zelmoExchange)
-                        << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+                } else {
+                    qCWarning(zelmoExchange) << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+                }
             } else {
                 ++identical;
             }

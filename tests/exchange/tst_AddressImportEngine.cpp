@@ -414,6 +414,53 @@ private slots:
             QCOMPARE(storedPerson(file, engine.athletes.first().ID).Verein, engine.clubs.first().ID);
     }
 
+    void newRecordNotStoredStopsRun_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QStringList>("clubs");
+        QTest::addColumn<QStringList>("persons");
+        QTest::addColumn<QString>("summary");
+
+        const QString clubs = QStringLiteral("<html><br><b>%1 neue</b> Vereine übernommen<br><b>0 identische</b> "
+                                             "Vereine ignoriert<br>");
+        // The athlete step does not run after a club that was not stored.
+        QTest::newRow("club insert fails") << "BEFORE INSERT ON vereine WHEN NEW.Name = 'RV Beta'"
+                                           << QStringList { "RV Alpha" } << QStringList() << clubs.arg(1);
+        QTest::newRow("athlete insert fails")
+            << "BEFORE INSERT ON sportler WHEN NEW.Nachname = 'Bach'"
+            << QStringList { "RV Alpha", "RV Beta", "RV Gamma" } << QStringList { "Adler" }
+            << clubs.arg(3)
+                + QStringLiteral("<br><b>1 neue</b> Sportler übernommen<br><b>0 identische</b> Sportler ignoriert<br>");
+    }
+
+    void newRecordNotStoredStopsRun()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QStringList, clubs);
+        QFETCH(QStringList, persons);
+        QFETCH(QString, summary);
+
+        DataFile file;
+        QVERIFY(file.db.exec(
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'voll'); END;").arg(trigger)));
+        ScriptedReader reader;
+        reader.fileClubs << fileClub(-1, QStringLiteral("RV Alpha")) << fileClub(-2, QStringLiteral("RV Beta"))
+                         << fileClub(-3, QStringLiteral("RV Gamma"));
+        reader.fileAthletes << fileAthlete(-1, -1, QStringLiteral("Anna"), QStringLiteral("Adler"))
+                            << fileAthlete(-2, -2, QStringLiteral("Berta"), QStringLiteral("Bach"))
+                            << fileAthlete(-3, -3, QStringLiteral("Carla"), QStringLiteral("Christ"));
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        QVERIFY(!engine.importAddresses(&reader, &file.db));
+        // A record that was not stored is no reason the user can act on: no text, no box.
+        QVERIFY(engine.errorText.isEmpty());
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(engine.calls.isEmpty());
+        QCOMPARE(storedClubNames(file), clubs);
+        QCOMPARE(file.column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;")), persons);
+        QCOMPARE(engine.summary, summary);
+    }
+
     void defaultHooksStopInteractiveRun()
     {
         DataFile file;

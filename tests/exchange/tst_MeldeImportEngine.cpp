@@ -230,6 +230,86 @@ private slots:
         QCOMPARE(file.column(QStringLiteral("SELECT Verein FROM starter ORDER BY ID;")), (QStringList { "2", "3" }));
     }
 
+    void competitorOfDroppedClub()
+    {
+        DataFile file;
+        TuvoProps::instance()->setDB(&file.db);
+        auto reglement = book(2022);
+        QVERIFY(reglement);
+        QCOMPARE(file.addClub(QStringLiteral("RSV Alpha")), 1);
+        QCOMPARE(file.addClub(QStringLiteral("RV Beta")), 2);
+
+        // The sheet's header names file club 2, which none of the file's
+        // athletes belongs to: it is not taken over, and its file ID must not
+        // be read as stored club 2.
+        ScriptedReader reader;
+        reader.fileClubs << fileClub(1, QStringLiteral("Gamma Einrad")) << fileClub(2, QStringLiteral("RV Unbenutzt"));
+        reader.fileAthletes << fileAthlete(1, 1, QStringLiteral("Anna"), QStringLiteral("Adler"));
+        ACCompetitorData competitor = file.makeSheet(2, { 1 }, 1, 2, 7, 0, QStringLiteral("Kür Anna"));
+        competitor.setFigure(0, QStringLiteral("1001a"));
+        reader.fileCompetitors << competitor;
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
+        QCOMPARE(engine.clubs.at(0).ID, 3);
+        QCOMPARE(engine.clubs.at(1).ID, 0);
+        QCOMPARE(engine.competitors.at(0).clubID, 0);
+        QCOMPARE(file.countRows("vereine"), 3);
+        // Stored, the sheet belongs to the club of its athlete.
+        QCOMPARE(file.column(QStringLiteral("SELECT Verein FROM starter;")), QStringList { "3" });
+    }
+
+    void teamNotWritten_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("new team") << false;
+        QTest::newRow("stored team with an older best") << true;
+    }
+
+    void teamNotWritten()
+    {
+        QFETCH(bool, stored);
+
+        DataFile file;
+        TuvoProps::instance()->setDB(&file.db);
+        auto reglement = book(2022);
+        QVERIFY(reglement);
+        const int club = file.addClub(QStringLiteral("RV Vier"));
+        int storedTeam = 0;
+        if (stored) {
+            ACTeamData team;
+            team.diszi = 4;
+            team.addAthletes(storeAthletes(file, club, { "A", "B", "C", "D" }));
+            team.setName(QStringLiteral("Die Vier"));
+            team.bestDate = QDate(2024, 5, 1);
+            storedTeam = file.db.insertTeam(team);
+            QVERIFY(storedTeam > 0);
+        }
+        // A team is written whole, also back: as a row that replaces the stored one.
+        QVERIFY(file.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Teams BEGIN SELECT RAISE(ABORT, 'voll'); END;"));
+        Entry entry = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Vier"), { "A", "B", "C", "D" });
+        entry.teamMail = QStringLiteral("vier@example.org");
+        entry.bestDate = QStringLiteral("02.06.2025");
+        entry.bestPoints = QStringLiteral("120,50");
+        XmlImport reader(entryFile({ entry }));
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
+        // A team that could not be written is counted nowhere.
+        QVERIFY(boxes.last().text.contains(QStringLiteral(
+            "<br><b>0 neue</b> Teams übernommen<br><b>0</b> Teams <b>aktualisiert</b><br><b>0 identische</b> Teams")));
+        QCOMPARE(file.countRows("Teams"), stored ? 1 : 0);
+        QCOMPARE(engine.competitors.first().team.ID, storedTeam);
+        // The sheet is stored all the same; with a stored team it carries the
+        // team's best as the data file holds it.
+        QCOMPARE(file.countRows("starter"), 1);
+        if (stored) {
+            ACTeamData team;
+            QVERIFY(file.db.getTeam(team, storedTeam));
+            QCOMPARE(team.bestDate, QDate(2024, 5, 1));
+        }
+    }
+
     void teams_data()
     {
         QTest::addColumn<QString>("stored");
