@@ -3,6 +3,8 @@
 #include "db/BaseText.h"
 #include "db/Punkte.h"
 #include "judging/JudgingLog.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "sheets/Wertungsbogen.h"
 #include "widgets/ChooserSeam.h"
 
 #include <QDebug>
@@ -85,6 +87,20 @@ void WertungTable::setCellText(int row, int column, const QString &text)
         setItem(row, column, cell);
     }
     colourCell(row, column);
+}
+
+void WertungTable::setWb(Wertungsbogen *Wb, bool languageOnly)
+{
+    if (!Wb)
+        return;
+    ACCompetitorSheet sheet(Wb->database(), ACCompetitorData(Wb->starter()), Wb->reglement(), Competition());
+    ACFigureList figures;
+    sheet.getFigures(figures);
+    displayFigures(figures);
+    if (languageOnly)
+        return;
+    selectRow(0);
+    resetColours();
 }
 
 void WertungTable::displayFigures(ACFigureList figures)

@@ -12,6 +12,8 @@
 #include <array>
 #include <functional>
 
+class Wertungsbogen;
+
 /**
  * The table in the middle of the judging screen: one row per exercise slot of
  * the scoring sheet (rows 1 to 30) between the A row (faults before the first
@@ -70,6 +72,13 @@ signals:
     void colWidthChanged();
 
 public slots:
+    /**
+     * Shows the exercises of an older sheet, read with its data file and rule
+     * book; unless only the language changed, then makes row 0 current and
+     * resets the colours. Nothing for a null sheet.
+     */
+    virtual void setWb(Wertungsbogen *Wb, bool languageOnly);
+    void setWb(Wertungsbogen *Wb) { setWb(Wb, false); }
     /** Shows the marks of an older judgement record; nothing for a null record. */
     virtual void updateWertung(Wertung_t *wertung, int uebung = -1);
     /** Shows the exercises: entry r - 1 on row r, rows without a valid entry left empty. */

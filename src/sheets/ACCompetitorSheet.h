@@ -16,6 +16,9 @@
 #include <QString>
 
 class MeldeListeDB;
+class QPainter;
+class QPrinter;
+class QRectF;
 class ReglementDB;
 struct SheetPrintHeader;
 
@@ -35,6 +38,9 @@ class ACCompetitorSheet : public QObject
     Q_OBJECT
 
 public:
+    /** The page orientation print() gives the printer; KeepOrientation prints as the printer is set. */
+    enum FormOrientation { KeepOrientation = 0, PortraitForm = 1, LandscapeForm = 2 };
+
     /** Bits of errorFlags and testedFlags, one per check. */
     enum Check {
         CheckAthletes = 0x01,
@@ -116,6 +122,47 @@ public:
     bool testTurnsOnSpot();
     /** Check 5: the number of single exercises. */
     bool testSeparate();
+
+    /**
+     * Prints the sheet with its judgement queue on the printer, first turned
+     * to the orientation unless it is KeepOrientation. Nothing without a valid
+     * printer or when painting cannot begin on it.
+     */
+    void print(QPrinter *printer, int orientation = KeepOrientation);
+    /**
+     * Prints the pages of the sheet on a painter that paints on a valid
+     * printer, counting them in page (a page above 0 starts a new sheet of
+     * paper). The page's shape and the queue choose the form: a page at least
+     * as high as wide gets one scoring sheet per judgement, a wider one
+     * training sheets of four judgements, or, when every queued judgement has
+     * a jury number, jury sheets. Pages follow until the queue is empty, so
+     * an empty queue prints one blank form. Stops when the printer refuses a
+     * new page, leaving the unprinted judgements queued.
+     */
+    void printPages(QPainter *painter, int *page);
+    /** Paints one page (footer, then the form) into the page rectangle; sets lineUnit. */
+    virtual void paintPage(QPainter *painter, const QRectF &pageRect);
+
+    /** The portrait scoring sheet with the first queued judgement, which it takes from the queue. */
+    void drawSheetForm(QPainter *painter, const QRectF &body);
+    /** Title, athletes, discipline, personal best, club, federation, competition and start number. */
+    void drawSheetHeader(QPainter *painter, const QRectF &rect);
+    /**
+     * The 30 exercises with their values; the full table adds the marks of
+     * the first queued judgement, the list-only one shows numbers, texts and
+     * values alone.
+     */
+    void drawExerciseTable(QPainter *painter, const QRectF &rect, bool listOnly);
+    /** Points, deductions and result of the first queued judgement, its officials and the fields for juries 2 and 3. */
+    void drawSheetSummary(QPainter *painter, const QRectF &rect);
+    /** The landscape training sheet of up to four judgements, which it takes from the queue. */
+    void drawTrainingForm(QPainter *painter, const QRectF &rect);
+    /** The landscape jury sheet of up to three juries, the result averaged over the whole queue, which it empties. */
+    void drawJuryForm(QPainter *painter, const QRectF &rect);
+    /** The exercise list beside the marks of up to three juries. */
+    void drawJuryMarkGrid(QPainter *painter, const QRectF &rect);
+    /** One block of sums per jury, for judgements entered as sums. */
+    void drawJurySummaryBlocks(QPainter *painter, const QRectF &rect);
 
     quint8 errorFlags = 0;
     quint8 testedFlags = 0;

@@ -2,31 +2,43 @@
 #define WERTUNGSBOGEN_H
 
 #include "competition/Starter_t.h"
+#include "sheets/TuvoPrint.h"
 
 #include <QString>
 #include <QtGlobal>
 
 class Competition;
+class MeldeListeDB;
 class ReglementDB;
 class WbPrintHeader;
 class WertungListeDB;
 struct Wertung_t;
 
 /**
- * The older printed scoring sheet of one Starter_t record. It keeps the
- * record and the data file for its header and checks; so far it fills the
- * club text of the header, the same text the result lists show.
+ * The scoring sheet of the older record path: one Starter_t record, the
+ * data file it was read from and the rule book, handed on together (the mark
+ * table shows a sheet given this way). It owns none of them. It also fills
+ * the club text of the older printed header, the same text the result lists
+ * show.
  */
-class Wertungsbogen
+class Wertungsbogen : public TuvoPrint
 {
+    Q_OBJECT
+
 public:
     /**
-     * The sheet of a record. The rule book may be null; a null competition
-     * stands for the current one. Neither is owned.
+     * The sheet of a record, kept as a copy. The rule book may be null; a
+     * null competition stands for the current one. Neither is owned.
      */
     Wertungsbogen(WertungListeDB *db, const Starter_t &starter, ReglementDB *reglement = nullptr,
         Competition *competition = nullptr);
-    ~Wertungsbogen();
+    /**
+     * The sheet of the record the caller holds: database, record and rule
+     * book (null when none is open) are kept as given and must outlive the
+     * object.
+     */
+    Wertungsbogen(MeldeListeDB *db, Starter_t *starter, ReglementDB *reglement);
+    ~Wertungsbogen() override;
     Q_DISABLE_COPY(Wertungsbogen)
 
     /**
@@ -37,13 +49,21 @@ public:
      */
     bool getHeader(WbPrintHeader *header, const Wertung_t *judgement = nullptr);
 
-    const Starter_t &starter() const { return m_starter; }
+    /** The data file the record was read from; may be null. */
+    MeldeListeDB *database() const { return m_db; }
+    /** The record of the sheet; never null. */
+    const Starter_t *starterRecord() const { return m_starter; }
+    const Starter_t &starter() const { return *m_starter; }
+    /** The rule book, null when none is open. */
+    ReglementDB *reglement() const { return m_reglement; }
 
 private:
-    WertungListeDB *m_db;
-    Starter_t m_starter;
+    MeldeListeDB *m_db;
+    /** The record a caller holds, or m_ownRecord. */
+    const Starter_t *m_starter;
     ReglementDB *m_reglement;
-    Competition *m_competition;
+    Competition *m_competition = nullptr;
+    Starter_t m_ownRecord;
 };
 
 #endif

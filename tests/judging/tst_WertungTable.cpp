@@ -6,6 +6,7 @@
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 #include "sheets/ACCompetitorSheet.h"
+#include "sheets/Wertungsbogen.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -87,6 +88,9 @@ private slots:
 
     void layoutOfRowsAndColumns();
     void sheetOfEightExercisesFillsItsRows();
+    void olderSheetShowsItsExercises();
+    void olderSheetLanguageOnlyKeepsRowAndColours();
+    void nullOlderSheetChangesNothing();
     void marksShownWithBlankZeros();
     void oneRowOrAllRefreshed_data();
     void oneRowOrAllRefreshed();
@@ -183,6 +187,69 @@ void TestWertungTable::sheetOfEightExercisesFillsItsRows()
     table.displayFigures(two);
     QCOMPARE(cell(table, 2, 0), QStringLiteral("1001b"));
     QCOMPARE(rowTexts(table, 3, 0, 2), QStringList({ "", "", "" }));
+}
+
+void TestWertungTable::olderSheetShowsItsExercises()
+{
+    ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
+    competitor.setFigure(0, QStringLiteral("1001a"));
+    competitor.setFigure(2, QStringLiteral("1017b"));
+    Starter_t starter;
+    competitor.toStarter(starter);
+
+    WertungTable table;
+    fillCells(table);
+    table.setCurrentCell(7, 0);
+    table.mark(true);
+    table.setMarkBackground(QColor(QStringLiteral("yellow")));
+    Wertungsbogen sheet(&m_file.db, &starter, &m_book);
+    table.setWb(&sheet);
+    QCOMPARE(rowTexts(table, 1, 0, 2), QStringList({ "1001a", "Kreis vorwärts", "1,20" }));
+    QCOMPARE(rowTexts(table, 2, 0, 2), QStringList({ "", "", "" }));
+    QCOMPARE(rowTexts(table, 3, 0, 2), QStringList({ "1017b", "Spirale 'Schnecke' einhändig", "3,40" }));
+    QCOMPARE(table.currentRow(), 0);
+    QVERIFY(!table.isMarked(7));
+    QVERIFY(rowColoured(table, 7, 3, 8, kWhite));
+
+    // Without a rule book the sheet has no exercise texts to show.
+    Wertungsbogen withoutBook(&m_file.db, &starter, nullptr);
+    QCOMPARE(withoutBook.reglement(), nullptr);
+    table.setWb(&withoutBook);
+    for (int row : { 1, 3 })
+        QCOMPARE(rowTexts(table, row, 0, 2), QStringList({ "", "", "" }));
+}
+
+void TestWertungTable::olderSheetLanguageOnlyKeepsRowAndColours()
+{
+    ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
+    competitor.setFigure(0, QStringLiteral("1002a"));
+    Starter_t starter;
+    competitor.toStarter(starter);
+    WertungTable table;
+    fillCells(table);
+    table.setCurrentCell(7, 0);
+    table.mark(true);
+    Wertungsbogen sheet(&m_file.db, &starter, &m_book);
+    table.setWb(&sheet, true);
+    QCOMPARE(cell(table, 1, 0), QStringLiteral("1002a"));
+    QCOMPARE(table.currentRow(), 7);
+    QVERIFY(table.isMarked(7));
+}
+
+void TestWertungTable::nullOlderSheetChangesNothing()
+{
+    WertungTable table;
+    fillCells(table);
+    ACFigureList figures;
+    figures << ACFigure(ACFigureId("1001a"), QStringLiteral("Kreis"), 1.2);
+    table.displayFigures(figures);
+    table.setCurrentCell(5, 0);
+    table.mark(true);
+    table.setWb(nullptr);
+    table.setWb(nullptr, false);
+    QCOMPARE(rowTexts(table, 1, 0, 2), QStringList({ "1001a", "Kreis", "1,20" }));
+    QCOMPARE(table.currentRow(), 5);
+    QVERIFY(table.isMarked(5));
 }
 
 void TestWertungTable::marksShownWithBlankZeros()

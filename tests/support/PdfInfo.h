@@ -1,7 +1,10 @@
 #ifndef PDFINFO_H
 #define PDFINFO_H
 
+#include <QRectF>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 /**
  * The value that poppler's pdfinfo reports for key ("Pages", "Page size",
@@ -9,5 +12,32 @@
  * file or has no such line. Tests read their PDF output back with it.
  */
 QString pdfInfo(const QString &file, const QString &key);
+
+/**
+ * The text of one page (1 for the first) of a PDF file as poppler's pdftotext
+ * lays it out, one printed line to a text line; empty when the page cannot be
+ * read. Tests read the cells of printed forms back with it.
+ */
+QString pdfPageText(const QString &file, int page);
+
+/** One word of a PDF page and its box in points, from the page's top left corner. */
+struct PdfWord
+{
+    QString text;
+    QRectF box;
+};
+
+/** The words of one page (1 for the first) of a PDF file in poppler's reading order; empty when unreadable. */
+QVector<PdfWord> pdfWords(const QString &file, int page);
+
+/**
+ * The words printed in the same row as the occurrence-th word (0 for the
+ * first) that equals anchor, left to right: those whose vertical centre lies
+ * within tolerance points of the anchor's. Empty when there is no such word.
+ */
+QStringList pdfRow(const QVector<PdfWord> &words, const QString &anchor, int occurrence = 0, double tolerance = 5);
+
+/** True when the page (1 for the first) of the PDF file is wider than high. */
+bool pdfPageIsLandscape(const QString &file, int page);
 
 #endif

@@ -1,0 +1,485 @@
+// The landscape forms of ACCompetitorSheet: the training sheet of up to four
+// judgements and the jury sheet of up to three juries.
+
+#include "sheets/ACCompetitorSheet.h"
+
+#include "db/BaseText.h"
+#include "sheets/FormGrid.h"
+#include "sheets/SheetPrintHeader.h"
+
+#include <QLocale>
+#include <QPainter>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const int kCentre = Qt::AlignCenter;
+const int kRight = Qt::AlignRight | Qt::AlignVCenter;
+const int kLeftTop = Qt::AlignLeft | Qt::AlignTop;
+const int kRightTop = Qt::AlignRight | Qt::AlignTop;
+
+const int kBold = 75;
+const int kNormal = 50;
+
+/** Judgements side by side on a training sheet. */
+const int kTrainingSlots = 4;
+/** Juries shown on a jury sheet. */
+const int kJuryColumns = 3;
+
+/** Light grey of the rows the routine clock reached at a full minute. */
+const QColor kMinuteShade(208, 208, 208);
+
+QString punkte(int hundredths)
+{
+    return QString::fromLatin1(formatPunkte(hundredths));
+}
+
+QString punkteOrBlank(int hundredths)
+{
+    return hundredths != 0 ? punkte(hundredths) : QString();
+}
+
+/** 1.5 line heights of the painter's font at the point size, in whole pixels: the height of a title band. */
+int titleBandHeight(QPainter *painter)
+{
+    setFormFont(painter, 18);
+    return int(1.5 * painter->fontMetrics().lineSpacing());
+}
+
+/** Whether the routine clock reached the row at a full minute; the A row never counts. */
+bool isMinuteRow(const ACJudgementData &judgement, int row)
+{
+    if (row == 0 || !judgement.times.isSet())
+        return false;
+    for (int k = 1; k <= 6; ++k) {
+        if (judgement.times.mark(k) == row)
+            return true;
+    }
+    return false;
+}
+
+/** The fields of a mark row in the order the landscape forms print them. */
+const MarkRecord::Field markFields[6] = { MarkRecord::FieldTaktCount, MarkRecord::FieldP, MarkRecord::FieldX,
+    MarkRecord::FieldW, MarkRecord::FieldS, MarkRecord::FieldO };
+
+} // namespace
+
+void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
+{
+    const double x = rect.left();
+    const double y = rect.top();
+    const double w = rect.width();
+    const double h = rect.height();
+
+    SheetPrintHeader header;
+    getHeader(header);
+    const int band = titleBandHeight(painter);
+    painter->drawText(QRectF(x, y, w, band), Qt::AlignLeft | Qt::AlignVCenter, baseText(1).toUpper());
+    setFormFont(painter, 10);
+    const QRectF rightHalf(x + 0.5 * w, y, 0.5 * w, band);
+    painter->drawText(rightHalf, Qt::AlignLeft | Qt::AlignVCenter, header.sheetName);
+    painter->drawText(rightHalf, Qt::AlignRight | Qt::AlignVCenter, header.declaredPoints);
+
+    const double top = y + band;
+    const double u = (h - band) / 37.5;
+    drawExerciseTable(painter, QRectF(x, top, 0.45 * w, 33.5 * u), true);
+
+    setFormFont(painter, 8);
+    FormGrid labels(painter, QRectF(x, top + 33.5 * u, 0.45 * w, 4 * u), { 100 }, noEdges, lineUnit);
+    labels.row(u);
+    labels.cell(QString(), kRight);
+    for (int id : { 37, 38, 39 }) {
+        labels.row(u);
+        labels.cell(baseText(id), kRight);
+    }
+
+    const int shown = std::min(int(judgements.size()), kTrainingSlots);
+    QVector<double> columns;
+    for (int slot = 0; slot < kTrainingSlots; ++slot)
+        columns << 4 << 5 << 4 << 4 << 4 << 4;
+    FormGrid grid(painter, QRectF(x + 0.45 * w, top, 0.55 * w, h - band), columns, { 1, 0, 0, 1 }, lineUnit);
+    const FormEdges slotLeft { 2, 0, 0, 0 };
+
+    grid.row(0.75 * u);
+    for (int slot = 0; slot < kTrainingSlots; ++slot) {
+        if (slot < shown) {
+            const QDateTime &stamp = judgements.at(slot).timeStamp;
+            grid.cell(stamp.isValid() ? QLocale::system().toString(stamp, QLocale::ShortFormat) : QString(),
+                Qt::AlignHCenter | Qt::AlignTop, 6, 1, slotLeft);
+        } else {
+            grid.cell(baseText(22), Qt::AlignHCenter | Qt::AlignTop, 2, 1, slotLeft);
+            grid.cell(baseText(23), kCentre, 4, 2);
+        }
+    }
+
+    grid.row(0.75 * u);
+    for (int slot = 0; slot < kTrainingSlots; ++slot) {
+        grid.cell(QStringLiteral("T"), kCentre, 1, 1, { 2, 0, 0, 1 });
+        grid.cell(QStringLiteral("%"), kCentre);
+        if (slot < shown) {
+            for (const char *sign : { "X", "~", "|", "O" })
+                grid.cell(QString::fromLatin1(sign), kCentre);
+        } else {
+            grid.cell(QString(), kCentre, 4);
+        }
+    }
+
+    const FormEdges markEdges[6]
+        = { { 2, 0, 0, 1 }, { 0, 0, 0, 1 }, { 1, 0, 0, 1 }, { 0, 0, 0, 1 }, { 0, 0, 0, 1 }, { 0, 0, 0, 1 } };
+    for (int row = 0; row < ACJudgementData::RowCount; ++row) {
+        grid.row(u);
+        for (int slot = 0; slot < kTrainingSlots; ++slot) {
+            if (slot >= shown) {
+                grid.cell(QString(), kCentre, 2, 1, { 2, 0, 1, 1 });
+                grid.cell(QString(), kCentre, 4, 1, { 0, 0, 0, 1 });
+                continue;
+            }
+            const ACJudgementData &judgement = judgements.at(slot);
+            const QBrush fill = isMinuteRow(judgement, row) ? QBrush(kMinuteShade) : QBrush();
+            for (int field = 0; field < 6; ++field) {
+                grid.cell(judgement.marks[row].toText(markFields[field], true), kCentre, 1, 1, markEdges[field], fill);
+            }
+        }
+    }
+
+    QVector<MarkRecord> totals;
+    for (int slot = 0; slot < shown; ++slot)
+        totals << judgements.at(slot).markTotals();
+
+    grid.row(u);
+    for (int slot = 0; slot < kTrainingSlots; ++slot) {
+        if (slot >= shown) {
+            grid.cell(QString(), kCentre, 6, 1, slotLeft);
+            continue;
+        }
+        const MarkRecord &total = totals.at(slot);
+        grid.cell(QString(), kCentre, 2, 1, slotLeft);
+        for (int count : { int(total.X), int(total.W), int(total.S), int(total.O) })
+            grid.cell(QString::number(count), kCentre, 1, 1, noEdges);
+    }
+    // The last three total rows: two cells on the left, the value in the middle three columns.
+    const auto totalRow = [&](const std::function<QString(int)> &left, const std::function<QString(int)> &middle) {
+        grid.row(u);
+        for (int slot = 0; slot < kTrainingSlots; ++slot) {
+            if (slot >= shown) {
+                grid.cell(QString(), kCentre, 2, 1, noEdges);
+                grid.cell(QString(), kCentre, 4, 1, noEdges);
+                continue;
+            }
+            grid.cell(left(slot), kRight, 2, 1, noEdges);
+            grid.cell(middle(slot), kRight, 3, 1, noEdges);
+            grid.cell(QString(), kCentre, 1, 1, noEdges);
+        }
+    };
+    totalRow([](int) { return QString(); }, [&](int slot) { return punkte(judgements.at(slot).AbzugAusf); });
+    totalRow([&](int slot) { return punkteOrBlank(totals.at(slot).taktPoints); },
+        [&](int slot) { return punkte(judgements.at(slot).AbzugSchw); });
+    setFormFont(painter, 10);
+    totalRow(
+        [&](int slot) {
+            const ACJudgementTimes &times = judgements.at(slot).times;
+            return times.isSet() ? QString::fromLatin1(formatZeit(times.total)) : QString();
+        },
+        [&](int slot) {
+            const ACJudgementData &judgement = judgements.at(slot);
+            // The training sheet reckons from the stored declared points, as the judging screen does.
+            return punkte(totals.at(slot).taktPoints + competitor.given - judgement.AbzugSchw - judgement.AbzugAusf);
+        });
+
+    for (int slot = 0; slot < shown; ++slot)
+        judgements.removeFirst();
+}
+
+void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
+{
+    const double x = rect.left();
+    const double y = rect.top();
+    const double w = rect.width();
+    const double h = rect.height();
+
+    const int band = titleBandHeight(painter);
+    setFormFont(painter, 10);
+    const double line = painter->fontMetrics().lineSpacing();
+    const double bottomTop = y + h - 6 * line;
+    // The content starts below the header band, measured from the top of the body.
+    const double contentTop = y + 1.2 * band;
+    const QRectF content(x, contentTop, w, bottomTop - 0.6 * line - contentTop);
+
+    SheetPrintHeader header;
+    getHeader(header);
+    const Competition &competition = header.competition;
+    {
+        FormGrid grid(painter, rect, { 23, 27, 23, 23, 4 }, noEdges, lineUnit);
+        grid.row(0.5 * band);
+        setFormFont(painter, 18);
+        grid.cell(baseText(2).toUpper(), Qt::AlignLeft | Qt::AlignVCenter, 1, 2, noEdges);
+        setFormFont(painter, 10);
+        grid.cell(header.category, Qt::AlignLeft, 1, 1, noEdges);
+        grid.cell(header.sheetName, Qt::AlignLeft, 1, 1, noEdges);
+        grid.cell(header.clubs, Qt::AlignLeft, 1, 1, noEdges);
+        setFormFont(painter, 18);
+        grid.cell(QString::number(competitor.startNumber), Qt::AlignRight | Qt::AlignVCenter, 1, 2, noEdges);
+        setFormFont(painter, 10);
+        grid.row(0.5 * band);
+        grid.skip();
+        grid.cell(competition.Name, Qt::AlignLeft, 1, 1, noEdges);
+        grid.cell(QLocale::system().toString(competition.Datum, QLocale::ShortFormat) + QStringLiteral(" / ")
+                + competition.Ort,
+            Qt::AlignLeft, 1, 1, noEdges);
+        grid.cell(competition.Veranstalter, Qt::AlignLeft, 1, 1, noEdges);
+    }
+
+    if (!judgements.isEmpty() && judgements.first().isSummaryForm())
+        drawJurySummaryBlocks(painter, content);
+    else
+        drawJuryMarkGrid(painter, content);
+    if (judgements.isEmpty())
+        return;
+
+    const Punkte_t declared = getAufgestellt();
+    {
+        FormGrid chief(painter, QRectF(x, bottomTop, 0.13 * w, 6 * line), { 100 }, noEdges, lineUnit);
+        chief.row(line);
+        chief.cell(baseText(29), Qt::AlignLeft, 1, 1, noEdges);
+        chief.row(line);
+        chief.cell(judgements.first().Obmann, kLeftTop, 1, 2, noEdges);
+    }
+    const auto withoutColon = [](QString text) {
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text;
+    };
+    const double columnWidth = 0.87 * w / kJuryColumns;
+    const int shown = std::min(int(judgements.size()), kJuryColumns);
+    const FormEdges nameEdges { 1, 0, 0, 0 };
+    for (int n = 1; n <= shown; ++n) {
+        const ACJudgementData &judgement = judgements.at(n - 1);
+        const int tactical = judgement.taktischePunkte();
+        const int deduction = judgement.AbzugSchw - tactical + judgement.AbzugAusf;
+        FormGrid grid(painter, QRectF(x + 0.13 * w + (n - 1) * columnWidth, bottomTop, columnWidth, 6 * line),
+            { 40, 42, 18 }, noEdges, lineUnit);
+        const auto labelAndValue = [&](const QString &label, int hundredths) {
+            setFormFont(painter, 8);
+            grid.cell(label, kRight, 1, 1, noEdges);
+            setFormFont(painter, 10);
+            grid.cell(punkte(hundredths), kRight, 1, 1, noEdges);
+        };
+        const QString number = QString::number(n);
+
+        grid.row(line);
+        setFormFont(painter, 8);
+        grid.cell(QLatin1Char(' ') + withoutColon(baseText(27)) + number, Qt::AlignLeft, 1, 1, nameEdges);
+        labelAndValue(tr("+ takt. Punkte:"), tactical);
+        grid.row(line);
+        setFormFont(painter, 10);
+        grid.cell(QLatin1Char(' ') + judgement.Ansager, Qt::AlignLeft, 1, 2, nameEdges);
+        labelAndValue(tr("- Abz. Schwierigkeit:"), judgement.AbzugSchw);
+        grid.row(line);
+        grid.skip();
+        labelAndValue(tr("- Abz. Ausführung:"), judgement.AbzugAusf);
+        grid.row(line);
+        setFormFont(painter, 8);
+        grid.cell(QLatin1Char(' ') + withoutColon(baseText(28)) + number, Qt::AlignLeft, 1, 2, nameEdges);
+        labelAndValue(baseText(40), deduction);
+        grid.row(line);
+        setFormFont(painter, 10);
+        grid.cell(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
+        labelAndValue(baseText(39), declared - deduction);
+    }
+
+    // Every queued judgement counts in the result, also those beyond the third column.
+    const JuryAverage average = judgements.average();
+    FormGrid result(painter, QRectF(x, bottomTop + 5 * line, w, line), { 25, 25, 25, 25 }, noEdges, lineUnit);
+    result.row(line);
+    setFormFont(painter, 10, kBold);
+    result.cell(baseText(43) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(punkte(declared), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(baseText(33) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(punkte(declared - average.net), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
+    setFormFont(painter, 10, kNormal);
+
+    judgements.clear();
+}
+
+void ACCompetitorSheet::drawJuryMarkGrid(QPainter *painter, const QRectF &rect)
+{
+    const double x = rect.left();
+    const double y = rect.top();
+    const double w = rect.width();
+    const double h = rect.height();
+    const double u = h / 34.5;
+    drawExerciseTable(painter, QRectF(x, y, 0.5 * w, h - u), true);
+
+    setFormFont(painter, 8);
+    const double tacticalWidth = 100.0 / 15;
+    QVector<double> columns;
+    for (int group = 0; group < 6; ++group) {
+        for (int n = 0; n < kJuryColumns; ++n)
+            columns << (group < 2 ? tacticalWidth : 5.0);
+    }
+    FormGrid grid(painter, QRectF(x + 0.5 * w, y, 0.5 * w, h), columns, noEdges, lineUnit);
+    const int shown = std::min(int(judgements.size()), kJuryColumns);
+    const FormEdges firstJury { 1, 0, 0, 1 };
+    const FormEdges otherJury { 0, 0, 0, 1 };
+    const char *const letters[6] = { "T", "%", "X", "W", "S", "K" };
+
+    grid.row(1.5 * u);
+    for (int group = 0; group < 6; ++group) {
+        for (int n = 1; n <= kJuryColumns; ++n)
+            grid.cell(QString::asprintf("%s%d", letters[group], n), kCentre, 1, 1, n == 1 ? firstJury : otherJury);
+    }
+    for (int row = 0; row < ACJudgementData::RowCount; ++row) {
+        grid.row(u);
+        for (int group = 0; group < 6; ++group) {
+            for (int n = 1; n <= kJuryColumns; ++n) {
+                const QString text
+                    = n <= shown ? judgements.at(n - 1).marks[row].toText(markFields[group], true) : QString();
+                grid.cell(text, kCentre, 1, 1, n == 1 ? firstJury : otherJury);
+            }
+        }
+    }
+
+    QVector<MarkRecord> totals;
+    for (int n = 1; n <= shown; ++n)
+        totals << judgements.at(n - 1).markTotals();
+    grid.row(u);
+    for (int group = 0; group < 6; ++group) {
+        for (int n = 1; n <= kJuryColumns; ++n) {
+            QString text;
+            if (n <= shown) {
+                const MarkRecord &total = totals.at(n - 1);
+                const int counts[4] = { total.X, total.W, total.S, total.O };
+                if (group == 0)
+                    text = punkteOrBlank(judgements.at(n - 1).taktischePunkte());
+                else if (group == 1)
+                    text = punkteOrBlank(judgements.at(n - 1).AbzugSchw);
+                else
+                    text = QString::number(counts[group - 2]);
+            }
+            grid.cell(text, kCentre, 1, 1, n == 1 ? FormEdges { 1, 0, 0, 0 } : noEdges);
+        }
+    }
+}
+
+void ACCompetitorSheet::drawJurySummaryBlocks(QPainter *painter, const QRectF &rect)
+{
+    const double line = painter->fontMetrics().lineSpacing();
+    const double r = 1.1 * line;
+    const double blockWidth = 0.29333333333333333 * rect.width();
+    const QVector<double> listColumns(7, 100.0 / 7);
+    const int shown = std::min(int(judgements.size()), kJuryColumns);
+
+    for (int n = 1; n <= shown; ++n) {
+        const ACJudgementData &judgement = judgements.at(n - 1);
+        QRectF block(rect.left() + n * 0.03 * rect.width() + (n - 1) * blockWidth, rect.top() + 2 * line, blockWidth,
+            rect.height() - 2 * line);
+        const auto moveDown = [&block](double by) { block.setTop(block.top() + by); };
+        const auto labelAndValue = [&](const QString &label, const QString &value) {
+            painter->drawText(block, kLeftTop, label);
+            painter->drawText(block, kRightTop, value);
+        };
+
+        QFont font = painter->font();
+        font.setWeight(kBold);
+        painter->setFont(font);
+        painter->drawText(block, Qt::AlignHCenter | Qt::AlignTop, tr("Jury %1").arg(n));
+        moveDown(2 * r);
+        painter->drawText(block, kLeftTop, baseText(22) + QLatin1Char(':'));
+        moveDown(2 * r);
+        font.setWeight(kNormal);
+        painter->setFont(font);
+
+        // A label, then its values five to a row; every further row leaves the label's column empty.
+        const auto valueRows = [&](FormGrid &grid, const QString &label, const QStringList &values) {
+            grid.row(r);
+            grid.cell(label, Qt::AlignLeft | Qt::AlignVCenter, 1, 1, noEdges);
+            for (int i = 0; i < values.size(); ++i) {
+                if (i > 0 && i % 5 == 0) {
+                    grid.row(r);
+                    grid.skip();
+                }
+                grid.cell(values.at(i), kRight, 1, 1, noEdges);
+            }
+        };
+        const QList<QPair<int, double>> entries = judgement.getAbzugList();
+        const auto deductionsOf = [&entries](int percent) {
+            QStringList values;
+            for (const auto &entry : entries) {
+                if (entry.first == percent)
+                    values << QString::fromLatin1(formatPunkteDouble(entry.second));
+            }
+            return values;
+        };
+        FormGrid difficulty(painter, block, listColumns, noEdges, lineUnit);
+        valueRows(difficulty, QStringLiteral("10%:"), deductionsOf(10));
+        difficulty.row(0.5 * r);
+        valueRows(difficulty, QStringLiteral("50%:"), deductionsOf(50));
+        difficulty.row(0.5 * r);
+        valueRows(difficulty, QStringLiteral("100%:"), deductionsOf(100));
+        const double lastRow = difficulty.row(r);
+        difficulty.cell(QString(), Qt::AlignLeft, 1, 1, noEdges);
+        block.setTop(lastRow + r);
+
+        font.setWeight(kBold);
+        painter->setFont(font);
+        labelAndValue(baseText(38), punkte(judgement.AbzugSchw));
+        moveDown(3 * r);
+        labelAndValue(tr("Taktisch:"), punkte(judgement.taktischePunkte()));
+        font.setWeight(kNormal);
+        painter->setFont(font);
+        moveDown(1.5 * r);
+
+        QStringList tactical;
+        for (int row = 1; row <= ACFigureIdList::SlotCount; ++row) {
+            if (judgement.marks[row].taktPoints != 0)
+                tactical << punkte(judgement.marks[row].taktPoints);
+        }
+        {
+            FormGrid list(painter, block, listColumns, noEdges, lineUnit);
+            list.row(r);
+            for (int i = 0; i < tactical.size(); ++i) {
+                if (i > 0 && i % 5 == 0) {
+                    list.row(r);
+                    list.skip();
+                }
+                list.cell(tactical.at(i), kRight, 1, 1, noEdges);
+            }
+        }
+        const int extraRows = tactical.isEmpty() ? 0 : (tactical.size() - 1) / 5;
+        moveDown((3 + extraRows) * r);
+
+        font.setWeight(kBold);
+        painter->setFont(font);
+        painter->drawText(block, kLeftTop, baseText(24) + QLatin1Char(':'));
+        font.setWeight(kNormal);
+        painter->setFont(font);
+        moveDown(2 * r);
+
+        const MarkRecord totals = judgement.markTotals();
+        FormGrid execution(painter, block, { 30, 15, 25, 20, 10 }, noEdges, lineUnit);
+        const struct
+        {
+            QString label;
+            int count;
+            const char *weight;
+            int each;
+        } faults[4] = { { tr("Xe"), totals.X, "* 0,2 =", 20 }, { tr("Wellen"), totals.W, "* 0,5 =", 50 },
+            { tr("Striche"), totals.S, "* 1,0 =", 100 }, { tr("Kreise"), totals.O, "* 2,0 =", 200 } };
+        for (const auto &fault : faults) {
+            execution.row(r);
+            execution.cell(fault.label, kRight, 1, 1, noEdges);
+            execution.cell(QString::number(fault.count), kRight, 1, 1, noEdges);
+            execution.cell(QString::fromLatin1(fault.weight), kRight, 1, 1, noEdges);
+            execution.cell(punkte(fault.count * fault.each), kRight, 1, 1, noEdges);
+        }
+        moveDown(5 * r);
+
+        font.setWeight(kBold);
+        painter->setFont(font);
+        labelAndValue(baseText(37), punkte(judgement.AbzugAusf));
+        font.setWeight(kNormal);
+        painter->setFont(font);
+    }
+}
