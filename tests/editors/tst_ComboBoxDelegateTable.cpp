@@ -2,6 +2,7 @@
 
 #include "editors/ComboBoxDelegate.h"
 #include "editors/ComboBoxDelegateTable.h"
+#include "helper_EditorFixture.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -56,23 +57,6 @@ QString colourName(const QTableWidgetItem *cell, int role)
 {
     const QVariant brush = cell->data(role);
     return brush.isValid() ? brush.value<QBrush>().color().name() : QString();
-}
-
-/** Opens the table in a window of its own, so cell editors can take the focus. */
-void showTable(QTableWidget &table)
-{
-    table.resize(420, 300);
-    table.show();
-    table.activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
-}
-
-/** A user's double click: the view edits only when the press before it hit the same cell. */
-void doubleClick(QTableWidget &table, int row, int column)
-{
-    const QPoint at = table.visualItemRect(table.item(row, column)).center();
-    QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 } // namespace
@@ -286,14 +270,14 @@ void TestComboBoxDelegateTable::noEditorForColumnWithoutChoices()
 {
     ValueTable table(3);
     table.updateAll();
-    showTable(table);
-    doubleClick(table, 1, 2);
+    QVERIFY(showTable(table));
+    doubleClickCell(table, 1, 2);
     QVERIFY(!table.findChild<Delegate *>());
     QCOMPARE(table.item(1, 2)->text(), QStringLiteral("p1"));
     QVERIFY(table.choices.isEmpty());
 
     // A column with choices opens one, by double click, at the cell.
-    doubleClick(table, 1, 0);
+    doubleClickCell(table, 1, 0);
     auto *editor = table.findChild<Delegate *>();
     QVERIFY(editor);
     QCOMPARE(editor->geometry(), table.visualItemRect(table.item(1, 0)));
@@ -309,7 +293,7 @@ void TestComboBoxDelegateTable::typedKeyOpensEditorHoldingIt()
 {
     ValueTable table(3);
     table.updateAll();
-    showTable(table);
+    QVERIFY(showTable(table));
     table.setCurrentCell(2, 0);
     QTest::keyClick(&table, 'B');
     auto *editor = table.findChild<Delegate *>();
@@ -324,7 +308,7 @@ void TestComboBoxDelegateTable::lockedCellKeepsTextOnKey()
     ValueTable table(3);
     table.updateAll();
     table.setRowLimit(1);
-    showTable(table);
+    QVERIFY(showTable(table));
     for (const QPoint &cell : { QPoint(2, 0), QPoint(2, 1), QPoint(0, 2) }) {
         table.setCurrentCell(cell.y(), cell.x());
         const QString before = table.item(cell.y(), cell.x())->text();
@@ -358,7 +342,7 @@ void TestComboBoxDelegateTable::commitReportsEntryPosition()
 
     ValueTable table(3);
     table.updateAll();
-    showTable(table);
+    QVERIFY(showTable(table));
     table.setCurrentCell(1, column);
     QTest::keyClick(&table, Qt::Key_X);
     auto *editor = table.findChild<Delegate *>();
@@ -377,7 +361,7 @@ void TestComboBoxDelegateTable::choiceListsReadAfreshByEveryEditor()
 {
     ValueTable table(2);
     table.updateAll();
-    showTable(table);
+    QVERIFY(showTable(table));
     table.setCurrentCell(0, 1);
     QTest::keyClick(&table, Qt::Key_1);
     auto *editor = table.findChild<Delegate *>();
