@@ -160,9 +160,7 @@ void Person::setEmergencyPhone(const QString &text)
 
 void Person::setBirthDate(const QString &text)
 {
-    char buffer[64];
-    copyToUtf8Buf(buffer, text, sizeof buffer);
-    birthDate = parseDate(buffer);
+    birthDate = parseDateText(text);
 }
 
 QString Person::formatName(const Person &person, bool surnameFirst)

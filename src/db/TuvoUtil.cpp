@@ -281,6 +281,13 @@ QDate parseDate(const char *text)
     return QDate(first, second, third);
 }
 
+QDate parseDateText(const QString &text)
+{
+    char buffer[64];
+    copyToUtf8Buf(buffer, text, sizeof buffer);
+    return parseDate(buffer);
+}
+
 qint64 dateToSeconds(const QDate &date)
 {
     if (!date.isValid())

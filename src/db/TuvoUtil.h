@@ -61,6 +61,8 @@ constexpr quint32 maxBlobSize = 16u * 1024u * 1024u;
 QByteArray textToBlob(const QString &text);
 
 QDate parseDate(const char *text);
+/** parseDate of the text's UTF-8 form, cut to 63 bytes on a character boundary. */
+QDate parseDateText(const QString &text);
 /** Seconds since 1970-01-01 12:00 of the day; 0 means no date. */
 qint64 dateToSeconds(const QDate &date);
 QDate secondsToDate(qint64 seconds);

@@ -34,6 +34,12 @@ public:
     virtual int columnCount() const = 0;
     /** The value of a cell of the selected sheet; invalid when there is none. */
     virtual QVariant cell(int row, int column) const = 0;
+    /**
+     * Whether the open workbook counts serial day numbers from 1904-01-01
+     * instead of 1899-12-30, for numbers that stand in for dates outside a
+     * date-formatted cell.
+     */
+    virtual bool usesDateBase1904() const = 0;
 };
 
 /**

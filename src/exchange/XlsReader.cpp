@@ -190,6 +190,11 @@ QVariant XlsReader::cell(int row, int column) const
     return m_book->value(m_selected, row, column);
 }
 
+bool XlsReader::usesDateBase1904() const
+{
+    return m_book && m_book->date1904;
+}
+
 char *decodeUtf16Le(const char *bytes, int byteLength, size_t *resultLength, const char *encoding)
 {
     Q_UNUSED(encoding)

@@ -35,6 +35,7 @@ public:
     int rowCount() const override;
     int columnCount() const override;
     QVariant cell(int row, int column) const override;
+    bool usesDateBase1904() const override;
 
     /** Why the last `open` failed, for the log; empty after a success. */
     QString errorText() const { return m_error; }

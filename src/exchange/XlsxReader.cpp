@@ -432,3 +432,8 @@ QVariant XlsxReader::cell(int row, int column) const
         return QVariant();
     return m_book->value(m_selected, row, column);
 }
+
+bool XlsxReader::usesDateBase1904() const
+{
+    return m_book && m_book->date1904;
+}
