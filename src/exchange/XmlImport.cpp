@@ -2,25 +2,18 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
-#include "db/MessageSeam.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/EntryXmlFile.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
-#include <QXmlStreamReader>
 
 #include <cstring>
 
 namespace {
-
-// The format nests six levels deep; the lookups and Qt's DOM walk nested
-// elements recursively, so a document nested absurdly deep is refused before
-// it could exhaust the stack.
-constexpr int MaxNesting = 100;
 
 // A personal best is kept in an unsigned 16-bit field of hundredths.
 constexpr Punkte_t MaxBest = 65535;
@@ -59,22 +52,16 @@ XmlImport::~XmlImport() = default;
 
 bool XmlImport::loadFile(QByteArray &content)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const bool compressed = fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive);
+    switch (EntryXmlFile::load(fileName, compressed ? MaxCompressedEntryListBytes : MaxEntryListBytes, content)) {
+    case EntryXmlFile::NotOpened:
         errorText = tr("file couldn't be opened");
         return false;
-    }
-    const bool compressed = fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive);
-    const qint64 limit = compressed ? MaxCompressedEntryListBytes : MaxEntryListBytes;
-    // The size a file claims is checked first; the read is bounded as well
-    // for files that report none.
-    if (file.size() <= limit)
-        content = readUpTo(file, limit);
-    if (file.size() > limit || content.size() > limit) {
-        qCWarning(zelmoExchange) << "XmlImport: refused" << fileName << "of" << file.size() << "bytes";
+    case EntryXmlFile::TooLarge:
         errorText = tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
-        content.clear();
         return false;
+    case EntryXmlFile::Loaded:
+        break;
     }
     if (compressed) {
         // Uncompressed in memory: nothing is ever written beside the user's file.
@@ -91,65 +78,23 @@ bool XmlImport::loadFile(QByteArray &content)
     return true;
 }
 
-QString XmlImport::refusal(const QByteArray &content)
-{
-    // The same parser as the one that builds the document, so both see the same
-    // prolog. Neither format declares entities; expanding them is how small
-    // documents exhaust memory, so a DTD that declares any is refused.
-    QXmlStreamReader reader(content);
-    reader.setNamespaceProcessing(false);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
-                return QStringLiteral("the document type declares entities");
-            break;
-        case QXmlStreamReader::StartElement:
-            if (++depth > MaxNesting)
-                return QStringLiteral("elements nested more than %1 deep").arg(MaxNesting);
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return QString();
-}
-
 void XmlImport::parse(const QByteArray &content)
 {
-    const QString refused = refusal(content);
-    if (!refused.isEmpty()) {
-        qCWarning(zelmoExchange) << "XmlImport: refused" << fileName << "-" << refused;
+    QString syntaxError;
+    switch (EntryXmlFile::parse(content, document, syntaxError)) {
+    case EntryXmlFile::Refused:
         errorText = wrongFormatText();
-        document.clear();
         return;
-    }
-
-    QXmlStreamReader reader(content);
-    reader.setNamespaceProcessing(false);
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(&reader, false, &message, &line, &column)) {
-        // The parser's message may quote the file: it enters HTML escaped.
-        errorText = QStringLiteral("XML-Syntax-Error %1 (line %2, column %3)")
-                        .arg(message.toHtmlEscaped())
-                        .arg(line)
-                        .arg(column);
-        MessageRequest box;
-        box.icon = QMessageBox::Information;
-        box.title = QStringLiteral("XmlImport");
-        box.text = tr("Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
-                      "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
-                      "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
-                       .arg(errorText);
-        box.buttons = QMessageBox::Ok;
-        box.defaultButton = QMessageBox::Ok;
-        MessageSeam::show(box);
+    case EntryXmlFile::SyntaxError:
+        errorText = syntaxError;
+        EntryXmlFile::showSyntaxWarning(QStringLiteral("XmlImport"),
+            tr("Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
+               "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
+               "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
+                .arg(errorText));
+        break;
+    case EntryXmlFile::Parsed:
+        break;
     }
 
     if (findElement(QStringLiteral("Meldung"), document).isNull()) {
@@ -164,20 +109,7 @@ void XmlImport::parse(const QByteArray &content)
 
 QDomElement XmlImport::findElement(const QString &tag, const QDomNode &parent) const
 {
-    if (parent.isNull())
-        return QDomElement();
-    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement() && child.toElement().tagName() == tag)
-            return child.toElement();
-    }
-    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.hasChildNodes())
-            continue;
-        const QDomElement hit = findElement(tag, child);
-        if (!hit.isNull())
-            return hit;
-    }
-    return QDomElement();
+    return EntryXmlFile::findElement(tag, parent);
 }
 
 QString XmlImport::textOf(const QString &tag, const QDomNode &parent) const

@@ -36,14 +36,8 @@ public:
 private:
     bool loadFile(QByteArray &content);
     void parse(const QByteArray &content);
-    /** Why a document is refused before it is parsed, or empty. */
-    static QString refusal(const QByteArray &content);
 
-    /**
-     * The first direct child of the parent with that tag; else the first hit
-     * of the same search in each child's subtree, in document order. Below a
-     * null node nothing is found; "anywhere" is below the document.
-     */
+    /** EntryXmlFile::findElement. */
     QDomElement findElement(const QString &tag, const QDomNode &parent) const;
     QString textOf(const QString &tag, const QDomNode &parent) const;
 

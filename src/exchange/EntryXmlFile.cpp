@@ -1,0 +1,117 @@
+#include "exchange/EntryXmlFile.h"
+
+#include "db/MessageSeam.h"
+#include "exchange/XqzFormat.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The formats nest six levels deep; the lookups and Qt's DOM walk nested
+// elements recursively, so a document nested absurdly deep is refused before
+// it could exhaust the stack.
+constexpr int MaxNesting = 100;
+
+} // namespace
+
+EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limit, QByteArray &content)
+{
+    content.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return NotOpened;
+    // The size a file claims is checked first; the read is bounded as well
+    // for files that report none.
+    if (file.size() <= limit)
+        content = readUpTo(file, limit);
+    if (file.size() > limit || content.size() > limit) {
+        qWarning() << "entry list refused:" << fileName << "of" << file.size() << "bytes";
+        content.clear();
+        return TooLarge;
+    }
+    return Loaded;
+}
+
+QString EntryXmlFile::refusal(const QByteArray &content)
+{
+    // The same parser as the one that builds the document, so both see the same
+    // prolog. No entry-list format declares entities; expanding them is how
+    // small documents exhaust memory, so a DTD that declares any is refused.
+    QXmlStreamReader reader(content);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
+                return QStringLiteral("the document type declares entities");
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxNesting)
+                return QStringLiteral("elements nested more than %1 deep").arg(MaxNesting);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return QString();
+}
+
+EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDocument &document, QString &syntaxError)
+{
+    syntaxError.clear();
+    const QString refused = refusal(content);
+    if (!refused.isEmpty()) {
+        qWarning() << "entry list refused:" << refused;
+        document.clear();
+        return Refused;
+    }
+
+    // Built by the stream reader, which never loads an external DTD or entity.
+    QXmlStreamReader reader(content);
+    reader.setNamespaceProcessing(false);
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (document.setContent(&reader, false, &message, &line, &column))
+        return Parsed;
+    // The parser's message may quote the file: it enters HTML escaped.
+    syntaxError
+        = QStringLiteral("XML-Syntax-Error %1 (line %2, column %3)").arg(message.toHtmlEscaped()).arg(line).arg(column);
+    return SyntaxError;
+}
+
+void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &text)
+{
+    MessageRequest box;
+    box.icon = QMessageBox::Information;
+    box.title = title;
+    box.text = text;
+    box.buttons = QMessageBox::Ok;
+    box.defaultButton = QMessageBox::Ok;
+    box.format = Qt::RichText;
+    MessageSeam::show(box);
+}
+
+QDomElement EntryXmlFile::findElement(const QString &tag, const QDomNode &parent)
+{
+    if (parent.isNull())
+        return QDomElement();
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement() && child.toElement().tagName() == tag)
+            return child.toElement();
+    }
+    for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.hasChildNodes())
+            continue;
+        const QDomElement hit = findElement(tag, child);
+        if (!hit.isNull())
+            return hit;
+    }
+    return QDomElement();
+}

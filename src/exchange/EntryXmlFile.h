@@ -1,0 +1,51 @@
+#ifndef ENTRYXMLFILE_H
+#define ENTRYXMLFILE_H
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+
+/**
+ * How the entry-list readers take an XML file from elsewhere into a DOM:
+ * read whole and bounded in size, refused when its document type declares
+ * entities or it nests absurdly deep, never loading an external DTD. A
+ * syntax error is no refusal: the readers show it and go on with what the
+ * parser built.
+ */
+class EntryXmlFile
+{
+public:
+    enum LoadResult { Loaded, NotOpened, TooLarge };
+    enum ParseResult { Parsed, SyntaxError, Refused };
+
+    /** Reads the whole file when it holds at most limit bytes. */
+    static LoadResult load(const QString &fileName, qint64 limit, QByteArray &content);
+
+    /**
+     * Parses the content into the document. A refused document leaves it
+     * null and the reason in the log; a syntax error leaves the text
+     * "XML-Syntax-Error <message> (line <n>, column <n>)" in syntaxError,
+     * the parser's message HTML-escaped.
+     */
+    static ParseResult parse(const QByteArray &content, QDomDocument &document, QString &syntaxError);
+
+    /**
+     * The information box of a syntax error, titled with the reader's name;
+     * the text is the reader's translated warning around the error text.
+     */
+    static void showSyntaxWarning(const QString &title, const QString &text);
+
+    /**
+     * The first direct child of the parent with that tag; else the first hit
+     * of the same search in each child's subtree, in document order. Below a
+     * null node nothing is found; "anywhere" is below the document.
+     */
+    static QDomElement findElement(const QString &tag, const QDomNode &parent);
+
+private:
+    /** Why a document is refused before it is parsed, or empty. */
+    static QString refusal(const QByteArray &content);
+};
+
+#endif

@@ -1,0 +1,501 @@
+#include "ZelmoTest.h"
+
+#include "db/Competition.h"
+#include "exchange/VaskuXmlImport.h"
+
+#include <QRegularExpression>
+
+// The registration file is the fuzzer's seed: the reporting club with its
+// responsible person, a single rider of that club and a pair of a club named
+// in its head. Each case edits it where it shows the behaviour.
+class tst_VaskuXmlImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static QString wrongFormat()
+    {
+        return QStringLiteral("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es "
+                              "sich um eine <b>ViLo XML</b> Meldung.");
+    }
+
+    static QByteArray fixture()
+    {
+        QFile file(QFINDTESTDATA("../../fuzz/seeds/vaskuxml/full.xml"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray();
+        return file.readAll();
+    }
+
+    // The fixture with the replacements (from, to, from, to, ...), each of the
+    // first occurrence; empty when a text to replace is missing.
+    static QByteArray edited(const QStringList &edits)
+    {
+        QByteArray document = fixture();
+        for (int i = 0; i + 1 < edits.size(); i += 2) {
+            const QByteArray from = edits.at(i).toUtf8();
+            const int at = document.indexOf(from);
+            if (at < 0)
+                return QByteArray();
+            document.replace(at, from.size(), edits.at(i + 1).toUtf8());
+        }
+        return document;
+    }
+
+    QString write(const QByteArray &bytes, const QString &name = QStringLiteral("meldung.xml"))
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    static const Club *club(const VaskuXmlImport &reader, int id)
+    {
+        for (const Club &club : reader.clubs) {
+            if (club.ID == id)
+                return &club;
+        }
+        return nullptr;
+    }
+
+    static const Athlete *athlete(const VaskuXmlImport &reader, const QString &firstName)
+    {
+        for (const Athlete &athlete : reader.athletes) {
+            if (athlete.Vorname == firstName)
+                return &athlete;
+        }
+        return nullptr;
+    }
+
+    static QString sportler(const QString &firstName)
+    {
+        return QStringLiteral("<Sportler><Vorname>%1</Vorname><Nachname>Huber</Nachname></Sportler>").arg(firstName);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(!fixture().isEmpty());
+    }
+
+    void registrationIsRead()
+    {
+        RecordingResponder boxes;
+        VaskuXmlImport reader(write(fixture()));
+        QCOMPARE(reader.errorText, QString());
+        QVERIFY(reader.readAll());
+        QCOMPARE(reader.errorText, QString());
+        QCOMPARE(boxes.count(), 0);
+
+        // The reporting club first, with the responsible person as its contact.
+        QCOMPARE(reader.clubs.size(), 2);
+        const Club &reporting = reader.clubs.at(0);
+        QCOMPARE(reporting.Name, QStringLiteral("RV Musterstadt"));
+        QCOMPARE(reporting.contact.Vorname, QStringLiteral("Anna"));
+        QCOMPARE(reporting.contact.Nachname, QStringLiteral("Meier"));
+        QCOMPARE(reporting.contact.Str, QStringLiteral("Hauptstr. 1"));
+        QCOMPARE(reporting.contact.PLZ, QStringLiteral("12345"));
+        QCOMPARE(reporting.contact.Ort, QStringLiteral("Musterstadt"));
+        QCOMPARE(reporting.contact.Tel, QStringLiteral("0123 456"));
+        QCOMPARE(reporting.contact.Fax, QStringLiteral("0123 457"));
+        QCOMPARE(reporting.contact.Email, QStringLiteral("anna@example.org"));
+        const Club &neighbour = reader.clubs.at(1);
+        QCOMPARE(neighbour.Name, QStringLiteral("RSV Nachbarort"));
+        QCOMPARE(neighbour.Verband, QStringLiteral("BAY"));
+
+        QCOMPARE(reader.athletes.size(), 3);
+        const Athlete *lena = athlete(reader, "Lena");
+        QVERIFY(lena);
+        QCOMPARE(lena->Nachname, QStringLiteral("Sommer"));
+        QCOMPARE(lena->Lizense, QStringLiteral("10023456789"));
+        QCOMPARE(lena->Nation, QStringLiteral("GER"));
+        QCOMPARE(lena->birthDate, QDate(2008, 5, 17));
+        QCOMPARE(lena->gender, Geschlecht(2));
+        QCOMPARE(lena->PLZ, QStringLiteral("12345"));
+        QCOMPARE(lena->Ort, QStringLiteral("Musterstadt"));
+        QCOMPARE(lena->Str, QStringLiteral("Weg 2"));
+        QCOMPARE(lena->Tel, QStringLiteral("0123 99"));
+        QCOMPARE(lena->Email, QStringLiteral("lena@example.org"));
+        QCOMPARE(lena->Verein, reporting.ID);
+        const Athlete *max = athlete(reader, "Max");
+        QVERIFY(max);
+        QCOMPARE(max->Nation, QStringLiteral("AUT")); // from "LKZ"
+        QCOMPARE(max->gender, Geschlecht(1));
+        // Without club elements an athlete belongs to the club of its head.
+        QCOMPARE(max->Verein, neighbour.ID);
+
+        QCOMPARE(reader.competitors.size(), 2);
+        const ACCompetitorData &single = reader.competitors.at(0);
+        QCOMPARE(single.ID, 1);
+        QCOMPARE(single.clubID, reporting.ID);
+        QCOMPARE(single.name, QStringLiteral("Lena Sommer"));
+        QCOMPARE(single.getGender(), Geschlecht(2));
+        QCOMPARE(single.getAgeClass(), AK(3));
+        QCOMPARE(int(single.team.bestValue), 12345);
+        QCOMPARE(single.team.bestDate, QDate(2019, 4, 1));
+        QCOMPARE(single.getAthlete(0), lena->ID);
+        QCOMPARE(single.getAthlete(1), 0);
+        QCOMPARE(single.getFigure(0), QStringLiteral("1001a"));
+        QCOMPARE(single.getFigure(1), QStringLiteral("1002b"));
+        QCOMPARE(single.given, Punkte_t(4560));
+
+        const ACCompetitorData &pair = reader.competitors.at(1);
+        QCOMPARE(pair.ID, 2);
+        QCOMPARE(pair.clubID, neighbour.ID);
+        QCOMPARE(pair.getAthlete(0), max->ID);
+        QCOMPARE(pair.getAthlete(1), athlete(reader, "Eva")->ID);
+        QCOMPARE(pair.getFigure(29), QStringLiteral("2030a")); // "Reihenfolge" 30: the last slot
+
+        Competition competition;
+        QVERIFY(reader.readCompetition(competition));
+        QCOMPARE(competition.Name, QStringLiteral("Landesmeisterschaft"));
+        QCOMPARE(competition.Ort, QStringLiteral("Bad Xyz"));
+        QCOMPARE(competition.Veranstalter, QStringLiteral("RV Ausrichter"));
+        QCOMPARE(competition.Datum, QDate(2019, 5, 12));
+        QCOMPARE(reader.reglementYear(), 2021);
+    }
+
+    void readAllTwiceGivesTheSameLists()
+    {
+        VaskuXmlImport reader(write(fixture()));
+        QVERIFY(reader.readAll());
+        const TuvoDBList<Club> clubs = reader.clubs;
+        const TuvoDBList<Athlete> athletes = reader.athletes;
+        const TuvoDBList<ACCompetitorData> competitors = reader.competitors;
+        QVERIFY(reader.readAll());
+        QVERIFY(reader.clubs == clubs);
+        QVERIFY(reader.athletes == athletes);
+        QVERIFY(reader.competitors == competitors);
+    }
+
+    void reglementYear_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("year");
+        QTest::newRow("abc") << "<Hauptversion>abc</Hauptversion>" << 2006;
+        QTest::newRow("7") << "<Hauptversion>7</Hauptversion>" << 2006;
+        QTest::newRow("8") << "<Hauptversion>8</Hauptversion>" << 2008;
+        QTest::newRow("10") << "<Hauptversion>10</Hauptversion>" << 2012;
+        QTest::newRow("14") << "<Hauptversion>14</Hauptversion>" << 2017;
+        QTest::newRow("18") << "<Hauptversion>18</Hauptversion>" << 2025;
+        QTest::newRow("19") << "<Hauptversion>19</Hauptversion>" << 2026;
+        QTest::newRow("40") << "<Hauptversion>40</Hauptversion>" << 2026;
+        QTest::newRow("missing") << "" << 2017;
+    }
+
+    void reglementYear()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, year);
+        VaskuXmlImport reader(write(edited({ "<Hauptversion>16</Hauptversion>", version })));
+        QCOMPARE(reader.reglementYear(), year);
+    }
+
+    void foreignDocumentsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("entry list of the family (root Meldung)")
+            << edited({ "<Kunstradmeldung>", "<Meldung>", "</Kunstradmeldung>", "</Meldung>" });
+        QTest::newRow("document type declaring entities") << edited({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+            "<?xml version=\"1.0\"?><!DOCTYPE Kunstradmeldung [<!ENTITY a \"aaaaaaaa\">]>", "RV Ausrichter",
+            "&a;&a;" });
+        QTest::newRow("external entity") << edited({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+            "<?xml version=\"1.0\"?><!DOCTYPE Kunstradmeldung [<!ENTITY e "
+            "SYSTEM \"file:///etc/passwd\">]>",
+            "RV Ausrichter", "&e;" });
+    }
+
+    void foreignDocumentsAreRefused()
+    {
+        QFETCH(QByteArray, document);
+        RecordingResponder boxes;
+        VaskuXmlImport reader(write(document));
+        QCOMPARE(reader.errorText, wrongFormat());
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
+        QVERIFY(reader.clubs.isEmpty());
+        QVERIFY(reader.competitors.isEmpty());
+        Competition competition;
+        QVERIFY(!reader.readCompetition(competition));
+        QCOMPARE(competition.Veranstalter, QString());
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void unreadableFiles()
+    {
+        VaskuXmlImport missing(m_dir.filePath("missing.xml"));
+        QCOMPARE(missing.errorText, QStringLiteral("file couldn't be opened"));
+        QVERIFY(!missing.readAll());
+
+        // Beyond 32 MiB a file is not read at all.
+        QByteArray big = fixture();
+        big.replace("<Kunstradmeldung>", "<Kunstradmeldung><!--" + QByteArray(33 << 20, 'x') + "-->");
+        VaskuXmlImport tooLarge(write(big, "big.xml"));
+        QCOMPARE(tooLarge.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
+        QVERIFY(tooLarge.document.isNull());
+        QVERIFY(!tooLarge.readAll());
+    }
+
+    void syntaxErrorShowsTheBoxOnceAndReadingGoesOn()
+    {
+        RecordingResponder boxes;
+        VaskuXmlImport reader(write(edited({ "</Kunstradmeldung>", "</Kunstradmeldun>" })));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("VaskuXmlImport"));
+        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral(
+                     "Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>XML-Syntax-Error ")),
+            qPrintable(boxes.last().text));
+        QVERIFY(reader.errorText.contains(
+            QRegularExpression(QStringLiteral("^XML-Syntax-Error .* \\(line 73, column \\d+\\)$"))));
+
+        // Both starters stand before the broken end tag.
+        QVERIFY(reader.readAll());
+        QCOMPARE(reader.competitors.size(), 2);
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    void clubOfTheHead_data()
+    {
+        QTest::addColumn<QString>("clubElements");
+        QTest::addColumn<QString>("club");
+        QTest::addColumn<QString>("federation");
+        QTest::newRow("Verein wins over VereinStarter")
+            << "<Verein>RC Verein</Verein><VereinStarter>RSV Nachbarort</VereinStarter><Verband>BAY</Verband>"
+            << "RC Verein"
+            << "BAY";
+        QTest::newRow("VereinStarter with Verband")
+            << "<VereinStarter>RSV Nachbarort</VereinStarter><Verband>BAY</Verband>"
+            << "RSV Nachbarort"
+            << "BAY";
+        QTest::newRow("Verband alone is no club") << "<Verband>BAY</Verband>"
+                                                  << "RV Musterstadt"
+                                                  << "";
+        QTest::newRow("empty VereinStarter") << "<VereinStarter></VereinStarter><Verband>BAY</Verband>"
+                                             << "RV Musterstadt"
+                                             << "";
+        QTest::newRow("none: the reporting club") << ""
+                                                  << "RV Musterstadt"
+                                                  << "";
+    }
+
+    void clubOfTheHead()
+    {
+        QFETCH(QString, clubElements);
+        QFETCH(QString, club);
+        QFETCH(QString, federation);
+        VaskuXmlImport reader(write(
+            edited({ "<VereinStarter>RSV Nachbarort</VereinStarter>\n      <Verband>BAY</Verband>", clubElements })));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        const ACCompetitorData &pair = reader.competitors.at(1);
+        const Club *listed = this->club(reader, pair.clubID);
+        QVERIFY(listed);
+        QCOMPARE(listed->Name, club);
+        QCOMPARE(listed->Verband, federation);
+        // The pair's athletes, without club elements, belong to the same club.
+        QCOMPARE(athlete(reader, "Max")->Verein, pair.clubID);
+    }
+
+    void athleteOfAnotherClubMakesAJointStart()
+    {
+        VaskuXmlImport reader(
+            write(edited({ "<Vorname>Eva</Vorname>", "<Vorname>Eva</Vorname><Verein>RV Musterstadt</Verein>" })));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(athlete(reader, "Eva")->Verein, reader.clubs.at(0).ID);
+        QCOMPARE(athlete(reader, "Max")->Verein, reader.clubs.at(1).ID);
+        QCOMPARE(reader.competitors.at(1).clubID, 0);
+        QCOMPARE(reader.competitors.at(0).clubID, reader.clubs.at(0).ID);
+    }
+
+    void athletesWithoutClubFollowTheirHead_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        // No reporting club: the single rider's head names the first club of the list.
+        const QStringList common
+            = { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "", "<Disziplin>1er Schülerinnen U13</Disziplin>",
+                  "<Disziplin>1er Schülerinnen U13</Disziplin><Verein>RV Musterstadt</Verein>" };
+        QTest::newRow("head before the athletes") << edited(common);
+        // The head after its athletes counts for them just the same.
+        const QString head = "<Kopf>\n      <Disziplin>Zweier offene Klasse</Disziplin>\n      "
+                             "<VereinStarter>RSV Nachbarort</VereinStarter>\n      <Verband>BAY</Verband>\n      "
+                             "<Startername>Paar Nachbarort</Startername>\n    </Kopf>";
+        QTest::newRow("head after the athletes") << edited(QStringList(common)
+            << head << ""
+            << "<Uebungen>\n      <Uebung><Reihenfolge>30" << head + "<Uebungen>\n      <Uebung><Reihenfolge>30");
+    }
+
+    void athletesWithoutClubFollowTheirHead()
+    {
+        QFETCH(QByteArray, document);
+        VaskuXmlImport reader(write(document));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(reader.clubs.size(), 2);
+        const int neighbour = reader.clubs.at(1).ID;
+        QCOMPARE(reader.clubs.at(1).Name, QStringLiteral("RSV Nachbarort"));
+        QCOMPARE(athlete(reader, "Max")->Verein, neighbour);
+        QCOMPARE(athlete(reader, "Eva")->Verein, neighbour);
+        QCOMPARE(reader.competitors.at(1).clubID, neighbour);
+        QCOMPARE(reader.competitors.at(1).getAthlete(1), athlete(reader, "Eva")->ID);
+    }
+
+    void birthDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("1990-05-17") << "1990-05-17" << true;
+        QTest::newRow("17.05.1990") << "17.05.1990" << false;
+        QTest::newRow("1990-02-30") << "1990-02-30" << false;
+        QTest::newRow("1990-05") << "1990-05" << false;
+    }
+
+    void birthDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        VaskuXmlImport reader(write(edited({ "<Gebdat>1990-05-17</Gebdat>", "<Gebdat>" + text + "</Gebdat>" })));
+        QVERIFY(reader.readAll());
+        const Athlete *max = athlete(reader, "Max");
+        QCOMPARE(max->birthDate.isValid(), valid);
+        if (valid)
+            QCOMPARE(max->birthDate, QDate(1990, 5, 17));
+    }
+
+    void competitionChain()
+    {
+        // A date in another form: false, with the texts before it already taken.
+        VaskuXmlImport reader(write(edited({ "2019-05-12", "12.05.2019" })));
+        Competition competition;
+        QVERIFY(!reader.readCompetition(competition));
+        QCOMPARE(competition.Name, QStringLiteral("Landesmeisterschaft"));
+        QCOMPARE(competition.Ort, QStringLiteral("Bad Xyz"));
+        QCOMPARE(competition.Veranstalter, QStringLiteral("RV Ausrichter"));
+        QVERIFY(!competition.Datum.isValid());
+
+        // Without a name nothing is taken.
+        VaskuXmlImport nameless(
+            write(edited({ "<Wettbewerbsname>Landesmeisterschaft</Wettbewerbsname>", "" }), "b.xml"));
+        Competition untouched;
+        QVERIFY(!nameless.readCompetition(untouched));
+        QCOMPARE(untouched.Ort, QString());
+        QCOMPARE(untouched.Veranstalter, QString());
+    }
+
+    void seventhAthleteIsIgnored()
+    {
+        QStringList more;
+        for (const char *name : { "A", "B", "C", "D", "E" })
+            more << sportler(QString::fromLatin1(name));
+        VaskuXmlImport reader(write(edited({ "<Uebungen>\n      <Uebung><Reihenfolge>30",
+            more.join(QString()) + "<Uebungen>\n      <Uebung><Reihenfolge>30" })));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Warning: to many Sportler for.*Paar Nachbarort")));
+        QVERIFY(reader.readAll());
+        QCOMPARE(reader.athletes.size(), 8);
+        const ACCompetitorData &pair = reader.competitors.at(1);
+        QCOMPARE(pair.getAthlete(5), athlete(reader, "D")->ID);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(pair.getAthlete(i) != athlete(reader, "E")->ID);
+    }
+
+    void declaredPoints_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<int>("given");
+        QTest::newRow("inside Uebungen") << QStringList(
+            { "</Uebungen>\n    <Aufgestellt>45,60</Aufgestellt>", "<Aufgestellt>7,5</Aufgestellt></Uebungen>" })
+                                         << 750;
+        QTest::newRow("a direct one wins") << QStringList({ "</Uebungen>\n    <Aufgestellt>45,60</Aufgestellt>",
+            "<Aufgestellt>7,5</Aufgestellt></Uebungen><Aufgestellt>45,60</Aufgestellt>" })
+                                           << 4560;
+        QTest::newRow("without Uebungen")
+            << QStringList({ "<Uebung><Reihenfolge>1</Reihenfolge><Nr>1001a</Nr></Uebung>", "",
+                   "<Uebung><Reihenfolge>2</Reihenfolge><Nr>1002b</Nr></Uebung>", "", "<Uebungen>", "",
+                   "</Uebungen>\n    <Aufgestellt>45,60", "<Aufgestellt>45,60" })
+            << 4560;
+    }
+
+    void declaredPoints()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(int, given);
+        VaskuXmlImport reader(write(edited(edits)));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(reader.competitors.at(0).given, Punkte_t(given));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("error");
+        const QString first = "<Reihenfolge>1</Reihenfolge>";
+        QTest::newRow("Reihenfolge 0") << QStringList({ first, "<Reihenfolge>0</Reihenfolge>" })
+                                       << "ungültige Übungsanzahl";
+        QTest::newRow("Reihenfolge 31") << QStringList({ first, "<Reihenfolge>31</Reihenfolge>" })
+                                        << "ungültige Übungsanzahl";
+        QTest::newRow("Reihenfolge x") << QStringList({ first, "<Reihenfolge>x</Reihenfolge>" })
+                                       << "ungültige Übungsanzahl";
+        QTest::newRow("no Reihenfolge") << QStringList({ first, "" }) << "keine laufende Nummer";
+        QTest::newRow("position twice") << QStringList({ "<Reihenfolge>2</Reihenfolge>", first })
+                                        << "Übung doppelt definiert";
+        QTest::newRow("no Nr") << QStringList({ "<Nr>1001a</Nr>", "" }) << "keine Übungs Nummer";
+        QTest::newRow("Nr of another discipline")
+            << QStringList({ "<Nr>1002b</Nr>", "<Nr>2002b</Nr>" }) << "ungültige Ügungsnummer";
+        QTest::newRow("no Aufgestellt") << QStringList({ "<Aufgestellt>45,60</Aufgestellt>", "" })
+                                        << "keine aufgestellten Punkte";
+        QTest::newRow("Sportler with a first name only")
+            << QStringList({ "<Nachname>Sommer</Nachname>", "", "<UCIId>100 234 567 89</UCIId>", "" })
+            << "nicht decodierbare Sporter data";
+        QTest::newRow("no club at all") << QStringList({ "<VereinMeldung>RV Musterstadt</VereinMeldung>", "",
+            "<VereinStarter>RSV Nachbarort</VereinStarter>", "" })
+                                        << "kein Verein gefunden";
+        // The error text stays as it was: here empty.
+        QTest::newRow("Kopf without Disziplin")
+            << QStringList({ "<Disziplin>1er Schülerinnen U13</Disziplin>", "" }) << "";
+    }
+
+    void failures()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(QString, error);
+        const QByteArray document = edited(edits);
+        QVERIFY(!document.isEmpty());
+        VaskuXmlImport reader(write(document));
+        QVERIFY(!reader.readAll());
+        QCOMPARE(reader.errorText, error);
+    }
+
+    void onlyUciIdReadsAnAthlete()
+    {
+        VaskuXmlImport reader(write(edited({ "<Vorname>Lena</Vorname>", "", "<Nachname>Sommer</Nachname>", "" })));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(reader.competitors.at(0).getAthlete(0), reader.athletes.at(0).ID);
+        QCOMPARE(reader.athletes.at(0).Lizense, QStringLiteral("10023456789"));
+    }
+
+    void bestBeyondTheFieldIsCapped()
+    {
+        VaskuXmlImport reader(write(edited({ "<PunkteBestleistung>123,45", "<PunkteBestleistung>700" })));
+        QVERIFY(reader.readAll());
+        QCOMPARE(int(reader.competitors.at(0).team.bestValue), 65535);
+    }
+
+    void starterInOtherCaseIsIgnored()
+    {
+        VaskuXmlImport reader(
+            write(edited({ "<Starter>\n    <Kopf>\n      <Disziplin>1er", "<starter>\n    <Kopf>\n      <Disziplin>1er",
+                "</Aufgestellt>\n  </Starter>\n  <Starter>", "</Aufgestellt>\n  </starter>\n  <Starter>" })));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(reader.competitors.size(), 1);
+        QCOMPARE(reader.competitors.at(0).ID, 1);
+        QCOMPARE(reader.competitors.at(0).name, QStringLiteral("Paar Nachbarort"));
+    }
+};
+
+ZELMO_TEST_MAIN(tst_VaskuXmlImport)
+#include "tst_VaskuXmlImport.moc"
