@@ -12,9 +12,6 @@
 
 namespace {
 
-// A personal best is kept in an unsigned 16-bit field of hundredths.
-constexpr Punkte_t MaxBest = 65535;
-
 // Athletes stand in rows 3 to 8, exercises in 30 rows of columns A and B.
 constexpr int FirstAthleteRow = 2;
 constexpr int LastAthleteRow = 7;
@@ -298,15 +295,8 @@ void CahkImport::readDiscipline(ACCompetitorData &competitor) const
     }
 
     const QString best = text("G3");
-    if (!best.isEmpty()) {
-        // The field holds 0 to 655,35: a value beyond would wrap into another one.
-        Punkte_t points = parsePunkte(best);
-        if (points < 0 || points > MaxBest) {
-            qDebug() << "personal best out of range:" << best;
-            points = qBound(0, points, MaxBest);
-        }
-        competitor.team.bestValue = quint16(points);
-    }
+    if (!best.isEmpty())
+        competitor.team.bestValue = bestPoints(best);
 }
 
 bool CahkImport::readFigures(ACCompetitorData &competitor)

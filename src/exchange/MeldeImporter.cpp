@@ -3,6 +3,7 @@
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "exchange/ExchangeLog.h"
+#include "db/Punkte.h"
 
 #include <QDebug>
 
@@ -10,6 +11,16 @@ MeldeImporter::MeldeImporter(const QString &fileName) : AddressImport(fileName)
 { }
 
 MeldeImporter::~MeldeImporter() = default;
+
+quint16 MeldeImporter::bestPoints(const QString &text)
+{
+    constexpr Punkte_t MaxBest = 65535;
+    const Punkte_t value = parsePunkte(text);
+    if (value >= 0 && value <= MaxBest)
+        return quint16(value);
+    qDebug() << "personal best out of range:" << text;
+    return quint16(qBound(0, value, MaxBest));
+}
 
 bool MeldeImporter::readAll()
 {

@@ -48,6 +48,11 @@ protected:
      * nothing changed) when they differ.
      */
     bool mergeCompetitor(const ACCompetitorData &competitor);
+    /**
+     * Personal-best points from a text, in the 16-bit field of hundredths:
+     * a value beyond 0 to 655,35 is capped (and logged) instead of wrapping.
+     */
+    static quint16 bestPoints(const QString &text);
 
 private:
     // Position of the first listed competitor of each ID.

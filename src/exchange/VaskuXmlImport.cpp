@@ -10,9 +10,6 @@
 
 namespace {
 
-// A personal best is kept in an unsigned 16-bit field of hundredths.
-constexpr Punkte_t MaxBest = 65535;
-
 // A competitor rides with at most six regular athletes.
 constexpr int MaxAthletes = 6;
 
@@ -344,13 +341,7 @@ bool VaskuXmlImport::readCompetitorHead(const QDomElement &head, ACCompetitorDat
     if (!best.isNull()) {
         const QDomElement points = findElement(QStringLiteral("PunkteBestleistung"), best);
         if (!points.isNull()) {
-            // The field holds 0 to 655,35: a value beyond would wrap into another one.
-            Punkte_t value = parsePunkte(points.text());
-            if (value < 0 || value > MaxBest) {
-                qDebug() << "Bestleistung out of range:" << points.text();
-                value = qBound(0, value, MaxBest);
-            }
-            competitor.team.bestValue = quint16(value);
+            competitor.team.bestValue = bestPoints(points.text());
         }
         const QDomElement date = findElement(QStringLiteral("DatumBestleistung"), best);
         if (!date.isNull())

@@ -15,9 +15,6 @@
 
 namespace {
 
-// A personal best is kept in an unsigned 16-bit field of hundredths.
-constexpr Punkte_t MaxBest = 65535;
-
 // A logo of a club is a small picture; its text is not decoded beyond this.
 constexpr int MaxLogoText = 4 * 1024 * 1024;
 
@@ -406,13 +403,7 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
     if (!best.isNull()) {
         const QDomElement points = findElement(QStringLiteral("Punkte"), best);
         if (!points.isNull()) {
-            // The field holds 0 to 655,35: a value beyond would wrap into another one.
-            Punkte_t value = parsePunkte(points.text());
-            if (value < 0 || value > MaxBest) {
-                qCDebug(zelmoExchange) << "Bestleistung out of range:" << points.text();
-                value = qBound(0, value, MaxBest);
-            }
-            competitor.team.bestValue = quint16(value);
+            competitor.team.bestValue = bestPoints(points.text());
         }
         const QDomElement date = findElement(QStringLiteral("Datum"), best);
         if (!date.isNull()) {
