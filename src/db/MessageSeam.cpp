@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPushButton>
 
 namespace {
 
@@ -12,6 +13,17 @@ MessageSeam::Responder &responderSlot()
 {
     static MessageSeam::Responder responder;
     return responder;
+}
+
+MessageSeam::ChoiceResponder &choiceSlot()
+{
+    static MessageSeam::ChoiceResponder responder;
+    return responder;
+}
+
+bool hasDesktop()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 } // namespace
@@ -22,9 +34,17 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
         return responderSlot()(request);
 
     // Without a widget application (a tool, a service) there is nobody to ask.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    if (!hasDesktop()) {
         qCDebug(zelmoDb) << request.text;
         return request.defaultButton;
+    }
+    if (request.kind == MessageRequest::About) {
+        QMessageBox::about(parent, request.title, request.text);
+        return QMessageBox::Ok;
+    }
+    if (request.kind == MessageRequest::AboutQt) {
+        QMessageBox::aboutQt(parent, request.title);
+        return QMessageBox::Ok;
     }
 
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
@@ -37,6 +57,28 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
     box.exec();
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
     return chosen;
+}
+
+int MessageSeam::choose(const MessageRequest &request, QWidget *parent)
+{
+    if (choiceSlot())
+        return choiceSlot()(request);
+    if (!hasDesktop()) {
+        qDebug() << request.text;
+        return -1;
+    }
+
+    QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, parent);
+    box.setTextFormat(request.format);
+    QList<QAbstractButton *> buttons;
+    for (const MessageButton &own : request.ownButtons) {
+        QPushButton *button = box.addButton(own.text, own.role);
+        if (!own.icon.isNull())
+            button->setIcon(own.icon);
+        buttons.append(button);
+    }
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
 }
 
 void MessageSeam::setResponder(Responder responder)
@@ -52,4 +94,14 @@ bool MessageSeam::hasResponder()
 MessageSeam::Responder MessageSeam::responder()
 {
     return responderSlot();
+}
+
+void MessageSeam::setChoiceResponder(ChoiceResponder responder)
+{
+    choiceSlot() = std::move(responder);
+}
+
+MessageSeam::ChoiceResponder MessageSeam::choiceResponder()
+{
+    return choiceSlot();
 }

@@ -2,8 +2,13 @@
 
 #include "TestFailure.h"
 
-RecordingResponder::RecordingResponder() : m_previous(MessageSeam::responder())
+RecordingResponder::RecordingResponder()
+    : m_previous(MessageSeam::responder()), m_previousChoice(MessageSeam::choiceResponder())
 {
+    MessageSeam::setChoiceResponder([this](const MessageRequest &request) {
+        requests.append(request);
+        return m_choices.isEmpty() ? -1 : m_choices.takeFirst();
+    });
     MessageSeam::setResponder([this](const MessageRequest &request) {
         requests.append(request);
         if (!m_answers.isEmpty())
@@ -15,6 +20,7 @@ RecordingResponder::RecordingResponder() : m_previous(MessageSeam::responder())
 RecordingResponder::~RecordingResponder()
 {
     MessageSeam::setResponder(m_previous);
+    MessageSeam::setChoiceResponder(m_previousChoice);
 }
 
 void RecordingResponder::answer(std::initializer_list<QMessageBox::StandardButton> buttons)
@@ -23,8 +29,18 @@ void RecordingResponder::answer(std::initializer_list<QMessageBox::StandardButto
         m_answers.append(button);
 }
 
+void RecordingResponder::choose(std::initializer_list<int> indexes)
+{
+    for (int index : indexes)
+        m_choices.append(index);
+}
+
 void installUnexpectedBoxGuard()
 {
+    MessageSeam::setChoiceResponder([](const MessageRequest &request) {
+        failTest(QStringLiteral("unexpected message box: ") + request.title + QStringLiteral(": ") + request.text);
+        return -1;
+    });
     MessageSeam::setResponder([](const MessageRequest &request) {
         failTest(QStringLiteral("unexpected message box: ") + request.title + QStringLiteral(": ") + request.text);
         return request.defaultButton;

@@ -8,8 +8,9 @@
 /**
  * Answers every message box of the code under test while it lives: records
  * each request and answers with the next queued button, or with the box's
- * default button when the queue is empty. On destruction the responder that
- * was installed before it is back.
+ * default button when the queue is empty. A box with buttons of its own gets
+ * the next queued index, or -1 (closed without a button) when none is queued.
+ * On destruction the responders that were installed before it are back.
  */
 class RecordingResponder
 {
@@ -20,6 +21,8 @@ public:
 
     /** Queues the answers for the next boxes, in order. */
     void answer(std::initializer_list<QMessageBox::StandardButton> buttons);
+    /** Queues the indexes of the own buttons clicked in the next boxes that bring their own. */
+    void choose(std::initializer_list<int> indexes);
 
     QList<MessageRequest> requests;
     int count() const { return requests.size(); }
@@ -28,7 +31,9 @@ public:
 
 private:
     QList<QMessageBox::StandardButton> m_answers;
+    QList<int> m_choices;
     MessageSeam::Responder m_previous;
+    MessageSeam::ChoiceResponder m_previousChoice;
 };
 
 /**
