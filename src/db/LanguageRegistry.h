@@ -40,6 +40,8 @@ public:
      */
     const LanguagePack &loadLanguage(const QString &code, const QString &fallback);
 
+    /** The folder the packs were found in; empty for the working directory. */
+    const QString &scannedFolder() const { return baseFolder; }
     /** The path of a file inside the folder of a scanned pack. */
     QString packFile(const LanguagePack &pack, const QString &fileName) const;
     /** The language code that nation speaks, empty for nations without a pack of their own. */

@@ -23,12 +23,7 @@ struct MessageButton
 struct MessageRequest
 {
     /** An about box shows the window's icon; the box about Qt has Qt's own title and text. */
-    enum Kind
-    {
-        Plain,
-        About,
-        AboutQt
-    };
+    enum Kind { Plain, About, AboutQt };
     Kind kind = Plain;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString title;

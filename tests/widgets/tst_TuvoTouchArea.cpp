@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -217,8 +217,8 @@ void TestTuvoTouchArea::arrowKeysReachTheWindowOnlyWithoutBar_data()
 
     const QList<int> all { Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right };
     QTest::newRow("content fits") << QSize(200, 100) << all;
-    QTest::newRow("taller than the screen") << QSize(200, availableSize().height() * 2)
-                                            << QList<int> { Qt::Key_Left, Qt::Key_Right };
+    QTest::newRow("taller than the screen")
+        << QSize(200, availableSize().height() * 2) << QList<int> { Qt::Key_Left, Qt::Key_Right };
 }
 
 void TestTuvoTouchArea::arrowKeysReachTheWindowOnlyWithoutBar()

@@ -3,6 +3,7 @@
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "rulebook/views/RulebookViewsLog.h"
+#include "widgets/ExternalLink.h"
 #include "widgets/IconTable.h"
 
 #include <QDebug>
@@ -43,12 +44,6 @@ const qint64 kPeekBytes = 1024;
 
 const char *const kOnlineKey = "ReglementBrowser/onlineAddress";
 const char *const kDefaultOnline = "https://www.zelmotronvelt.example/reglement/";
-
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
 
 QToolButton *iconButton(int icon, QWidget *parent, const char *name)
 {
@@ -150,18 +145,7 @@ void ReglementBrowser::setOnlineAddress(const QString &address)
 
 bool ReglementBrowser::isAllowedExternal(const QUrl &url)
 {
-    if (isWebAddress(url))
-        return !url.host().isEmpty();
-    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
-        return false;
-    // A file address with a host names a share on another machine, not a local file.
-    if (!url.host().isEmpty() && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-        return false;
-    static const QStringList allowed { QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
-        QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("svg"), QStringLiteral("mp4"),
-        QStringLiteral("webm"), QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("txt") };
-    const QString suffix = QFileInfo(url.toLocalFile()).suffix().toLower();
-    return allowed.contains(suffix);
+    return isAllowedExternalLink(url);
 }
 
 void ReglementBrowser::languageChanged()
