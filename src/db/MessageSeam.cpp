@@ -64,7 +64,7 @@ int MessageSeam::choose(const MessageRequest &request, QWidget *parent)
     if (choiceSlot())
         return choiceSlot()(request);
     if (!hasDesktop()) {
-        qDebug() << request.text;
+        qCDebug(zelmoDb) << request.text;
         return -1;
     }
 

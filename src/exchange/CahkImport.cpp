@@ -5,6 +5,7 @@
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/ExcelReader.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 
@@ -74,7 +75,7 @@ CahkImport::CahkImport(const QString &fileName) : MeldeImporter(fileName)
     reader->selectSheet(0);
     const QString version = text("A1");
     newLayout = version.compare(QLatin1String("2020b"), Qt::CaseInsensitive) == 0 || stringToInt(version) > 2020;
-    qDebug() << "CAHK form" << version << (newLayout ? "(2020 layout)" : "(older layout)");
+    qCDebug(zelmoExchange) << "CAHK form" << version << (newLayout ? "(2020 layout)" : "(older layout)");
 }
 
 CahkImport::~CahkImport() = default;
@@ -312,7 +313,8 @@ bool CahkImport::readFigures(ACCompetitorData &competitor)
         const QString sequence = text(row, 0);
         const int number = sequence.isEmpty() ? 0 : stringToInt(sequence);
         if (number < 1 || number > ExerciseRows) {
-            qDebug() << "exercise row" << row + 1 << "of" << reader->currentSheetName() << "numbered" << sequence;
+            qCDebug(zelmoExchange) << "exercise row" << row + 1 << "of" << reader->currentSheetName() << "numbered"
+                                   << sequence;
             errorText = tr("ungültige Übungsanzahl");
             return false;
         }
@@ -350,8 +352,8 @@ bool CahkImport::readCompetitors()
             athlete.gender = competitor.getGender();
             const int athleteId = findAthleteId(athlete);
             if (athleteId == 0) {
-                qWarning() << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                           << "VereinID=" << clubId;
+                qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                         << "VereinID=" << clubId;
                 errorText = tr("invalid Sporter reference");
                 return false;
             }

@@ -1,6 +1,7 @@
 #include "exchange/EntryXmlFile.h"
 
 #include "db/MessageSeam.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
@@ -27,7 +28,7 @@ EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limi
     if (file.size() <= limit)
         content = readUpTo(file, limit);
     if (file.size() > limit || content.size() > limit) {
-        qWarning() << "entry list refused:" << fileName << "of" << file.size() << "bytes";
+        qCWarning(zelmoExchange) << "entry list refused:" << fileName << "of" << file.size() << "bytes";
         content.clear();
         return TooLarge;
     }
@@ -67,7 +68,7 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
     syntaxError.clear();
     const QString refused = refusal(content);
     if (!refused.isEmpty()) {
-        qWarning() << "entry list refused:" << refused;
+        qCWarning(zelmoExchange) << "entry list refused:" << refused;
         document.clear();
         return Refused;
     }

@@ -151,7 +151,8 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                     *found = better;
                     ++updated;
                 } else {
-                    qCWarning(zelmoExchange) << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+                    qCWarning(zelmoExchange)
+                        << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
                 }
             } else {
                 ++identical;

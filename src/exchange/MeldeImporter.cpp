@@ -2,8 +2,8 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
-#include "exchange/ExchangeLog.h"
 #include "db/Punkte.h"
+#include "exchange/ExchangeLog.h"
 
 #include <QDebug>
 
@@ -18,7 +18,7 @@ quint16 MeldeImporter::bestPoints(const QString &text)
     const Punkte_t value = parsePunkte(text);
     if (value >= 0 && value <= MaxBest)
         return quint16(value);
-    qDebug() << "personal best out of range:" << text;
+    qCDebug(zelmoExchange) << "personal best out of range:" << text;
     return quint16(qBound(0, value, MaxBest));
 }
 

@@ -4,6 +4,7 @@
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
@@ -168,7 +169,7 @@ int VaskuXmlImport::starterClubId(const QDomElement &starter, Club &club)
             continue;
         const int id = findClubId(club);
         if (id == 0) {
-            qWarning() << "unknown Verein: " << club.Name;
+            qCWarning(zelmoExchange) << "unknown Verein: " << club.Name;
             errorText = tr("unbekannter Verein");
         }
         return id;
@@ -307,15 +308,15 @@ bool VaskuXmlImport::readCompetitors()
             }
             const int athleteId = findAthleteId(athlete);
             if (athleteId == 0) {
-                qWarning() << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                           << "VereinID=" << athlete.Verein;
+                qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                         << "VereinID=" << athlete.Verein;
                 errorText = tr("invalid Sporter reference");
                 return false;
             }
             if (count < MaxAthletes)
                 competitor.setAthlete(count++, athleteId);
             else
-                qWarning() << "Warning: to many Sportler for " << competitor.name;
+                qCWarning(zelmoExchange) << "Warning: to many Sportler for " << competitor.name;
         }
 
         if (!readExercises(starter, competitor))
@@ -379,7 +380,7 @@ bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData 
             return false;
         }
         if (!competitor.setFigure(slot, number.text())) {
-            qDebug() << "exercise refused:" << slot << number.text();
+            qCDebug(zelmoExchange) << "exercise refused:" << slot << number.text();
             errorText = tr("ungültige Ügungsnummer");
             return false;
         }
@@ -420,6 +421,6 @@ int VaskuXmlImport::reglementYear()
 {
     const QDomElement version = findElement(QStringLiteral("Hauptversion"), document);
     const int year = version.isNull() ? 2017 : yearOfVersion(stringToInt(version.text()));
-    qDebug() << "Reglement-Version: " << version.text() << " --> " << year;
+    qCDebug(zelmoExchange) << "Reglement-Version: " << version.text() << " --> " << year;
     return year;
 }

@@ -4,8 +4,8 @@
 #include "db/Competition.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
-#include "exchange/ExchangeLog.h"
 #include "exchange/EntryXmlFile.h"
+#include "exchange/ExchangeLog.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>

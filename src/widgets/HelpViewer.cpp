@@ -4,6 +4,7 @@
 #include "db/TuvoUtil.h"
 #include "widgets/ExternalLink.h"
 #include "widgets/IconTable.h"
+#include "widgets/WidgetsLog.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -111,7 +112,7 @@ QStringList HelpViewer::searchPaths()
 void HelpViewer::setSource(const QString &file)
 {
     HelpViewer *viewer = instance();
-    qDebug().noquote() << "HelpViewer::setSource" << file;
+    qCDebug(zelmoWidgets).noquote() << "HelpViewer::setSource" << file;
     viewer->m_browser->setSearchPaths(searchPaths());
     viewer->m_browser->setSource(QUrl(file));
 }
@@ -182,7 +183,7 @@ void HelpViewer::checkAnchorClicked(const QUrl &anchor)
     if (isAllowedExternalLink(target))
         QDesktopServices::openUrl(target);
     else
-        qDebug().noquote() << "HelpViewer: refused to hand to the desktop:" << target.toString();
+        qCDebug(zelmoWidgets).noquote() << "HelpViewer: refused to hand to the desktop:" << target.toString();
 }
 
 void HelpViewer::reloadPage(const QString &file)
@@ -194,7 +195,7 @@ void HelpViewer::reloadPage(const QString &file)
 void HelpViewer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        qDebug().noquote() << "HelpViewer::changeEvent" << currentLanguage().code;
+        qCDebug(zelmoWidgets).noquote() << "HelpViewer::changeEvent" << currentLanguage().code;
         const QString file = m_browser->source().path();
         // Through "dummy" first: the browser would otherwise resolve the same
         // name against the folder it came from instead of the new language's.
