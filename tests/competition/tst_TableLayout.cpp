@@ -85,14 +85,14 @@ QStringList teams()
                  "ak CHAR,r1 INTEGER,r2 INTEGER,Email VARCHAR(32)");
 }
 
-/** Table starter with figure slots u0 ... u(slots - 1), then teamID when asked. */
-QStringList starter(int slots, bool teamId)
+/** Table starter with figure slotCount u0 ... u(slotCount - 1), then teamID when asked. */
+QStringList starter(int slotCount, bool teamId)
 {
     QStringList columns
         = split("ID INTEGER PRIMARY KEY,Verein INTEGER,WbName VARCHAR(32),s0 INTEGER,s1 INTEGER,"
                 "s2 INTEGER,s3 INTEGER,s4 INTEGER,s5 INTEGER,Prufsumme INTEGER,PbDatum INTEGER,"
                 "PbOrt VARCHAR(32),m_w CHAR,Diszi CHAR,AK CHAR,Bestleistung INTEGER,aufgestellt INTEGER");
-    for (int i = 0; i < slots; ++i)
+    for (int i = 0; i < slotCount; ++i)
         columns.append(QStringLiteral("u%1 CHAR(8)").arg(i));
     if (teamId)
         columns.append(QStringLiteral("teamID INTEGER"));
