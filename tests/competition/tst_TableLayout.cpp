@@ -85,7 +85,7 @@ QStringList teams()
                  "ak CHAR,r1 INTEGER,r2 INTEGER,Email VARCHAR(32)");
 }
 
-/** Table starter with figure slotCount u0 ... u(slotCount - 1), then teamID when asked. */
+/** Table starter with figure slots u0 ... u(slotCount - 1), then teamID when asked. */
 QStringList starter(int slotCount, bool teamId)
 {
     QStringList columns
@@ -194,8 +194,8 @@ void TestTableLayout::upgradeReachesTheStoredLayout_data()
     QTest::addColumn<QStringList>("older");
     QTest::addColumn<QStringList>("upgraded");
 
-    QTest::newRow("vereine without nation and logo") << "vereine" << vereine().mid(0, 11) << vereine();
-    QTest::newRow("vereine without logo") << "vereine" << vereine().mid(0, 12) << vereine();
+    QTest::newRow("vereine without nation and logo") << "vereine" << QStringList(vereine().mid(0, 11)) << vereine();
+    QTest::newRow("vereine without logo") << "vereine" << QStringList(vereine().mid(0, 12)) << vereine();
 
     // Columns added by ALTER keep the type spelling of their upgrade.
     QStringList sportler = sportlerUpTo("Email");
@@ -206,18 +206,20 @@ void TestTableLayout::upgradeReachesTheStoredLayout_data()
              << "Attributes VARCHAR (32)";
     QTest::newRow("sportler of athletes only") << "sportler" << sportlerUpTo("Email") << sportler;
     QStringList withNation = sportlerUpTo("Nation");
-    QTest::newRow("sportler without language") << "sportler" << withNation << withNation + sportler.mid(13);
+    QTest::newRow("sportler without language")
+        << "sportler" << withNation << QStringList(withNation + sportler.mid(13));
     QTest::newRow("sportler without attributes")
         << "sportler" << sportlerUpTo("EmergencyPhone") << sportlerUpTo("Attributes");
 
-    QTest::newRow("Teams without gender to e-mail") << "Teams" << teams().mid(0, 13) << teams();
-    QTest::newRow("Teams without e-mail") << "Teams" << teams().mid(0, 17) << teams();
+    QTest::newRow("Teams without gender to e-mail") << "Teams" << QStringList(teams().mid(0, 13)) << teams();
+    QTest::newRow("Teams without e-mail") << "Teams" << QStringList(teams().mid(0, 17)) << teams();
 
     QTest::newRow("starter with 28 figures") << "starter" << starter(28, false) << starter(30, true);
     QTest::newRow("starter without team") << "starter" << starter(30, false) << starter(30, true);
 
     QTest::newRow("wertung with 28 rows")
-        << "wertung" << wertung(28, false, 0, 0) << wertung(28, false, 0, 0) + wertung(30, true, 9, 0).mid(12 + 28 * 5);
+        << "wertung" << wertung(28, false, 0, 0)
+        << QStringList(wertung(28, false, 0, 0) + wertung(30, true, 9, 0).mid(12 + 28 * 5));
     QTest::newRow("wertung without tactical marks") << "wertung" << wertung(30, true, 0, 0) << wertung(30, true, 9, 0);
     QTest::newRow("wertung with five tactical entries")
         << "wertung" << wertung(30, true, 5, 5) << wertung(30, true, 9, 5);

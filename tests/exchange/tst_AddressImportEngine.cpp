@@ -1,6 +1,8 @@
 #include "DataFile.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
+
+#include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
 #include "db/Federations.h"
@@ -443,6 +445,7 @@ private slots:
         DataFile file;
         QVERIFY(file.db.exec(
             QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'voll'); END;").arg(trigger)));
+        announceSqlFailures();
         ScriptedReader reader;
         reader.fileClubs << fileClub(-1, QStringLiteral("RV Alpha")) << fileClub(-2, QStringLiteral("RV Beta"))
                          << fileClub(-3, QStringLiteral("RV Gamma"));

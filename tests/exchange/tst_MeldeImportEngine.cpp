@@ -287,6 +287,7 @@ private slots:
         }
         // A team is written whole, also back: as a row that replaces the stored one.
         QVERIFY(file.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Teams BEGIN SELECT RAISE(ABORT, 'voll'); END;"));
+        announceSqlFailures();
         Entry entry = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Vier"), { "A", "B", "C", "D" });
         entry.teamMail = QStringLiteral("vier@example.org");
         entry.bestDate = QStringLiteral("02.06.2025");
