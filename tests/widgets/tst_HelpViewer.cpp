@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 
@@ -61,6 +62,7 @@ private slots:
     void linksToTheDesktopAreChecked();
     void languageLinkReloadsThePage();
     void showHelpRestoresTheWindow();
+    void demoHelpHasTheAnchors();
 
 private:
     QTemporaryDir m_packs;
@@ -265,6 +267,39 @@ void TestHelpViewer::showHelpRestoresTheWindow()
     viewer->close();
     QVERIFY(!viewer->isVisible());
     QCOMPARE(HelpViewer::existing(), viewer);
+}
+
+void TestHelpViewer::demoHelpHasTheAnchors()
+{
+    // The help text the build puts into the demo pack "DE".
+    const QString demo = QFINDTESTDATA("../../tools/help/TrainingHelp.html");
+    QVERIFY(!demo.isEmpty());
+    HelpViewer::setSource(QFileInfo(demo).absoluteFilePath());
+    HelpViewer *viewer = HelpViewer::existing();
+    viewer->resize(640, 700);
+    HelpViewer::showHelp(QString());
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    QVERIFY(browser()->toPlainText().contains(QStringLiteral("ZelmoTronvelt")));
+
+    // Each window's help anchor is in the page: showing it scrolls the page there.
+    const char *anchors[] = { "ZelmoTronvelt - Qt", "WertungDialog", "ACSheetEdit", "SportlerEdit", "VereinEdit" };
+    int previous = -1;
+    for (const char *anchor : anchors) {
+        QVERIFY2(
+            browser()->document()->toHtml().contains(QStringLiteral("name=\"%1\"").arg(QLatin1String(anchor))), anchor);
+        HelpViewer::showHelp(anchor);
+        const int position = browser()->verticalScrollBar()->value();
+        QVERIFY2(position >= previous, anchor);
+        previous = position;
+    }
+    QVERIFY(previous > 0);
+
+    // Set ZELMO_SCREENSHOTS to a folder to look at the window (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    HelpViewer::showHelp("WertungDialog");
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(viewer->grab().save(folder + QStringLiteral("/HelpViewer.png")));
+    viewer->close();
 }
 
 ZELMO_TEST_MAIN(TestHelpViewer)

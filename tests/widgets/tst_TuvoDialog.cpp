@@ -129,6 +129,7 @@ private slots:
     void acceptedPrintPaintsThePages();
     void previewPaintsThroughTheDialog();
     void helpOpensTheViewer();
+    void fullButtonBarAsTheUserSeesIt();
 };
 
 void TestTuvoDialog::windowKind()
@@ -404,6 +405,29 @@ void TestTuvoDialog::helpOpensTheViewer()
     QVERIFY(HelpViewer::existing());
     QVERIFY(HelpViewer::existing()->isVisible());
     HelpViewer::existing()->close();
+}
+
+void TestTuvoDialog::fullButtonBarAsTheUserSeesIt()
+{
+    EditorDialog dialog(nullptr, 0x3f);
+    dialog.first->setText(QStringLiteral("Anna Beispiel"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Help stands above the bar beside discard; all seven are on screen, none overlaps another.
+    QList<QRect> seen;
+    for (const char *name : { "print", "preview", "test", "discard", "help", "save", "close" }) {
+        QPushButton *shown = button(&dialog, name);
+        QVERIFY2(shown->isVisible(), name);
+        const QRect area(shown->mapTo(&dialog, QPoint(0, 0)), shown->size());
+        QVERIFY2(dialog.rect().contains(area), name);
+        for (const QRect &other : seen)
+            QVERIFY2(!other.intersects(area), name);
+        seen.append(area);
+    }
+    QVERIFY(button(&dialog, "help")->y() < button(&dialog, "close")->y());
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(dialog.grab().save(folder + QStringLiteral("/TuvoDialog.png")));
 }
 
 ZELMO_TEST_MAIN(TestTuvoDialog)

@@ -1,0 +1,216 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "ModalDriver.h"
+#include "app/LanguageDialog.h"
+#include "db/LanguageRegistry.h"
+#include "db/TuvoProps.h"
+#include "helper_AppFixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+QStringList buttonCodes(const LanguageDialog &dialog)
+{
+    QStringList codes;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->property("LANG").isValid())
+            codes.append(button->property("LANG").toString());
+    }
+    return codes;
+}
+
+QPushButton *languageButton(const LanguageDialog &dialog, const QString &code)
+{
+    return dialog.findChild<QPushButton *>(QStringLiteral("lang_") + code);
+}
+
+} // namespace
+
+class TestLanguageDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void oneButtonPerPack_data();
+    void oneButtonPerPack();
+    void translatedPackAsksNothing();
+    void untranslatedPackAsksForTheFallback_data();
+    void untranslatedPackAsksForTheFallback();
+    void sameLanguageAgainJustCloses();
+    void noPackShowsTheNotice();
+    void dialogsAsTheUserSeesThem();
+
+private:
+    std::unique_ptr<DataFile> m_file;
+    std::unique_ptr<PackFolder> m_packs;
+};
+
+void TestLanguageDialog::initTestCase()
+{
+    m_file = std::make_unique<DataFile>();
+    QVERIFY(m_file->opened);
+    TuvoProps::instance()->setDB(&m_file->db);
+    m_packs = std::make_unique<PackFolder>();
+    QVERIFY(m_packs->ok);
+}
+
+void TestLanguageDialog::cleanupTestCase()
+{
+    TuvoProps::instance()->setDB(nullptr);
+}
+
+void TestLanguageDialog::init()
+{
+    LanguageRegistry::instance().scanFolder(m_packs->path());
+    loadLanguage(QStringLiteral("DE"));
+}
+
+void TestLanguageDialog::oneButtonPerPack_data()
+{
+    QTest::addColumn<bool>("onlyRuleBook");
+    QTest::addColumn<QStringList>("codes");
+    // Scan order is the folders' name order.
+    QTest::newRow("every pack") << false
+                                << QStringList { QStringLiteral("DE"), QStringLiteral("FR"), QStringLiteral("GB"),
+                                       QStringLiteral("HU") };
+    QTest::newRow("packs with a rule book")
+        << true << QStringList { QStringLiteral("DE"), QStringLiteral("GB"), QStringLiteral("HU") };
+}
+
+void TestLanguageDialog::oneButtonPerPack()
+{
+    QFETCH(bool, onlyRuleBook);
+    QFETCH(QStringList, codes);
+
+    QWidget window;
+    LanguageDialog dialog(&window, onlyRuleBook);
+    QCOMPARE(buttonCodes(dialog), codes);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral(" "));
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowCloseButtonHint));
+    QPushButton *hu = languageButton(dialog, QStringLiteral("HU"));
+    QCOMPARE(hu->text(), QStringLiteral("Magyar"));
+    QVERIFY(!hu->icon().isNull());
+    QVERIFY(!dialog.findChild<QLabel *>(QStringLiteral("notice")));
+}
+
+void TestLanguageDialog::translatedPackAsksNothing()
+{
+    // Any box would fail the test through the guard.
+    LanguageDialog dialog(nullptr, true);
+    dialog.show();
+    languageButton(dialog, QStringLiteral("GB"))->click();
+    QCOMPARE(currentLanguage().code, QStringLiteral("GB"));
+    QCOMPARE(currentLanguage().fallbackLanguage, QString());
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::Language), QStringLiteral("GB"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLanguageDialog::untranslatedPackAsksForTheFallback_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("fallback");
+    QTest::newRow("Deutsch") << 0 << QStringLiteral("de");
+    QTest::newRow("English") << 1 << QStringLiteral("gb");
+    QTest::newRow("no button") << -1 << QStringLiteral("gb");
+}
+
+void TestLanguageDialog::untranslatedPackAsksForTheFallback()
+{
+    QFETCH(int, chosen);
+    QFETCH(QString, fallback);
+
+    RecordingResponder boxes;
+    boxes.choose({ chosen });
+    LanguageDialog dialog(nullptr, true);
+    dialog.setWindowTitle(QStringLiteral("Sprache"));
+    languageButton(dialog, QStringLiteral("HU"))->click();
+
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &question = boxes.last();
+    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.title, QStringLiteral("Sprache"));
+    QVERIFY(question.text.startsWith(QStringLiteral("Leider wird die gew&auml;hlte Sprache")));
+    QVERIFY(question.text.contains(QStringLiteral("?subject=translation of ViLo\">")));
+    QVERIFY(question.text.contains(QStringLiteral("Unfortunately the selected language is not fully supported")));
+    QCOMPARE(question.ownButtons.size(), 2);
+    QCOMPARE(question.ownButtons.at(0).text, QStringLiteral("Deutsch"));
+    QCOMPARE(question.ownButtons.at(1).text, QStringLiteral("English"));
+    QVERIFY(!question.ownButtons.at(0).icon.isNull());
+    QCOMPARE(question.ownButtons.at(0).role, QMessageBox::ActionRole);
+
+    QCOMPARE(currentLanguage().code, QStringLiteral("HU"));
+    QCOMPARE(currentLanguage().fallbackLanguage, fallback);
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::FbsLanguage), fallback);
+}
+
+void TestLanguageDialog::sameLanguageAgainJustCloses()
+{
+    loadLanguage(QStringLiteral("HU"), QStringLiteral("gb"));
+    RecordingResponder boxes;
+    boxes.choose({ 1 });
+    LanguageDialog dialog(nullptr, true);
+    dialog.show();
+    languageButton(dialog, QStringLiteral("HU"))->click();
+    QCOMPARE(currentLanguage().code, QStringLiteral("HU"));
+    QCOMPARE(currentLanguage().fallbackLanguage, QStringLiteral("gb"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLanguageDialog::noPackShowsTheNotice()
+{
+    QTemporaryDir empty;
+    LanguageRegistry::instance().scanFolder(empty.path());
+    LanguageDialog dialog(nullptr, false);
+    QVERIFY(buttonCodes(dialog).isEmpty());
+    auto *notice = dialog.findChild<QLabel *>(QStringLiteral("notice"));
+    QVERIFY(notice);
+    QVERIFY(notice->text().startsWith(QStringLiteral("Die <b>Sprachauswahl</b> konnte <b>nicht gefunden</b>")));
+    QVERIFY(notice->text().contains(QStringLiteral("Your installation seems to be damaged.")));
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("ok"))->click();
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLanguageDialog::dialogsAsTheUserSeesThem()
+{
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    LanguageDialog dialog(nullptr, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const QString &code : buttonCodes(dialog))
+        QVERIFY(languageButton(dialog, code)->width() > 40);
+    if (!folder.isEmpty())
+        QVERIFY(dialog.grab().save(folder + QStringLiteral("/LanguageDialog.png")));
+
+    // The real question box with its two flag buttons.
+    const MessageSeam::ChoiceResponder guard = MessageSeam::choiceResponder();
+    MessageSeam::setChoiceResponder({});
+    ModalDriver driver;
+    QStringList shown;
+    driver.then([&](QWidget *box) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                shown.append(button->text());
+        }
+        if (!folder.isEmpty())
+            QVERIFY(box->grab().save(folder + QStringLiteral("/LanguageQuestion.png")));
+        QVERIFY(ModalDriver::clickButton(box, QStringLiteral("English")));
+    });
+    languageButton(dialog, QStringLiteral("HU"))->click();
+    MessageSeam::setChoiceResponder(guard);
+    QCOMPARE(driver.handled(), 1);
+    shown.sort();
+    QCOMPARE(shown, (QStringList { QStringLiteral("Deutsch"), QStringLiteral("English") }));
+    QCOMPARE(currentLanguage().fallbackLanguage, QStringLiteral("gb"));
+}
+
+ZELMO_TEST_MAIN(TestLanguageDialog)
+#include "tst_LanguageDialog.moc"
