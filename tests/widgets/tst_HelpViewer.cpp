@@ -276,7 +276,8 @@ void TestHelpViewer::demoHelpHasTheAnchors()
     QVERIFY(!demo.isEmpty());
     HelpViewer::setSource(QFileInfo(demo).absoluteFilePath());
     HelpViewer *viewer = HelpViewer::existing();
-    viewer->resize(640, 700);
+    // Low enough that the page must scroll to reach its later sections.
+    viewer->resize(640, 240);
     HelpViewer::showHelp(QString());
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     QVERIFY(browser()->toPlainText().contains(QStringLiteral("ZelmoTronvelt")));
@@ -295,6 +296,7 @@ void TestHelpViewer::demoHelpHasTheAnchors()
     QVERIFY(previous > 0);
 
     // Set ZELMO_SCREENSHOTS to a folder to look at the window (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    viewer->resize(640, 700);
     HelpViewer::showHelp("WertungDialog");
     const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
     if (!folder.isEmpty())
