@@ -1,5 +1,6 @@
 #include "app/ApplicationWindow.h"
 
+#include "app/AppLog.h"
 #include "app/BuildSettings.h"
 #include "app/LanguageDialog.h"
 #include "app/TooltipEater.h"
@@ -257,11 +258,11 @@ void ApplicationWindow::retranslateMenus()
 void ApplicationWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        qDebug() << "languageChanged: "
-                 << "ApplicationWindow";
+        qCDebug(zelmoApp) << "languageChanged: "
+                          << "ApplicationWindow";
         languageChanged();
-        qDebug() << "languageChanged: "
-                 << "ApplicationWindow DONE";
+        qCDebug(zelmoApp) << "languageChanged: "
+                          << "ApplicationWindow DONE";
     }
     QWidget::changeEvent(event);
 }
@@ -289,7 +290,7 @@ void ApplicationWindow::closeEvent(QCloseEvent *event)
 
 void ApplicationWindow::tellCloseFailed()
 {
-    qDebug() << "tellCloseFailed()";
+    qCDebug(zelmoApp) << "tellCloseFailed()";
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {
         if (qobject_cast<TuvoDialog *>(widget)) {

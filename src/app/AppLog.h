@@ -1,0 +1,9 @@
+#ifndef APPLOG_H
+#define APPLOG_H
+
+#include <QLoggingCategory>
+
+/** The log category of this library ("zelmo.app"). */
+Q_DECLARE_LOGGING_CATEGORY(zelmoApp)
+
+#endif
