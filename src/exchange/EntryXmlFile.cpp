@@ -4,6 +4,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/XqzFormat.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -87,12 +88,16 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
     return SyntaxError;
 }
 
-void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &text)
+void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntaxError)
 {
     MessageRequest box;
     box.icon = QMessageBox::Information;
     box.title = title;
-    box.text = text;
+    box.text = QCoreApplication::translate("EntryXmlFile",
+        "Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
+        "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
+        "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
+                   .arg(syntaxError);
     box.buttons = QMessageBox::Ok;
     box.defaultButton = QMessageBox::Ok;
     box.format = Qt::RichText;

@@ -31,10 +31,11 @@ public:
     static ParseResult parse(const QByteArray &content, QDomDocument &document, QString &syntaxError);
 
     /**
-     * The information box of a syntax error, titled with the reader's name;
-     * the text is the reader's translated warning around the error text.
+     * The information box of a syntax error, titled with the reader's name:
+     * the warning that the list may still have been read, around the error
+     * text.
      */
-    static void showSyntaxWarning(const QString &title, const QString &text);
+    static void showSyntaxWarning(const QString &title, const QString &syntaxError);
 
     /**
      * The first direct child of the parent with that tag; else the first hit

@@ -84,11 +84,7 @@ void XmlImport::parse(const QByteArray &content)
         return;
     case EntryXmlFile::SyntaxError:
         errorText = syntaxError;
-        EntryXmlFile::showSyntaxWarning(QStringLiteral("XmlImport"),
-            tr("Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
-               "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
-               "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
-                .arg(errorText));
+        EntryXmlFile::showSyntaxWarning(QStringLiteral("XmlImport"), errorText);
         break;
     case EntryXmlFile::Parsed:
         break;
