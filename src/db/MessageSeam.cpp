@@ -77,6 +77,8 @@ int MessageSeam::choose(const MessageRequest &request, QWidget *parent)
             button->setIcon(own.icon);
         buttons.append(button);
     }
+    if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(request.defaultOwnButton)));
     box.exec();
     return buttons.indexOf(box.clickedButton());
 }

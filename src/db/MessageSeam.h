@@ -36,6 +36,8 @@ struct MessageRequest
     Qt::TextFormat format = Qt::AutoText;
     /** The box's own buttons, shown in place of the standard ones (see MessageSeam::choose). */
     QList<MessageButton> ownButtons;
+    /** Index of the own button that Enter clicks; -1 leaves the choice to the box. */
+    int defaultOwnButton = -1;
 };
 
 /**

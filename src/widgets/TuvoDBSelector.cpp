@@ -1,0 +1,340 @@
+#include "widgets/TuvoDBSelector.h"
+
+#include "db/BaseText.h"
+#include "db/MessageSeam.h"
+#include "widgets/IconTable.h"
+#include "widgets/TuvoComboBox.h"
+#include "widgets/WidgetsLog.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const int kEditIcon = 8;
+const int kRemoveIcon = 5;
+const int kSortOnIcon = 35;
+const int kSortOffIcon = 36;
+const int kDeleteQuestionText = 86; // "Are sure you want to delete '%1'?"
+const int kCancelText = 68;
+const int kDefaultWidth = 200;
+
+} // namespace
+
+TuvoDBSelector::TuvoDBSelector(QWidget *parent, int flags, int width) : QWidget(parent)
+{
+    // Receivers and signal spies look the argument types up by these names.
+    static const int orderType = qRegisterMetaType<sortOrder_t>("sortOrder_t");
+    static const int entryType = qRegisterMetaType<const TuvoDBString *>("const TuvoDBString*");
+    Q_UNUSED(orderType)
+    Q_UNUSED(entryType)
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_combo = new TuvoComboBox(true, this, nullptr);
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    // An editable QComboBox completes typed text by default.
+    m_combo->setEditable(false);
+    m_combo->setDuplicatesEnabled(true);
+    m_combo->setInputMethodHints(Qt::ImhNoPredictiveText);
+    layout->addWidget(m_combo);
+    connect(m_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &TuvoDBSelector::selected);
+    connect(m_combo, &QComboBox::textActivated, this, &TuvoDBSelector::editTextChanged);
+    connect(m_combo, &QComboBox::editTextChanged, this, &TuvoDBSelector::editTextChanged);
+
+    if (flags & EditButton) {
+        m_editButton = new QPushButton(getIcon(kEditIcon), QString(), this);
+        m_editButton->setObjectName(QStringLiteral("editButton"));
+        m_editButton->setCheckable(true);
+        m_editButton->setChecked(false);
+        m_editButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_editButton->setToolTip(tr("ermöglicht die Bearbeitung des ausgewählten Eintrags"));
+        connect(m_editButton, &QPushButton::toggled, this, &TuvoDBSelector::toggleEdit);
+        setEditEnabled(false);
+    }
+    if (flags & RemoveButton) {
+        m_removeButton = new QPushButton(getIcon(kRemoveIcon), QString(), this);
+        m_removeButton->setObjectName(QStringLiteral("removeButton"));
+        m_removeButton->setToolTip(tr("löscht den ausgewählten Eintrag aus der Datenbank"));
+        m_removeButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_removeButton->setFocusPolicy(Qt::NoFocus);
+        connect(m_removeButton, &QPushButton::clicked, this, &TuvoDBSelector::remove);
+    }
+    if (flags & SortButton) {
+        QIcon icon;
+        icon.addPixmap(getIcon(kSortOnIcon, true).pixmap(32, 32), QIcon::Normal, QIcon::On);
+        icon.addPixmap(getIcon(kSortOffIcon, true).pixmap(32, 32), QIcon::Normal, QIcon::Off);
+        m_sortButton = new QPushButton(icon, QString(), this);
+        m_sortButton->setObjectName(QStringLiteral("sortButton"));
+        m_sortButton->setToolTip(tr("Sortierung auf-/absteigend"));
+        m_sortButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        m_sortButton->setFocusPolicy(Qt::NoFocus);
+        m_sortButton->setCheckable(true);
+        connect(m_sortButton, &QPushButton::toggled, this, &TuvoDBSelector::reversOrder);
+    }
+    for (QPushButton *button : { m_editButton, m_removeButton, m_sortButton }) {
+        if (button)
+            layout->addWidget(button);
+    }
+    m_combo->setMinimumWidth(width < 1 ? kDefaultWidth : width);
+}
+
+int TuvoDBSelector::currentID() const
+{
+    const int index = m_combo->currentIndex();
+    if (index < 0)
+        return 0;
+    return m_combo->itemData(index, Qt::UserRole).toInt();
+}
+
+void TuvoDBSelector::setCurrentID(int ID)
+{
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).id() == ID) {
+            m_combo->setCurrentIndex(i);
+            selected(i);
+            return;
+        }
+    }
+}
+
+QString TuvoDBSelector::currentText() const
+{
+    return m_combo->currentText();
+}
+
+void TuvoDBSelector::setEntries(const QList<TuvoDBString> &entries)
+{
+    const QString chosen = m_combo->currentText();
+    if (&entries != &m_entries)
+        m_entries = entries;
+
+    const bool wasBlocked = m_combo->blockSignals(true);
+    m_combo->clear();
+    for (int i = 0; i < m_entries.size(); ++i)
+        m_combo->insertItem(i, m_entries.at(i).text(), m_entries.at(i).id());
+    selectByText(chosen);
+    // The chosen entry's ID already decided about the remove button.
+    if (m_removeButton && m_entries.isEmpty())
+        m_removeButton->setEnabled(false);
+    m_combo->blockSignals(wasBlocked);
+}
+
+void TuvoDBSelector::setEntryList(QList<TuvoDBString *> *list)
+{
+    m_boundList = list;
+    refillEntries();
+}
+
+void TuvoDBSelector::refillEntries()
+{
+    if (!m_boundList) {
+        setEntries(m_entries);
+        return;
+    }
+    QList<TuvoDBString> copy;
+    copy.reserve(m_boundList->size());
+    for (const TuvoDBString *entry : *m_boundList) {
+        if (entry)
+            copy.append(*entry);
+    }
+    setEntries(copy);
+}
+
+void TuvoDBSelector::setEditEnabled(bool on)
+{
+    if (on && m_combo->count() > 0) {
+        if (m_editButton)
+            m_editButton->setEnabled(true);
+        else
+            setComboEditable(true);
+        return;
+    }
+    if (m_editButton)
+        m_editButton->setEnabled(false);
+    setComboEditable(false);
+}
+
+void TuvoDBSelector::setSortOrder(sortOrder_t order)
+{
+    m_sortOrder = order;
+    if (!m_sortButton)
+        return;
+    m_sortButton->setChecked(order == 1);
+    if (m_sortOrder != order) {
+        m_sortOrder = order;
+        emit sortOrderChanged(order);
+    }
+}
+
+void TuvoDBSelector::setItemIcon(int index, const QIcon &icon)
+{
+    m_combo->setItemIcon(index, icon);
+}
+
+void TuvoDBSelector::setMaxLength(int n)
+{
+    m_maxLength = n;
+    if (m_combo->isEditable() && n != 0)
+        m_combo->lineEdit()->setMaxLength(n);
+    m_combo->setMinimumContentsLength(n * 8 / 10);
+}
+
+QString TuvoDBSelector::currentEntryText() const
+{
+    const int index = m_combo->currentIndex();
+    if (index < 0 || index >= m_entries.size())
+        return QString();
+    return m_entries.at(index).text();
+}
+
+void TuvoDBSelector::selectByText(const QString &text)
+{
+    if (!text.isEmpty()) {
+        for (int i = 0; i < m_entries.size(); ++i) {
+            if (m_entries.at(i).text() == text) {
+                m_combo->setCurrentIndex(i);
+                selected(i);
+                return;
+            }
+        }
+    }
+    selected(0);
+}
+
+void TuvoDBSelector::remove()
+{
+    if (currentID() == 0) {
+        MessageRequest request;
+        request.icon = QMessageBox::Information;
+        request.title = windowTitle();
+        request.text = tr("Der Eintrag befindet sich noch nicht in der Datenbank");
+        MessageSeam::show(request, this);
+        return;
+    }
+    MessageRequest question;
+    question.icon = QMessageBox::Question;
+    question.title = windowTitle();
+    question.text = baseText(kDeleteQuestionText).arg(currentEntryText());
+    question.buttons = QMessageBox::Yes | QMessageBox::No;
+    question.defaultButton = QMessageBox::No;
+    if (MessageSeam::show(question, this) != QMessageBox::Yes)
+        return;
+    QString errText;
+    emit removeCurrentEntry(errText);
+    if (!errText.isEmpty())
+        warn(errText);
+}
+
+void TuvoDBSelector::save()
+{
+    QString errText;
+    if (m_editText.isEmpty())
+        errText = tr("Ein leerer Eintrag kann nicht gespeichert werden!");
+    else if (m_combo->currentIndex() < 0 || m_combo->currentIndex() >= m_entries.size())
+        errText = tr("Der Eintrag ist unbekannt!");
+    else
+        emit checkEntryValid(errText);
+    if (!errText.isEmpty()) {
+        warn(errText);
+        return;
+    }
+
+    QString answer;
+    if (m_editText == currentEntryText())
+        emit checkEntryChanged(answer);
+    else
+        storeEditText(answer);
+    if (answer.isEmpty())
+        return;
+
+    if (currentID() == 0) {
+        emit insertCurrentEntry(errText);
+    } else {
+        MessageRequest question;
+        question.icon = QMessageBox::Question;
+        question.title = windowTitle();
+        question.text = answer + QStringLiteral("<br><br>") + tr("Was wollen Sie tun?");
+        question.ownButtons = { { baseText(kCancelText), QMessageBox::RejectRole, QIcon() },
+            { tr("überschreiben"), QMessageBox::ActionRole, QIcon() } };
+        question.defaultOwnButton = 0;
+        if (MessageSeam::choose(question, this) == 1)
+            storeEditText(errText);
+    }
+    if (!errText.isEmpty())
+        warn(errText);
+}
+
+void TuvoDBSelector::storeEditText(QString &answer)
+{
+    emit updateCurrentEntry(answer);
+    if (!answer.isEmpty())
+        return;
+    const int index = m_combo->currentIndex();
+    m_combo->setItemText(index, m_editText);
+    // Entry i stays combo item i: a later comparison sees the stored text.
+    if (index >= 0 && index < m_entries.size())
+        m_entries[index].setText(m_editText);
+}
+
+void TuvoDBSelector::selected(int index)
+{
+    if (index < 0 || index >= m_entries.size()) {
+        m_editText.clear();
+        emit entrySelected(nullptr);
+        emit idSelected(0);
+        return;
+    }
+    const TuvoDBString &entry = m_entries.at(index);
+    if (m_removeButton)
+        m_removeButton->setEnabled(entry.id() != 0);
+    m_editText = entry.text();
+    emit entrySelected(&entry);
+    emit idSelected(entry.id());
+}
+
+void TuvoDBSelector::toggleEdit()
+{
+    const bool editing = m_editButton && m_editButton->isChecked();
+    setComboEditable(editing);
+    if (editing)
+        m_editText = currentEntryText();
+    else
+        save();
+}
+
+void TuvoDBSelector::editTextChanged(QString newText)
+{
+    m_editText = newText;
+}
+
+void TuvoDBSelector::reversOrder(bool reverse)
+{
+    qCDebug(zelmoWidgets, "TuvoDBSelector::setReverseOrder %d", int(reverse));
+    m_sortOrder = reverse ? 1 : 0;
+    emit sortOrderChanged(m_sortOrder);
+}
+
+void TuvoDBSelector::setComboEditable(bool editable)
+{
+    if (m_combo->isEditable() == editable)
+        return;
+    m_combo->setEditable(editable);
+    if (QLineEdit *edit = m_combo->lineEdit()) {
+        edit->setInputMethodHints(Qt::ImhNoPredictiveText);
+        if (m_maxLength != 0)
+            edit->setMaxLength(m_maxLength);
+    }
+}
+
+void TuvoDBSelector::warn(const QString &text)
+{
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = windowTitle();
+    request.text = text;
+    MessageSeam::show(request, this);
+}
