@@ -1,0 +1,3 @@
+#include "editors/EditorsLog.h"
+
+Q_LOGGING_CATEGORY(zelmoEditors, "zelmo.editors")

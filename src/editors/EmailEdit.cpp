@@ -1,0 +1,23 @@
+#include "editors/EmailEdit.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+QValidator *emailValidator(QObject *parent)
+{
+    const QRegularExpression pattern(
+        QStringLiteral("\\b\\S+@[A-Z0-9.-]+\\.[A-Z]{2,4}\\b"), QRegularExpression::CaseInsensitiveOption);
+    return new QRegularExpressionValidator(pattern, parent);
+}
+
+EmailEdit::EmailEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setValidator(emailValidator(this));
+    connect(this, &QLineEdit::textChanged, this, &EmailEdit::adjustTextColor);
+}
+
+void EmailEdit::adjustTextColor()
+{
+    setStyleSheet(hasAcceptableInput() ? QStringLiteral("QLineEdit { color: black;}")
+                                       : QStringLiteral("QLineEdit { color: red;}"));
+}
