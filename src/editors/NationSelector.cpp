@@ -1,10 +1,10 @@
 #include "editors/NationSelector.h"
 
 #include "db/Nations.h"
+#include "widgets/InputColour.h"
 
 #include <QCompleter>
 #include <QLineEdit>
-#include <QPalette>
 
 NationSelector::Validator::Validator(const QRegExp &pattern, QObject *parent) : QRegExpValidator(pattern, parent)
 { }
@@ -13,12 +13,7 @@ QValidator::State NationSelector::Validator::validate(QString &input, int &pos) 
 {
     input = input.toUpper();
     const State state = QRegExpValidator::validate(input, pos);
-    if (QWidget *widget = qobject_cast<QWidget *>(parent())) {
-        QPalette palette;
-        if (state != Acceptable)
-            palette.setBrush(widget->foregroundRole(), QBrush(Qt::red));
-        widget->setPalette(palette);
-    }
+    colourInputByState(parent(), state);
     return state;
 }
 

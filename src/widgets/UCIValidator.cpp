@@ -1,9 +1,7 @@
 #include "widgets/UCIValidator.h"
 
 #include "db/UciLicence.h"
-
-#include <QPalette>
-#include <QWidget>
+#include "widgets/InputColour.h"
 
 UCIValidator::UCIValidator(QObject *parent) : QRegExpValidator(parent)
 { }
@@ -18,11 +16,6 @@ QValidator::State UCIValidator::validate(QString &text, int &pos) const
     else if (pattern.matchedLength() > 0)
         state = Intermediate;
 
-    if (QWidget *widget = qobject_cast<QWidget *>(parent())) {
-        QPalette palette;
-        if (state != Acceptable)
-            palette.setBrush(widget->foregroundRole(), QBrush(Qt::red));
-        widget->setPalette(palette);
-    }
+    colourInputByState(parent(), state);
     return state;
 }

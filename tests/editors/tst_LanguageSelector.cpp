@@ -1,31 +1,12 @@
 #include "ZelmoTest.h"
 
+#include "helper_InputFixture.h"
+
 #include "db/LanguageRegistry.h"
 #include "editors/LanguageSelector.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-
-namespace {
-
-bool writePack(const QDir &root, const QString &code, const QByteArray &name)
-{
-    if (!root.mkpath(code))
-        return false;
-    QFile file(root.filePath(code + QStringLiteral("/lang.txt")));
-    return file.open(QIODevice::WriteOnly) && file.write(name + '\n') == name.size() + 1;
-}
-
-QStringList entries(const QComboBox &box)
-{
-    QStringList texts;
-    for (int i = 0; i < box.count(); ++i)
-        texts << box.itemText(i);
-    return texts;
-}
-
-} // namespace
 
 class TestLanguageSelector : public QObject
 {
@@ -47,11 +28,11 @@ void TestLanguageSelector::initTestCase()
 {
     QVERIFY(m_packs.isValid());
     const QDir root(m_packs.path());
-    QVERIFY(writePack(root, QStringLiteral("DE"), "Deutsch"));
-    QVERIFY(writePack(root, QStringLiteral("GB"), "English"));
-    QVERIFY(writePack(root, QStringLiteral("HU"), "Magyar"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("DE"), "Deutsch"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("GB"), "English"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("HU"), "Magyar"));
     // A lower-case name sorts after the capitals: the entries are sorted case-sensitively.
-    QVERIFY(writePack(root, QStringLiteral("AN"), "aragon\xc3\xa9s"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("AN"), "aragon\xc3\xa9s"));
     // A pack without a rule book is offered too.
     LanguageRegistry::instance().scanFolder(m_packs.path());
     QCOMPARE(languageList(false).size(), 4);
@@ -60,7 +41,7 @@ void TestLanguageSelector::initTestCase()
 void TestLanguageSelector::offersEveryPackSorted()
 {
     LanguageSelector selector(nullptr, QString());
-    QCOMPARE(entries(selector),
+    QCOMPARE(comboTexts(selector),
         QStringList({ QString(), QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Magyar"),
             QStringLiteral("aragon\u00e9s") }));
     QVERIFY(selector.isEditable());
@@ -111,7 +92,7 @@ void TestLanguageSelector::unknownLanguageStaysOnOffer()
     QCOMPARE(selector.currentText(), QStringLiteral("Fran\u00e7ais"));
     selector.setCurrentLanguage(QStringLiteral("HU"));
     QCOMPARE(selector.currentText(), QStringLiteral("Magyar"));
-    QCOMPARE(entries(selector),
+    QCOMPARE(comboTexts(selector),
         QStringList({ QString(), QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Fran\u00e7ais"),
             QStringLiteral("Magyar"), QStringLiteral("aragon\u00e9s") }));
     // Shown again, it is found instead of being inserted twice.

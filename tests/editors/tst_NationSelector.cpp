@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_InputFixture.h"
+
 #include "editors/NationSelector.h"
 
 #include <QLineEdit>
@@ -13,14 +15,6 @@ bool isRed(const QWidget *widget)
     return palette.color(QPalette::Active, widget->foregroundRole()) == red
         && palette.color(QPalette::Inactive, widget->foregroundRole()) == red
         && palette.color(QPalette::Disabled, widget->foregroundRole()) == red;
-}
-
-QStringList entries(const QComboBox &box)
-{
-    QStringList texts;
-    for (int i = 0; i < box.count(); ++i)
-        texts << box.itemText(i);
-    return texts;
 }
 
 } // namespace
@@ -44,7 +38,7 @@ private slots:
 void TestNationSelector::offersTheBuiltInCodes()
 {
     NationSelector selector(nullptr, "GER");
-    const QStringList codes = entries(selector);
+    const QStringList codes = comboTexts(selector);
     QCOMPARE(codes.size(), 36);
     QCOMPARE(codes.first(), QStringLiteral("ARM"));
     QCOMPARE(codes.at(12), QStringLiteral("GER"));
@@ -100,7 +94,7 @@ void TestNationSelector::setNation()
     QCOMPARE(selector.currentText(), QString::fromUtf8(code).toUpper());
 
     // Whatever was shown, every built-in code stays on offer and selectable.
-    const QStringList codes = entries(selector);
+    const QStringList codes = comboTexts(selector);
     QCOMPARE(codes.size(), 36);
     QCOMPARE(codes.first(), QStringLiteral("ARM"));
     selector.setCurrentIndex(0);

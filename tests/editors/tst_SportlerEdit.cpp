@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_InputFixture.h"
+
 #include "DataFile.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
@@ -70,14 +72,6 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-bool writePack(const QDir &root, const QString &code, const QByteArray &name)
-{
-    if (!root.mkpath(code))
-        return false;
-    QFile file(root.filePath(code + QStringLiteral("/lang.txt")));
-    return file.open(QIODevice::WriteOnly) && file.write(name + '\n') == name.size() + 1;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Athlete)
@@ -140,8 +134,8 @@ void TestSportlerEdit::initTestCase()
 {
     QVERIFY(m_packs.isValid());
     const QDir root(m_packs.path());
-    QVERIFY(writePack(root, QStringLiteral("DE"), "Deutsch"));
-    QVERIFY(writePack(root, QStringLiteral("GB"), "English"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("DE"), "Deutsch"));
+    QVERIFY(writeLanguagePack(root, QStringLiteral("GB"), "English"));
     LanguageRegistry::instance().scanFolder(m_packs.path());
 }
 
