@@ -1,0 +1,158 @@
+#ifndef ACSHEETEDIT_H
+#define ACSHEETEDIT_H
+
+#include "competition/ACCompetitorData.h"
+#include "db/Punkte.h"
+#include "db/TuvoDBString.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "widgets/TuvoDialog.h"
+
+#include <QDate>
+#include <QMessageBox>
+#include <QString>
+
+class ACAthleteSelectionTable;
+class ACFigureSelectionTable;
+class DisziplinArtSelector;
+class MeldeListeDB;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QValidator;
+class QWidget;
+class ReglementDB;
+
+/**
+ * The editor of one scoring sheet: its athletes or team, discipline, age
+ * class, personal best, name and up to 30 exercises, checked against the
+ * rule book, stored through the entry-list layer and printed on the scoring
+ * or the training form.
+ *
+ * The editor keeps the sheet as last loaded or saved (the stored copy, whose
+ * ID identifies the editor) and the sheet as the user has changed it (the
+ * edited copy). Everything it derives, checks or prints goes through its own
+ * sheet context, loaded with the edited copy before each use; the editor
+ * itself computes no rule.
+ */
+class ACSheetEdit : public TuvoDialog
+{
+    Q_OBJECT
+
+public:
+    /**
+     * Raises the editor already open for the stored sheet, or opens a new
+     * one: always for ID 0 or a copy. A copy is the stored sheet named
+     * "Kopie " + its name, with ID 0. The last argument is ignored.
+     */
+    static ACSheetEdit *openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int unused = 0);
+
+    /**
+     * The editor of the stored sheet with that ID (a new, empty sheet for 0
+     * or a sheet that cannot be loaded). reglement may be null: then there is
+     * no discipline and age-class choice.
+     */
+    ACSheetEdit(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy);
+    /**
+     * The editor of a sheet being imported (not owned). When the editor is
+     * destroyed, the sheet gets the stored copy back: the last saved state, or
+     * the unchanged sheet when nothing was saved.
+     */
+    explicit ACSheetEdit(ACCompetitorSheet *importSheet);
+    ~ACSheetEdit() override;
+    Q_DISABLE_COPY(ACSheetEdit)
+
+    /** The stored copy's ID. */
+    int getID() override;
+    /** Always for a sheet not stored yet; else while the edited copy differs from the stored one. */
+    bool isEdited() override;
+
+    const ACCompetitorData &storedSheet() const { return m_stored; }
+    const ACCompetitorData &editedSheet() const { return m_edited; }
+    /** Asks which form to print; true for the training form. */
+    bool chooseForm();
+    /** The form the last choice gave: false the scoring sheet (portrait), true the training sheet (landscape). */
+    bool trainingForm() const { return m_trainingForm; }
+
+    /** The validator of every editor's best-points field: up to 655,35 with a separator and two decimals. */
+    static QValidator *bestPointsValidator();
+
+public slots:
+    /** Fills the form from the edited copy. */
+    virtual void updateAll();
+    /** Runs the rule test and shows its report. */
+    void test() override;
+    /** The edited copy becomes the stored copy again. */
+    void undoAll() override;
+    /** Checks, asks and writes the edited copy; true when it was written. */
+    bool save() override;
+    void slotSportlerChanged(int ID) override;
+    void slotSportlerRemoved(int ID) override;
+    void slotVereinChanged(int ID) override;
+    void slotVereinRemoved(int ID) override;
+    virtual void slotSheetChanged(int ID);
+    virtual void slotSheetRemoved(int ID);
+    virtual void slotTeamChanged(int ID);
+    /** Asks for the form, then the printer dialog. */
+    void print() override;
+    /** Asks for the form, then the print preview. */
+    virtual void preview();
+    /** Prints the edited sheet on the printer, turned to the chosen form. */
+    void printPreview(QPrinter *printer) override;
+    void slotPbPlace(QString text);
+    void slotPbDate(QDate date);
+    void slotPbBest(QString text);
+    void slotName(QString text);
+    void slotAhleteSelected();
+    void slotAgeSelected(const TuvoDBString *age);
+    void slotTeamSelected(const TuvoDBString *entry);
+    void slotDisziChanged(DISZIPLINART diszi);
+    void updateAgeClassesAndGender();
+    void slotFiguresChanged();
+
+private:
+    /** Title, form, button bar and size; then the database signals. */
+    void buildAndFill();
+    void buildForm();
+    QWidget *buildFieldsGrid(QWidget *parent);
+    QWidget *buildSplitter(QWidget *parent);
+    QWidget *buildExercisePart(QWidget *parent);
+    QWidget *buildSearchPart(QWidget *parent);
+    void fitToDesktop();
+    /** The HTML report of the sheet context's last rule test. */
+    QString testReport() const;
+    /** Makes the athlete table offer every athlete of the edited copy, so redrawing keeps them. */
+    void offerEditedAthletes();
+    /** A modal box through the message seam, titled with the window title. */
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton);
+
+    MeldeListeDB *meldeDb() const;
+    ReglementDB *reglement() const;
+
+    bool m_trainingForm = false;
+
+    ACAthleteSelectionTable *m_athleteTable = nullptr;
+    ACFigureSelectionTable *m_figureTable = nullptr;
+    QLineEdit *m_bestField = nullptr;
+    QLineEdit *m_placeField = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QDateEdit *m_dateField = nullptr;
+    QCheckBox *m_jointStartBox = nullptr;
+    QLabel *m_clubLabel = nullptr;
+    DisziplinArtSelector *m_disciplineSelector = nullptr;
+    QLabel *m_checksumLabel = nullptr;
+    QLabel *m_declaredLabel = nullptr;
+
+    ACCompetitorData m_stored;
+    ACCompetitorData m_edited;
+    ACCompetitorSheet m_sheet;
+    ACCompetitorSheet *m_importSheet = nullptr;
+
+    QWidget *m_content = nullptr;
+    /** Set while the editor writes its own sheet: what the database reports then is no outside change. */
+    bool m_writing = false;
+};
+
+#endif

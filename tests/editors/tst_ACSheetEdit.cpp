@@ -1,0 +1,1023 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "ManualTime.h"
+#include "PdfInfo.h"
+#include "SqlFailures.h"
+#include "db/TuvoProps.h"
+#include "editors/ACAthleteSelectionTable.h"
+#include "editors/ACFigureSelectionTable.h"
+#include "editors/ACSheetEdit.h"
+#include "helper_EditorFixture.h"
+#include "rulebook/ReglementDB.h"
+#include "widgets/DisziplinArtSelector.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+
+#include <memory>
+
+namespace {
+
+const QDate kAdult(1990, 3, 1);
+
+/** The boxes' texts in the order they were asked. */
+QStringList textsOf(const RecordingResponder &boxes)
+{
+    QStringList texts;
+    for (const MessageRequest &request : boxes.requests)
+        texts << request.text;
+    return texts;
+}
+
+void removeDeferred()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const char *const kOkStatus = "  .....  <font color=\"#00FF00\"><b>OK</b></font><br>";
+const char *const kFailedStatus = "  .....  <font color=\"#FF0000\"><b>FEHLER</b></font><br>";
+const char *const kUntestedStatus = "  .....  <b>nicht getestet</b><br>";
+
+} // namespace
+
+class TestACSheetEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void formAsLaidOut();
+    void withoutRuleBookNoDisciplineChoice();
+    void bestPointsValidator_data();
+    void bestPointsValidator();
+    void fieldsWriteIntoEditedSheet();
+    void insertAndDeleteActOnPress();
+    void windowFitsTheDesktop();
+
+    void openingTwiceRaisesTheFirst();
+    void copyOpensEditedAtOnce();
+    void missingSheetOpensEmpty();
+    void savedSheetOpensUnedited();
+    void sheetWithoutDisciplineOpensAsOne();
+    void disciplineChangeAgainstExercises_data();
+    void disciplineChangeAgainstExercises();
+    void teamChoiceAsksAboutTheName_data();
+    void teamChoiceAsksAboutTheName();
+    void jointStartBox_data();
+    void jointStartBox();
+    void genderFollowsAthletes_data();
+    void genderFollowsAthletes();
+    void derivedChecksumAndPoints();
+    void undoRestoresStoredSheet();
+
+    void testReport_data();
+    void testReport();
+
+    void saveRefusedByRules();
+    void saveRenamedSheet_data();
+    void saveRenamedSheet();
+    void saveQuestionsOfEntryListSheets_data();
+    void saveQuestionsOfEntryListSheets();
+    void saveFailsOnReadOnlyFile();
+    void saveRefusedByListener();
+
+    void externalChangeReplacesEditedSheet();
+    void externalRemoval_data();
+    void externalRemoval();
+    void clubAndTeamChangesFollowed();
+
+    void importModeHandsBackSheet_data();
+    void importModeHandsBackSheet();
+
+    void printedForm_data();
+    void printedForm();
+
+    void filledEditorAsTheUserSeesIt();
+
+private:
+    int addPerson(const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence);
+    /** A singles sheet of Anna in discipline 1 with the exercises, stored; its ID. */
+    int storeSingles(const QStringList &exercises, const QString &name = QStringLiteral("Kür Anna Zeller"));
+    ACSheetEdit *open(int id, bool copy = false);
+    static QLineEdit *field(ACSheetEdit *editor, const char *name);
+
+    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
+    DataFile m_file;
+    QTemporaryDir m_dir;
+    ReglementDB m_book;
+    int m_east = 0;
+    int m_west = 0;
+    int m_anna = 0;
+    int m_vera = 0;
+    int m_bernd = 0;
+    int m_team = 0;
+};
+
+int TestACSheetEdit::addPerson(
+    const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence)
+{
+    Athlete person;
+    person.setVorname(first);
+    person.setNachname(last);
+    person.Verein = club;
+    person.Attributes = ATTRIBUTE_ATHLETE;
+    person.Lizense = licence;
+    person.birthDate = kAdult;
+    person.gender = gender;
+    return m_file.db.insertAthlete(person);
+}
+
+void TestACSheetEdit::initTestCase()
+{
+    QVERIFY(m_file.opened);
+    QString error;
+    const QString bookFile = m_dir.filePath(QStringLiteral("book.ldb"));
+    QVERIFY2(writeRuleBook(bookFile, QDate(2020, 1, 1), editorBookOptions(), &error), qPrintable(error));
+    QVERIFY(m_book.open(bookFile, true));
+    TuvoProps::instance()->setDB(&m_file.db);
+
+    m_east = m_file.addClub(QStringLiteral("RV Ost"), QStringLiteral("BDR"));
+    m_west = m_file.addClub(QStringLiteral("RSV West"), QStringLiteral("BDR"));
+    m_anna = addPerson(QStringLiteral("Anna"), QStringLiteral("Zeller"), m_east, 2, QStringLiteral("10012345678"));
+    m_vera = addPerson(QStringLiteral("Vera"), QStringLiteral("Vogt"), m_east, 2, QStringLiteral("10012345679"));
+    m_bernd = addPerson(QStringLiteral("Bernd"), QStringLiteral("Adler"), m_west, 1, QStringLiteral("10012345680"));
+    QVERIFY(m_east > 0 && m_west > 0 && m_anna > 0 && m_vera > 0 && m_bernd > 0);
+
+    ACTeamData pair;
+    pair.diszi = 2;
+    pair.gender = 2;
+    pair.addAthletes({ m_anna, m_vera });
+    pair.setName(QStringLiteral("Team Ost"));
+    m_team = m_file.db.insertTeam(pair);
+    QVERIFY(m_team > 0);
+}
+
+void TestACSheetEdit::cleanupTestCase()
+{
+    TuvoProps::instance()->setDB(nullptr);
+}
+
+void TestACSheetEdit::cleanup()
+{
+    // Deleting an editor deletes its pop-ups, which are top-level windows too.
+    QList<QPointer<ACSheetEdit>> editors;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *editor = qobject_cast<ACSheetEdit *>(window))
+            editors << editor;
+    }
+    qDeleteAll(editors);
+    removeDeferred();
+}
+
+int TestACSheetEdit::storeSingles(const QStringList &exercises, const QString &name)
+{
+    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, 0, name);
+    for (int i = 0; i < exercises.size(); ++i)
+        sheet.setFigure(i, exercises.at(i));
+    ACCompetitorSheet context(&m_file.db, sheet, &m_book, Competition());
+    sheet.setGiven(context.getAufgestellt());
+    return m_file.db.insertACCompetitor(sheet);
+}
+
+ACSheetEdit *TestACSheetEdit::open(int id, bool copy)
+{
+    return ACSheetEdit::openEditor(&m_file.db, &m_book, id, copy);
+}
+
+QLineEdit *TestACSheetEdit::field(ACSheetEdit *editor, const char *name)
+{
+    return editor->findChild<QLineEdit *>(QLatin1String(name));
+}
+
+void TestACSheetEdit::formAsLaidOut()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a", "1002a" }));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Wertungsbogen"));
+    QVERIFY(editor->testAttribute(Qt::WA_DeleteOnClose));
+
+    QStringList labels;
+    const QWidget *fields = editor->findChild<QWidget *>(QStringLiteral("fields"));
+    for (const QLabel *label : fields->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label->objectName().isEmpty())
+            labels << label->text();
+    }
+    QCOMPARE(labels, QStringList({ "Pers. Bestl:", "am: ", "in", "Verein:", "Disziplin:", "Team:", "WB Name:" }));
+
+    auto *box = editor->findChild<QCheckBox *>(QStringLiteral("jointStart"));
+    QCOMPARE(box->text(), QStringLiteral("SG"));
+    QCOMPARE(box->toolTip(),
+        QStringLiteral("Startgemeinschaft.\n Dies erlaubt, Mannschaften mit Sportlern verschiedener Vereine."));
+    QCOMPARE(field(editor, "bestPoints")->maxLength(), 6);
+    QCOMPARE(editor->findChild<QDateEdit *>()->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+
+    auto *selector = editor->findChild<DisziplinArtSelector *>(QStringLiteral("discipline"));
+    QVERIFY(selector);
+    QCOMPARE(selector->getDiszi(), 1);
+    QCOMPARE(editor->findChild<QComboBox *>(QStringLiteral("Disziplin Art"))->count(), 6);
+
+    auto *splitter = editor->findChild<QSplitter *>(QStringLiteral("splitter"));
+    QCOMPARE(splitter->handleWidth(), 10);
+    QVERIFY(splitter->styleSheet().contains(QStringLiteral("margin-bottom: 170px;")));
+    QVERIFY(editor->findChild<QWidget *>(QStringLiteral("ruleBookSearch")));
+    QCOMPARE(editor->findChild<QPushButton *>(QStringLiteral("sheetHelp"))->text(), QStringLiteral("Help"));
+    QVERIFY(editor->findChild<QPushButton *>(QStringLiteral("insertRow"))
+                ->toolTip()
+                .contains(QStringLiteral("<b>Taste &lt;Einfg&gt;</b>")));
+    QVERIFY(editor->findChild<QPushButton *>(QStringLiteral("deleteRow"))
+                ->toolTip()
+                .contains(QStringLiteral("<b>Taste &lt;Entf&gt;</b>")));
+
+    QStringList bar;
+    for (const char *name : { "print", "preview", "test", "discard", "save", "close" })
+        bar << (editor->findChild<QPushButton *>(QLatin1String(name)) ? QLatin1String(name) : QLatin1String("-"));
+    QCOMPARE(bar, QStringList({ "print", "preview", "test", "discard", "save", "close" }));
+    QVERIFY(!editor->findChild<QPushButton *>(QStringLiteral("help")));
+
+    auto *athletes = editor->findChild<ACAthleteSelectionTable *>();
+    QCOMPARE(athletes->rowCount(), 6);
+    QCOMPARE(athletes->rowLimit(), 1);
+    QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("clubs"))->text(), QStringLiteral("RV Ost"));
+    QCOMPARE(field(editor, "sheetName")->text(), QStringLiteral("Kür Anna Zeller"));
+}
+
+void TestACSheetEdit::withoutRuleBookNoDisciplineChoice()
+{
+    ACSheetEdit *editor = ACSheetEdit::openEditor(&m_file.db, nullptr, storeSingles({}), false);
+    QVERIFY(!editor->findChild<DisziplinArtSelector *>());
+    QVERIFY(editor->findChild<QWidget *>(QStringLiteral("fields")));
+    QCOMPARE(editor->editedSheet().getDisci(), 1);
+}
+
+void TestACSheetEdit::bestPointsValidator_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("comma") << "204,40" << int(QValidator::Acceptable);
+    QTest::newRow("point") << "204.40" << int(QValidator::Acceptable);
+    QTest::newRow("one decimal") << "12,5" << int(QValidator::Acceptable);
+    QTest::newRow("separator only") << "12," << int(QValidator::Acceptable);
+    QTest::newRow("no separator") << "204" << int(QValidator::Intermediate);
+    QTest::newRow("empty") << "" << int(QValidator::Intermediate);
+    QTest::newRow("fourth digit") << "2044" << int(QValidator::Invalid);
+    QTest::newRow("third decimal") << "204,405" << int(QValidator::Invalid);
+    QTest::newRow("letters") << "2a" << int(QValidator::Invalid);
+    QTest::newRow("highest 16-bit value") << "655,35" << int(QValidator::Acceptable);
+    QTest::newRow("above 16 bits") << "655,36" << int(QValidator::Invalid);
+    QTest::newRow("above 16 bits, no separator") << "700" << int(QValidator::Invalid);
+    QTest::newRow("999,99") << "999,99" << int(QValidator::Invalid);
+}
+
+void TestACSheetEdit::bestPointsValidator()
+{
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    int position = text.size();
+    QCOMPARE(int(ACSheetEdit::bestPointsValidator()->validate(text, position)), state);
+}
+
+void TestACSheetEdit::fieldsWriteIntoEditedSheet()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a" }));
+    QVERIFY(!editor->isEdited());
+
+    QLineEdit *best = field(editor, "bestPoints");
+    // 700 is beyond the 16 bits of the stored value: the third digit is refused.
+    QTest::keyClicks(best, QStringLiteral("700,5"));
+    QCOMPARE(best->text(), QStringLiteral("70,5"));
+    best->clear();
+    QTest::keyClicks(best, QStringLiteral("123,45"));
+    QCOMPARE(editor->editedSheet().team.bestValue, quint16(12345));
+
+    QTest::keyClicks(field(editor, "bestPlace"), QStringLiteral("Halle \"Ost\"; Tor 2"));
+    QCOMPARE(editor->editedSheet().team.bestPlace, QStringLiteral("Halle 'Ost', Tor 2"));
+
+    editor->findChild<QDateEdit *>()->setDate(QDate(2025, 11, 8));
+    QCOMPARE(editor->editedSheet().team.bestDate, QDate(2025, 11, 8));
+
+    field(editor, "sheetName")->setText(QStringLiteral("Kür 2026"));
+    QCOMPARE(editor->editedSheet().name, QStringLiteral("Kür 2026"));
+    QCOMPARE(editor->editedSheet().team.Name, QStringLiteral("Kür 2026"));
+    QVERIFY(editor->isEdited());
+}
+
+void TestACSheetEdit::insertAndDeleteActOnPress()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a", "1002a" }));
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    table->setCurrentCell(0, 0);
+    auto *insert = editor->findChild<QPushButton *>(QStringLiteral("insertRow"));
+    QTest::mousePress(insert, Qt::LeftButton);
+    QCOMPARE(editor->editedSheet().getFigure(0), QString());
+    QCOMPARE(editor->editedSheet().getFigure(1), QStringLiteral("1001a"));
+    QTest::mouseRelease(insert, Qt::LeftButton);
+
+    table->setCurrentCell(0, 0);
+    auto *remove = editor->findChild<QPushButton *>(QStringLiteral("deleteRow"));
+    QTest::mousePress(remove, Qt::LeftButton);
+    QCOMPARE(editor->editedSheet().getFigure(0), QStringLiteral("1001a"));
+    QCOMPARE(editor->editedSheet().getFigure(1), QStringLiteral("1002a"));
+    QTest::mouseRelease(remove, Qt::LeftButton);
+}
+
+void TestACSheetEdit::windowFitsTheDesktop()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a" }));
+    const int available = editor->screen()->availableGeometry().height() - 100;
+    QVERIFY2(editor->height() <= available, qPrintable(QString::number(editor->height())));
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    // As wide as the athlete table wished to be, so that its three columns show.
+    QVERIFY(table->minimumWidth() >= 400);
+    QCOMPARE(table->sizePolicy().verticalPolicy(), QSizePolicy::Ignored);
+}
+
+void TestACSheetEdit::openingTwiceRaisesTheFirst()
+{
+    const int id = storeSingles({ "1001a" });
+    ACSheetEdit *first = open(id);
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->getID(), id);
+    QCOMPARE(open(id), first);
+
+    ACSheetEdit *copy = open(id, true);
+    QVERIFY(copy != first);
+    QVERIFY(open(0) != open(0));
+}
+
+void TestACSheetEdit::copyOpensEditedAtOnce()
+{
+    const int id = storeSingles({ "1001a" }, QStringLiteral("Kür Anna Zeller"));
+    ACSheetEdit *copy = open(id, true);
+    QCOMPARE(copy->getID(), 0);
+    QCOMPARE(copy->storedSheet().name, QStringLiteral("Kopie Kür Anna Zeller"));
+    QCOMPARE(field(copy, "sheetName")->text(), QStringLiteral("Kopie Kür Anna Zeller"));
+    QVERIFY(copy->isEdited());
+
+    // Closing asks; saving stores a second sheet.
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::Save });
+    const int before = m_file.countRows("starter");
+    QVERIFY(copy->close());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(m_file.countRows("starter"), before + 1);
+}
+
+void TestACSheetEdit::missingSheetOpensEmpty()
+{
+    RecordingResponder boxes;
+    ACSheetEdit *editor = open(987654);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(editor->getID(), 0);
+    QVERIFY(editor->isEdited());
+    QCOMPARE(editor->editedSheet().getDisci(), 1);
+}
+
+void TestACSheetEdit::savedSheetOpensUnedited()
+{
+    ACSheetEdit *editor = open(0);
+    auto *athletes = editor->findChild<ACAthleteSelectionTable *>();
+    athletes->setRowValues({ m_anna });
+    QCOMPARE(editor->editedSheet().getAthlete(0), m_anna);
+    QCOMPARE(field(editor, "sheetName")->text(), QStringLiteral("Anna Zeller"));
+    QCOMPARE(editor->editedSheet().getGender(), 2);
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    table->selected(0, 0, table->columnChoices(0).indexOf(QStringLiteral("1001a")));
+    QCOMPARE(editor->editedSheet().getFigure(0), QStringLiteral("1001a"));
+
+    RecordingResponder boxes;
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 0);
+    const int id = editor->getID();
+    QVERIFY(id > 0);
+    QVERIFY(!editor->isEdited());
+    delete editor;
+
+    ACSheetEdit *again = open(id);
+    QVERIFY2(!again->isEdited(), "a stored sheet opens as stored");
+    QCOMPARE(again->editedSheet().getClubID(), m_east);
+}
+
+void TestACSheetEdit::sheetWithoutDisciplineOpensAsOne()
+{
+    const int id = m_file.addSheet(m_east, { m_anna }, 0, 2, 3, 0, QStringLiteral("ohne"));
+    ACSheetEdit *editor = open(id);
+    QCOMPARE(editor->editedSheet().getDisci(), 1);
+    QCOMPARE(editor->findChild<DisziplinArtSelector *>()->getDiszi(), 1);
+    // The new discipline proposes its own name.
+    QCOMPARE(editor->editedSheet().name, QStringLiteral("Anna Zeller"));
+    QVERIFY(editor->isEdited());
+}
+
+void TestACSheetEdit::disciplineChangeAgainstExercises_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("rowLimit");
+    QTest::addColumn<QString>("name");
+
+    // The name is emptied either way and proposed anew while the line-up fits the discipline.
+    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller";
+    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << "";
+}
+
+void TestACSheetEdit::disciplineChangeAgainstExercises()
+{
+    QFETCH(int, answer);
+    ACSheetEdit *editor = open(storeSingles({ "1001a", "1002a" }, QStringLiteral("Alter Name")));
+    auto *combo = editor->findChild<QComboBox *>(QStringLiteral("Disziplin Art"));
+    QCOMPARE(combo->currentText(), QStringLiteral("1er Kunstrad"));
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(textsOf(boxes), QStringList { "Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!" });
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(boxes.last().title, QStringLiteral("Wertungsbogen"));
+
+    QTEST(int(editor->editedSheet().getDisci()), "diszi");
+    QTEST(editor->editedSheet().getFigure(0), "first");
+    QTEST(editor->findChild<ACAthleteSelectionTable *>()->rowLimit(), "rowLimit");
+    QTEST(field(editor, "sheetName")->text(), "name");
+    QTEST(editor->editedSheet().name, "name");
+}
+
+void TestACSheetEdit::teamChoiceAsksAboutTheName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("name of the team: no question") << "Team Ost" << int(QMessageBox::Yes) << 0 << "Team Ost";
+    QTest::newRow("other name, Yes") << "Paar <Ost>" << int(QMessageBox::Yes) << 1 << "Team Ost";
+    QTest::newRow("other name, No") << "Paar <Ost>" << int(QMessageBox::No) << 1 << "Paar <Ost>";
+}
+
+void TestACSheetEdit::teamChoiceAsksAboutTheName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    const int id = m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name);
+    ACSheetEdit *editor = open(id);
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    const TuvoDBString team(QStringLiteral("Team Ost"), m_team);
+    editor->slotTeamSelected(&team);
+    QTEST(boxes.count(), "boxes");
+    if (boxes.count() > 0) {
+        QCOMPARE(boxes.last().text,
+            QStringLiteral("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?<p>Paar &lt;Ost&gt;<b> "
+                           "--> Team Ost</b>"));
+        QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    }
+    QTEST(field(editor, "sheetName")->text(), "expected");
+    QCOMPARE(editor->editedSheet().team.ID, m_team);
+    QCOMPARE(editor->findChild<ACAthleteSelectionTable *>()->singleTeam(), m_team);
+    QCOMPARE(editor->editedSheet().getAthlete(1), m_vera);
+}
+
+void TestACSheetEdit::jointStartBox_data()
+{
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("twoClubs");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("stored team") << 2 << true << false << false << false;
+    QTest::newRow("two clubs") << 2 << false << true << false << true;
+    QTest::newRow("one club, pairs") << 2 << false << false << true << false;
+    QTest::newRow("singles: no joint starts") << 1 << false << false << false << false;
+}
+
+void TestACSheetEdit::jointStartBox()
+{
+    QFETCH(int, diszi);
+    QFETCH(bool, stored);
+    QFETCH(bool, twoClubs);
+    QList<int> athletes { m_anna };
+    if (diszi == 2)
+        athletes << (twoClubs ? m_bernd : m_vera);
+    ACCompetitorData sheet = m_file.makeSheet(m_east, athletes, diszi, 2, 3, 0, QStringLiteral("SG"));
+    if (stored)
+        sheet.team.ID = m_team;
+    const int id = m_file.db.insertACCompetitor(sheet);
+    ACSheetEdit *editor = open(id);
+    auto *box = editor->findChild<QCheckBox *>(QStringLiteral("jointStart"));
+    QTEST(box->isEnabled(), "enabled");
+    QTEST(box->isChecked(), "checked");
+
+    auto *table = editor->findChild<ACAthleteSelectionTable *>();
+    if (stored)
+        QCOMPARE(table->singleTeam(), m_team);
+    else
+        QCOMPARE(table->singleClub(), twoClubs ? 0 : m_east);
+}
+
+void TestACSheetEdit::genderFollowsAthletes_data()
+{
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<bool>("mixed");
+    QTest::addColumn<int>("gender");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("women of six keep the open class") << 6 << false << 1 << 1;
+    QTest::newRow("women of six on unicycles too") << 7 << false << 1 << 1;
+    QTest::newRow("women of four follow the athletes") << 4 << false << 1 << 2;
+    QTest::newRow("women of two follow the athletes") << 2 << false << 1 << 2;
+    QTest::newRow("mixed counts as open") << 2 << true << 2 << 1;
+    QTest::newRow("no gender yet") << 6 << false << 0 << 2;
+}
+
+void TestACSheetEdit::genderFollowsAthletes()
+{
+    QFETCH(int, diszi);
+    QFETCH(bool, mixed);
+    QFETCH(int, gender);
+    const QList<int> athletes { m_anna, mixed ? m_bernd : m_vera };
+    const int id = m_file.addSheet(m_east, athletes, diszi, gender, 3, 0, QStringLiteral("Team"));
+    ACSheetEdit *editor = open(id);
+    QTEST(int(editor->editedSheet().getGender()), "expected");
+}
+
+void TestACSheetEdit::derivedChecksumAndPoints()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a", "1002a" }));
+    ACCompetitorData expected = editor->editedSheet();
+    QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("checksum"))->text(),
+        QString::asprintf("%08X", expected.figures.checksum()));
+    QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("declaredPoints"))->text(), QStringLiteral("3,20"));
+    QCOMPARE(editor->editedSheet().given, 320);
+
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    table->selected(2, 0, table->columnChoices(0).indexOf(QStringLiteral("1017b")));
+    QCOMPARE(editor->editedSheet().getFigure(2), QStringLiteral("1017b"));
+    QCOMPARE(editor->editedSheet().given, 660);
+    QCOMPARE(editor->findChild<QLabel *>(QStringLiteral("declaredPoints"))->text(), QStringLiteral("6,60"));
+    QVERIFY(editor->findChild<QLabel *>(QStringLiteral("checksum"))->text()
+        != QString::asprintf("%08X", expected.figures.checksum()));
+}
+
+void TestACSheetEdit::undoRestoresStoredSheet()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a" }, QStringLiteral("Kür Anna Zeller")));
+    field(editor, "sheetName")->setText(QStringLiteral("anders"));
+    editor->findChild<ACAthleteSelectionTable *>()->setRowValues({ m_vera });
+    QVERIFY(editor->isEdited());
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::Yes });
+    editor->findChild<QPushButton *>(QStringLiteral("discard"))->click();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(!editor->isEdited());
+    QCOMPARE(field(editor, "sheetName")->text(), QStringLiteral("Kür Anna Zeller"));
+    QCOMPARE(editor->editedSheet().getAthlete(0), m_anna);
+}
+
+void TestACSheetEdit::testReport_data()
+{
+    QTest::addColumn<bool>("withBook");
+    QTest::addColumn<QStringList>("exercises");
+    QTest::addColumn<QString>("html");
+
+    const QString ok = QLatin1String(kOkStatus);
+    const QString failed = QLatin1String(kFailedStatus);
+    const QString untested = QLatin1String(kUntestedStatus);
+    auto section = [](const QString &title, const QString &status, const QStringList &lines = QStringList()) {
+        QString text = QStringLiteral("<br><b>") + title + QStringLiteral("</b>") + status;
+        for (const QString &line : lines)
+            text += line + QStringLiteral("<br>");
+        return text;
+    };
+    const QString begin = QStringLiteral("<HTML><BODY>");
+    const QString end = QStringLiteral("</BODY></HTML>");
+
+    QTest::newRow("passing") << true << QStringList { "1001a", "1002a" }
+                             << begin + section("Sportler", ok) + section("Jahrgang", ok) + section("Übungen", ok)
+            + section("Übergänge", ok) + section("Standdrehungen", ok) + section("Einzeln", ok) + end;
+    QTest::newRow("failing") << true << QStringList { "", "1017b", "1101a", "1101b" }
+                             << begin + section("Sportler", ok) + section("Jahrgang", ok)
+            + section("Übungen", failed,
+                { "02: Übung 1 bis 1 nicht definiert", "02: Übungsgruppe '1101' mehrfach enthalten (3 + 4)",
+                    "02: Nr 4: Übung '1101b' nicht im Reglement" })
+            + section("Übergänge", failed, { "03: Übung 2 '1017b' --- keine/falsche Folgeübung" })
+            + section("Standdrehungen", ok) + section("Einzeln", ok) + end;
+    QTest::newRow("without rule book") << false << QStringList { "1001a" }
+                                       << begin + section("Sportler", ok)
+            + section("Jahrgang", failed, { "01: no Reglement-Database" }) + section("Übungen", ok)
+            + section("Übergänge", untested, { "03: Übergänge nicht getestet --- no Reglement-Database" })
+            + section("Standdrehungen", untested, { "04: Standdrehungen nicht getestet --- no Reglement-Database" })
+            + section("Einzeln", untested, { "05: Einzeln nicht getestet --- no Reglement-Database" }) + end;
+}
+
+void TestACSheetEdit::testReport()
+{
+    QFETCH(bool, withBook);
+    QFETCH(QStringList, exercises);
+    const int id = storeSingles(exercises);
+    ACSheetEdit *editor = ACSheetEdit::openEditor(&m_file.db, withBook ? &m_book : nullptr, id, false);
+
+    RecordingResponder boxes;
+    editor->findChild<QPushButton *>(QStringLiteral("test"))->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Testergebnis"));
+    QCOMPARE(boxes.last().icon, QMessageBox::NoIcon);
+    QCOMPARE(boxes.last().buttons, QMessageBox::Ok);
+    QFETCH(QString, html);
+    // Line by line first, so a difference shows where it is.
+    QCOMPARE(boxes.last().text.split(QStringLiteral("<br>")), html.split(QStringLiteral("<br>")));
+    QCOMPARE(boxes.last().text, html);
+}
+
+void TestACSheetEdit::saveRefusedByRules()
+{
+    const int id = storeSingles({ "1001a" });
+    ACSheetEdit *editor = open(id);
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    table->setCurrentCell(0, 0);
+    table->insertRow();
+    QCOMPARE(editor->editedSheet().getFigure(1), QStringLiteral("1001a"));
+
+    RecordingResponder boxes;
+    QVERIFY(!editor->save());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.requests.at(0).text,
+        QStringLiteral("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"));
+    QCOMPARE(boxes.requests.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(boxes.requests.at(1).title, QStringLiteral("Testergebnis"));
+    QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("02: Übung 1 bis 1 nicht definiert<br>")));
+
+    ACCompetitorData stored;
+    QVERIFY(m_file.db.getACCompetitorById(stored, id));
+    QCOMPARE(stored.getFigure(0), QStringLiteral("1001a"));
+    QVERIFY(editor->isEdited());
+}
+
+void TestACSheetEdit::saveRenamedSheet_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("newRow");
+
+    QTest::newRow("Yes stores a new sheet") << int(QMessageBox::Yes) << true;
+    QTest::newRow("No renames the sheet") << int(QMessageBox::No) << false;
+}
+
+void TestACSheetEdit::saveRenamedSheet()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, newRow);
+    const int id = storeSingles({ "1001a" }, QStringLiteral("Kür <alt>"));
+    ACSheetEdit *editor = open(id);
+    field(editor, "sheetName")->setText(QStringLiteral("Kür Anna Zeller neu"));
+    const int before = m_file.countRows("starter");
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QVERIFY(editor->save());
+    QCOMPARE(textsOf(boxes),
+        QStringList { "Sie haben den Namen des Wertungsbogens 'Kür &lt;alt&gt;' geändert.<br><br>Wollen Sie die "
+                      "Änderungen <b>als neuen Bogen speichern?</b>" });
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QVERIFY(!editor->isEdited());
+    QCOMPARE(m_file.countRows("starter"), before + (newRow ? 1 : 0));
+    QCOMPARE(editor->getID() != id, newRow);
+
+    ACCompetitorData old;
+    QVERIFY(m_file.db.getACCompetitorById(old, id));
+    QCOMPARE(old.name, newRow ? QStringLiteral("Kür <alt>") : QStringLiteral("Kür Anna Zeller neu"));
+    ACCompetitorData shown;
+    QVERIFY(m_file.db.getACCompetitorById(shown, editor->getID()));
+    QCOMPARE(shown.name, QStringLiteral("Kür Anna Zeller neu"));
+}
+
+void TestACSheetEdit::saveQuestionsOfEntryListSheets_data()
+{
+    QTest::addColumn<int>("startNumber");
+    QTest::addColumn<int>("storedGiven");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("nameAfter");
+
+    const QString raised = QStringLiteral("Die aufgestellten Punkte wurden von <b>1,20</b> auf <b>3,20 erhöht!</b>");
+    const QString rename = QStringLiteral("Der Name des Wertungsbogens sollte <b>den/die Sportlernamen</b> enthalten");
+    const QString ok = QStringLiteral("Kür Anna Zeller");
+    const QString other = QStringLiteral("Kür");
+    const QList<int> none;
+    QTest::newRow("no start number asks nothing") << 0 << 120 << other << none << QStringList() << true << other;
+    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { QMessageBox::No } << QStringList { raised }
+                                       << false << ok;
+    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { QMessageBox::Yes } << QStringList { raised }
+                                        << true << ok;
+    QTest::newRow("raised from 0 asks nothing") << 7 << 0 << ok << none << QStringList() << true << ok;
+    QTest::newRow("name without athlete, Yes")
+        << 7 << 0 << other << QList<int> { QMessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
+    QTest::newRow("name without athlete, No")
+        << 7 << 0 << other << QList<int> { QMessageBox::No } << QStringList { rename } << true << other;
+}
+
+void TestACSheetEdit::saveQuestionsOfEntryListSheets()
+{
+    QFETCH(int, startNumber);
+    QFETCH(int, storedGiven);
+    QFETCH(QString, name);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, saved);
+
+    // Start numbers come with the sheets of an entry list.
+    ACCompetitorData entry = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, storedGiven, name);
+    entry.setFigure(0, QStringLiteral("1001a"));
+    entry.startNumber = startNumber;
+    const int id = m_file.db.insertACCompetitor(entry);
+    QVERIFY(id > 0);
+    ACCompetitorSheet importSheet(&m_file.db, entry, &m_book, Competition());
+    // Destroyed before the import sheet, whatever the test's outcome.
+    std::unique_ptr<ACSheetEdit> editor(new ACSheetEdit(&importSheet));
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    table->selected(1, 0, table->columnChoices(0).indexOf(QStringLiteral("1002a")));
+    QCOMPARE(editor->editedSheet().given, 320);
+
+    RecordingResponder boxes;
+    for (int answer : answers)
+        boxes.answer({ QMessageBox::StandardButton(answer) });
+    QCOMPARE(editor->save(), saved);
+    QStringList starts;
+    for (const QString &text : textsOf(boxes))
+        starts << text.left(asked.value(starts.size()).size());
+    QCOMPARE(starts, asked);
+    for (const MessageRequest &request : boxes.requests)
+        QCOMPARE(request.icon, QMessageBox::Critical);
+
+    ACCompetitorData stored;
+    QVERIFY(m_file.db.getACCompetitorById(stored, id));
+    QCOMPARE(stored.given, saved ? 320 : storedGiven);
+    QTEST(field(editor.get(), "sheetName")->text(), "nameAfter");
+}
+
+void TestACSheetEdit::saveFailsOnReadOnlyFile()
+{
+    const int id = storeSingles({ "1001a" });
+    WertungListeDB readOnly;
+    QVERIFY(readOnly.open(m_file.path(), true));
+    std::unique_ptr<ACSheetEdit> editor(ACSheetEdit::openEditor(&readOnly, &m_book, id, false));
+    QTest::keyClicks(field(editor.get(), "bestPlace"), QStringLiteral("Musterhalle"));
+    const ACCompetitorData edited = editor->editedSheet();
+
+    announceSqlFailures();
+    RecordingResponder boxes;
+    QVERIFY(!editor->save());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("updateACCompetitor(): ")), qPrintable(boxes.last().text));
+    QVERIFY(editor->editedSheet() == edited);
+    QCOMPARE(editor->storedSheet().team.bestPlace, QString());
+    QVERIFY(editor->isEdited());
+}
+
+void TestACSheetEdit::saveRefusedByListener()
+{
+    const int id = storeSingles({ "1001a" });
+    ACSheetEdit *editor = open(id);
+    QTest::keyClicks(field(editor, "bestPlace"), QStringLiteral("Musterhalle"));
+    const QMetaObject::Connection refusal
+        = connect(&m_file.db, &MeldeListeDB::competitorHook, this, [](ACCompetitorData &, bool &ok) { ok = false; });
+
+    RecordingResponder boxes;
+    const bool saved = editor->save();
+    disconnect(refusal);
+    QVERIFY(!saved);
+    QCOMPARE(textsOf(boxes), QStringList { "updateStarter (): refused by user" });
+    QVERIFY(editor->isEdited());
+
+    // Saving can be repeated once the listener agrees.
+    boxes.clear();
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 0);
+    ACCompetitorData stored;
+    QVERIFY(m_file.db.getACCompetitorById(stored, id));
+    QCOMPARE(stored.team.bestPlace, QStringLiteral("Musterhalle"));
+}
+
+void TestACSheetEdit::externalChangeReplacesEditedSheet()
+{
+    const int id = storeSingles({ "1001a" });
+    ACSheetEdit *editor = open(id);
+    QVERIFY(!editor->isEdited());
+
+    ACCompetitorData elsewhere;
+    QVERIFY(m_file.db.getACCompetitorById(elsewhere, id));
+    elsewhere.setFigure(1, QStringLiteral("1002a"));
+    RecordingResponder boxes;
+    QVERIFY(m_file.db.updateCompetitor(elsewhere));
+    QCOMPARE(textsOf(boxes), QStringList { "Wertungsbogen NEU aus der Datenbank übernommen !" });
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(editor->editedSheet().getFigure(1), QStringLiteral("1002a"));
+    QCOMPARE(editor->findChild<ACFigureSelectionTable *>()->item(1, 0)->text(), QStringLiteral("1002a"));
+    // The stored copy stays: the editor counts as edited until saved.
+    QVERIFY(editor->isEdited());
+
+    // Its own save reports no outside change.
+    boxes.clear();
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!editor->isEdited());
+}
+
+void TestACSheetEdit::externalRemoval_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("storedAnew");
+
+    QTest::newRow("Save stores anew") << int(QMessageBox::Save) << true;
+    QTest::newRow("Discard closes") << int(QMessageBox::Discard) << false;
+}
+
+void TestACSheetEdit::externalRemoval()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, storedAnew);
+    const int id = storeSingles({ "1001a" });
+    QPointer<ACSheetEdit> editor = open(id);
+    QTest::keyClicks(field(editor, "bestPlace"), QStringLiteral("Musterhalle"));
+    const int before = m_file.countRows("starter");
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QVERIFY(m_file.db.removeStarter(id));
+    removeDeferred();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Der Datensatz wurde in der Datenbank gelöscht!")));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Discard);
+    QCOMPARE(m_file.countRows("starter"), before - 1 + (storedAnew ? 1 : 0));
+    QCOMPARE(bool(editor), storedAnew);
+    if (storedAnew) {
+        QVERIFY(editor->getID() > 0);
+        QVERIFY(!editor->isEdited());
+        ACCompetitorData stored;
+        QVERIFY(m_file.db.getACCompetitorById(stored, editor->getID()));
+        QCOMPARE(stored.team.bestPlace, QStringLiteral("Musterhalle"));
+    }
+}
+
+void TestACSheetEdit::clubAndTeamChangesFollowed()
+{
+    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Team Ost"));
+    sheet.team.ID = m_team;
+    const int id = m_file.db.insertACCompetitor(sheet);
+    ACSheetEdit *editor = open(id);
+    auto *clubs = editor->findChild<QLabel *>(QStringLiteral("clubs"));
+    QCOMPARE(clubs->text(), QStringLiteral("RV Ost"));
+
+    Club club;
+    QVERIFY(m_file.db.getVerein(club, m_east));
+    club.setName(QStringLiteral("RV Ost 1900"));
+    QVERIFY(m_file.db.updateVerein(club));
+    QCOMPARE(clubs->text(), QStringLiteral("RV Ost 1900"));
+
+    ACTeamData team;
+    QVERIFY(m_file.db.getTeam(team, m_team));
+    team.bestValue = 5432;
+    team.bestPlace = QStringLiteral("Oststadt");
+    QVERIFY(m_file.db.updateTeam(team));
+    QCOMPARE(editor->editedSheet().team.bestValue, quint16(5432));
+    QCOMPARE(field(editor, "bestPoints")->text(), QStringLiteral("54,32"));
+    QCOMPARE(field(editor, "bestPlace")->text(), QStringLiteral("Oststadt"));
+
+    club.setName(QStringLiteral("RV Ost"));
+    QVERIFY(m_file.db.updateVerein(club));
+}
+
+void TestACSheetEdit::importModeHandsBackSheet_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("closed unsaved") << false;
+    QTest::newRow("saved") << true;
+}
+
+void TestACSheetEdit::importModeHandsBackSheet()
+{
+    QFETCH(bool, save);
+    ACCompetitorData entry = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, 0, QStringLiteral("Kür Anna Zeller"));
+    entry.setFigure(0, QStringLiteral("1001a"));
+    entry.setGiven(120);
+    ACCompetitorSheet importSheet(&m_file.db, entry, &m_book, Competition());
+    std::unique_ptr<ACSheetEdit> editor(new ACSheetEdit(&importSheet));
+    QCOMPARE(editor->getID(), 0);
+    field(editor.get(), "sheetName")->setText(QStringLiteral("Kür Anna Zeller 2026"));
+
+    int saved = 0;
+    RecordingResponder boxes;
+    if (save) {
+        QVERIFY(editor->save());
+        saved = editor->getID();
+        QVERIFY(saved > 0);
+    }
+    editor.reset();
+    if (save) {
+        QCOMPARE(importSheet.competitor.ID, saved);
+        QCOMPARE(importSheet.competitor.name, QStringLiteral("Kür Anna Zeller 2026"));
+    } else {
+        QVERIFY(importSheet.competitor == entry);
+    }
+}
+
+void TestACSheetEdit::printedForm_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("scoring sheet") << 0 << false << "Wertungsbogen";
+    QTest::newRow("training sheet") << 1 << true << "Trainingsbogen";
+}
+
+void TestACSheetEdit::printedForm()
+{
+    QFETCH(int, choice);
+    QFETCH(bool, landscape);
+    QFETCH(QString, title);
+    ACSheetEdit *editor = open(storeSingles({ "1001a", "1017b", "1018a" }));
+
+    RecordingResponder boxes;
+    boxes.choose({ choice });
+    QCOMPARE(editor->chooseForm(), landscape);
+    QCOMPARE(boxes.last().text, QStringLiteral("Welches Formular ?"));
+    QCOMPARE(boxes.last().title, QStringLiteral("Wertungsbogen"));
+    QCOMPARE(boxes.last().ownButtons.size(), 2);
+    QCOMPARE(boxes.last().ownButtons.at(0).text, QStringLiteral("Wertungsbogen"));
+    QCOMPARE(boxes.last().ownButtons.at(1).text, QStringLiteral("Trainingsbogen"));
+
+    const QString file = m_dir.filePath(QStringLiteral("%1.pdf").arg(title));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    // The printer's own orientation is the other one: the form turns it.
+    printer.setPageOrientation(landscape ? QPageLayout::Portrait : QPageLayout::Landscape);
+    editor->printPreview(&printer);
+    QCOMPARE(pdfInfo(file, QStringLiteral("Pages")), QStringLiteral("1"));
+    QCOMPARE(pdfPageIsLandscape(file, 1), landscape);
+    const QString text = pdfPageText(file, 1);
+    QVERIFY2(text.contains(title, Qt::CaseInsensitive), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("1017b")));
+}
+
+void TestACSheetEdit::filledEditorAsTheUserSeesIt()
+{
+    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Team Ost"));
+    sheet.team.ID = m_team;
+    const QStringList exercises { "2001a", "2002a", "2101aa", "", "2301a" };
+    for (int i = 0; i < exercises.size(); ++i)
+        sheet.setFigure(i, exercises.at(i));
+    sheet.team.bestValue = 4215;
+    sheet.team.bestDate = QDate(2025, 10, 4);
+    sheet.team.bestPlace = QStringLiteral("Oststadt");
+    ACSheetEdit *editor = open(m_file.db.insertACCompetitor(sheet));
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+
+    QCOMPARE(field(editor, "bestPoints")->text(), QStringLiteral("42,15"));
+    QCOMPARE(field(editor, "bestPlace")->text(), QStringLiteral("Oststadt"));
+    QCOMPARE(editor->findChild<QDateEdit *>()->date(), QDate(2025, 10, 4));
+    auto *athletes = editor->findChild<ACAthleteSelectionTable *>();
+    QCOMPARE(athletes->item(0, 1)->text(), QStringLiteral("Anna Zeller"));
+    QCOMPARE(athletes->item(1, 1)->text(), QStringLiteral("Vera Vogt"));
+    QCOMPARE(editor->findChild<ACFigureSelectionTable *>()->item(2, 0)->text(), QStringLiteral("2101aa"));
+
+    // Every field and button of the form lies inside the window, none over another.
+    QList<QRect> seen;
+    for (const char *name : { "bestPoints", "bestDate", "bestPlace", "jointStart", "discipline", "sheetName",
+             "insertRow", "deleteRow", "sheetHelp", "print", "preview", "test", "discard", "save", "close" }) {
+        auto *widget = editor->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(widget && widget->isVisible(), name);
+        const QRect area(widget->mapTo(editor, QPoint(0, 0)), widget->size());
+        QVERIFY2(editor->rect().contains(area), name);
+        for (const QRect &other : seen)
+            QVERIFY2(!other.intersects(area), name);
+        seen.append(area);
+    }
+
+    // Set ZELMO_SCREENSHOTS to a folder to look at the editor (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(editor->grab().save(folder + QStringLiteral("/ACSheetEdit.png")));
+}
+
+ZELMO_TEST_MAIN(TestACSheetEdit)
+#include "tst_ACSheetEdit.moc"
