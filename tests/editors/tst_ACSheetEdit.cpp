@@ -292,6 +292,8 @@ void TestACSheetEdit::fieldsWriteIntoEditedSheet()
 {
     ACSheetEdit *editor = open(storeSingles({ "1001a" }));
     QVERIFY(!editor->isEdited());
+    // A sheet without personal-best date keeps none until one is picked.
+    QVERIFY(!editor->editedSheet().team.bestDate.isValid());
 
     QLineEdit *best = field(editor, "bestPoints");
     // 700 is beyond the 16 bits of the stored value: the third digit is refused.
@@ -466,14 +468,17 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName_data()
     QTest::newRow("name of the team: no question") << "Team Ost" << int(QMessageBox::Yes) << 0 << "Team Ost";
     QTest::newRow("other name, Yes") << "Paar <Ost>" << int(QMessageBox::Yes) << 1 << "Team Ost";
     QTest::newRow("other name, No") << "Paar <Ost>" << int(QMessageBox::No) << 1 << "Paar <Ost>";
+    QTest::newRow("emptied name takes the team's") << "" << int(QMessageBox::No) << 0 << "Team Ost";
 }
 
 void TestACSheetEdit::teamChoiceAsksAboutTheName()
 {
     QFETCH(QString, name);
     QFETCH(int, answer);
-    const int id = m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name);
+    const int id = m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name.isEmpty() ? "Paar" : name);
     ACSheetEdit *editor = open(id);
+    if (name.isEmpty())
+        field(editor, "sheetName")->clear();
 
     RecordingResponder boxes;
     boxes.answer({ QMessageBox::StandardButton(answer) });
