@@ -9,6 +9,7 @@
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 #include "widgets/DisziplinArtSelector.h"
+#include "widgets/TuvoDBSelector.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -194,6 +195,22 @@ void ACSheetEdit::updateAgeClassesAndGender()
     if (!keepsGender) {
         m_edited.setGender(gender);
         m_sheet.setCompetitor(m_edited);
+    }
+
+    if (m_ageSelector) {
+        QList<TuvoDBString> classes;
+        m_sheet.getAgeClasses(classes);
+        {
+            // Refilling reports the entry it shows; only the sheet's own class may be reported.
+            const QSignalBlocker blocker(m_ageSelector);
+            m_ageSelector->setEntries(classes);
+        }
+        const int own = m_edited.getGender() * 256 + m_edited.getAgeClass();
+        bool offered = false;
+        for (const TuvoDBString &entry : qAsConst(classes))
+            offered = offered || entry.id() == own;
+        // A class the athletes do not allow is not kept behind the one shown.
+        m_ageSelector->setCurrentID(offered ? own : m_ageSelector->currentID());
     }
 
     const bool severalClubs = m_sheet.team.isStartgemeinschaft();

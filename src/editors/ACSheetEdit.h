@@ -23,6 +23,7 @@ class QPrinter;
 class QValidator;
 class QWidget;
 class ReglementDB;
+class TuvoDBSelector;
 
 /**
  * The editor of one scoring sheet: its athletes or team, discipline, age
@@ -142,6 +143,7 @@ private:
     QCheckBox *m_jointStartBox = nullptr;
     QLabel *m_clubLabel = nullptr;
     DisziplinArtSelector *m_disciplineSelector = nullptr;
+    TuvoDBSelector *m_ageSelector = nullptr;
     QLabel *m_checksumLabel = nullptr;
     QLabel *m_declaredLabel = nullptr;
 

@@ -9,6 +9,7 @@
 #include "rulebook/views/ReglementViewer.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/IconTable.h"
+#include "widgets/TuvoDBSelector.h"
 #include "widgets/TuvoTouchArea.h"
 
 #include <QCalendarWidget>
@@ -172,6 +173,11 @@ QWidget *ACSheetEdit::buildFieldsGrid(QWidget *parent)
         m_disciplineSelector->layout()->setContentsMargins(0, 0, 0, 0);
         connect(m_disciplineSelector, &DisziplinArtSelector::signalDisziChanged, this, &ACSheetEdit::slotDisziChanged);
         grid->addWidget(m_disciplineSelector, 3, 2);
+
+        m_ageSelector = new TuvoDBSelector(fields, 0, 0);
+        m_ageSelector->setObjectName(QStringLiteral("ageClass"));
+        connect(m_ageSelector, &TuvoDBSelector::entrySelected, this, &ACSheetEdit::slotAgeSelected);
+        grid->addWidget(m_ageSelector, 3, 3, 1, 3);
     }
 
     grid->addWidget(rightLabel(tr("Team:"), fields), 4, 1, Qt::AlignRight);

@@ -2,7 +2,10 @@
 
 #include "DataFile.h"
 #include "ManualTime.h"
+#include "ModalDriver.h"
 #include "PdfInfo.h"
+#include "RecordingChooser.h"
+#include "ScriptedPrintDialog.h"
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "editors/ACAthleteSelectionTable.h"
@@ -11,6 +14,7 @@
 #include "helper_EditorFixture.h"
 #include "rulebook/ReglementDB.h"
 #include "widgets/DisziplinArtSelector.h"
+#include "widgets/TuvoDBSelector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +84,8 @@ private slots:
     void jointStartBox();
     void genderFollowsAthletes_data();
     void genderFollowsAthletes();
+    void ageClassesOfTheAthletes_data();
+    void ageClassesOfTheAthletes();
     void derivedChecksumAndPoints();
     void undoRestoresStoredSheet();
 
@@ -103,6 +110,9 @@ private slots:
 
     void printedForm_data();
     void printedForm();
+    void printButtonPrintsChosenForm_data();
+    void printButtonPrintsChosenForm();
+    void previewButtonAsksForTheForm();
 
     void filledEditorAsTheUserSeesIt();
 
@@ -408,6 +418,7 @@ void TestACSheetEdit::savedSheetOpensUnedited()
 
     ACSheetEdit *again = open(id);
     QVERIFY2(!again->isEdited(), "a stored sheet opens as stored");
+    QCOMPARE(again->editedSheet().getAgeClass(), 3);
     QCOMPARE(again->editedSheet().getClubID(), m_east);
 }
 
@@ -559,6 +570,51 @@ void TestACSheetEdit::genderFollowsAthletes()
     const int id = m_file.addSheet(m_east, athletes, diszi, gender, 3, 0, QStringLiteral("Team"));
     ACSheetEdit *editor = open(id);
     QTEST(int(editor->editedSheet().getGender()), "expected");
+}
+
+void TestACSheetEdit::ageClassesOfTheAthletes_data()
+{
+    QTest::addColumn<int>("diszi");
+    QTest::addColumn<QList<int>>("athletes");
+    QTest::addColumn<int>("gender");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("chosenGender");
+
+    const QList<int> women { m_anna, m_vera };
+    const QStringList both { "Elite Frauen", "Elite Männer" };
+    QTest::newRow("singles") << 1 << QList<int> { m_anna } << 2 << QStringList { "Elite Frauen" } << "Elite Frauen"
+                             << "Elite Frauen" << 2;
+    QTest::newRow("women's pair may start open") << 2 << women << 2 << both << "Elite Frauen"
+                                                 << "Elite Männer" << 1;
+    QTest::newRow("women of six in the open class") << 6 << women << 1 << both << "Elite Männer"
+                                                    << "Elite Frauen" << 2;
+    QTest::newRow("mixed pair") << 2 << QList<int> { m_anna, m_bernd } << 1 << QStringList { "Elite Männer" }
+                                << "Elite Männer"
+                                << "Elite Männer" << 1;
+}
+
+void TestACSheetEdit::ageClassesOfTheAthletes()
+{
+    QFETCH(int, diszi);
+    QFETCH(QList<int>, athletes);
+    QFETCH(int, gender);
+    QFETCH(QString, chosen);
+    ACSheetEdit *editor = open(m_file.addSheet(m_east, athletes, diszi, gender, 3, 0, QStringLiteral("Team")));
+    auto *selector = editor->findChild<TuvoDBSelector *>(QStringLiteral("ageClass"));
+    QVERIFY(selector);
+    QStringList offered;
+    for (const TuvoDBString &entry : selector->entries())
+        offered << entry.text();
+    QTEST(offered, "offered");
+    QTEST(selector->currentText(), "shown");
+    QCOMPARE(editor->editedSheet().getAgeClass(), 3);
+
+    auto *combo = selector->findChild<QComboBox *>();
+    combo->setCurrentIndex(combo->findText(chosen));
+    QCOMPARE(editor->editedSheet().getAgeClass(), 3);
+    QTEST(int(editor->editedSheet().getGender()), "chosenGender");
 }
 
 void TestACSheetEdit::derivedChecksumAndPoints()
@@ -984,6 +1040,50 @@ void TestACSheetEdit::printedForm()
     QVERIFY(text.contains(QStringLiteral("1017b")));
 }
 
+void TestACSheetEdit::printButtonPrintsChosenForm_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("landscape");
+
+    QTest::newRow("scoring sheet") << 0 << false;
+    QTest::newRow("training sheet") << 1 << true;
+}
+
+void TestACSheetEdit::printButtonPrintsChosenForm()
+{
+    QFETCH(int, choice);
+    ACSheetEdit *editor = open(storeSingles({ "1001a" }));
+    const QString pdf = m_dir.filePath(QStringLiteral("button%1.pdf").arg(choice));
+    ScriptedPrintDialog dialogs;
+    dialogs.then([this](QPrintDialog &printDialog) {
+        printDialog.printer()->setOutputFileName(m_dir.filePath(QStringLiteral("bogen.ps")));
+        return int(QDialog::Accepted);
+    });
+    RecordingChooser chooser;
+    chooser.answerFile(pdf);
+    RecordingResponder boxes;
+    boxes.choose({ choice });
+
+    editor->findChild<QPushButton *>(QStringLiteral("print"))->click();
+    QCOMPARE(textsOf(boxes), QStringList { "Welches Formular ?" });
+    QCOMPARE(dialogs.runs(), 1);
+    QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    QTEST(pdfPageIsLandscape(pdf, 1), "landscape");
+}
+
+void TestACSheetEdit::previewButtonAsksForTheForm()
+{
+    ACSheetEdit *editor = open(storeSingles({ "1001a" }));
+    RecordingResponder boxes;
+    boxes.choose({ 1 });
+    ModalDriver driver;
+    driver.close();
+    editor->findChild<QPushButton *>(QStringLiteral("preview"))->click();
+    QCOMPARE(textsOf(boxes), QStringList { "Welches Formular ?" });
+    QCOMPARE(driver.classes, QStringList { QStringLiteral("PrintPreview") });
+    QVERIFY(editor->trainingForm());
+}
+
 void TestACSheetEdit::filledEditorAsTheUserSeesIt()
 {
     ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Team Ost"));
@@ -1005,14 +1105,15 @@ void TestACSheetEdit::filledEditorAsTheUserSeesIt()
     QCOMPARE(athletes->item(1, 1)->text(), QStringLiteral("Vera Vogt"));
     QCOMPARE(editor->findChild<ACFigureSelectionTable *>()->item(2, 0)->text(), QStringLiteral("2101aa"));
 
-    // Every field and button of the form lies inside the window, none over another.
+    // Every field and button lies inside the form (which scrolls on a low screen), none over another.
+    const QWidget *form = editor->findChild<QWidget *>(QStringLiteral("sheetForm"));
     QList<QRect> seen;
     for (const char *name : { "bestPoints", "bestDate", "bestPlace", "jointStart", "discipline", "sheetName",
              "insertRow", "deleteRow", "sheetHelp", "print", "preview", "test", "discard", "save", "close" }) {
         auto *widget = editor->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(widget && widget->isVisible(), name);
-        const QRect area(widget->mapTo(editor, QPoint(0, 0)), widget->size());
-        QVERIFY2(editor->rect().contains(area), name);
+        const QRect area(widget->mapTo(form, QPoint(0, 0)), widget->size());
+        QVERIFY2(form->rect().contains(area), name);
         for (const QRect &other : seen)
             QVERIFY2(!other.intersects(area), name);
         seen.append(area);
