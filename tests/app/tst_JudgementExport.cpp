@@ -1,0 +1,181 @@
+#include "ZelmoTest.h"
+#include "helper_TrainingFile.h"
+
+#include "PdfInfo.h"
+#include "app/JudgementExport.h"
+#include "sheets/ACCompetitorSheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+class tst_JudgementExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    /** The sheet "Kür 2026" with the judgements of the IDs queued, in that order. */
+    std::unique_ptr<ACCompetitorSheet> judgedSheet(TrainingFile &data, const QList<int> &judgementIds)
+    {
+        ACCompetitorData competitor;
+        if (!data.file.db.getACCompetitorById(competitor, data.kuer2026))
+            return nullptr;
+        auto sheet = std::make_unique<ACCompetitorSheet>(&data.file.db, competitor, &data.book, Competition());
+        for (int id : judgementIds) {
+            ACJudgementData judgement;
+            if (data.file.db.getJudgementById(judgement, id))
+                sheet->judgements.append(judgement);
+        }
+        return sheet;
+    }
+
+    static QByteArray readAll(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QString stamp(const QDateTime &time) { return QLocale::system().toString(time, QLocale::ShortFormat); }
+
+private slots:
+    void csvMatchesTheGoldenFile_data()
+    {
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<int>("judgements");
+        QTest::newRow("sheet alone") << QStringLiteral("judgements-0.csv") << 0;
+        QTest::newRow("two judgements") << QStringLiteral("judgements-2.csv") << 2;
+    }
+
+    void csvMatchesTheGoldenFile()
+    {
+        QFETCH(QString, golden);
+        QFETCH(int, judgements);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        const QList<int> ids = QList<int>({ data.judgedFirst, data.judgedSecond }).mid(0, judgements);
+        auto sheet = judgedSheet(data, ids);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->judgements.size(), judgements);
+
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("Kuer.csv"));
+        QVERIFY(exportSheetCsv(nullptr, path, *sheet));
+
+        // Time stamps are written in the system's own format, whatever it is here.
+        QString expected = QString::fromUtf8(readAll(QFINDTESTDATA(QStringLiteral("fixtures/") + golden)));
+        QVERIFY(!expected.isEmpty());
+        expected.replace(QStringLiteral("@STAMP1@"), stamp(TrainingFile::firstStamp()));
+        expected.replace(QStringLiteral("@STAMP2@"), stamp(TrainingFile::secondStamp()));
+        const QByteArray written = readAll(path);
+        QVERIFY(!written.startsWith("\xEF\xBB\xBF"));
+        QVERIFY(!written.endsWith('\n'));
+        QCOMPARE(written.count('\n'), 40);
+        const QStringList writtenLines = QString::fromUtf8(written).split(QLatin1Char('\n'));
+        const QStringList expectedLines = expected.split(QLatin1Char('\n'));
+        QCOMPARE(writtenLines.size(), 41);
+        for (int i = 0; i < expectedLines.size(); ++i)
+            QCOMPARE(writtenLines.value(i), expectedLines.at(i));
+        // The queue is only read: printing may follow.
+        QCOMPARE(sheet->judgements.size(), judgements);
+    }
+
+    void csvTextsStayOneCellEach()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, {});
+        QVERIFY(sheet);
+        sheet->competitor.name = QStringLiteral("Kür \"neu\"\r\nzweite;Zeile\u2028Ende");
+        const QStringList lines = judgementCsvText(*sheet).split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 41);
+        QCOMPARE(lines.at(0), QStringLiteral(";;\"Kür \"\"neu\"\" zweite;Zeile Ende\";;;6,70"));
+        QCOMPARE(lines.at(8), QStringLiteral("3;\"2003a\";\"Sitz \"\"Lenker\"\" vorne\";2,10"));
+    }
+
+    void csvFollowsTheDecimalSeparator()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        QVERIFY(TuvoProps::instance()->setString(TuvoProps::DezimalSeparation, QStringLiteral(".")));
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        const QStringList lines = judgementCsvText(*sheet).split(QLatin1Char('\n'));
+        QCOMPARE(lines.at(0), QStringLiteral(";;\"Kür 2026\";;;6.70"));
+        QCOMPARE(lines.at(40), QStringLiteral(";;ausgefahren:;;2:05;;;;1.60;"));
+    }
+
+    void csvWriteFailureShowsTheFileErrorAndKeepsTheTarget()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        QTemporaryDir target;
+        // A folder of that name cannot be replaced by a file.
+        const QString path = target.filePath(QStringLiteral("Kuer.csv"));
+        QVERIFY(QDir().mkdir(path));
+        QWidget parent;
+        parent.setWindowTitle(QStringLiteral("Training"));
+        RecordingResponder boxes;
+
+        QVERIFY(!exportSheetCsv(&parent, path, *sheet));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Training"));
+        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!boxes.last().text.isEmpty());
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+    }
+
+    void pdfIsLandscapeA4WithTheTrainingSheet()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst, data.judgedSecond });
+        QVERIFY(sheet);
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("Kuer.pdf"));
+        // An older export in its place is replaced.
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        RecordingResponder boxes;
+
+        QVERIFY(exportSheetPdf(nullptr, path, *sheet));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(pdfInfo(path, QStringLiteral("Pages")), QStringLiteral("1"));
+        QVERIFY(pdfInfo(path, QStringLiteral("Page size")).contains(QStringLiteral("A4")));
+        QVERIFY(pdfPageIsLandscape(path, 1));
+        QVERIFY(pdfPageText(path, 1).contains(QStringLiteral("Kür 2026")));
+        // Only the finished file is left in the folder.
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Kuer.pdf") });
+    }
+
+    void pdfThatCannotBeWrittenNamesTheFile()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("missing/Kuer.pdf"));
+        QWidget parent;
+        parent.setWindowTitle(QStringLiteral("Training"));
+        RecordingResponder boxes;
+
+        QVERIFY(!exportSheetPdf(&parent, path, *sheet));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().title, QStringLiteral("Training"));
+        QVERIFY(boxes.last().text.contains(path));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+ZELMO_TEST_MAIN(tst_JudgementExport)
+#include "tst_JudgementExport.moc"
