@@ -1,0 +1,90 @@
+#include "editors/ACSheetSelector.h"
+
+#include "competition/ACCompetitorData.h"
+#include "competition/MeldeListeDB.h"
+
+#include <QList>
+
+namespace {
+
+int baseFlags(int flags)
+{
+    int result = 0;
+    if (flags & ACSheetSelector::EditFlag)
+        result |= TuvoDBSelector::EditButton | TuvoDBSelector::RemoveButton;
+    if (flags & ACSheetSelector::SortFlag)
+        result |= TuvoDBSelector::SortButton;
+    return result;
+}
+
+// A team without ID and without a real athlete (the team selector's "no
+// team" record, or none at all) names no sheet: as a filter it would
+// select every sheet of the file.
+bool namesSheets(const ACTeamData &team)
+{
+    if (team.ID >= 1)
+        return true;
+    return std::any_of(team.athletes.cbegin(), team.athletes.cend(), [](int id) { return id > 0; });
+}
+
+} // namespace
+
+ACSheetSelector::ACSheetSelector(QWidget *parent, MeldeListeDB *db, int flags, const ACTeamData &team)
+    : TuvoDBSelector(parent, baseFlags(flags)), m_db(db), m_team(team)
+{
+    connect(this, &TuvoDBSelector::entrySelected, this, qOverload<const TuvoDBString *>(&ACSheetSelector::selected));
+    connect(this, &TuvoDBSelector::updateCurrentEntry, this, &ACSheetSelector::updateVilo);
+    connect(this, &TuvoDBSelector::removeCurrentEntry, this, &ACSheetSelector::delVilo);
+    connect(this, &TuvoDBSelector::sortOrderChanged, this, &ACSheetSelector::updateList);
+    setMaxLength(31);
+    updateList();
+}
+
+void ACSheetSelector::setTeam(ACTeamData team)
+{
+    m_team = team;
+    updateList();
+}
+
+void ACSheetSelector::updateList()
+{
+    QList<TuvoDBString> entries;
+    TuvoDBList<ACCompetitorData> sheets;
+    if (m_db && namesSheets(m_team)) {
+        ACCompetitorData filter;
+        filter.team = m_team;
+        const int order = sortOrder() == 1 ? ACCompetitorData::OrderIdDescending : ACCompetitorData::OrderIdAscending;
+        m_db->getACCompetitors(sheets, &filter, order);
+    }
+    for (const ACCompetitorData &sheet : qAsConst(sheets))
+        entries.append(TuvoDBString(sheet.name, sheet.ID));
+    setEntries(entries);
+    setEditEnabled(!entries.isEmpty());
+}
+
+void ACSheetSelector::selected(const TuvoDBString *item)
+{
+    Q_UNUSED(item)
+    emit signalWbChanged(currentID());
+}
+
+void ACSheetSelector::updateVilo(QString &errMsgReturn)
+{
+    const int id = currentID();
+    if (id <= 0 || !m_db)
+        return;
+    if (!m_db->updateWbName(id, editText()))
+        errMsgReturn = m_db->errorText();
+}
+
+void ACSheetSelector::delVilo(QString &errMsgReturn)
+{
+    if (!m_db)
+        return;
+    if (!m_db->removeStarter(currentID())) {
+        errMsgReturn = m_db->errorText();
+        return;
+    }
+    // The deleted sheet must not stay listed: nobody else rebuilds the list.
+    updateList();
+}

@@ -1,0 +1,49 @@
+#ifndef ACSHEETSELECTOR_H
+#define ACSHEETSELECTOR_H
+
+#include "competition/ACTeamData.h"
+#include "widgets/TuvoDBSelector.h"
+
+#include <QString>
+
+class MeldeListeDB;
+class TuvoDBString;
+
+/**
+ * The chooser of one scoring sheet of a team: the team's sheets by name,
+ * in the order of their IDs (newest first in reversed order). It announces
+ * the chosen sheet's ID and lets the user rename and delete the chosen
+ * sheet; the database layer may refuse, and its reason is shown.
+ */
+class ACSheetSelector : public TuvoDBSelector
+{
+    Q_OBJECT
+
+public:
+    /** Flag bits: 1 renaming and deleting, 4 the sort button. */
+    enum Flag { EditFlag = 1, SortFlag = 4 };
+
+    ACSheetSelector(QWidget *parent, MeldeListeDB *db, int flags, const ACTeamData &team);
+
+    using TuvoDBSelector::selected;
+
+    const ACTeamData &team() const { return m_team; }
+
+signals:
+    /** The chosen sheet's ID; 0 when none is chosen. */
+    void signalWbChanged(int WbID);
+
+public slots:
+    void setTeam(ACTeamData team);
+    /** Reads the team's sheets again; the chosen sheet stays chosen when it is still listed. */
+    void updateList();
+    void selected(const TuvoDBString *item);
+    void updateVilo(QString &errMsgReturn);
+    void delVilo(QString &errMsgReturn);
+
+private:
+    MeldeListeDB *m_db;
+    ACTeamData m_team;
+};
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef ACTEAMSELECTOR_H
+#define ACTEAMSELECTOR_H
+
+#include "competition/ACTeamData.h"
+#include "db/Punkte.h"
+#include "db/TuvoDBList.h"
+#include "widgets/TuvoDBSelector.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+#include <cstdint>
+
+class MeldeListeDB;
+class TuvoDBString;
+
+/**
+ * The fixed-size team record of the older interface: six athlete IDs
+ * (missing ones 0), the discipline and the name as zero-terminated UTF-8,
+ * cut to fit its 32 bytes.
+ */
+struct Mannschaft_t
+{
+    int32_t athletes[6];
+    int32_t diszi;
+    char name[32];
+};
+
+/**
+ * The chooser of the athlete or team whose scoring sheets are shown, within
+ * one discipline. It announces the chosen team as a whole record.
+ *
+ * Built with flags (the sheet form) it lists, once each, the teams that ride
+ * the discipline's sheets, named by their athletes when they have no stored
+ * name, and lets the user rename them (disciplines above 2): an unstored team
+ * is then looked up or stored and its sheets assigned to it. Built without
+ * flags (the team form) it lists an empty entry for no team and the stored
+ * teams of the discipline. The list is a snapshot: the owner calls
+ * updateStarter when sheets or teams may have changed.
+ */
+class ACTeamSelector : public TuvoDBSelector
+{
+    Q_OBJECT
+
+public:
+    ACTeamSelector(QWidget *parent, MeldeListeDB *db, DISZIPLINART diszi, int flags);
+    ~ACTeamSelector() override;
+    Q_DISABLE_COPY(ACTeamSelector)
+
+    using TuvoDBSelector::selected;
+
+    DISZIPLINART diszi() const { return m_diszi; }
+    /** The listed teams in entry order (in team form without the empty first entry). */
+    const TuvoDBList<ACTeamData> &teams() const { return m_teams; }
+
+    /** The older record of a team: at most six regular athletes, the discipline and the cut name. */
+    static Mannschaft_t toMannschaft(const ACTeamData &team);
+
+signals:
+    /** The chosen team; without one a team whose only athlete is -1, which selects no sheet. */
+    void signalTeamSelected(ACTeamData team);
+    /** The chosen team as the older record; null without one. */
+    void signalMannschaftChanged(const Mannschaft_t *team);
+
+public slots:
+    /** Lists the teams of another discipline; renaming only in sheet form and above discipline 2. */
+    void setDiszi(DISZIPLINART diszi);
+    /** Reads the list again and chooses the team chosen before when it is still listed. */
+    void updateStarter();
+    void selected(const TuvoDBString *item);
+    /** Stores the edit text as the chosen team's name; a failure's text goes into errText. */
+    void changeEntry(QString &errText);
+
+private slots:
+    void reportInsertFailure(QString &errText);
+
+private:
+    void gatherTeamsFromSheets();
+    void clearEntries();
+    /** The index into teams of the chosen entry; -1 for the empty entry or none. */
+    int teamIndex() const;
+
+    MeldeListeDB *m_db;
+    DISZIPLINART m_diszi = 0;
+    bool m_sheetForm;
+    QList<TuvoDBString *> m_entries;
+    TuvoDBList<ACTeamData> m_teams;
+    /** Why the last rename of an unstored team failed; the selector asks for it as an insert. */
+    QString m_insertFailure;
+};
+
+Q_DECLARE_METATYPE(ACTeamData)
+
+#endif
