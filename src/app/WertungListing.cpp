@@ -1,0 +1,183 @@
+#include "app/WertungListing.h"
+
+#include "competition/ACCompetitorData.h"
+#include "competition/ACJudgementData.h"
+#include "competition/ACJudgementList.h"
+#include "competition/JudgementFilter.h"
+#include "competition/WertungListeDB.h"
+#include "db/BaseText.h"
+#include "db/Competition.h"
+#include "db/MessageSeam.h"
+#include "db/Punkte.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace {
+
+QString points(int hundredths)
+{
+    return QString::fromLatin1(formatPunkte(hundredths));
+}
+
+} // namespace
+
+WertungListing::WertungListing(QWidget *parent, WertungListeDB *db) : TuvoDBListing(parent, db), m_db(db)
+{
+    setObjectName(QStringLiteral("wertungListing"));
+    tree()->setColumnCount(ColumnCount);
+    if (m_db) {
+        connect(m_db, &WertungListeDB::signalWertungChanged, this, &WertungListing::updateItem);
+        connect(m_db, &WertungListeDB::signalWertungRemoved, this, &WertungListing::updateItem);
+    }
+    WertungListing::languageChanged();
+    refill();
+    for (int column = 0; column < ColumnCount; ++column)
+        tree()->resizeColumnToContents(column);
+    tree()->header()->setSectionResizeMode(ColDate, QHeaderView::ResizeToContents);
+}
+
+QString WertungListing::listName()
+{
+    return tr("Wertungen");
+}
+
+void WertungListing::languageChanged()
+{
+    tree()->setHeaderLabels(
+        { tr("Datum / Wettkampf"), baseText(24), baseText(22), baseText(40), baseText(39), tr("Zeit") });
+    TuvoDBListing::languageChanged();
+}
+
+bool WertungListing::openEntry(int ID, bool copy)
+{
+    Q_UNUSED(ID)
+    Q_UNUSED(copy)
+    return false;
+}
+
+void WertungListing::deleteEntry(int ID)
+{
+    if (!m_db || m_db->deleteWertung(ID))
+        return;
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = windowTitle();
+    request.text = tr("Löschen nicht möglich:\n") + m_db->errorText();
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    MessageSeam::show(request, this);
+}
+
+void WertungListing::neu()
+{
+    // No judgement is made from the listing: the judging dialog makes them.
+}
+
+void WertungListing::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}
+
+void WertungListing::selectWb(int id)
+{
+    m_wbId = id;
+    ACCompetitorData sheet;
+    m_declared = (m_db && id > 0 && m_db->getACCompetitorById(sheet, id)) ? static_cast<quint16>(sheet.given) : 0;
+    refill();
+}
+
+void WertungListing::refill()
+{
+    tree()->clear();
+    if (m_wbId > 0 && m_db) {
+        ACJudgementList list;
+        if (m_db->getJudgements(list, JudgementFilter(0, m_wbId, 0))) {
+            for (const ACJudgementData &judgement : list)
+                makeRow(judgement);
+        }
+    }
+    itemClicked();
+}
+
+bool WertungListing::belongsHere(const ACJudgementData &judgement) const
+{
+    return m_wbId > 0 && judgement.WbID == m_wbId && judgement.WettID == 0;
+}
+
+void WertungListing::updateItem(int ID)
+{
+    if (ID == 0) {
+        // Several judgements went at once: list the sheet anew, keeping the check marks of the rows that stay.
+        QHash<int, Qt::CheckState> checks;
+        for (QTreeWidgetItem *item : allRows()) {
+            int id = 0;
+            if (rowId(item, &id))
+                checks.insert(id, item->checkState(0));
+        }
+        refill();
+        for (QTreeWidgetItem *item : allRows()) {
+            int id = 0;
+            if (rowId(item, &id) && checks.contains(id))
+                item->setCheckState(0, checks.value(id));
+        }
+        itemClicked();
+        return;
+    }
+
+    ACJudgementData judgement;
+    const bool listed = m_db && m_db->getJudgementById(judgement, ID) && belongsHere(judgement);
+    QTreeWidget *view = tree();
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        int id = 0;
+        if (!rowId(item, &id) || id != ID)
+            continue;
+        if (listed) {
+            // Redrawn in place: the check mark and the current row stay.
+            fillRow(item, judgement);
+        } else {
+            delete view->takeTopLevelItem(i);
+            itemClicked();
+        }
+        return;
+    }
+    if (listed) {
+        makeRow(judgement);
+        itemClicked();
+    }
+}
+
+void WertungListing::makeRow(const ACJudgementData &judgement)
+{
+    if (judgement.ID <= 0)
+        return;
+    auto *item = new QTreeWidgetItem(QTreeWidgetItem::UserType);
+    for (int column = ColExecution; column <= ColAchieved; ++column)
+        item->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setData(0, Qt::UserRole, judgement.ID);
+    item->setSizeHint(ColTime, QApplication::globalStrut());
+    fillRow(item, judgement);
+    tree()->addTopLevelItem(item);
+}
+
+void WertungListing::fillRow(QTreeWidgetItem *item, const ACJudgementData &judgement)
+{
+    Competition competition;
+    if (judgement.WettID != 0 && m_db && m_db->getWettkampf(competition, judgement.WettID))
+        item->setText(ColDate, competition.Datum.toString(QStringLiteral("yyyy-MM-dd ")) + competition.Name);
+    else
+        item->setText(ColDate, judgement.timeStamp.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    const int tactical = judgement.markTotals().value(MarkRecord::FieldTaktPoints);
+    const int difficulty = judgement.AbzugSchw - tactical;
+    const int total = difficulty + judgement.AbzugAusf;
+    item->setText(ColExecution, points(judgement.AbzugAusf));
+    item->setText(ColDifficulty, points(difficulty));
+    item->setText(ColTotal, points(total));
+    item->setText(ColAchieved, points(int(m_declared) - total));
+    item->setText(ColTime, QString::fromLatin1(formatZeit(judgement.times.total)));
+}
