@@ -54,6 +54,29 @@ struct Screen
     WertungEdit *edit;
 };
 
+/** A data file whose connection gives up at once, without waiting, when another one holds the write lock. */
+std::unique_ptr<JudgingFile> impatientFile()
+{
+    const int previous = TuvoDB::busyTimeout();
+    TuvoDB::setBusyTimeout(0);
+    auto data = std::make_unique<JudgingFile>();
+    TuvoDB::setBusyTimeout(previous);
+    return data;
+}
+
+/** A second copy of the program that holds the file's write lock until released. */
+struct WriteLock
+{
+    explicit WriteLock(const QString &path)
+    {
+        held = other.open(path) && other.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+    }
+    bool release() { return other.exec(QStringLiteral("ROLLBACK;")); }
+
+    TuvoDB other;
+    bool held = false;
+};
+
 QString cellText(const WertungTable *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);
@@ -93,6 +116,7 @@ private slots:
     void failedDeleteKeepsStateAndWindow();
     void summaryLabelsStandUnderTheirColumns();
     void textsAndTrafficLight();
+    void languageChangeSetsTheTextsAgain();
 
 private:
     int judgeAndClose(JudgingFile &data, int sheet);
@@ -485,19 +509,14 @@ void TestWertungEdit::readOnlyFileShowsTheStoreFailure()
 void TestWertungEdit::failedStoreShownUntilAStoreSucceeds()
 {
     announceSqlFailures();
-    const int previous = TuvoDB::busyTimeout();
-    TuvoDB::setBusyTimeout(0);
-    JudgingFile data;
-    TuvoDB::setBusyTimeout(previous);
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kTenSlots);
-    Screen screen(data, sheet);
+    Screen screen(data, data.addSheet(kTenSlots));
     WertungEdit &edit = *screen.edit;
 
-    // A second copy of the program holds the file's write lock.
-    TuvoDB other;
-    QVERIFY(other.open(data.file.path()));
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE;")));
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
     screen.key(Qt::Key_Down);
     screen.key(Qt::Key_Q);
     QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
@@ -506,7 +525,7 @@ void TestWertungEdit::failedStoreShownUntilAStoreSucceeds()
     screen.key(Qt::Key_Down);
     QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
 
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK;")));
+    QVERIFY(lock.release());
     screen.key(Qt::Key_Q);
     QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
     QVERIFY(edit.judgement().ID > 0);
@@ -516,20 +535,16 @@ void TestWertungEdit::failedStoreShownUntilAStoreSucceeds()
 void TestWertungEdit::failedDeleteKeepsStateAndWindow()
 {
     announceSqlFailures();
-    const int previous = TuvoDB::busyTimeout();
-    TuvoDB::setBusyTimeout(0);
-    JudgingFile data;
-    TuvoDB::setBusyTimeout(previous);
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
     QVERIFY(data.ready);
     Screen screen(data, data.addSheet(kTenSlots));
     screen.window.show();
     screen.key(Qt::Key_Q);
-    const int id = screen.edit->judgement().ID;
-    QVERIFY(id > 0);
+    QVERIFY(screen.edit->judgement().ID > 0);
 
-    TuvoDB other;
-    QVERIFY(other.open(data.file.path()));
-    QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE;")));
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
     RecordingResponder boxes;
     boxes.answer({ QMessageBox::Yes });
     QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
@@ -539,7 +554,7 @@ void TestWertungEdit::failedDeleteKeepsStateAndWindow()
     QVERIFY2(boxes.last().text.contains(QStringLiteral("locked")), qPrintable(boxes.last().text));
     QCOMPARE(screen.edit->state(), int(ACJudgementData::StateRunning));
     QVERIFY(screen.window.isVisible());
-    QVERIFY(other.exec(QStringLiteral("ROLLBACK;")));
+    QVERIFY(lock.release());
     QCOMPARE(data.file.countRows("wertung"), 1);
 }
 
@@ -571,6 +586,19 @@ void TestWertungEdit::textsAndTrafficLight()
     screen.edit->displayZiffer(false);
     QVERIFY(screen.edit->table()->isColumnHidden(WertungTable::ColNumber));
     QVERIFY(screen.edit->table()->isColumnHidden(WertungTable::ColPoints));
+}
+
+void TestWertungEdit::languageChangeSetsTheTextsAgain()
+{
+    Screen screen(*m_data, m_sheet);
+    screen.button("releaseButton")->setText(QString());
+    screen.label("categoryLabel")->setText(QString());
+    screen.edit->table()->item(1, WertungTable::ColText)->setText(QString());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(screen.edit, &change);
+    QCOMPARE(screen.button("releaseButton")->text(), QStringLiteral("Korrigieren"));
+    QCOMPARE(screen.label("categoryLabel")->text(), QStringLiteral("1er Kunstrad Elite Frauen"));
+    QCOMPARE(cellText(screen.edit->table(), 1, WertungTable::ColText), QStringLiteral("Kreis vorwärts"));
 }
 
 ZELMO_TEST_MAIN(TestWertungEdit)
