@@ -65,7 +65,8 @@ void WertungListing::deleteEntry(int ID)
         return;
     MessageRequest request;
     request.icon = QMessageBox::Warning;
-    request.title = windowTitle();
+    // A listing sits inside a window: the boxes carry that window's title.
+    request.title = window()->windowTitle();
     request.text = tr("Löschen nicht möglich:\n") + m_db->errorText();
     request.buttons = QMessageBox::Ok;
     request.defaultButton = QMessageBox::Ok;

@@ -228,7 +228,8 @@ bool TuvoDBListing::askYesNo(const QString &text)
 {
     MessageRequest request;
     request.icon = QMessageBox::Question;
-    request.title = windowTitle();
+    // A listing sits inside a window: the boxes carry that window's title.
+    request.title = window()->windowTitle();
     request.text = text;
     request.buttons = QMessageBox::Yes | QMessageBox::No;
     request.defaultButton = QMessageBox::Yes;

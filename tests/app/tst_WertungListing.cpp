@@ -340,8 +340,10 @@ void TestWertungListing::deleteSelectedRemovesFromTheFile()
 void TestWertungListing::refusedDeletionShowsTheReason()
 {
     const int id = addJudgement(m_sheet, 0, 40, 0, 0, m_competition);
-    WertungListing listing(nullptr, &m_file->db);
-    listing.setWindowTitle(QStringLiteral("Training"));
+    // The listing sits in the training window, whose title the box takes.
+    QWidget panel;
+    panel.setWindowTitle(QStringLiteral("Training"));
+    WertungListing listing(&panel, &m_file->db);
     listing.selectWb(m_sheet);
     RecordingResponder boxes;
     listing.deleteEntry(id);
