@@ -23,6 +23,32 @@ QString points(int hundredths)
     return QString::fromLatin1(formatPunkte(hundredths));
 }
 
+/** The number a column of points or time sorts by; the texts would put "9,80" after "10,20". */
+const int SortRole = Qt::UserRole + 1;
+
+/** A row that sorts its number columns by their numbers and the others by their texts. */
+class JudgementItem : public QTreeWidgetItem
+{
+public:
+    JudgementItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) { }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant mine = data(column, SortRole);
+        const QVariant theirs = other.data(column, SortRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toInt() < theirs.toInt();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
+void setNumber(QTreeWidgetItem *item, int column, const QString &text, int value)
+{
+    item->setText(column, text);
+    item->setData(column, SortRole, value);
+}
+
 } // namespace
 
 WertungListing::WertungListing(QWidget *parent, WertungListeDB *db) : TuvoDBListing(parent, db), m_db(db)
@@ -156,7 +182,7 @@ void WertungListing::makeRow(const ACJudgementData &judgement)
 {
     if (judgement.ID <= 0)
         return;
-    auto *item = new QTreeWidgetItem(QTreeWidgetItem::UserType);
+    auto *item = new JudgementItem;
     for (int column = ColExecution; column <= ColAchieved; ++column)
         item->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
     item->setCheckState(0, Qt::Unchecked);
@@ -176,9 +202,9 @@ void WertungListing::fillRow(QTreeWidgetItem *item, const ACJudgementData &judge
     const int tactical = judgement.markTotals().value(MarkRecord::FieldTaktPoints);
     const int difficulty = judgement.AbzugSchw - tactical;
     const int total = difficulty + judgement.AbzugAusf;
-    item->setText(ColExecution, points(judgement.AbzugAusf));
-    item->setText(ColDifficulty, points(difficulty));
-    item->setText(ColTotal, points(total));
-    item->setText(ColAchieved, points(int(m_declared) - total));
-    item->setText(ColTime, QString::fromLatin1(formatZeit(judgement.times.total)));
+    setNumber(item, ColExecution, points(judgement.AbzugAusf), judgement.AbzugAusf);
+    setNumber(item, ColDifficulty, points(difficulty), difficulty);
+    setNumber(item, ColTotal, points(total), total);
+    setNumber(item, ColAchieved, points(int(m_declared) - total), int(m_declared) - total);
+    setNumber(item, ColTime, QString::fromLatin1(formatZeit(judgement.times.total)), judgement.times.total);
 }

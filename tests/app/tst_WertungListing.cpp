@@ -73,6 +73,8 @@ private slots:
     void deleteSelectedRemovesFromTheFile();
     void refusedDeletionShowsTheReason();
     void noContextMenuAndNothingOpens();
+    void numberColumnsSortByTheirNumbers_data();
+    void numberColumnsSortByTheirNumbers();
 
 private:
     /** A training judgement of the sheet, stored closed with its times. */
@@ -367,6 +369,33 @@ void TestWertungListing::noContextMenuAndNothingOpens()
     QApplication::sendEvent(&listing, &event);
     QVERIFY(!QApplication::activePopupWidget());
     QVERIFY(event.isAccepted());
+}
+
+void TestWertungListing::numberColumnsSortByTheirNumbers_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("points achieved") << int(WertungListing::ColAchieved)
+                                     << QStringList({ "-1,00", "9,80", "10,20", "118,00" });
+    QTest::newRow("time") << int(WertungListing::ColTime) << QStringList({ "", "0:59", "9:59", "10:00" });
+}
+
+void TestWertungListing::numberColumnsSortByTheirNumbers()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    // Deductions of 121,00, 2,00, 110,20 and 109,80 on 120,00 declared points; times of 0, 599, 600 and 59 s.
+    addJudgement(m_sheet, 12100, 0, 0, 0);
+    addJudgement(m_sheet, 200, 0, 0, 599);
+    addJudgement(m_sheet, 11020, 0, 0, 600);
+    addJudgement(m_sheet, 10980, 0, 0, 59);
+    WertungListing listing(nullptr, &m_file->db);
+    listing.selectWb(m_sheet);
+    listing.tree()->sortByColumn(column, Qt::AscendingOrder);
+    QStringList shown;
+    for (int i = 0; i < listing.tree()->topLevelItemCount(); ++i)
+        shown << listing.tree()->topLevelItem(i)->text(column);
+    QCOMPARE(shown, ascending);
 }
 
 ZELMO_TEST_MAIN(TestWertungListing)
