@@ -217,8 +217,10 @@ void JudgementScorer::store()
     } else {
         failed = !m_db || !m_db->updateJudgement(m_judgement);
     }
-    if (!failed)
+    if (!failed) {
+        emit stored();
         return;
+    }
     const QString reason = m_db ? m_db->errorText() : QString();
     qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + reason;
     emit storeFailed(reason);

@@ -108,6 +108,8 @@ signals:
     void fullWertung(const Wertung_t &wertung);
     /** A store failed with the database's reason; the marks stay in memory and the next change stores again. */
     void storeFailed(const QString &reason);
+    /** A store succeeded (insert or update). */
+    void stored();
     /** A mark was refused; the text says why. */
     void refused(const QString &text);
 

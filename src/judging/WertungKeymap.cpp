@@ -369,6 +369,11 @@ void WertungKeymap::showFinishPrompt()
     showStatus(tr("Zum Abschließen '%1' drücken").arg(key), "blue");
 }
 
+void WertungKeymap::showNotice(const QString &text)
+{
+    showStatus(text, "red");
+}
+
 void WertungKeymap::setJudgementOpen(bool open)
 {
     setEnabled(open);

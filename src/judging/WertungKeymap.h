@@ -46,6 +46,8 @@ public:
 
     /** The blue prompt to press the finish key (judgement waiting to be closed). */
     void showFinishPrompt();
+    /** A red notice in the status line, such as a store that failed; the next state shown replaces it. */
+    void showNotice(const QString &text);
     /** Enables the pad for an open judgement, or disables it with the closed notice. */
     void setJudgementOpen(bool open);
 

@@ -537,12 +537,14 @@ void TestJudgementScorer::failedStoreKeepsMarksAndRetries()
     Judging j = judging({ "1001a" }, 0, nullptr, &file);
     JudgementScorer &scorer = *j.scorer;
     QSignalSpy failures(&scorer, &JudgementScorer::storeFailed);
+    QSignalSpy stores(&scorer, &JudgementScorer::stored);
     QSignalSpy signals_(&scorer, &JudgementScorer::wertung);
 
     file.db.close();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^updateWertung failed ")));
     scorer.stepStrich(1, true);
     QCOMPARE(failures.count(), 1);
+    QCOMPARE(stores.count(), 0);
     QCOMPARE(signals_.count(), 1);
     QCOMPARE(int(scorer.judgement().marks[1].S), 1);
     QCOMPARE(scorer.judgement().State, 1);
@@ -552,6 +554,7 @@ void TestJudgementScorer::failedStoreKeepsMarksAndRetries()
     QVERIFY(file.db.open(file.path()));
     scorer.stepStrich(1, true);
     QCOMPARE(failures.count(), 1);
+    QCOMPARE(stores.count(), 1);
     const int id = scorer.judgement().ID;
     QVERIFY(id > 0);
     QCOMPARE(

@@ -498,6 +498,13 @@ void TestWertungKeymap::statusTexts()
     // A closed pad is not asked to close the judgement.
     keymap.bitteAbschliessen();
     QCOMPARE(plainText(status), QStringLiteral("Wertungsbogen ist abgeschlossen"));
+
+    // A notice is shown in red on an open or a closed pad alike, its text escaped.
+    keymap.showNotice(QStringLiteral("Speichern <fehlgeschlagen>"));
+    QCOMPARE(plainText(status), QStringLiteral("Speichern <fehlgeschlagen>"));
+    QVERIFY(status->text().contains(QStringLiteral("color=\"red\"")));
+    keymap.setJudgementOpen(true);
+    QVERIFY(status->text().isEmpty());
 }
 
 void TestWertungKeymap::typeNames_data()

@@ -1,0 +1,210 @@
+#include "app/WertungListing.h"
+
+#include "competition/ACCompetitorData.h"
+#include "competition/ACJudgementData.h"
+#include "competition/ACJudgementList.h"
+#include "competition/JudgementFilter.h"
+#include "competition/WertungListeDB.h"
+#include "db/BaseText.h"
+#include "db/Competition.h"
+#include "db/MessageSeam.h"
+#include "db/Punkte.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace {
+
+QString points(int hundredths)
+{
+    return QString::fromLatin1(formatPunkte(hundredths));
+}
+
+/** The number a column of points or time sorts by; the texts would put "9,80" after "10,20". */
+const int SortRole = Qt::UserRole + 1;
+
+/** A row that sorts its number columns by their numbers and the others by their texts. */
+class JudgementItem : public QTreeWidgetItem
+{
+public:
+    JudgementItem() : QTreeWidgetItem(QTreeWidgetItem::UserType) { }
+
+    bool operator<(const QTreeWidgetItem &other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const QVariant mine = data(column, SortRole);
+        const QVariant theirs = other.data(column, SortRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toInt() < theirs.toInt();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
+
+void setNumber(QTreeWidgetItem *item, int column, const QString &text, int value)
+{
+    item->setText(column, text);
+    item->setData(column, SortRole, value);
+}
+
+} // namespace
+
+WertungListing::WertungListing(QWidget *parent, WertungListeDB *db) : TuvoDBListing(parent, db), m_db(db)
+{
+    setObjectName(QStringLiteral("wertungListing"));
+    tree()->setColumnCount(ColumnCount);
+    if (m_db) {
+        connect(m_db, &WertungListeDB::signalWertungChanged, this, &WertungListing::updateItem);
+        connect(m_db, &WertungListeDB::signalWertungRemoved, this, &WertungListing::updateItem);
+    }
+    WertungListing::languageChanged();
+    refill();
+    for (int column = 0; column < ColumnCount; ++column)
+        tree()->resizeColumnToContents(column);
+    tree()->header()->setSectionResizeMode(ColDate, QHeaderView::ResizeToContents);
+}
+
+QString WertungListing::listName()
+{
+    return tr("Wertungen");
+}
+
+void WertungListing::languageChanged()
+{
+    tree()->setHeaderLabels(
+        { tr("Datum / Wettkampf"), baseText(24), baseText(22), baseText(40), baseText(39), tr("Zeit") });
+    TuvoDBListing::languageChanged();
+}
+
+bool WertungListing::openEntry(int ID, bool copy)
+{
+    Q_UNUSED(ID)
+    Q_UNUSED(copy)
+    return false;
+}
+
+void WertungListing::deleteEntry(int ID)
+{
+    if (!m_db || m_db->deleteWertung(ID))
+        return;
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    // A listing sits inside a window: the boxes carry that window's title.
+    request.title = window()->windowTitle();
+    request.text = tr("Löschen nicht möglich:\n") + m_db->errorText();
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    MessageSeam::show(request, this);
+}
+
+void WertungListing::neu()
+{
+    // No judgement is made from the listing: the judging dialog makes them.
+}
+
+void WertungListing::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}
+
+void WertungListing::selectWb(int id)
+{
+    m_wbId = id;
+    ACCompetitorData sheet;
+    m_declared = (m_db && id > 0 && m_db->getACCompetitorById(sheet, id)) ? static_cast<quint16>(sheet.given) : 0;
+    refill();
+}
+
+void WertungListing::refill()
+{
+    tree()->clear();
+    if (m_wbId > 0 && m_db) {
+        ACJudgementList list;
+        if (m_db->getJudgements(list, JudgementFilter(0, m_wbId, 0))) {
+            for (const ACJudgementData &judgement : list)
+                makeRow(judgement);
+        }
+    }
+    itemClicked();
+}
+
+bool WertungListing::belongsHere(const ACJudgementData &judgement) const
+{
+    return m_wbId > 0 && judgement.WbID == m_wbId && judgement.WettID == 0;
+}
+
+void WertungListing::updateItem(int ID)
+{
+    if (ID == 0) {
+        // Several judgements went at once: list the sheet anew, keeping the check marks of the rows that stay.
+        QHash<int, Qt::CheckState> checks;
+        for (QTreeWidgetItem *item : allRows()) {
+            int id = 0;
+            if (rowId(item, &id))
+                checks.insert(id, item->checkState(0));
+        }
+        refill();
+        for (QTreeWidgetItem *item : allRows()) {
+            int id = 0;
+            if (rowId(item, &id) && checks.contains(id))
+                item->setCheckState(0, checks.value(id));
+        }
+        itemClicked();
+        return;
+    }
+
+    ACJudgementData judgement;
+    const bool listed = m_db && m_db->getJudgementById(judgement, ID) && belongsHere(judgement);
+    QTreeWidget *view = tree();
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = view->topLevelItem(i);
+        int id = 0;
+        if (!rowId(item, &id) || id != ID)
+            continue;
+        if (listed) {
+            // Redrawn in place: the check mark and the current row stay.
+            fillRow(item, judgement);
+        } else {
+            delete view->takeTopLevelItem(i);
+            itemClicked();
+        }
+        return;
+    }
+    if (listed) {
+        makeRow(judgement);
+        itemClicked();
+    }
+}
+
+void WertungListing::makeRow(const ACJudgementData &judgement)
+{
+    if (judgement.ID <= 0)
+        return;
+    auto *item = new JudgementItem;
+    for (int column = ColExecution; column <= ColAchieved; ++column)
+        item->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+    item->setCheckState(0, Qt::Unchecked);
+    item->setData(0, Qt::UserRole, judgement.ID);
+    item->setSizeHint(ColTime, QApplication::globalStrut());
+    fillRow(item, judgement);
+    tree()->addTopLevelItem(item);
+}
+
+void WertungListing::fillRow(QTreeWidgetItem *item, const ACJudgementData &judgement)
+{
+    Competition competition;
+    if (judgement.WettID != 0 && m_db && m_db->getWettkampf(competition, judgement.WettID))
+        item->setText(ColDate, competition.Datum.toString(QStringLiteral("yyyy-MM-dd ")) + competition.Name);
+    else
+        item->setText(ColDate, judgement.timeStamp.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+    const int tactical = judgement.markTotals().value(MarkRecord::FieldTaktPoints);
+    const int difficulty = judgement.AbzugSchw - tactical;
+    const int total = difficulty + judgement.AbzugAusf;
+    setNumber(item, ColExecution, points(judgement.AbzugAusf), judgement.AbzugAusf);
+    setNumber(item, ColDifficulty, points(difficulty), difficulty);
+    setNumber(item, ColTotal, points(total), total);
+    setNumber(item, ColAchieved, points(int(m_declared) - total), int(m_declared) - total);
+    setNumber(item, ColTime, QString::fromLatin1(formatZeit(judgement.times.total)), judgement.times.total);
+}

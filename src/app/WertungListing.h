@@ -1,0 +1,64 @@
+#ifndef WERTUNGLISTING_H
+#define WERTUNGLISTING_H
+
+#include "widgets/TuvoDBListing.h"
+
+#include <QtGlobal>
+
+class ACJudgementData;
+class WertungListeDB;
+
+/**
+ * The training judgements of one scoring sheet, one row each: date, execution
+ * and difficulty deduction, total deduction, points achieved and routine
+ * time. It follows the data file's judgement signals, so a judgement the
+ * judging dialog stores shows up or changes at once and a deleted one goes.
+ * Only judgements of the shown sheet made outside a competition are listed.
+ */
+class WertungListing : public TuvoDBListing
+{
+    Q_OBJECT
+
+public:
+    /** Columns of the rows. */
+    enum Column { ColDate = 0, ColExecution, ColDifficulty, ColTotal, ColAchieved, ColTime, ColumnCount };
+
+    WertungListing(QWidget *parent, WertungListeDB *db);
+
+    QString listName() override;
+    void languageChanged() override;
+    /** Judgements open nowhere from the listing: nothing, false. */
+    bool openEntry(int ID, bool copy) override;
+    /** Deletes the judgement; a refusal shows the data file's reason. */
+    void deleteEntry(int ID) override;
+
+    int sheetId() const { return m_wbId; }
+    /** The shown sheet's declared difficulty points, hundredths (0 when it could not be loaded). */
+    quint16 declaredPoints() const { return m_declared; }
+
+public slots:
+    void neu() override;
+    /** Shows the training judgements of sheet id; none for 0 or less. */
+    void selectWb(int id);
+    /** Brings the row of judgement ID up to date, adds it or takes it out; 0 lists the sheet anew. */
+    void updateItem(int ID);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    /** Clears the tree and lists the sheet's training judgements. */
+    void refill();
+    /** Whether the judgement belongs in this list: the shown sheet, made outside a competition. */
+    bool belongsHere(const ACJudgementData &judgement) const;
+    /** Adds the judgement's row; nothing for a judgement that was never stored. */
+    void makeRow(const ACJudgementData &judgement);
+    /** Writes the judgement's texts into the row's columns. */
+    void fillRow(QTreeWidgetItem *item, const ACJudgementData &judgement);
+
+    WertungListeDB *m_db;
+    int m_wbId = 0;
+    quint16 m_declared = 0;
+};
+
+#endif

@@ -1,0 +1,84 @@
+#include "judging/WertungDialog.h"
+
+#include "competition/WertungListeDB.h"
+#include "db/MessageSeam.h"
+#include "judging/JudgingLog.h"
+#include "judging/WertungKeymap.h"
+#include "judging/ZelmoClock.h"
+#include "widgets/IconTable.h"
+#include "widgets/TuvoTouchArea.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+WertungDialog::WertungDialog(QWidget *parent, WertungListeDB *db, ReglementDB *reglement, int sheetId, int startnummer,
+    Kampfgericht gericht, int wettId)
+    : TuvoDialog(parent, db, nullptr)
+{
+    setObjectName(QStringLiteral("wertungDialog"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMaximizeButtonHint);
+    setWindowTitle(QStringLiteral("Zelmo-Qt Wertung"));
+    setWindowIcon(getIcon(89));
+
+    m_area = new TuvoTouchArea(this);
+    m_area->setObjectName(QStringLiteral("touchArea"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("wertungContent"));
+    auto *layout = new QVBoxLayout(content);
+    layout->setSpacing(5);
+    layout->setContentsMargins(0, 5, 0, 0);
+    m_edit = new WertungEdit(this, this, db, reglement, sheetId, startnummer, gericht, wettId);
+    layout->addWidget(m_edit);
+    m_area->setTouchWidget(content);
+    // On a small screen the area shows scroll bars and would take the arrow keys for itself; the judge's
+    // keys must reach the key map all the same. The area still scrolls by touch and by its bars.
+    m_area->setFocusPolicy(Qt::NoFocus);
+    m_area->installEventFilter(m_edit->keymap());
+    adjustSize();
+
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int height = available.height() - 50;
+    QSize hint = m_area->sizeHint();
+    qCDebug(zelmoJudging, "Dialog height: hint=%d available=%d", hint.height(), height);
+    if (hint.height() > height)
+        hint.setHeight(height);
+    resize(hint);
+    m_edit->setMaximumSize(available.width(), height);
+
+    if (gericht == 0)
+        connect(m_edit, &WertungEdit::currentUebung, this, &WertungDialog::marcus);
+    connect(m_edit->clock(), &ZelmoClock::started, this, [this] { emit started(); });
+}
+
+WertungDialog::~WertungDialog() = default;
+
+bool WertungDialog::isEdited()
+{
+    return m_edit->isEdited();
+}
+
+void WertungDialog::marcus(int index)
+{
+    Q_UNUSED(index)
+}
+
+void WertungDialog::closeEvent(QCloseEvent *event)
+{
+    if (!isEdited()) {
+        event->accept();
+        return;
+    }
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = windowTitle();
+    request.text = tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst "
+                      "ab!</b>");
+    request.buttons = QMessageBox::Ok;
+    request.defaultButton = QMessageBox::Ok;
+    MessageSeam::show(request, this);
+    // However the warning was dismissed, a running judgement keeps its window.
+    event->ignore();
+}

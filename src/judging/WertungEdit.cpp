@@ -1,0 +1,487 @@
+#include "judging/WertungEdit.h"
+
+#include "competition/WertungListeDB.h"
+#include "db/BaseText.h"
+#include "db/Competition.h"
+#include "db/MessageSeam.h"
+#include "judging/JudgementScorer.h"
+#include "judging/JudgingLog.h"
+#include "judging/WertungKeymap.h"
+#include "judging/WertungTable.h"
+#include "judging/ZelmoClock.h"
+#include "rulebook/ACFigureList.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "sheets/SheetPrintHeader.h"
+#include "widgets/ApplicationText.h"
+#include "widgets/IconTable.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+/** The routine clock of the judging screen stops one second after 8:00. */
+const uint kMaximumRoutineSeconds = 480;
+
+} // namespace
+
+WertungEdit::WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *db, ReglementDB *reglement, int sheetId,
+    int startnummer, Kampfgericht gericht, int wettId)
+    : QWidget(parent)
+    , m_db(db)
+    , m_reglement(reglement)
+    , m_gericht(gericht)
+    , m_wettId(wettId)
+    , m_sheet(std::make_unique<ACCompetitorSheet>(db, reglement, Competition()))
+{
+    setObjectName(QStringLiteral("wertungEdit"));
+    m_scorer = new JudgementScorer(db, reglement, m_sheet.get(), this);
+
+    auto *main = new QVBoxLayout(this);
+    main->setSpacing(0);
+    main->setContentsMargins(10, 0, 10, 5);
+    auto *row = new QHBoxLayout;
+    main->addLayout(row);
+    buildLeftColumn(row);
+    row->addSpacing(10);
+    buildRightColumn(row);
+
+    if (filterHost)
+        filterHost->installEventFilter(m_keymap);
+    // The wheel over the table moves through the exercises even where the table itself could scroll.
+    m_table->viewport()->installEventFilter(m_keymap);
+
+    connect(m_keymap, &WertungKeymap::stepUebung, this, &WertungEdit::stepUebung);
+    connect(m_keymap, &WertungKeymap::stepX, this, &WertungEdit::stepX);
+    connect(m_keymap, &WertungKeymap::stepWelle, this, &WertungEdit::stepWelle);
+    connect(m_keymap, &WertungKeymap::stepStrich, this, &WertungEdit::stepStrich);
+    connect(m_keymap, &WertungKeymap::stepKreis, this, &WertungEdit::stepKreis);
+    connect(m_keymap, &WertungKeymap::stepProzent, this, &WertungEdit::stepProzent);
+    connect(m_keymap, &WertungKeymap::stepTaktisch, this, &WertungEdit::stepTaktisch);
+    connect(m_keymap, &WertungKeymap::abschliessen, this, &WertungEdit::abschliessen);
+    connect(m_keymap, &WertungKeymap::mark, m_table, &WertungTable::mark);
+    connect(m_keymap, &WertungKeymap::clock, m_clock, &ZelmoClock::startStop);
+    connect(m_keymap, &WertungKeymap::clockReset, m_clock, &ZelmoClock::resetClock);
+    connectScorer();
+
+    m_scorer->setState(ACJudgementData::StateNew);
+    setCompetitorData(sheetId, startnummer, 0);
+    languageChanged();
+    adjustSize();
+}
+
+WertungEdit::~WertungEdit()
+{
+    const ACJudgementData &j = judgement();
+    if (j.ID != 0 && j.State == ACJudgementData::StateClosed)
+        qCDebug(zelmoJudging, "writing times...");
+}
+
+QLabel *WertungEdit::makeLabel(const QString &objectName, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(this);
+    label->setObjectName(objectName);
+    label->setAlignment(alignment);
+    return label;
+}
+
+void WertungEdit::buildLeftColumn(QBoxLayout *row)
+{
+    auto *left = new QVBoxLayout;
+    row->addLayout(left, 20);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    m_startNumber = makeLabel(QStringLiteral("startNumberLabel"));
+    m_startNumber->setMinimumWidth(40);
+    m_name = makeLabel(QStringLiteral("nameLabel"), Qt::AlignLeft | Qt::AlignVCenter);
+    m_club = makeLabel(QStringLiteral("clubLabel"), Qt::AlignLeft | Qt::AlignVCenter);
+    m_category = makeLabel(QStringLiteral("categoryLabel"), Qt::AlignLeft | Qt::AlignVCenter);
+    m_points = makeLabel(QStringLiteral("pointsLabel"), Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    for (QLabel *label : { m_startNumber, m_name, m_club, m_category, m_points }) {
+        label->setFont(bold);
+        header->addWidget(label);
+    }
+    header->addStretch();
+    left->addLayout(header);
+
+    m_table = new WertungTable(this);
+    m_table->setObjectName(QStringLiteral("markTable"));
+    m_table->setFocusPolicy(Qt::NoFocus);
+    left->addWidget(m_table, 1);
+
+    auto *summary = new QHBoxLayout;
+    summary->setSpacing(0);
+    summary->addStretch(10);
+    m_spacer = makeLabel(QStringLiteral("summarySpacer"));
+    m_difficulty = makeLabel(QStringLiteral("difficultyLabel"));
+    summary->addWidget(m_spacer);
+    summary->addWidget(m_difficulty);
+    const char *const names[] = { "xTotalLabel", "wTotalLabel", "sTotalLabel", "oTotalLabel" };
+    for (int i = 0; i < 4; ++i) {
+        m_totals[i] = makeLabel(QString::fromLatin1(names[i]));
+        summary->addWidget(m_totals[i]);
+    }
+    m_scrollSpacer = makeLabel(QStringLiteral("scrollBarSpacer"));
+    summary->addWidget(m_scrollSpacer);
+    left->addLayout(summary);
+
+    connect(m_table, &WertungTable::vScrollerVisible, this, &WertungEdit::handleScroller);
+    connect(m_table, &WertungTable::colWidthChanged, this, &WertungEdit::setColWidth);
+    setColWidth();
+}
+
+void WertungEdit::buildRightColumn(QBoxLayout *row)
+{
+    auto *right = new QVBoxLayout;
+    row->addLayout(right);
+
+    m_clock = new ZelmoClock(this, true, 0);
+    m_clock->setObjectName(QStringLiteral("routineClock"));
+    m_clock->setMaxTime(kMaximumRoutineSeconds);
+    connect(m_clock, &ZelmoClock::minute, this, &WertungEdit::minute);
+    connect(m_clock, &ZelmoClock::Achtung, this, &WertungEdit::Achtung);
+    connect(m_clock, &ZelmoClock::stopped, this, &WertungEdit::UhrStopped);
+    right->addWidget(m_clock);
+    right->addSpacing(10);
+
+    m_keymap = new WertungKeymap(this, KeymapZelmo, WertungKeymap::GroupScoring | WertungKeymap::GroupClock);
+    m_keymap->setObjectName(QStringLiteral("keymap"));
+    right->addWidget(m_keymap);
+    right->addStretch(10);
+
+    auto *grid = new QGridLayout;
+    m_release = new QPushButton(getIcon(8, true), QString(), this);
+    m_release->setObjectName(QStringLiteral("releaseButton"));
+    m_delete = new QPushButton(getIcon(5), QString(), this);
+    m_delete->setObjectName(QStringLiteral("deleteButton"));
+    m_close = new QPushButton(getIcon(21), QString(), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *button : { m_release, m_delete, m_close })
+        button->setFocusPolicy(Qt::NoFocus);
+    m_result = makeLabel(QStringLiteral("resultLabel"), Qt::AlignLeft | Qt::AlignBottom);
+    QFont big = font();
+    big.setBold(true);
+    big.setPointSize(big.pointSize() * 2);
+    m_result->setFont(big);
+    grid->addWidget(m_release, 0, 0);
+    grid->addWidget(m_delete, 0, 1);
+    grid->addWidget(m_result, 1, 0, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(m_close, 1, 1);
+    right->addLayout(grid);
+
+    connect(m_release, &QPushButton::clicked, this, &WertungEdit::freigeben);
+    connect(m_delete, &QPushButton::clicked, this, &WertungEdit::loeschen);
+    // The window at the time of the click: the dialog that shows the widget.
+    connect(m_close, &QPushButton::clicked, this, [this] { window()->close(); });
+}
+
+void WertungEdit::connectScorer()
+{
+    connect(m_scorer, &JudgementScorer::marksChanged, this,
+        [this](const ACJudgementData &judgement) { m_table->displayJudgement(judgement, -1); });
+    connect(m_scorer, &JudgementScorer::summaryChanged, this, &WertungEdit::showSummary);
+    connect(m_scorer, &JudgementScorer::stateChanged, this, &WertungEdit::updateStatusWidgets);
+    connect(m_scorer, &JudgementScorer::stopClock, m_clock, &ZelmoClock::stop);
+    connect(m_scorer, &JudgementScorer::wertung, this, &WertungEdit::Wertung);
+    connect(m_scorer, &JudgementScorer::fullWertung, this, &WertungEdit::fullWertung);
+    connect(m_scorer, &JudgementScorer::storeFailed, this, &WertungEdit::storeFailed);
+    connect(m_scorer, &JudgementScorer::stored, this, &WertungEdit::storeSucceeded);
+    connect(m_scorer, &JudgementScorer::refused, m_keymap, &WertungKeymap::showNotice);
+}
+
+const ACJudgementData &WertungEdit::judgement() const
+{
+    return m_scorer->judgement();
+}
+
+bool WertungEdit::isEdited()
+{
+    return !judgement().isNotRunning();
+}
+
+int WertungEdit::currentRow() const
+{
+    return m_table->currentRow();
+}
+
+void WertungEdit::selectRow(int row)
+{
+    m_table->selectRow(row);
+}
+
+int WertungEdit::warn(const QString &text, int buttons, int defaultButton)
+{
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = window()->windowTitle();
+    request.text = text;
+    request.buttons = QMessageBox::StandardButtons(buttons);
+    request.defaultButton = QMessageBox::StandardButton(defaultButton);
+    return MessageSeam::show(request, this);
+}
+
+void WertungEdit::updateStatusWidgets(int state)
+{
+    switch (state) {
+    case ACJudgementData::StateNew:
+    case ACJudgementData::StateRunning:
+        m_release->setEnabled(false);
+        m_keymap->setJudgementOpen(true);
+        break;
+    case ACJudgementData::StateWaiting:
+        m_release->setEnabled(false);
+        m_keymap->setJudgementOpen(true);
+        m_keymap->showFinishPrompt();
+        break;
+    case ACJudgementData::StateBrokenOff:
+    case ACJudgementData::StateClosed:
+    case ACJudgementData::StateCertificate:
+    case ACJudgementData::StateAbsent:
+        m_release->setEnabled(true);
+        m_keymap->setJudgementOpen(false);
+        break;
+    default:
+        return;
+    }
+    // An unsaved judgement stays announced whatever the state shows.
+    if (!m_storeFailure.isNull())
+        m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_storeFailure);
+}
+
+void WertungEdit::storeFailed(const QString &reason)
+{
+    m_storeFailure = reason.isNull() ? QStringLiteral("") : reason;
+    m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_storeFailure);
+}
+
+void WertungEdit::storeSucceeded()
+{
+    if (m_storeFailure.isNull())
+        return;
+    m_storeFailure = QString();
+    updateStatusWidgets(judgement().State);
+}
+
+void WertungEdit::showSummary(const JudgementSummary &summary)
+{
+    m_difficulty->setText(summary.difficultyText);
+    const QString *texts[] = { &summary.xText, &summary.wText, &summary.sText, &summary.oText };
+    for (int i = 0; i < 4; ++i)
+        m_totals[i]->setText(*texts[i]);
+    m_result->setText(summary.resultText);
+}
+
+void WertungEdit::setWb(int ID, int Startnummer, int WertungsID)
+{
+    setCompetitorData(ID, Startnummer, WertungsID);
+}
+
+void WertungEdit::setWb(int ID, int Startnummer)
+{
+    setCompetitorData(ID, Startnummer, 0);
+}
+
+void WertungEdit::setWb(int ID)
+{
+    setCompetitorData(ID, 0, 0);
+}
+
+bool WertungEdit::setCompetitorData(int ID, int Startnummer)
+{
+    return setCompetitorData(ID, Startnummer, 0);
+}
+
+bool WertungEdit::setCompetitorData(int ID)
+{
+    return setCompetitorData(ID, 0, 0);
+}
+
+bool WertungEdit::setCompetitorData(int ID, int Startnummer, int WertungsID)
+{
+    qCDebug(zelmoJudging, "WertungEdit::setCompetitorData %d %d %d", ID, Startnummer, WertungsID);
+    if (isEdited()) {
+        qCDebug(zelmoJudging, "WertungEdit::setCompetitorData --> is Edited!");
+        return false;
+    }
+    if (WertungsID > 0 && m_db) {
+        ACJudgementData stored;
+        if (m_db->getJudgementById(stored, WertungsID))
+            ID = stored.WbID;
+    }
+
+    m_sheet->readFromDB(ID);
+    SheetPrintHeader header;
+    m_sheet->getHeader(header);
+    m_startNumber->setText(Startnummer < 1 ? QString() : QString::number(Startnummer));
+    m_name->setText(header.sheetName.isEmpty() ? m_sheet->team.getText(0) : header.sheetName);
+    m_club->setText(header.clubs);
+    m_category->setText(header.category);
+    m_points->setText(header.declaredPoints);
+
+    ACFigureList figures;
+    m_sheet->getFigures(figures);
+    m_table->displayFigures(figures);
+    m_table->selectRow(0);
+    m_table->resetColours();
+
+    ACJudgementData &j = m_scorer->judgement();
+    if (WertungsID > 0 && m_db && m_db->getJudgementById(j, WertungsID)) {
+        m_scorer->setState(ACJudgementData::StateClosed);
+    } else {
+        j.clear();
+        j.WbID = ID;
+        j.Startnummer = Startnummer;
+        j.Gericht = m_gericht;
+        j.WettID = m_wettId;
+        j.Obmann = m_obmann;
+        m_scorer->setState(ACJudgementData::StateNew);
+    }
+    m_table->displayJudgement(j, -1);
+    m_clock->resetClock();
+    m_scorer->recalculateAndStore(true, currentRow());
+    return true;
+}
+
+void WertungEdit::setKampfgericht(Kampfgericht ID)
+{
+    m_gericht = ID;
+    if (judgement().State == ACJudgementData::StateNew)
+        m_scorer->judgement().Gericht = ID;
+}
+
+void WertungEdit::setWettID(int ID)
+{
+    m_wettId = ID;
+    Competition competition;
+    if (m_db && m_db->getWettkampf(competition, ID))
+        ACCompetitorSheet::setCurrentCompetition(competition);
+    if (judgement().State == ACJudgementData::StateNew)
+        m_scorer->judgement().WettID = ID;
+}
+
+void WertungEdit::setKampfrichter(QString Ansager, QString Schreiber, QString Obmann)
+{
+    m_obmann = Obmann;
+    if (judgement().State != ACJudgementData::StateNew)
+        return;
+    ACJudgementData &j = m_scorer->judgement();
+    if (!Ansager.isEmpty())
+        j.Ansager = Ansager;
+    if (!Schreiber.isEmpty())
+        j.Schreiber = Schreiber;
+    if (!Obmann.isEmpty())
+        j.Obmann = Obmann;
+}
+
+void WertungEdit::freigeben()
+{
+    m_scorer->freigeben(currentRow());
+}
+
+void WertungEdit::bitteAbschliessen()
+{
+    m_keymap->bitteAbschliessen();
+}
+
+void WertungEdit::statusRequest()
+{
+    qCDebug(zelmoJudging, "statusRequest");
+    emit fullWertung(judgement().toWertung());
+}
+
+void WertungEdit::setWertung(Wertung_t wertung)
+{
+    setJudgement(ACJudgementData::fromWertung(wertung));
+}
+
+void WertungEdit::setJudgement(ACJudgementData judgement)
+{
+    const ACJudgementData &own = m_scorer->judgement();
+    if (isEdited() || own.State == ACJudgementData::StateClosed || own.Startnummer != judgement.Startnummer) {
+        emit fullWertung(own.toWertung());
+        return;
+    }
+    // Error code and statement text travel with the record too.
+    m_scorer->setJudgement(judgement);
+    if (judgement.State >= ACJudgementData::StateNew && judgement.State <= ACJudgementData::StateAbsent)
+        updateStatusWidgets(judgement.State);
+    m_table->displayJudgement(judgement, -1);
+    m_scorer->recalculateAndStore(true, currentRow());
+}
+
+void WertungEdit::displayUebung(bool on)
+{
+    m_table->setColumnHidden(WertungTable::ColNumber, !on);
+}
+
+void WertungEdit::displayZiffer(bool on)
+{
+    m_table->setColumnHidden(WertungTable::ColPoints, !on);
+}
+
+void WertungEdit::setAmpel(bool rot)
+{
+    QPalette palette = m_startNumber->palette();
+    palette.setColor(QPalette::All, m_startNumber->backgroundRole(), QColor(rot ? "#Ff4040" : "#00E900"));
+    m_startNumber->setPalette(palette);
+    m_startNumber->setAutoFillBackground(true);
+}
+
+void WertungEdit::selectSelectedLineBackground()
+{
+    m_table->selectSelectedLineBackground();
+}
+
+void WertungEdit::selectSelectedLineTextcolor()
+{
+    m_table->selectSelectedLineTextcolor();
+}
+
+void WertungEdit::handleScroller(bool visible)
+{
+    m_scrollSpacer->setVisible(visible);
+}
+
+void WertungEdit::setColWidth()
+{
+    const int h = m_table->rowHeight(0);
+    const QSize percent(m_table->columnWidth(WertungTable::ColPercent), h);
+    m_spacer->setFixedSize(percent);
+    m_difficulty->setFixedSize(percent);
+    for (QLabel *label : m_totals)
+        label->setFixedSize(m_table->columnWidth(WertungTable::ColX), h);
+    m_scrollSpacer->setFixedSize(m_table->verticalScrollBar()->width(), h);
+}
+
+void WertungEdit::languageChanged()
+{
+    qCDebug(zelmoJudging, "WertungEdit::languageChange");
+    m_release->setText(applicationText(303));
+    m_delete->setText(baseText(83));
+    m_close->setText(baseText(66));
+    if (!m_name->text().isEmpty()) {
+        m_sheet->setCompetitor(m_sheet->competitor);
+        SheetPrintHeader header;
+        m_sheet->getHeader(header);
+        m_category->setText(header.category);
+        ACFigureList figures;
+        m_sheet->getFigures(figures);
+        m_table->displayFigures(figures);
+    }
+}
+
+void WertungEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChanged();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,165 @@
+#ifndef WERTUNGEDIT_H
+#define WERTUNGEDIT_H
+
+#include "competition/ACJudgementData.h"
+#include "competition/Wertung_t.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class ACCompetitorSheet;
+class JudgementScorer;
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class ReglementDB;
+class WertungKeymap;
+class WertungListeDB;
+class WertungTable;
+class ZelmoClock;
+struct JudgementSummary;
+
+/** The jury number of a judgement: 1 to 3, 0 in training. */
+using Kampfgericht = int;
+
+/**
+ * The judging screen's content: the competitor's header, the mark table with
+ * the totals under their columns, the result, the routine clock, the
+ * on-screen key pad and the buttons to reopen, delete and close. It owns the
+ * scoring sheet and, through its scorer, the judgement being edited: it
+ * starts a new judgement or shows a stored one closed, moves through the
+ * exercises, records the routine time and the minute rows from the clock,
+ * and stores every change at once. A store that fails is shown in red in the
+ * key pad's status line until a later store succeeds.
+ *
+ * The key pad is the event filter of the filter host (the judging dialog), so
+ * the judge's keys and wheel turns reach it wherever they arrive.
+ */
+class WertungEdit : public QWidget
+{
+    Q_OBJECT
+
+public:
+    /**
+     * The key pad filters the keys of filterHost (may be null). Neither the
+     * data file nor the rule book (may be null) is owned.
+     */
+    WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *db, ReglementDB *reglement, int sheetId,
+        int startnummer, Kampfgericht gericht, int wettId);
+    ~WertungEdit() override;
+
+    /** True while the judgement is running (state 1 or 3). */
+    virtual bool isEdited();
+
+    const ACJudgementData &judgement() const;
+    int state() const { return judgement().State; }
+    ACCompetitorSheet *sheet() const { return m_sheet.get(); }
+    WertungKeymap *keymap() const { return m_keymap; }
+    WertungTable *table() const { return m_table; }
+    ZelmoClock *clock() const { return m_clock; }
+
+signals:
+    void currentUebung(int index);
+    void Wertung(Wertung_t wertung, int index);
+    void fullWertung(Wertung_t m_Wertung);
+    void WertungPrinted();
+
+public slots:
+    void languageChanged();
+    void setWb(int ID, int Startnummer, int WertungsID);
+    void setWb(int ID, int Startnummer);
+    void setWb(int ID);
+    /**
+     * Shows the sheet: a stored judgement (WertungsID above 0) closed, with
+     * the sheet taken from the judgement, else a new judgement. Refused
+     * (false) while a judgement runs.
+     */
+    bool setCompetitorData(int ID, int Startnummer, int WertungsID);
+    bool setCompetitorData(int ID, int Startnummer);
+    bool setCompetitorData(int ID);
+    void setKampfgericht(Kampfgericht ID);
+    void setWettID(int ID);
+    void setKampfrichter(QString Ansager, QString Schreiber, QString Obmann);
+    /** Reopens a closed judgement for correction (state 3) and stores it again. */
+    void freigeben();
+    void bitteAbschliessen();
+    void statusRequest();
+    void setWertung(Wertung_t wertung);
+    /** Takes over a judgement of the same start number unless the own one runs or is closed. */
+    void setJudgement(ACJudgementData judgement);
+    void displayUebung(bool on);
+    void displayZiffer(bool on);
+    /** Prints a closed judgement on its scoring sheet through the printer dialog. */
+    void print();
+    void setAmpel(bool rot);
+    void selectSelectedLineBackground();
+    void selectSelectedLineTextcolor();
+    /** Next (plus) or previous exercise, skipping empty slots; past the E row the finish is requested. */
+    void stepUebung(bool plus);
+    void stepX(bool plus);
+    void stepWelle(bool plus);
+    void stepStrich(bool plus);
+    void stepKreis(bool plus);
+    void stepProzent(bool plus);
+    void stepTaktisch(bool plus);
+    void abschliessen();
+    /** Deletes the judgement after the question; the window closes afterwards. */
+    void loeschen();
+    /** A full minute of the routine: the minute row and, from minute 5, the warning colour. */
+    void minute(int min);
+    void Achtung();
+    /** Keeps the clock's time as the routine time. */
+    void UhrStopped();
+    void handleScroller(bool visible);
+    /** Sizes the summary labels to stand under their table columns. */
+    void setColWidth();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildLeftColumn(QBoxLayout *row);
+    void buildRightColumn(QBoxLayout *row);
+    QLabel *makeLabel(const QString &objectName, Qt::Alignment alignment = Qt::AlignCenter);
+    void connectScorer();
+    /** Opens or closes the key pad and the correction button for the state. */
+    void updateStatusWidgets(int state);
+    void showSummary(const JudgementSummary &summary);
+    void storeFailed(const QString &reason);
+    void storeSucceeded();
+    int currentRow() const;
+    void selectRow(int row);
+    /** A warning box titled with the window title; the button chosen. */
+    int warn(const QString &text, int buttons, int defaultButton);
+
+    WertungListeDB *m_db;
+    ReglementDB *m_reglement;
+    Kampfgericht m_gericht;
+    int m_wettId;
+    QString m_obmann;
+    std::unique_ptr<ACCompetitorSheet> m_sheet;
+    JudgementScorer *m_scorer = nullptr;
+    /** The reason of the last failed store; empty once a store succeeded. */
+    QString m_storeFailure;
+
+    WertungKeymap *m_keymap = nullptr;
+    WertungTable *m_table = nullptr;
+    ZelmoClock *m_clock = nullptr;
+    QLabel *m_startNumber = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_club = nullptr;
+    QLabel *m_category = nullptr;
+    QLabel *m_points = nullptr;
+    QLabel *m_spacer = nullptr;
+    QLabel *m_difficulty = nullptr;
+    QLabel *m_totals[4] = {};
+    QLabel *m_scrollSpacer = nullptr;
+    QLabel *m_result = nullptr;
+    QPushButton *m_release = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_close = nullptr;
+};
+
+#endif

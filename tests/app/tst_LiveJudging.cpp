@@ -1,0 +1,102 @@
+#include "ZelmoTest.h"
+
+#include "JudgingFile.h"
+#include "ManualTime.h"
+#include "ModalDriver.h"
+#include "app/WertungListing.h"
+#include "judging/WertungDialog.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+/** The four computed columns and the time of the listing's one row; empty without a row. */
+QStringList listedRow(const WertungListing &listing)
+{
+    if (listing.tree()->topLevelItemCount() != 1)
+        return { QStringLiteral("%1 rows").arg(listing.tree()->topLevelItemCount()) };
+    const QTreeWidgetItem *item = listing.tree()->topLevelItem(0);
+    QStringList texts;
+    for (int column = WertungListing::ColExecution; column <= WertungListing::ColTime; ++column)
+        texts << item->text(column);
+    return texts;
+}
+
+} // namespace
+
+class TestLiveJudging : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void routineJudgedWithTheKeysShowsInTheListing();
+};
+
+void TestLiveJudging::routineJudgedWithTheKeysShowsInTheListing()
+{
+    ManualTime time;
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // 1.20 + 4.10 + 2.00 declared; 1020a carries tactical levels of 0.50, 1.00 and 1.40.
+    const int sheet = data.addSheet({ "1001a", "1020a", "1002a" }, 730);
+    WertungListing listing(nullptr, &data.file.db);
+    listing.selectWb(sheet);
+
+    struct Step
+    {
+        const char *what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList row;
+        int state;
+    };
+    const QStringList none { QStringLiteral("0 rows") };
+    const QList<Step> steps {
+        { "clock", Qt::Key_S, Qt::NoModifier, none, 0 },
+        { "first exercise", Qt::Key_Down, Qt::NoModifier, none, 0 },
+        { "X", Qt::Key_Q, Qt::NoModifier, { "0,20", "0,00", "0,20", "7,10", "" }, 1 },
+        { "X taken back", Qt::Key_Q, Qt::ShiftModifier, { "0,00", "0,00", "0,00", "7,30", "" }, 1 },
+        { "Strich", Qt::Key_E, Qt::NoModifier, { "1,00", "0,00", "1,00", "6,30", "" }, 1 },
+        { "second exercise", Qt::Key_Down, Qt::NoModifier, { "1,00", "0,00", "1,00", "6,30", "" }, 1 },
+        { "10 percent", Qt::Key_L, Qt::NoModifier, { "1,00", "0,41", "1,41", "5,89", "" }, 1 },
+        { "tactical", Qt::Key_K, Qt::NoModifier, { "1,00", "-0,04", "0,96", "6,34", "" }, 1 },
+        { "third exercise", Qt::Key_Down, Qt::NoModifier, { "1,00", "-0,04", "0,96", "6,34", "" }, 1 },
+        { "E row", Qt::Key_Down, Qt::NoModifier, { "1,00", "-0,04", "0,96", "6,34", "" }, 1 },
+        { "finish requested", Qt::Key_Down, Qt::NoModifier, { "1,00", "-0,04", "0,96", "6,34", "" }, 3 },
+        { "closed", Qt::Key_Right, Qt::NoModifier, { "1,00", "-0,04", "0,96", "6,34", "1:35" }, 4 },
+    };
+
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
+    ModalDriver driver;
+    int judgementId = 0;
+    driver.then([&](QWidget *shown) {
+        auto *judging = qobject_cast<WertungDialog *>(shown);
+        QVERIFY(judging);
+        for (const Step &step : steps) {
+            QTest::keyClick(judging, Qt::Key(step.key), step.modifiers);
+            if (step.key == Qt::Key_S)
+                time.advance(95000);
+            QVERIFY2(listedRow(listing) == step.row,
+                qPrintable(QStringLiteral("%1: %2").arg(step.what, listedRow(listing).join(QLatin1Char('|')))));
+            QCOMPARE(judging->editor()->state(), step.state);
+        }
+        judgementId = judging->editor()->judgement().ID;
+        QTest::mouseClick(judging->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    });
+    dialog->exec();
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY(dialog.isNull());
+
+    QVERIFY(judgementId > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), judgementId), 100);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugSchw"), judgementId), 46);
+    QCOMPARE(data.storedInt(QStringLiteral("State"), judgementId), 4);
+    QCOMPARE(data.file.column(QStringLiteral("SELECT total FROM zeiten WHERE ID = %1;").arg(judgementId)),
+        QStringList { "95" });
+    QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+ZELMO_TEST_MAIN(TestLiveJudging)
+#include "tst_LiveJudging.moc"

@@ -1,0 +1,305 @@
+#include "ZelmoTest.h"
+
+#include "JudgingFile.h"
+#include "ModalDriver.h"
+#include "judging/WertungDialog.h"
+#include "judging/WertungKeymap.h"
+#include "judging/WertungTable.h"
+#include "judging/ZelmoClock.h"
+#include "widgets/TuvoTouchArea.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
+
+#include <memory>
+
+namespace {
+
+const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a", "1101a", "1205a", "1001a" };
+
+const char *const kRunningWarning
+    = "Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst ab!</b>";
+
+QPushButton *button(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+void key(QWidget *dialog, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(dialog, Qt::Key(key), modifiers);
+}
+
+/** Closes the window as its user would and lets the event loop delete it. */
+void closeWindow(QWidget *dialog)
+{
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/** From any row to the finish request: the E row, then next. */
+void requestFinish(WertungDialog *dialog)
+{
+    dialog->editor()->table()->selectRow(31);
+    key(dialog, Qt::Key_Down);
+}
+
+} // namespace
+
+class TestWertungDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowWithoutCloseButtonWithinTheScreen();
+    void closeFollowsTheState_data();
+    void closeFollowsTheState();
+    void runningJudgementKeepsItsWindowHoweverTheWarningEnds();
+    void escapeDoesNothing();
+    void judgingKeysReachTheEditorBesideScrollBars();
+    void clockStartIsRelayed();
+    void judgingScreenAsTheUserSeesIt();
+
+private:
+    WertungDialog *makeDialog()
+    {
+        return new WertungDialog(nullptr, &m_data->file.db, &m_data->book, m_sheet, 0, 0, 0);
+    }
+
+    std::unique_ptr<JudgingFile> m_data;
+    int m_sheet = 0;
+};
+
+void TestWertungDialog::init()
+{
+    m_data = std::make_unique<JudgingFile>();
+    QVERIFY(m_data->ready);
+    m_sheet = m_data->addSheet(kSlots);
+    QVERIFY(m_sheet > 0);
+}
+
+void TestWertungDialog::cleanup()
+{
+    m_data.reset();
+}
+
+void TestWertungDialog::windowWithoutCloseButtonWithinTheScreen()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Zelmo-Qt Wertung"));
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    QVERIFY(flags & Qt::CustomizeWindowHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const int hint = dialog->touchArea()->sizeHint().height();
+    if (hint <= available.height() - 50) {
+        QCOMPARE(dialog->height(), hint);
+        closeWindow(dialog);
+        QSKIP("the screen is higher than the judging screen wants to be (the offscreen screen is not)");
+    }
+    QCOMPARE(dialog->height(), available.height() - 50);
+    QCOMPARE(dialog->editor()->maximumHeight(), available.height() - 50);
+    QCOMPARE(dialog->editor()->maximumWidth(), available.width());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->touchArea()->verticalScrollBar()->isVisible());
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
+}
+
+void TestWertungDialog::closeFollowsTheState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new") << 0 << false;
+    QTest::newRow("running") << 1 << true;
+    QTest::newRow("finish requested") << 3 << true;
+    QTest::newRow("closed") << 4 << false;
+}
+
+void TestWertungDialog::closeFollowsTheState()
+{
+    QFETCH(int, state);
+    QFETCH(bool, refused);
+    QPointer<WertungDialog> dialog = makeDialog();
+    RecordingResponder boxes;
+    ModalDriver driver;
+    int closedIn = -1;
+    driver.then([&](QWidget *shown) {
+        auto *judging = qobject_cast<WertungDialog *>(shown);
+        QVERIFY(judging);
+        if (state != 0)
+            key(judging, Qt::Key_Q);
+        if (state >= 3)
+            requestFinish(judging);
+        if (state == 4)
+            key(judging, Qt::Key_Right);
+        QCOMPARE(judging->editor()->state(), state);
+        QTest::mouseClick(button(judging, "closeButton"), Qt::LeftButton);
+        if (refused) {
+            QVERIFY(judging->isVisible());
+            // Finished and closed, the judgement lets the window go.
+            if (judging->editor()->state() == 1)
+                requestFinish(judging);
+            key(judging, Qt::Key_Right);
+            QTest::mouseClick(button(judging, "closeButton"), Qt::LeftButton);
+        }
+        closedIn = judging->editor()->state();
+    });
+    dialog->exec();
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY(dialog.isNull());
+    QCOMPARE(boxes.count(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().text, QString::fromUtf8(kRunningWarning));
+        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(closedIn, 4);
+    }
+    QCOMPARE(m_data->file.countRows("wertung"), state == 0 ? 0 : 1);
+}
+
+void TestWertungDialog::runningJudgementKeepsItsWindowHoweverTheWarningEnds()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    dialog->show();
+    key(dialog, Qt::Key_Q);
+    RecordingResponder boxes;
+    // The warning shut with Escape, or by the window system, still keeps the window.
+    boxes.answer({ QMessageBox::Escape, QMessageBox::NoButton });
+    dialog->close();
+    dialog->reject();
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY(!dialog.isNull());
+    QVERIFY(dialog->isVisible());
+
+    // Deleting the judgement is the other way out.
+    boxes.answer({ QMessageBox::Yes });
+    QTest::mouseClick(button(dialog, "deleteButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(dialog.isNull());
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestWertungDialog::escapeDoesNothing()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    ModalDriver driver;
+    bool stayed = false;
+    driver.then([&stayed](QWidget *shown) {
+        key(shown, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        stayed = shown->isVisible();
+        QTest::mouseClick(button(shown, "closeButton"), Qt::LeftButton);
+    });
+    dialog->exec();
+    QVERIFY(stayed);
+    QVERIFY(dialog.isNull());
+}
+
+void TestWertungDialog::judgingKeysReachTheEditorBesideScrollBars()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    TuvoTouchArea *area = dialog->touchArea();
+    QScrollBar *bar = area->verticalScrollBar();
+    if (!bar->isVisible()) {
+        closeWindow(dialog);
+        QSKIP("the screen is high enough for the whole judging screen (the offscreen screen is not)");
+    }
+    WertungTable *table = dialog->editor()->table();
+    QCOMPARE(table->currentRow(), 0);
+
+    // Keys the scroll area receives, through the window as the user types them.
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Down);
+    QCOMPARE(table->currentRow(), 1);
+    QTest::keyClick(area, Qt::Key_Down);
+    QCOMPARE(table->currentRow(), 2);
+    QTest::keyClick(area, Qt::Key_Up);
+    QCOMPARE(table->currentRow(), 1);
+    QTest::keyClick(area, Qt::Key_Q);
+    QCOMPARE(dialog->editor()->judgement().marks[1].X, uint8_t(1));
+    QCOMPARE(bar->value(), 0);
+
+    // The wheel over the table moves on as well.
+    const QPoint inside = table->viewport()->rect().center();
+    QWheelEvent wheel(inside, table->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(table->viewport(), &wheel);
+    QCOMPARE(table->currentRow(), 2);
+
+    // The area's own bar still scrolls it.
+    bar->setValue(bar->maximum());
+    QVERIFY(area->widget()->y() < 0);
+
+    requestFinish(dialog);
+    QTest::keyClick(area, Qt::Key_Right);
+    QCOMPARE(dialog->editor()->state(), int(ACJudgementData::StateClosed));
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
+}
+
+void TestWertungDialog::clockStartIsRelayed()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    QSignalSpy started(dialog.data(), &WertungDialog::started);
+    key(dialog, Qt::Key_S);
+    QCOMPARE(started.size(), 1);
+    QVERIFY(dialog->editor()->clock()->isRunning());
+    key(dialog, Qt::Key_S);
+    QVERIFY(!dialog->editor()->clock()->isRunning());
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
+}
+
+void TestWertungDialog::judgingScreenAsTheUserSeesIt()
+{
+    QPointer<WertungDialog> dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    for (int key : { Qt::Key_Down, Qt::Key_Q, Qt::Key_Q, Qt::Key_Down, Qt::Key_W, Qt::Key_Down, Qt::Key_L, Qt::Key_Down,
+             Qt::Key_E, Qt::Key_M })
+        QTest::keyClick(dialog, Qt::Key(key));
+    QCoreApplication::processEvents();
+
+    // The totals stand under their columns: the percent column's deduction, then X, W, S and O.
+    WertungTable *table = dialog->editor()->table();
+    const auto columnX = [table](int column) {
+        return table->viewport()->mapTo(table->window(), QPoint(table->columnViewportPosition(column), 0)).x();
+    };
+    const auto labelX = [&dialog](const char *name) {
+        QWidget *label = dialog->findChild<QWidget *>(QString::fromLatin1(name));
+        return label->mapTo(dialog, QPoint(0, 0)).x();
+    };
+    // Within the width of a grid line.
+    QVERIFY(qAbs(labelX("difficultyLabel") - columnX(WertungTable::ColPercent)) <= 1);
+    QVERIFY(qAbs(labelX("xTotalLabel") - columnX(WertungTable::ColX)) <= 1);
+    QVERIFY(qAbs(labelX("oTotalLabel") - columnX(WertungTable::ColKreis)) <= 1);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("xTotalLabel"))->text(), QStringLiteral("2"));
+
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/WertungDialog.png")));
+    requestFinish(dialog);
+    key(dialog, Qt::Key_Right);
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
+}
+
+ZELMO_TEST_MAIN(TestWertungDialog)
+#include "tst_WertungDialog.moc"

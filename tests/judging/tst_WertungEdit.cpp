@@ -1,0 +1,605 @@
+#include "ZelmoTest.h"
+
+#include "JudgingFile.h"
+#include "ManualTime.h"
+#include "PdfInfo.h"
+#include "SqlFailures.h"
+#include "judging/WertungEdit.h"
+#include "judging/WertungKeymap.h"
+#include "judging/WertungTable.h"
+#include "judging/ZelmoClock.h"
+#include "sheets/ACCompetitorSheet.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+/** The exercises of slots 1 to 10; the other slots stay empty. */
+const QStringList kTenSlots { "1001a", "1001b", "1002a", "1018a", "1020a", "1101a", "1205a", "1001a", "1002a",
+    "1018a" };
+
+/** A window holding one judging widget, as the judging dialog does. */
+struct Screen
+{
+    Screen(JudgingFile &data, int sheet, int startnummer = 0, int gericht = 0)
+    {
+        window.setWindowTitle(QStringLiteral("Zelmo-Qt Wertung"));
+        auto *layout = new QVBoxLayout(&window);
+        edit = new WertungEdit(&window, &window, &data.file.db, &data.book, sheet, startnummer, gericht, 0);
+        layout->addWidget(edit);
+    }
+
+    QLabel *label(const char *name) const { return edit->findChild<QLabel *>(QString::fromLatin1(name)); }
+    QPushButton *button(const char *name) const { return edit->findChild<QPushButton *>(QString::fromLatin1(name)); }
+    QString keymapStatus() const
+    {
+        QTextDocument text;
+        text.setHtml(edit->keymap()->findChild<QLabel *>(QStringLiteral("keymapStatus"))->text());
+        return text.toPlainText();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&window, Qt::Key(key), modifiers);
+    }
+
+    QWidget window;
+    WertungEdit *edit;
+};
+
+/** A data file whose connection gives up at once, without waiting, when another one holds the write lock. */
+std::unique_ptr<JudgingFile> impatientFile()
+{
+    const int previous = TuvoDB::busyTimeout();
+    TuvoDB::setBusyTimeout(0);
+    auto data = std::make_unique<JudgingFile>();
+    TuvoDB::setBusyTimeout(previous);
+    return data;
+}
+
+/** A second copy of the program that holds the file's write lock until released. */
+struct WriteLock
+{
+    explicit WriteLock(const QString &path)
+    {
+        held = other.open(path) && other.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+    }
+    bool release() { return other.exec(QStringLiteral("ROLLBACK;")); }
+
+    TuvoDB other;
+    bool held = false;
+};
+
+QString cellText(const WertungTable *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class TestWertungEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void newJudgementShowsTheSheet();
+    void stepUebung_data();
+    void stepUebung();
+    void nextOnTheERowRequestsTheFinish();
+    void minuteMarks_data();
+    void minuteMarks();
+    void warningColour();
+    void storedJudgementShownClosedWithItsSheet();
+    void loadingRefusedWhileRunning();
+    void judgementOfAnotherStartNumberRefused();
+    void correctionReopensAndStores();
+    void printRefusedWhileRunning();
+    void printWritesOnePageOfTheClosedJudgement();
+    void cancelledPrintPrintsNothing();
+    void deleteNewJudgementClosesWithoutQuestion();
+    void deleteRunningJudgementAsks_data();
+    void deleteRunningJudgementAsks();
+    void readOnlyFileShowsTheStoreFailure();
+    void failedStoreShownUntilAStoreSucceeds();
+    void failedDeleteKeepsStateAndWindow();
+    void summaryLabelsStandUnderTheirColumns();
+    void textsAndTrafficLight();
+    void languageChangeSetsTheTextsAgain();
+
+private:
+    int judgeAndClose(JudgingFile &data, int sheet);
+
+    std::unique_ptr<JudgingFile> m_data;
+    int m_sheet = 0;
+};
+
+void TestWertungEdit::initTestCase()
+{
+    qRegisterMetaType<Wertung_t>("Wertung_t");
+}
+
+void TestWertungEdit::init()
+{
+    m_data = std::make_unique<JudgingFile>();
+    QVERIFY(m_data->ready);
+    m_sheet = m_data->addSheet(kTenSlots, 0, QStringLiteral("Kür"));
+    QVERIFY(m_sheet > 0);
+}
+
+void TestWertungEdit::cleanup()
+{
+    m_data.reset();
+}
+
+int TestWertungEdit::judgeAndClose(JudgingFile &data, int sheet)
+{
+    Screen screen(data, sheet);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Q);
+    screen.key(Qt::Key_Q);
+    screen.edit->table()->selectRow(31);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Right);
+    return screen.edit->state() == ACJudgementData::StateClosed ? screen.edit->judgement().ID : -1;
+}
+
+void TestWertungEdit::newJudgementShowsTheSheet()
+{
+    const int sheet = m_data->addSheet({ "1001a", "1020a" }, 0, QStringLiteral("Pflicht"));
+    Screen screen(*m_data, sheet, 17);
+    WertungEdit &edit = *screen.edit;
+    QCOMPARE(edit.state(), int(ACJudgementData::StateNew));
+    QVERIFY(!edit.isEdited());
+    QCOMPARE(edit.judgement().WbID, sheet);
+    QCOMPARE(edit.judgement().Startnummer, 17);
+    QCOMPARE(screen.label("startNumberLabel")->text(), QStringLiteral("17"));
+    QCOMPARE(screen.label("nameLabel")->text(), QStringLiteral("Pflicht"));
+    QCOMPARE(screen.label("clubLabel")->text(), QStringLiteral("RV Musterstadt"));
+    QCOMPARE(screen.label("pointsLabel")->text(), QStringLiteral("5,30"));
+    QCOMPARE(screen.label("resultLabel")->text(), QStringLiteral("5,30"));
+    QCOMPARE(cellText(edit.table(), 2, WertungTable::ColNumber), QStringLiteral("1020a"));
+    QCOMPARE(edit.table()->currentRow(), 0);
+    QVERIFY(!screen.button("releaseButton")->isEnabled());
+    QVERIFY(edit.keymap()->isEnabled());
+    QCOMPARE(edit.clock()->maximum(), 480u);
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+
+    Screen unnumbered(*m_data, sheet);
+    QCOMPARE(unnumbered.label("startNumberLabel")->text(), QString());
+}
+
+void TestWertungEdit::stepUebung_data()
+{
+    QTest::addColumn<QStringList>("exercises");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("announced");
+
+    QTest::newRow("A row to the first exercise") << kTenSlots << 0 << true << 1 << true;
+    QTest::newRow("next exercise") << kTenSlots << 4 << true << 5 << true;
+    QTest::newRow("last exercise to the E row") << kTenSlots << 10 << true << 31 << true;
+    QTest::newRow("E row back to the last exercise") << kTenSlots << 31 << false << 10 << true;
+    QTest::newRow("first exercise back to the A row") << kTenSlots << 1 << false << 0 << true;
+    QTest::newRow("back on the A row does nothing") << kTenSlots << 0 << false << 0 << false;
+    QTest::newRow("empty slots skipped forwards")
+        << QStringList({ "1001a", "", "", "1002a" }) << 1 << true << 4 << true;
+    QTest::newRow("empty slots skipped backwards")
+        << QStringList({ "1001a", "", "", "1002a" }) << 4 << false << 1 << true;
+    QTest::newRow("empty first slot: back to the A row") << QStringList({ "", "1001a" }) << 2 << false << 0 << true;
+    QTest::newRow("full sheet: slot 30 to the E row")
+        << QStringList(QVector<QString>(30, QStringLiteral("1001a")).toList()) << 30 << true << 31 << true;
+}
+
+void TestWertungEdit::stepUebung()
+{
+    QFETCH(QStringList, exercises);
+    QFETCH(int, from);
+    QFETCH(bool, plus);
+    QFETCH(int, to);
+    QFETCH(bool, announced);
+    Screen screen(*m_data, m_data->addSheet(exercises));
+    WertungEdit &edit = *screen.edit;
+    edit.table()->selectRow(from);
+    QSignalSpy current(&edit, &WertungEdit::currentUebung);
+    screen.key(plus ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(edit.table()->currentRow(), to);
+    QCOMPARE(current.size(), announced ? 1 : 0);
+    if (announced)
+        QCOMPARE(current.first().at(0).toInt(), to);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateNew));
+}
+
+void TestWertungEdit::nextOnTheERowRequestsTheFinish()
+{
+    ManualTime time;
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    edit.clock()->start(75);
+    edit.table()->selectRow(31);
+    QSignalSpy current(&edit, &WertungEdit::currentUebung);
+    screen.key(Qt::Key_Down);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateWaiting));
+    QVERIFY(edit.isEdited());
+    QCOMPARE(current.size(), 0);
+    QCOMPARE(edit.table()->currentRow(), 31);
+    QCOMPARE(edit.judgement().times.total, 75);
+    QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
+    // Only the finish stores a judgement without faults, then with its routine time.
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+    time.advance(5000);
+    screen.key(Qt::Key_Right);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
+    QVERIFY(!edit.clock()->isRunning());
+    QCOMPARE(edit.judgement().times.total, 80);
+    QCOMPARE(m_data->file.column(QStringLiteral("SELECT total FROM zeiten;")), QStringList { "80" });
+}
+
+void TestWertungEdit::minuteMarks_data()
+{
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("minute 1") << 1 << "#ffffff" << true;
+    QTest::newRow("minute 4") << 4 << "#ffffff" << true;
+    QTest::newRow("minute 5") << 5 << "#ffb8b8" << true;
+    QTest::newRow("minute 6") << 6 << "#ffb8b8" << true;
+    QTest::newRow("minute 7") << 7 << "#ffb8b8" << false;
+}
+
+void TestWertungEdit::minuteMarks()
+{
+    QFETCH(int, minute);
+    QFETCH(QString, colour);
+    QFETCH(bool, recorded);
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    edit.table()->selectRow(7);
+    emit edit.clock()->minute(minute);
+    QCOMPARE(edit.table()->markBackground().color().name(), colour);
+    const ACJudgementTimes &times = edit.judgement().times;
+    for (int k = 1; k <= 6; ++k)
+        QCOMPARE(int(times.mark(k)), recorded && k == minute ? 7 : 0);
+    // Nothing of it is stored before the judgement is.
+    QCOMPARE(m_data->file.countRows("zeiten"), 0);
+}
+
+void TestWertungEdit::warningColour()
+{
+    Screen screen(*m_data, m_sheet);
+    emit screen.edit->clock()->Achtung();
+    QCOMPARE(screen.edit->table()->markBackground().color(), QColor(Qt::yellow));
+}
+
+void TestWertungEdit::storedJudgementShownClosedWithItsSheet()
+{
+    const int other = m_data->addSheet({ "1002a", "1018a" }, 0, QStringLiteral("Zweite"));
+    const int id = judgeAndClose(*m_data, other);
+    QVERIFY(id > 0);
+
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    QVERIFY(edit.setCompetitorData(m_sheet, 5, id));
+    QCOMPARE(edit.sheet()->competitor.ID, other);
+    QCOMPARE(edit.judgement().ID, id);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
+    QCOMPARE(screen.label("nameLabel")->text(), QStringLiteral("Zweite"));
+    QCOMPARE(cellText(edit.table(), 1, WertungTable::ColX), QStringLiteral("2"));
+    QCOMPARE(screen.label("xTotalLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(screen.label("resultLabel")->text(), QStringLiteral("4,10"));
+    QVERIFY(screen.button("releaseButton")->isEnabled());
+    QVERIFY(!edit.keymap()->isEnabled());
+    QCOMPARE(screen.keymapStatus(), QStringLiteral("Wertungsbogen ist abgeschlossen"));
+
+    // Keys do nothing to a closed judgement.
+    screen.key(Qt::Key_Q);
+    QCOMPARE(m_data->storedInt(QStringLiteral("AbzugAusf"), id), 40);
+}
+
+void TestWertungEdit::loadingRefusedWhileRunning()
+{
+    const int other = m_data->addSheet({ "1002a" });
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    screen.key(Qt::Key_Q);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateRunning));
+    QVERIFY(!edit.setCompetitorData(other, 0, 0));
+    QCOMPARE(edit.sheet()->competitor.ID, m_sheet);
+    QCOMPARE(edit.judgement().marks[0].X, uint8_t(1));
+}
+
+void TestWertungEdit::judgementOfAnotherStartNumberRefused()
+{
+    Screen screen(*m_data, m_sheet, 4);
+    WertungEdit &edit = *screen.edit;
+    QSignalSpy full(&edit, &WertungEdit::fullWertung);
+    ACJudgementData foreign;
+    foreign.WbID = m_sheet;
+    foreign.Startnummer = 5;
+    foreign.State = ACJudgementData::StateRunning;
+    foreign.marks[3].S = 2;
+    edit.setJudgement(foreign);
+    QCOMPARE(full.size(), 1);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateNew));
+    QCOMPARE(edit.judgement().marks[3].S, uint8_t(0));
+
+    foreign.Startnummer = 4;
+    edit.setJudgement(foreign);
+    QCOMPARE(full.size(), 1);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateRunning));
+    QCOMPARE(screen.label("sTotalLabel")->text(), QStringLiteral("2"));
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestWertungEdit::correctionReopensAndStores()
+{
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    screen.key(Qt::Key_E);
+    edit.table()->selectRow(31);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Right);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
+    const int id = edit.judgement().ID;
+    QCOMPARE(m_data->storedInt(QStringLiteral("State"), id), 4);
+
+    QTest::mouseClick(screen.button("releaseButton"), Qt::LeftButton);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateWaiting));
+    QCOMPARE(m_data->storedInt(QStringLiteral("State"), id), 3);
+    QVERIFY(edit.keymap()->isEnabled());
+    QVERIFY(!screen.button("releaseButton")->isEnabled());
+}
+
+void TestWertungEdit::printRefusedWhileRunning()
+{
+    Screen screen(*m_data, m_sheet);
+    screen.key(Qt::Key_Q);
+    RecordingResponder boxes;
+    QSignalSpy printed(screen.edit, &WertungEdit::WertungPrinted);
+    screen.edit->print();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().text,
+        QStringLiteral("Eine unvollständige Wertung kann nicht gedruckt werden!<br> <b>Schließen Sie die Wertung erst "
+                       "ab!</b>"));
+    QCOMPARE(printed.size(), 0);
+
+    // A new judgement cannot be printed either.
+    Screen fresh(*m_data, m_sheet);
+    fresh.edit->print();
+    QCOMPARE(boxes.count(), 2);
+}
+
+void TestWertungEdit::printWritesOnePageOfTheClosedJudgement()
+{
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_R);
+    edit.table()->selectRow(31);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Right);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wertung.pdf"));
+    ScriptedPrintDialog dialogs;
+    dialogs.then([&dir](QPrintDialog &printDialog) {
+        printDialog.printer()->setOutputFileName(dir.filePath(QStringLiteral("wertung.ps")));
+        return 1;
+    });
+    RecordingChooser chooser;
+    chooser.answerFile(pdf);
+    QSignalSpy printed(&edit, &WertungEdit::WertungPrinted);
+    edit.print();
+    QCOMPARE(dialogs.runs(), 1);
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    QVERIFY(!pdfPageIsLandscape(pdf, 1));
+    QVERIFY(edit.sheet()->judgements.isEmpty());
+}
+
+void TestWertungEdit::cancelledPrintPrintsNothing()
+{
+    Screen screen(*m_data, m_sheet);
+    screen.edit->table()->selectRow(31);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Right);
+    // The user cancels after a while: no printer trouble to report.
+    ManualTime time;
+    ScriptedPrintDialog dialogs;
+    dialogs.then([&time](QPrintDialog &) {
+        time.advance(2000);
+        return 0;
+    });
+    QSignalSpy printed(screen.edit, &WertungEdit::WertungPrinted);
+    screen.edit->print();
+    QCOMPARE(dialogs.runs(), 1);
+    QCOMPARE(printed.size(), 0);
+}
+
+void TestWertungEdit::deleteNewJudgementClosesWithoutQuestion()
+{
+    Screen screen(*m_data, m_sheet);
+    screen.window.show();
+    const QByteArray before = [this] {
+        QFile file(m_data->file.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    RecordingResponder boxes;
+    QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!screen.window.isVisible());
+    QCOMPARE(screen.edit->state(), int(ACJudgementData::StateBrokenOff));
+    QFile file(m_data->file.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestWertungEdit::deleteRunningJudgementAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+}
+
+void TestWertungEdit::deleteRunningJudgementAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    Screen screen(*m_data, m_sheet);
+    screen.window.show();
+    screen.key(Qt::Key_W);
+    const int id = screen.edit->judgement().ID;
+    QVERIFY(id > 0);
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
+    QCOMPARE(boxes.last().text,
+        QStringLiteral("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(m_data->file.countRows("wertung"), deleted ? 0 : 1);
+    QCOMPARE(screen.edit->state(), int(deleted ? ACJudgementData::StateBrokenOff : ACJudgementData::StateRunning));
+    QCOMPARE(screen.window.isVisible(), !deleted);
+}
+
+void TestWertungEdit::readOnlyFileShowsTheStoreFailure()
+{
+    announceSqlFailures();
+    const QString path = m_data->file.path();
+    WertungListeDB readOnly;
+    QVERIFY(readOnly.open(path, true));
+    Screen screen(*m_data, m_sheet);
+    WertungEdit *writable = screen.edit;
+    // The same screen on the file opened read-only.
+    auto *edit = new WertungEdit(&screen.window, &screen.window, &readOnly, &m_data->book, m_sheet, 0, 0, 0);
+    screen.edit = edit;
+    delete writable;
+
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Q);
+    screen.key(Qt::Key_E);
+    QCOMPARE(edit->state(), int(ACJudgementData::StateRunning));
+    QCOMPARE(edit->judgement().marks[1].X, uint8_t(1));
+    QCOMPARE(edit->judgement().marks[1].S, uint8_t(1));
+    QVERIFY(edit->judgement().ID <= 0);
+    QCOMPARE(screen.label("resultLabel")->text(), QStringLiteral("21,10"));
+    const QString notice = screen.keymapStatus();
+    QVERIFY2(notice.startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")), qPrintable(notice));
+    QVERIFY2(notice.size() > 42, qPrintable(notice));
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestWertungEdit::failedStoreShownUntilAStoreSucceeds()
+{
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
+    QVERIFY(data.ready);
+    Screen screen(data, data.addSheet(kTenSlots));
+    WertungEdit &edit = *screen.edit;
+
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_Q);
+    QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
+    // Stepping past the E row keeps the notice: the judgement is still not in the file.
+    edit.table()->selectRow(31);
+    screen.key(Qt::Key_Down);
+    QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
+
+    QVERIFY(lock.release());
+    screen.key(Qt::Key_Q);
+    QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
+    QVERIFY(edit.judgement().ID > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), edit.judgement().ID), 40);
+}
+
+void TestWertungEdit::failedDeleteKeepsStateAndWindow()
+{
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
+    QVERIFY(data.ready);
+    Screen screen(data, data.addSheet(kTenSlots));
+    screen.window.show();
+    screen.key(Qt::Key_Q);
+    QVERIFY(screen.edit->judgement().ID > 0);
+
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::Yes });
+    QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("locked")), qPrintable(boxes.last().text));
+    QCOMPARE(screen.edit->state(), int(ACJudgementData::StateRunning));
+    QVERIFY(screen.window.isVisible());
+    QVERIFY(lock.release());
+    QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestWertungEdit::summaryLabelsStandUnderTheirColumns()
+{
+    Screen screen(*m_data, m_sheet);
+    WertungTable *table = screen.edit->table();
+    QFont bigger = table->font();
+    bigger.setPointSize(bigger.pointSize() + 6);
+    table->setFont(bigger);
+    QCOMPARE(screen.label("difficultyLabel")->width(), table->columnWidth(WertungTable::ColPercent));
+    QCOMPARE(screen.label("oTotalLabel")->width(), table->columnWidth(WertungTable::ColX));
+    QCOMPARE(screen.label("xTotalLabel")->height(), table->rowHeight(0));
+}
+
+void TestWertungEdit::textsAndTrafficLight()
+{
+    Screen screen(*m_data, m_sheet);
+    QCOMPARE(screen.button("releaseButton")->text(), QStringLiteral("Korrigieren"));
+    QCOMPARE(screen.button("deleteButton")->text(), QStringLiteral("Abort"));
+    QCOMPARE(screen.button("closeButton")->text(), QStringLiteral("Close"));
+    QLabel *light = screen.label("startNumberLabel");
+    screen.edit->setAmpel(true);
+    QCOMPARE(light->palette().color(light->backgroundRole()), QColor("#ff4040"));
+    QVERIFY(light->autoFillBackground());
+    screen.edit->setAmpel(false);
+    QCOMPARE(light->palette().color(light->backgroundRole()), QColor("#00e900"));
+    screen.edit->displayUebung(false);
+    screen.edit->displayZiffer(false);
+    QVERIFY(screen.edit->table()->isColumnHidden(WertungTable::ColNumber));
+    QVERIFY(screen.edit->table()->isColumnHidden(WertungTable::ColPoints));
+}
+
+void TestWertungEdit::languageChangeSetsTheTextsAgain()
+{
+    Screen screen(*m_data, m_sheet);
+    screen.button("releaseButton")->setText(QString());
+    screen.label("categoryLabel")->setText(QString());
+    screen.edit->table()->item(1, WertungTable::ColText)->setText(QString());
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(screen.edit, &change);
+    QCOMPARE(screen.button("releaseButton")->text(), QStringLiteral("Korrigieren"));
+    QCOMPARE(screen.label("categoryLabel")->text(), QStringLiteral("1er Kunstrad Elite Frauen"));
+    QCOMPARE(cellText(screen.edit->table(), 1, WertungTable::ColText), QStringLiteral("Kreis vorwärts"));
+}
+
+ZELMO_TEST_MAIN(TestWertungEdit)
+#include "tst_WertungEdit.moc"
