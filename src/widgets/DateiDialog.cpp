@@ -112,8 +112,9 @@ DateiDialog::DateiDialog(
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(10);
 
-    setWindowTitle(QStringLiteral("%1 %2 Dialog")
-                       .arg(QStringLiteral("ViLo2008-Qt"), import ? QStringLiteral("Import") : QStringLiteral("Export")));
+    setWindowTitle(
+        QStringLiteral("%1 %2 Dialog")
+            .arg(QStringLiteral("ViLo2008-Qt"), import ? QStringLiteral("Import") : QStringLiteral("Export")));
     column->addWidget(new QLabel(tr("Wählen Sie bitte Format und Name der Datei aus."), content));
 
     auto *grid = new QGridLayout();

@@ -176,10 +176,14 @@ void TestDateiDialog::exportOfBareName_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
-    QTest::newRow("csv") << 7 << "training" << "training.csv";
-    QTest::newRow("capital extension") << 2 << "Meldung.XML" << "Meldung.XML";
-    QTest::newRow("other extension") << 6 << "liste.xml" << "liste.xml.pdf";
-    QTest::newRow("compressed") << 3 << "kurz" << "kurz.xqz";
+    QTest::newRow("csv") << 7 << "training"
+                         << "training.csv";
+    QTest::newRow("capital extension") << 2 << "Meldung.XML"
+                                       << "Meldung.XML";
+    QTest::newRow("other extension") << 6 << "liste.xml"
+                                     << "liste.xml.pdf";
+    QTest::newRow("compressed") << 3 << "kurz"
+                                << "kurz.xqz";
 }
 
 void TestDateiDialog::exportOfBareName()
@@ -240,10 +244,14 @@ void TestDateiDialog::importChecks_data()
 {
     QTest::addColumn<QString>("typed"); // relative to the document folder when not absolute
     QTest::addColumn<QString>("warning");
-    QTest::newRow("missing") << "fehlt.xml" << "die angegebene Datei existiert nicht";
-    QTest::newRow("missing, bare") << "fehlt" << "die angegebene Datei existiert nicht";
-    QTest::newRow("unreadable") << "/ordner.xml" << "die Datei ist nicht lesebar";
-    QTest::newRow("unreadable, bare") << "ordner" << "die Datei ist nicht lesebar";
+    QTest::newRow("missing") << "fehlt.xml"
+                             << "die angegebene Datei existiert nicht";
+    QTest::newRow("missing, bare") << "fehlt"
+                                   << "die angegebene Datei existiert nicht";
+    QTest::newRow("unreadable") << "/ordner.xml"
+                                << "die Datei ist nicht lesebar";
+    QTest::newRow("unreadable, bare") << "ordner"
+                                      << "die Datei ist nicht lesebar";
 }
 
 void TestDateiDialog::importChecks()
@@ -401,8 +409,7 @@ void TestDateiDialog::browserAsksWithKindAndPlaces()
     const FileChooserRequest &request = chooser.fileRequests.first();
     QCOMPARE(request.caption, QStringLiteral("Auswahl der Importdatei"));
     QCOMPARE(request.startPath, QDir::current().absoluteFilePath(QStringLiteral("sub/datei.xls")));
-    QCOMPARE(request.nameFilters,
-        (QStringList { "HKG - CAHK (*.xls *.XLS *.xlsx *.XLSX)", "Alle Dateien (*)" }));
+    QCOMPARE(request.nameFilters, (QStringList { "HKG - CAHK (*.xls *.XLS *.xlsx *.XLSX)", "Alle Dateien (*)" }));
     QCOMPARE(request.fileMode, QFileDialog::ExistingFile);
     QCOMPARE(request.viewMode, QFileDialog::List);
     QVERIFY(request.options.testFlag(QFileDialog::DontConfirmOverwrite));
