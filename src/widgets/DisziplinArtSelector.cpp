@@ -30,9 +30,7 @@ DisziplinArtSelector::DisziplinArtSelector(
         m_combo = new TuvoComboBox(this, "Disziplin Art");
         m_combo->setEditable(false);
         connect(m_combo, qOverload<int>(&QComboBox::activated), this, &DisziplinArtSelector::changed);
-        for (const TuvoDBString &discipline : m_disciplines)
-            m_names << discipline.text();
-        m_combo->addItems(m_names);
+        fillCombo();
         layout->addWidget(m_combo);
     } else {
         m_buttons = new QButtonGroup(this);
@@ -84,16 +82,21 @@ void DisziplinArtSelector::setDisziList(const QList<TuvoDBString> &disciplines)
     const DISZIPLINART chosen = getDiszi();
     m_disciplines = disciplines;
     if (m_combo) {
-        m_names.clear();
-        for (const TuvoDBString &discipline : m_disciplines)
-            m_names << discipline.text();
-        m_combo->clear();
-        m_combo->addItems(m_names);
+        fillCombo();
     } else {
         // Buttons with the old names would read as no discipline of the new list.
         buildRadioButtons();
     }
     setDiszi(chosen);
+}
+
+void DisziplinArtSelector::fillCombo()
+{
+    m_names.clear();
+    for (const TuvoDBString &discipline : m_disciplines)
+        m_names << discipline.text();
+    m_combo->clear();
+    m_combo->addItems(m_names);
 }
 
 void DisziplinArtSelector::buildRadioButtons()

@@ -52,6 +52,7 @@ public slots:
     void changed();
 
 private:
+    void fillCombo();
     void buildRadioButtons();
 
     QList<TuvoDBString> m_disciplines;
