@@ -1,10 +1,10 @@
 #include "widgets/DisziplinArtSelector.h"
 
 #include "db/BaseText.h"
+#include "widgets/TuvoComboBox.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -27,40 +27,20 @@ DisziplinArtSelector::DisziplinArtSelector(
 
     auto *layout = new QVBoxLayout(this);
     if (comboForm) {
-        m_combo = new QComboBox(this);
-        m_combo->setObjectName(QStringLiteral("Disziplin Art"));
+        m_combo = new TuvoComboBox(this, "Disziplin Art");
         m_combo->setEditable(false);
         connect(m_combo, qOverload<int>(&QComboBox::activated), this, &DisziplinArtSelector::changed);
-        for (const TuvoDBString &discipline : m_disciplines)
-            m_names << discipline.text();
-        m_combo->addItems(m_names);
+        fillCombo();
         layout->addWidget(m_combo);
-
-        int position = 0;
-        for (int i = 0; i < m_disciplines.size(); ++i) {
-            if (m_disciplines.at(i).id() == initial) {
-                position = i;
-                break;
-            }
-        }
-        m_combo->setCurrentIndex(position);
     } else {
         m_buttons = new QButtonGroup(this);
-        auto *box = new QGroupBox(baseText(kTitleText), this);
-        auto *grid = new QGridLayout(box);
-        // Two rows, filled column by column.
-        for (int i = 0; i < m_disciplines.size(); ++i) {
-            auto *button = new QRadioButton(m_disciplines.at(i).text(), box);
-            m_buttons->addButton(button);
-            connect(button, &QAbstractButton::clicked, this, &DisziplinArtSelector::changed);
-            grid->addWidget(button, i % 2, i / 2);
-            if (i == 0)
-                button->setChecked(true);
-        }
-        layout->addWidget(box);
-        // The rule-book views always start on the first discipline; the initial one is not applied here.
+        m_box = new QGroupBox(baseText(kTitleText), this);
+        m_grid = new QGridLayout(m_box);
+        buildRadioButtons();
+        layout->addWidget(m_box);
     }
-    changed();
+    // Nothing is connected yet: the first choice is announced to nobody.
+    setDiszi(initial);
 }
 
 DISZIPLINART DisziplinArtSelector::getDiszi() const
@@ -79,6 +59,60 @@ DISZIPLINART DisziplinArtSelector::getDiszi() const
             return discipline.id();
     }
     return 0;
+}
+
+void DisziplinArtSelector::setDiszi(DISZIPLINART diszi)
+{
+    int position = 0;
+    for (int i = 0; i < m_disciplines.size(); ++i) {
+        if (m_disciplines.at(i).id() == diszi) {
+            position = i;
+            break;
+        }
+    }
+    if (m_combo)
+        m_combo->setCurrentIndex(position);
+    else if (position < m_radios.size())
+        m_radios.at(position)->setChecked(true);
+    changed();
+}
+
+void DisziplinArtSelector::setDisziList(const QList<TuvoDBString> &disciplines)
+{
+    const DISZIPLINART chosen = getDiszi();
+    m_disciplines = disciplines;
+    if (m_combo) {
+        fillCombo();
+    } else {
+        // Buttons with the old names would read as no discipline of the new list.
+        buildRadioButtons();
+    }
+    setDiszi(chosen);
+}
+
+void DisziplinArtSelector::fillCombo()
+{
+    m_names.clear();
+    for (const TuvoDBString &discipline : m_disciplines)
+        m_names << discipline.text();
+    m_combo->clear();
+    m_combo->addItems(m_names);
+}
+
+void DisziplinArtSelector::buildRadioButtons()
+{
+    qDeleteAll(m_radios);
+    m_radios.clear();
+    // Two rows, filled column by column.
+    for (int i = 0; i < m_disciplines.size(); ++i) {
+        auto *button = new QRadioButton(m_disciplines.at(i).text(), m_box);
+        m_buttons->addButton(button);
+        m_radios.append(button);
+        connect(button, &QAbstractButton::clicked, this, &DisziplinArtSelector::changed);
+        m_grid->addWidget(button, i % 2, i / 2);
+        if (i == 0)
+            button->setChecked(true);
+    }
 }
 
 void DisziplinArtSelector::changed()

@@ -8,8 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
-class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class TuvoComboBox;
 
 /**
  * Lets the user choose a discipline, either as radio buttons in a group box
@@ -25,14 +28,20 @@ class DisziplinArtSelector : public QWidget
 
 public:
     /**
-     * Builds the selector over the disciplines in list order. In combo form
-     * the initial discipline is chosen (the first entry when the list lacks
-     * it); in radio form the first button is chosen.
+     * Builds the selector over the disciplines in list order and chooses the
+     * initial discipline (the first entry when the list lacks it).
      */
     DisziplinArtSelector(QWidget *parent, const QList<TuvoDBString> &disciplines, DISZIPLINART initial, bool comboForm);
 
     /** The discipline whose name is shown as chosen; 0 when none is or the name is not in the list. */
     DISZIPLINART getDiszi() const;
+    /** Chooses diszi (the first entry when the list lacks it) and announces it when that is a change. */
+    void setDiszi(DISZIPLINART diszi);
+    /**
+     * Replaces the choices, for example by the same disciplines in another
+     * language, keeping the chosen discipline when the new list has it.
+     */
+    void setDisziList(const QList<TuvoDBString> &disciplines);
 
 signals:
     /** The chosen discipline changed to diszi. */
@@ -43,9 +52,15 @@ public slots:
     void changed();
 
 private:
+    void fillCombo();
+    void buildRadioButtons();
+
     QList<TuvoDBString> m_disciplines;
     QButtonGroup *m_buttons = nullptr; // radio form only
-    QComboBox *m_combo = nullptr; // combo form only
+    QGroupBox *m_box = nullptr; // radio form only
+    QGridLayout *m_grid = nullptr;
+    QList<QAbstractButton *> m_radios; // in list order
+    TuvoComboBox *m_combo = nullptr; // combo form only
     QStringList m_names;
     DISZIPLINART m_current = 0;
 };

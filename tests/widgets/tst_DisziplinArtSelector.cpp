@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "widgets/DisziplinArtSelector.h"
+#include "widgets/TuvoComboBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -34,7 +35,13 @@ class TestDisziplinArtSelector : public QObject
 private slots:
     void radioButtonsInTwoRows_data();
     void radioButtonsInTwoRows();
-    void radioFormKeepsFirstButtonChosen();
+    void radioFormChoosesInitialDiscipline_data();
+    void radioFormChoosesInitialDiscipline();
+    void setDisziAnnouncesOnlyChanges_data();
+    void setDisziAnnouncesOnlyChanges();
+    void newListKeepsOrReplacesChoice_data();
+    void newListKeepsOrReplacesChoice();
+    void newListInRadioFormRenamesButtons();
     void clickOnRadioButtonReportsChange();
     void comboFormShowsInitialDiscipline_data();
     void comboFormShowsInitialDiscipline();
@@ -80,12 +87,143 @@ void TestDisziplinArtSelector::radioButtonsInTwoRows()
     QCOMPARE(selector.getDiszi(), 1);
 }
 
-void TestDisziplinArtSelector::radioFormKeepsFirstButtonChosen()
+void TestDisziplinArtSelector::radioFormChoosesInitialDiscipline_data()
 {
-    // The radio form always starts on the first entry, whatever discipline is asked for.
-    DisziplinArtSelector selector(nullptr, disciplines(4), 4, false);
-    QVERIFY(radioButtons(selector).first()->isChecked());
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<int>("diszi");
+    QTest::newRow("first") << 1 << 0 << 1;
+    QTest::newRow("third") << 4 << 2 << 4;
+    QTest::newRow("not in list") << 3 << 0 << 1;
+    QTest::newRow("none") << 0 << 0 << 1;
+}
+
+void TestDisziplinArtSelector::radioFormChoosesInitialDiscipline()
+{
+    QFETCH(int, initial);
+    QFETCH(int, checked);
+    QFETCH(int, diszi);
+
+    DisziplinArtSelector selector(nullptr, disciplines(4), initial, false);
+    const QList<QRadioButton *> buttons = radioButtons(selector);
+    for (int i = 0; i < buttons.size(); ++i)
+        QCOMPARE(buttons.at(i)->isChecked(), i == checked);
+    QCOMPARE(selector.getDiszi(), diszi);
+    // The initial choice was announced at construction: choosing it again is no change.
+    QSignalSpy spy(&selector, &DisziplinArtSelector::signalDisziChanged);
+    selector.changed();
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestDisziplinArtSelector::setDisziAnnouncesOnlyChanges_data()
+{
+    QTest::addColumn<bool>("combo");
+    QTest::newRow("radio") << false;
+    QTest::newRow("combo") << true;
+}
+
+void TestDisziplinArtSelector::setDisziAnnouncesOnlyChanges()
+{
+    QFETCH(bool, combo);
+
+    DisziplinArtSelector selector(nullptr, disciplines(6), 2, combo);
+    QSignalSpy spy(&selector, &DisziplinArtSelector::signalDisziChanged);
+    selector.setDiszi(2);
+    QCOMPARE(spy.count(), 0);
+    selector.setDiszi(7);
+    QCOMPARE(selector.getDiszi(), 7);
+    // Unknown: the first entry.
+    selector.setDiszi(3);
     QCOMPARE(selector.getDiszi(), 1);
+    selector.setDiszi(1);
+    QList<int> announced;
+    for (const QList<QVariant> &arguments : spy)
+        announced.append(arguments.at(0).toInt());
+    QCOMPARE(announced, (QList<int> { 7, 1 }));
+}
+
+void TestDisziplinArtSelector::newListKeepsOrReplacesChoice_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QList<int>>("announced");
+    QTest::addColumn<bool>("widens");
+
+    const QStringList english { "Single artistic cycling", "Pair artistic cycling", "Artistic cycling 4",
+        "Artistic cycling 6", "Single unicycling", "Unicycling 4" };
+    const QList<int> all { 1, 2, 4, 6, 5, 7 };
+    QTest::newRow("translated") << 6 << english << all << 3 << QList<int>() << true;
+    QTest::newRow("reordered") << 5 << QStringList { "Einrad", "Einer" } << QList<int> { 5, 1 } << 0 << QList<int>()
+                               << false;
+    QTest::newRow("without it") << 6 << QStringList(english.mid(0, 3)) << all.mid(0, 3) << 0 << QList<int> { 1 }
+                                << true;
+    QTest::newRow("without it, first is new")
+        << 1 << QStringList { "Zweier" } << QList<int> { 2 } << 0 << QList<int> { 2 } << false;
+    QTest::newRow("empty") << 4 << QStringList() << QList<int>() << -1 << QList<int> { 0 } << false;
+}
+
+void TestDisziplinArtSelector::newListKeepsOrReplacesChoice()
+{
+    QFETCH(int, chosen);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, ids);
+    QFETCH(int, index);
+    QFETCH(QList<int>, announced);
+    QFETCH(bool, widens);
+
+    DisziplinArtSelector selector(nullptr, disciplines(6), chosen, true);
+    auto *combo = selector.findChild<TuvoComboBox *>(QStringLiteral("Disziplin Art"));
+    QVERIFY(combo);
+    const int width = combo->minimumWidth();
+    QSignalSpy spy(&selector, &DisziplinArtSelector::signalDisziChanged);
+
+    QList<TuvoDBString> list;
+    for (int i = 0; i < names.size(); ++i)
+        list.append(TuvoDBString(names.at(i), ids.at(i)));
+    selector.setDisziList(list);
+
+    QCOMPARE(combo->count(), names.size());
+    for (int i = 0; i < names.size(); ++i)
+        QCOMPARE(combo->itemText(i), names.at(i));
+    QCOMPARE(combo->currentIndex(), index);
+    QList<int> seen;
+    for (const QList<QVariant> &arguments : spy)
+        seen.append(arguments.at(0).toInt());
+    QCOMPARE(seen, announced);
+    // The box never narrows; longer names widen it.
+    QCOMPARE(combo->minimumWidth() > width, widens);
+    QVERIFY(combo->minimumWidth() >= width);
+}
+
+void TestDisziplinArtSelector::newListInRadioFormRenamesButtons()
+{
+    DisziplinArtSelector selector(nullptr, disciplines(5), 4, false);
+    selector.show();
+    QSignalSpy spy(&selector, &DisziplinArtSelector::signalDisziChanged);
+    const QStringList english { "Single", "Pair", "Four", "Six", "Unicycle" };
+    QList<TuvoDBString> list;
+    for (const TuvoDBString &discipline : disciplines(5))
+        list.append(TuvoDBString(english.at(list.size()), discipline.id()));
+    selector.setDisziList(list);
+
+    const QList<QRadioButton *> buttons = radioButtons(selector);
+    QCOMPARE(buttons.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(buttons.at(i)->text(), english.at(i));
+    QVERIFY(buttons.at(2)->isChecked());
+    QCOMPARE(selector.getDiszi(), 4);
+    QCOMPARE(spy.count(), 0);
+
+    // A shorter list without the chosen one: its first entry, announced.
+    selector.setDisziList({ { QStringLiteral("Pair"), 2 } });
+    QCOMPARE(radioButtons(selector).size(), 1);
+    QCOMPARE(selector.getDiszi(), 2);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 2);
+    QTest::mouseClick(radioButtons(selector).at(0), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
 }
 
 void TestDisziplinArtSelector::clickOnRadioButtonReportsChange()

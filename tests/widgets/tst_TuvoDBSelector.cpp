@@ -164,6 +164,16 @@ void TestTuvoDBSelector::buildsTheButtonsOfTheFlags()
     }
     if (QPushButton *sort = button(selector, "sortButton"))
         QVERIFY(sort->isCheckable());
+
+    // Set ZELMO_SCREENSHOTS to a folder to look at the selector (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty() && flags == 13) {
+        selector.setEntries(kSheets);
+        selector.setEditEnabled(true);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QVERIFY(selector.grab().save(folder + QStringLiteral("/TuvoDBSelector.png")));
+    }
 }
 
 void TestTuvoDBSelector::widthBelowOneGivesTheDefault_data()
