@@ -1,0 +1,471 @@
+#include "app/TrainingMainWindow.h"
+
+#include "app/AppLog.h"
+#include "app/JudgementExport.h"
+#include "app/WertungListing.h"
+#include "competition/ACCompetitorData.h"
+#include "competition/JudgementFilter.h"
+#include "competition/WertungListeDB.h"
+#include "db/BaseText.h"
+#include "db/MessageSeam.h"
+#include "db/Punkte.h"
+#include "db/TuvoProps.h"
+#include "editors/ACSheetEdit.h"
+#include "editors/ACSheetSelector.h"
+#include "editors/ACTeamSelector.h"
+#include "exchange/XmlExporter.h"
+#include "judging/SoundSeam.h"
+#include "judging/WertungDialog.h"
+#include "judging/WertungKeymap.h"
+#include "rulebook/ReglementDB.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "widgets/ApplicationText.h"
+#include "widgets/ChooserSeam.h"
+#include "widgets/DateiDialog.h"
+#include "widgets/DisziplinArtSelector.h"
+#include "widgets/IconTable.h"
+#include "widgets/PrintPreview.h"
+#include "widgets/PrinterDialog.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Icons of the panel's buttons in the icon table.
+enum Icon {
+    IconDelete = 5,
+    IconNew = 20,
+    IconExport = 22,
+    IconImport = 23,
+    IconPrint = 26,
+    IconPreview = 27,
+    IconHelp = 28,
+    IconMusic = 56,
+    IconSheetEditor = 81
+};
+
+// Print-form buttons; bit 2 prints landscape pages.
+enum PrintForm { ScoringSheet = 1, TrainingSheet = 2 };
+
+QPushButton *makeButton(QWidget *parent, const char *name, int icon, const QString &text)
+{
+    auto *button = new QPushButton(getIcon(icon), text, parent);
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QLabel *rowLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, ReglementDB *reglement)
+    : TuvoTouchArea(parent), m_DB(db), m_Reglement(reglement)
+{
+    setObjectName(QStringLiteral("TrainingMainWindow"));
+    auto *content = new QWidget(this);
+    auto *column = new QVBoxLayout(content);
+    m_Keymap = TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap);
+
+    column->addWidget(buildUpperGrid());
+    column->addSpacing(10);
+
+    auto *lower = new QGridLayout;
+    column->addLayout(lower);
+    m_Tabs = new QTabWidget(content);
+    m_Tabs->setObjectName(QStringLiteral("tabs"));
+    m_Listing = new WertungListing(m_Tabs, m_DB);
+    m_Listing->setObjectName(QStringLiteral("listing"));
+    m_Tabs->addTab(m_Listing, m_Listing->listName());
+    m_Tabs->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    lower->addWidget(m_Tabs, 0, 0);
+    connect(m_WbSelector, &ACSheetSelector::signalWbChanged, m_Listing, &WertungListing::selectWb);
+    connect(m_WbSelector, &ACSheetSelector::signalWbChanged, this, &TrainingMainWindow::selectedWbChanged);
+    // Fills the chain team -> sheets -> judgements of discipline 1.
+    m_Team->updateStarter();
+
+    lower->addWidget(buildButtonColumn(parent), 0, 1);
+
+    auto *judgeRow = new QHBoxLayout;
+    judgeRow->addSpacing(20);
+    judgeRow->addStretch();
+    QPushButton *remove = makeButton(content, "delete", IconDelete, baseText(67));
+    remove->setToolTip(tr("löscht die ausgewählten Wertungen"));
+    connect(remove, &QPushButton::clicked, this, &TrainingMainWindow::delSelected);
+    judgeRow->addWidget(remove);
+    judgeRow->addStretch();
+    judgeRow->addSpacing(20);
+    QPushButton *judge = makeButton(content, "newJudgement", IconNew, tr("Neue Wertung"));
+    judge->setToolTip(tr("öffnet die Wertung für den aktuellen Wertungsbogens"));
+    connect(judge, &QPushButton::clicked, this, &TrainingMainWindow::Wertung);
+    judgeRow->addWidget(judge);
+    judgeRow->addSpacing(20);
+    judgeRow->addStretch();
+    lower->addLayout(judgeRow, 1, 0);
+
+    auto *helpRow = new QHBoxLayout;
+    helpRow->addStretch();
+    QPushButton *help = makeButton(content, "help", IconHelp, baseText(76));
+    if (parent)
+        connect(help, SIGNAL(clicked()), parent, SLOT(help()));
+    helpRow->addWidget(help);
+    helpRow->addStretch();
+    lower->addLayout(helpRow, 1, 1);
+
+    languageChanged();
+    content->adjustSize();
+    content->show();
+    setTouchWidget(content);
+}
+
+TrainingMainWindow::~TrainingMainWindow() = default;
+
+QWidget *TrainingMainWindow::buildUpperGrid()
+{
+    auto *upper = new QWidget(this);
+    auto *grid = new QGridLayout(upper);
+    grid->setColumnStretch(3, 1);
+    grid->addWidget(rowLabel(tr("Sportler / Mannschaft:"), upper), 0, 0);
+
+    auto *teamRow = new QWidget(upper);
+    auto *teamLayout = new QHBoxLayout(teamRow);
+    teamLayout->setContentsMargins(0, 0, 0, 0);
+    m_Team = new ACTeamSelector(this, m_DB, 1, 1);
+    m_Team->setObjectName(QStringLiteral("team"));
+    teamLayout->addWidget(m_Team);
+    m_MusicButton = new QToolButton(teamRow);
+    m_MusicButton->setObjectName(QStringLiteral("music"));
+    m_MusicButton->setIcon(getIcon(IconMusic));
+    m_MusicButton->setToolTip(tr("Auswahl Kürmusik"));
+    m_MusicButton->setCheckable(true);
+    connect(m_MusicButton, &QToolButton::clicked, this, &TrainingMainWindow::selectMusic);
+    teamLayout->addWidget(m_MusicButton);
+    grid->addWidget(teamRow, 0, 1);
+
+    m_Diszi = new DisziplinArtSelector(this, QList<TuvoDBString>(), 1, true);
+    m_Diszi->setObjectName(QStringLiteral("diszi"));
+    grid->addWidget(m_Diszi, 0, 2);
+
+    grid->addWidget(rowLabel(tr("Programm / Wertungsbogen:"), upper), 1, 0);
+    m_WbSelector = new ACSheetSelector(this, m_DB, ACSheetSelector::EditFlag | ACSheetSelector::SortFlag, ACTeamData());
+    m_WbSelector->setObjectName(QStringLiteral("sheet"));
+    m_WbSelector->setSortOrder(1);
+    grid->addWidget(m_WbSelector, 1, 1);
+
+    auto *sheetRow = new QWidget(upper);
+    auto *sheetLayout = new QHBoxLayout(sheetRow);
+    m_EditButton = new QToolButton(sheetRow);
+    m_EditButton->setObjectName(QStringLiteral("edit"));
+    m_EditButton->setIcon(getIcon(IconSheetEditor));
+    m_EditButton->setToolTip(tr("öffnet den Wertungsbogen Editor"));
+    m_EditButton->setEnabled(false);
+    connect(m_EditButton, &QToolButton::clicked, this, &TrainingMainWindow::editWb);
+    sheetLayout->addWidget(m_EditButton);
+    sheetLayout->addStretch(10);
+    m_Punkte = new QLabel(sheetRow);
+    m_Punkte->setObjectName(QStringLiteral("points"));
+    sheetLayout->addWidget(m_Punkte);
+    sheetLayout->addStretch(10);
+    grid->addWidget(sheetRow, 1, 2);
+
+    connect(m_Diszi, &DisziplinArtSelector::signalDisziChanged, m_Team, &ACTeamSelector::setDiszi);
+    connect(m_Team, &ACTeamSelector::signalTeamSelected, m_WbSelector, &ACSheetSelector::setTeam);
+    connect(m_Team, &ACTeamSelector::signalTeamSelected, this, &TrainingMainWindow::setMusic);
+    return upper;
+}
+
+QWidget *TrainingMainWindow::buildPrintBox()
+{
+    auto *print = new QGroupBox(baseText(77), this);
+    auto *printLayout = new QVBoxLayout(print);
+    auto *choice = new QGroupBox(tr("Auswahl"), print);
+    auto *choiceLayout = new QVBoxLayout(choice);
+    // Owned by the panel: the buttons live no longer than the panel either.
+    m_PrintType = new QButtonGroup(this);
+    auto *scoring = new QRadioButton(baseText(0), choice);
+    scoring->setObjectName(QStringLiteral("scoringSheet"));
+    scoring->setChecked(true);
+    auto *training = new QRadioButton(baseText(1), choice);
+    training->setObjectName(QStringLiteral("trainingSheet"));
+    m_PrintType->addButton(scoring, ScoringSheet);
+    m_PrintType->addButton(training, TrainingSheet);
+    choiceLayout->addWidget(scoring);
+    choiceLayout->addWidget(training);
+    printLayout->addWidget(choice);
+    printLayout->addSpacing(10);
+
+    auto *buttons = new QFrame(print);
+    auto *buttonLayout = new QHBoxLayout(buttons);
+    QPushButton *printButton = makeButton(buttons, "print", IconPrint, baseText(77));
+    connect(printButton, &QPushButton::clicked, this, &TrainingMainWindow::printAll);
+    QPushButton *previewButton = makeButton(buttons, "preview", IconPreview, baseText(79));
+    connect(previewButton, &QPushButton::clicked, this, &TrainingMainWindow::previewAll);
+    buttonLayout->addWidget(printButton);
+    buttonLayout->addWidget(previewButton);
+    printLayout->addWidget(buttons);
+    return print;
+}
+
+QWidget *TrainingMainWindow::buildButtonColumn(QWidget *window)
+{
+    auto *box = new QWidget(this);
+    auto *column = new QVBoxLayout(box);
+    column->addSpacing(30);
+    column->addStretch();
+    auto *printRow = new QHBoxLayout;
+    printRow->addStretch();
+    printRow->addWidget(buildPrintBox());
+    printRow->addStretch();
+    column->addLayout(printRow);
+    column->addStretch();
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addStretch();
+    QPushButton *import = makeButton(box, "import", IconImport, applicationText(10));
+    if (window)
+        connect(import, SIGNAL(clicked()), window, SLOT(Import()));
+    fileRow->addWidget(import);
+    QPushButton *exportButton = makeButton(box, "export", IconExport, applicationText(16));
+    connect(exportButton, &QPushButton::clicked, this, &TrainingMainWindow::Export);
+    fileRow->addWidget(exportButton);
+    fileRow->addStretch();
+    column->addLayout(fileRow);
+    column->addSpacing(20);
+    return box;
+}
+
+void TrainingMainWindow::languageChanged()
+{
+    qCDebug(zelmoApp) << "TrainingMainWindow::languageChanged()";
+    m_Tabs->setTabText(0, m_Listing->listName());
+    if (m_Reglement) {
+        qCDebug(zelmoApp) << "TrainingMainWindow::m_Diszi->setDisziList";
+        m_Diszi->setDisziList(m_Reglement->getDisziplinen());
+    }
+    adjustSize();
+    qCDebug(zelmoApp) << "TrainingMainWindow::languageChanged() DONE";
+}
+
+void TrainingMainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChanged();
+    TuvoTouchArea::changeEvent(event);
+}
+
+void TrainingMainWindow::selectedWbChanged(int WbID)
+{
+    ACCompetitorData competitor;
+    if (m_DB && m_DB->getACCompetitorById(competitor, WbID)) {
+        m_Punkte->setText(QString::fromLatin1(formatPunkte(competitor.given)));
+        m_WbID = WbID;
+        m_EditButton->setEnabled(true);
+    } else {
+        m_Punkte->clear();
+        m_WbID = 0;
+        m_EditButton->setEnabled(false);
+    }
+}
+
+void TrainingMainWindow::Wertung()
+{
+    if (m_WbID == 0)
+        return;
+    auto *dialog = new WertungDialog(nullptr, m_DB, m_Reglement, m_WbID, 0, 0, 0);
+    QWidget *mainWindow = window();
+    mainWindow->showMinimized();
+    dialog->editor()->keymap()->setKeymap(KeymapType(m_Keymap));
+    connect(dialog, &WertungDialog::started, this, &TrainingMainWindow::playMusic);
+    // The dialog deletes itself when it closes.
+    dialog->exec();
+    mainWindow->showNormal();
+}
+
+void TrainingMainWindow::editWb()
+{
+    if (m_WbID == 0)
+        return;
+    ACJudgementList judgements;
+    m_DB->getJudgements(judgements, JudgementFilter(0, m_WbID, -1));
+    const bool copy = !judgements.isEmpty();
+    if (copy) {
+        MessageRequest notice;
+        notice.icon = QMessageBox::Information;
+        notice.title = windowTitle();
+        notice.text = tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
+                         "zur Bearbeitung geöffnet.");
+        notice.buttons = QMessageBox::Ok;
+        notice.defaultButton = QMessageBox::Ok;
+        MessageSeam::show(notice, this);
+    }
+    ACSheetEdit::openEditor(m_DB, m_Reglement, m_WbID, copy, 0);
+}
+
+void TrainingMainWindow::delSelected()
+{
+    if (auto *listing = qobject_cast<TuvoDBListing *>(m_Tabs->currentWidget()))
+        listing->delSelected();
+}
+
+void TrainingMainWindow::setKeymap(QAction *action)
+{
+    if (!action)
+        return;
+    qCDebug(zelmoApp, "keymap=%d", action->data().toInt());
+    m_Keymap = action->data().toInt();
+    TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, m_Keymap);
+}
+
+QString TrainingMainWindow::readMusicFile()
+{
+    return TuvoProps::instance()->getString(TuvoProps::musicKey(m_Team->currentText()).constData());
+}
+
+void TrainingMainWindow::writeMusicFile(QString filename)
+{
+    TuvoProps::instance()->setString(TuvoProps::musicKey(m_Team->currentText()).constData(), filename);
+}
+
+void TrainingMainWindow::setMusic()
+{
+    m_MusicButton->setChecked(!readMusicFile().isEmpty());
+}
+
+void TrainingMainWindow::selectMusic()
+{
+    if (!m_MusicButton->isChecked())
+        return;
+    const QString file = ChooserSeam::openFileName(this, tr("Kürmusik"), readMusicFile());
+    if (file.isEmpty())
+        m_MusicButton->setChecked(false);
+    // Cancelling forgets the stored file too.
+    writeMusicFile(file);
+}
+
+void TrainingMainWindow::playMusic()
+{
+    if (!m_MusicButton->isChecked())
+        return;
+    const QString file = readMusicFile();
+    if (file.isEmpty())
+        return;
+    qCDebug(zelmoApp) << "play music" << file;
+    SoundSeam::play(file);
+}
+
+std::unique_ptr<ACCompetitorSheet> TrainingMainWindow::selectedSheet(const QList<int> &judgementIds)
+{
+    ACCompetitorData competitor;
+    if (m_WbID == 0 || !m_DB || !m_DB->getACCompetitorById(competitor, m_WbID))
+        return nullptr;
+    auto sheet = std::make_unique<ACCompetitorSheet>(m_DB, competitor, m_Reglement, Competition());
+    // Judgements deleted in the meantime are left out.
+    for (int id : judgementIds) {
+        ACJudgementData judgement;
+        if (m_DB->getJudgementById(judgement, id))
+            sheet->judgements.append(judgement);
+    }
+    return sheet;
+}
+
+void TrainingMainWindow::paintSelectedJudgements(QPainter *painter, int *page)
+{
+    if (std::unique_ptr<ACCompetitorSheet> sheet = selectedSheet(m_Listing->selectedIDs()))
+        sheet->printPages(painter, page);
+}
+
+void TrainingMainWindow::printPreview(QPrinter *printer)
+{
+    if (!printer)
+        return;
+    const bool landscape = m_PrintType->checkedId() & TrainingSheet;
+    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    int page = 0;
+    paintSelectedJudgements(&painter, &page);
+    painter.end();
+}
+
+void TrainingMainWindow::printAll()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrinterDialog dialog(printer.get(), nullptr);
+    // After the run the printer may be the print dialog's own.
+    if (dialog.exec() == 1)
+        printPreview(dialog.printer());
+}
+
+void TrainingMainWindow::previewAll()
+{
+    PrintPreview preview(nullptr, Qt::WindowFlags());
+    connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
+    preview.exec();
+}
+
+void TrainingMainWindow::Export()
+{
+    ACCompetitorData competitor;
+    if (m_WbID == 0 || !m_DB || !m_DB->getACCompetitorById(competitor, m_WbID))
+        return;
+    const QList<int> ids = m_Listing->selectedIDs();
+    if (ids.isEmpty()) {
+        MessageRequest question;
+        question.icon = QMessageBox::Information;
+        question.title = windowTitle();
+        question.text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den Wertungsbogen "
+                           "exportieren?");
+        question.buttons = QMessageBox::No | QMessageBox::Yes;
+        question.defaultButton = QMessageBox::No;
+        if (MessageSeam::show(question, this) != QMessageBox::Yes)
+            return;
+    }
+
+    static const FileFormatChoice formats[] = { { "XML-Wertungsexport", 2 }, { "XQZ-Wertungsexport", 3 },
+        { "CSV-Wertungsexport", 7 }, { "PDF Wertungsexport", 6 }, { nullptr, 0 } };
+    DateiDialog dialog(this, false, formats, 7, nullptr);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString fileName = dialog.getFilename();
+    const int format = dialog.getFormat(true);
+
+    std::unique_ptr<ACCompetitorSheet> sheet = selectedSheet(ids);
+    if (!sheet)
+        return;
+    switch (format) {
+    case 7:
+        exportSheetCsv(this, fileName, *sheet);
+        break;
+    case 2:
+    case 3: {
+        // The writer writes its file when it is destroyed.
+        XmlExporter exporter(fileName, 1, 0, format == 3);
+        exporter.exportStarter(sheet.get());
+        break;
+    }
+    case 6:
+        exportSheetPdf(this, fileName, *sheet);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,100 @@
+#ifndef TRAININGMAINWINDOW_H
+#define TRAININGMAINWINDOW_H
+
+#include "widgets/TuvoTouchArea.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class ACCompetitorSheet;
+class ACSheetSelector;
+class ACTeamSelector;
+class DisziplinArtSelector;
+class QAction;
+class QButtonGroup;
+class QEvent;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QTabWidget;
+class QToolButton;
+class ReglementDB;
+class WertungListeDB;
+class WertungListing;
+
+/**
+ * The training panel, the central widget of the training edition's main
+ * window: discipline, athlete or team and scoring sheet with its declared
+ * points, the sheet's judgements, and the buttons to judge a new routine,
+ * edit the sheet, delete judgements, choose the routine music, print,
+ * preview and export. It scrolls and zooms as a whole on small touch
+ * screens.
+ *
+ * The main window (parent) must offer the slots Import() and help(): the
+ * panel's import and help buttons call them. The key map of the judging
+ * dialog and the music file of each athlete or team are kept in the data
+ * file's property store.
+ */
+class TrainingMainWindow : public TuvoTouchArea
+{
+    Q_OBJECT
+
+public:
+    TrainingMainWindow(QWidget *parent, WertungListeDB *db, ReglementDB *reglement);
+    ~TrainingMainWindow() override;
+
+    /** Paints the chosen sheet with the selected judgements; the printer's orientation picks the form. */
+    void paintSelectedJudgements(QPainter *painter, int *page);
+
+public slots:
+    /** Texts the judgement tab again and lists the disciplines of the current rule book. */
+    void languageChanged();
+    void printAll();
+    void previewAll();
+    void selectedWbChanged(int WbID);
+    /** Opens the sheet editor; a judged sheet opens as a copy after a notice. */
+    void editWb();
+    /** "Neue Wertung": judges a routine of the chosen sheet in the judging dialog. */
+    void Wertung();
+    void delSelected();
+    void Export();
+    /** The judging dialog's key map from now on: the action's data (0 Zelmo, 1 Gorlax), stored. */
+    void setKeymap(QAction *action);
+    /** Paints the chosen sheet with the selected judgements, in the form chosen by the print-form buttons. */
+    void printPreview(QPrinter *printer);
+    /** The judging clock started: the routine music plays when it is chosen. */
+    void playMusic();
+    /** Shows whether the chosen athlete or team has a music file. */
+    void setMusic();
+    void selectMusic();
+    void writeMusicFile(QString filename);
+    QString readMusicFile();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildUpperGrid();
+    QWidget *buildPrintBox();
+    QWidget *buildButtonColumn(QWidget *window);
+    /** The chosen sheet with the selected judgements queued; null without a loadable sheet. */
+    std::unique_ptr<ACCompetitorSheet> selectedSheet(const QList<int> &judgementIds);
+
+    WertungListeDB *m_DB;
+    ReglementDB *m_Reglement;
+    QTabWidget *m_Tabs = nullptr;
+    WertungListing *m_Listing = nullptr;
+    QButtonGroup *m_PrintType = nullptr;
+    DisziplinArtSelector *m_Diszi = nullptr;
+    ACTeamSelector *m_Team = nullptr;
+    ACSheetSelector *m_WbSelector = nullptr;
+    QToolButton *m_EditButton = nullptr;
+    QToolButton *m_MusicButton = nullptr;
+    QLabel *m_Punkte = nullptr;
+    int m_WbID = 0;
+    int m_Keymap = 0;
+};
+
+#endif
