@@ -149,6 +149,7 @@ void ACSheetEdit::updateAll()
     m_athleteTable->setRowValues(m_edited.team.athletes);
 
     slotDisziChanged(m_edited.getDisci());
+    showSelection();
 
     m_figureTable->readFromDB();
     m_figureTable->updateAll();
@@ -304,11 +305,23 @@ void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
             == QMessageBox::Ok)
             m_edited.setDisci(diszi, true);
     }
+    // A team rides the discipline it was made for.
+    if (m_edited.getDisci() == diszi)
+        m_edited.team.ID = 0;
     m_athleteTable->setRowLimit(m_edited.team.maxAthletes());
+    showSelection();
     // The new discipline asks for a new name; the empty name is proposed anew.
     m_nameField->setText(QString());
     m_edited.setName(QString());
     updateAll();
+}
+
+void ACSheetEdit::showSelection()
+{
+    const DISZIPLINART diszi = m_edited.getDisci();
+    // The selector announces the change; the sheet has it already.
+    if (m_disciplineSelector && m_disciplineSelector->getDiszi() != diszi)
+        m_disciplineSelector->setDiszi(diszi);
 }
 
 void ACSheetEdit::slotFiguresChanged()

@@ -123,6 +123,8 @@ private:
     void fitToDesktop();
     /** The HTML report of the sheet context's last rule test. */
     QString testReport() const;
+    /** The selectors show the edited copy's discipline and team. */
+    void showSelection();
     /** Makes the athlete table offer every athlete of the edited copy, so redrawing keeps them. */
     void offerEditedAthletes();
     /** A modal box through the message seam, titled with the window title. */

@@ -86,6 +86,7 @@ private slots:
     void genderFollowsAthletes();
     void ageClassesOfTheAthletes_data();
     void ageClassesOfTheAthletes();
+    void disciplineChangeLeavesTheTeam();
     void derivedChecksumAndPoints();
     void undoRestoresStoredSheet();
 
@@ -440,10 +441,13 @@ void TestACSheetEdit::disciplineChangeAgainstExercises_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("rowLimit");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
 
     // The name is emptied either way and proposed anew while the line-up fits the discipline.
-    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller";
-    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << "";
+    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller"
+                                       << "1er Kunstrad";
+    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << ""
+                                              << "2er Kunstrad";
 }
 
 void TestACSheetEdit::disciplineChangeAgainstExercises()
@@ -467,6 +471,7 @@ void TestACSheetEdit::disciplineChangeAgainstExercises()
     QTEST(editor->findChild<ACAthleteSelectionTable *>()->rowLimit(), "rowLimit");
     QTEST(field(editor, "sheetName")->text(), "name");
     QTEST(editor->editedSheet().name, "name");
+    QTEST(combo->currentText(), "shown");
 }
 
 void TestACSheetEdit::teamChoiceAsksAboutTheName_data()
@@ -615,6 +620,25 @@ void TestACSheetEdit::ageClassesOfTheAthletes()
     combo->setCurrentIndex(combo->findText(chosen));
     QCOMPARE(editor->editedSheet().getAgeClass(), 3);
     QTEST(int(editor->editedSheet().getGender()), "chosenGender");
+}
+
+void TestACSheetEdit::disciplineChangeLeavesTheTeam()
+{
+    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Team Ost"));
+    sheet.team.ID = m_team;
+    ACSheetEdit *editor = open(m_file.db.insertACCompetitor(sheet));
+    RecordingResponder boxes;
+    QTest::keyClick(editor->findChild<QComboBox *>(QStringLiteral("Disziplin Art")), Qt::Key_Down);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(editor->editedSheet().getDisci(), 4);
+    QCOMPARE(editor->editedSheet().team.ID, 0);
+    QCOMPARE(editor->findChild<ACAthleteSelectionTable *>()->singleTeam(), 0);
+    QCOMPARE(editor->editedSheet().getAthlete(1), m_vera);
+
+    editor->undoAll();
+    QCOMPARE(editor->editedSheet().team.ID, m_team);
+    QCOMPARE(editor->findChild<DisziplinArtSelector *>()->getDiszi(), 2);
+    QVERIFY(!editor->isEdited());
 }
 
 void TestACSheetEdit::derivedChecksumAndPoints()
