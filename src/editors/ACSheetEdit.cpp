@@ -6,6 +6,7 @@
 #include "db/TuvoProps.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
+#include "editors/ACTeamSelector.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -322,6 +323,13 @@ void ACSheetEdit::showSelection()
     // The selector announces the change; the sheet has it already.
     if (m_disciplineSelector && m_disciplineSelector->getDiszi() != diszi)
         m_disciplineSelector->setDiszi(diszi);
+    if (m_teamSelector) {
+        // Refilling reports an entry of its own; the sheet's team is the one to show.
+        const QSignalBlocker blocker(m_teamSelector);
+        m_teamSelector->setDiszi(diszi);
+        if (m_teamSelector->currentID() != m_edited.team.ID)
+            m_teamSelector->setCurrentID(m_edited.team.ID);
+    }
 }
 
 void ACSheetEdit::slotFiguresChanged()
@@ -485,6 +493,11 @@ void ACSheetEdit::slotVereinRemoved(int ID)
 
 void ACSheetEdit::slotTeamChanged(int ID)
 {
+    if (m_teamSelector) {
+        // The list shows names and teams as they were read.
+        const QSignalBlocker blocker(m_teamSelector);
+        m_teamSelector->updateStarter();
+    }
     if (ID <= 0 || ID != m_edited.team.ID)
         return;
     ACTeamData team;

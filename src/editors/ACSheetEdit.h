@@ -12,6 +12,7 @@
 #include <QString>
 
 class ACAthleteSelectionTable;
+class ACTeamSelector;
 class ACFigureSelectionTable;
 class DisziplinArtSelector;
 class MeldeListeDB;
@@ -146,6 +147,7 @@ private:
     QLabel *m_clubLabel = nullptr;
     DisziplinArtSelector *m_disciplineSelector = nullptr;
     TuvoDBSelector *m_ageSelector = nullptr;
+    ACTeamSelector *m_teamSelector = nullptr;
     QLabel *m_checksumLabel = nullptr;
     QLabel *m_declaredLabel = nullptr;
 
