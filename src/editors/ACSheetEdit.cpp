@@ -6,6 +6,7 @@
 #include "db/TuvoProps.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
+#include "editors/ACTeamSelector.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -149,6 +150,7 @@ void ACSheetEdit::updateAll()
     m_athleteTable->setRowValues(m_edited.team.athletes);
 
     slotDisziChanged(m_edited.getDisci());
+    showSelection();
 
     m_figureTable->readFromDB();
     m_figureTable->updateAll();
@@ -304,11 +306,30 @@ void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
             == QMessageBox::Ok)
             m_edited.setDisci(diszi, true);
     }
+    // A team rides the discipline it was made for.
+    if (m_edited.getDisci() == diszi)
+        m_edited.team.ID = 0;
     m_athleteTable->setRowLimit(m_edited.team.maxAthletes());
+    showSelection();
     // The new discipline asks for a new name; the empty name is proposed anew.
     m_nameField->setText(QString());
     m_edited.setName(QString());
     updateAll();
+}
+
+void ACSheetEdit::showSelection()
+{
+    const DISZIPLINART diszi = m_edited.getDisci();
+    // The selector announces the change; the sheet has it already.
+    if (m_disciplineSelector && m_disciplineSelector->getDiszi() != diszi)
+        m_disciplineSelector->setDiszi(diszi);
+    if (m_teamSelector) {
+        // Refilling reports an entry of its own; the sheet's team is the one to show.
+        const QSignalBlocker blocker(m_teamSelector);
+        m_teamSelector->setDiszi(diszi);
+        if (m_teamSelector->currentID() != m_edited.team.ID)
+            m_teamSelector->setCurrentID(m_edited.team.ID);
+    }
 }
 
 void ACSheetEdit::slotFiguresChanged()
@@ -472,6 +493,11 @@ void ACSheetEdit::slotVereinRemoved(int ID)
 
 void ACSheetEdit::slotTeamChanged(int ID)
 {
+    if (m_teamSelector) {
+        // The list shows names and teams as they were read.
+        const QSignalBlocker blocker(m_teamSelector);
+        m_teamSelector->updateStarter();
+    }
     if (ID <= 0 || ID != m_edited.team.ID)
         return;
     ACTeamData team;

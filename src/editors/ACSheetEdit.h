@@ -12,6 +12,7 @@
 #include <QString>
 
 class ACAthleteSelectionTable;
+class ACTeamSelector;
 class ACFigureSelectionTable;
 class DisziplinArtSelector;
 class MeldeListeDB;
@@ -123,6 +124,8 @@ private:
     void fitToDesktop();
     /** The HTML report of the sheet context's last rule test. */
     QString testReport() const;
+    /** The selectors show the edited copy's discipline and team. */
+    void showSelection();
     /** Makes the athlete table offer every athlete of the edited copy, so redrawing keeps them. */
     void offerEditedAthletes();
     /** A modal box through the message seam, titled with the window title. */
@@ -144,6 +147,7 @@ private:
     QLabel *m_clubLabel = nullptr;
     DisziplinArtSelector *m_disciplineSelector = nullptr;
     TuvoDBSelector *m_ageSelector = nullptr;
+    ACTeamSelector *m_teamSelector = nullptr;
     QLabel *m_checksumLabel = nullptr;
     QLabel *m_declaredLabel = nullptr;
 

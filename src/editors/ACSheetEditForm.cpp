@@ -5,6 +5,7 @@
 #include "db/BaseText.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
+#include "editors/ACTeamSelector.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebook/views/ReglementViewer.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -181,6 +182,12 @@ QWidget *ACSheetEdit::buildFieldsGrid(QWidget *parent)
     }
 
     grid->addWidget(rightLabel(tr("Team:"), fields), 4, 1, Qt::AlignRight);
+    m_teamSelector = new ACTeamSelector(fields, meldeDb(), m_edited.getDisci(), 0);
+    m_teamSelector->setObjectName(QStringLiteral("team"));
+    m_teamSelector->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_teamSelector->setCurrentID(m_edited.team.ID);
+    connect(m_teamSelector, &TuvoDBSelector::entrySelected, this, &ACSheetEdit::slotTeamSelected);
+    grid->addWidget(m_teamSelector, 4, 2, 1, 4);
 
     m_nameField = new QLineEdit(fields);
     m_nameField->setObjectName(QStringLiteral("sheetName"));

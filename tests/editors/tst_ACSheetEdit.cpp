@@ -11,6 +11,7 @@
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACSheetEdit.h"
+#include "editors/ACTeamSelector.h"
 #include "helper_EditorFixture.h"
 #include "rulebook/ReglementDB.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -86,6 +87,7 @@ private slots:
     void genderFollowsAthletes();
     void ageClassesOfTheAthletes_data();
     void ageClassesOfTheAthletes();
+    void disciplineChangeLeavesTheTeam();
     void derivedChecksumAndPoints();
     void undoRestoresStoredSheet();
 
@@ -236,6 +238,11 @@ void TestACSheetEdit::formAsLaidOut()
     QVERIFY(selector);
     QCOMPARE(selector->getDiszi(), 1);
     QCOMPARE(editor->findChild<QComboBox *>(QStringLiteral("Disziplin Art"))->count(), 6);
+
+    auto *team = editor->findChild<ACTeamSelector *>(QStringLiteral("team"));
+    QVERIFY(team);
+    QCOMPARE(team->diszi(), 1);
+    QCOMPARE(team->currentID(), 0);
 
     auto *splitter = editor->findChild<QSplitter *>(QStringLiteral("splitter"));
     QCOMPARE(splitter->handleWidth(), 10);
@@ -440,10 +447,13 @@ void TestACSheetEdit::disciplineChangeAgainstExercises_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<int>("rowLimit");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
 
     // The name is emptied either way and proposed anew while the line-up fits the discipline.
-    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller";
-    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << "";
+    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller"
+                                       << "1er Kunstrad";
+    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << ""
+                                              << "2er Kunstrad";
 }
 
 void TestACSheetEdit::disciplineChangeAgainstExercises()
@@ -467,6 +477,8 @@ void TestACSheetEdit::disciplineChangeAgainstExercises()
     QTEST(editor->findChild<ACAthleteSelectionTable *>()->rowLimit(), "rowLimit");
     QTEST(field(editor, "sheetName")->text(), "name");
     QTEST(editor->editedSheet().name, "name");
+    QTEST(combo->currentText(), "shown");
+    QCOMPARE(editor->findChild<ACTeamSelector *>(QStringLiteral("team"))->diszi(), editor->editedSheet().getDisci());
 }
 
 void TestACSheetEdit::teamChoiceAsksAboutTheName_data()
@@ -493,8 +505,9 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName()
 
     RecordingResponder boxes;
     boxes.answer({ QMessageBox::StandardButton(answer) });
-    const TuvoDBString team(QStringLiteral("Team Ost"), m_team);
-    editor->slotTeamSelected(&team);
+    auto *teams = editor->findChild<ACTeamSelector *>(QStringLiteral("team"))->findChild<QComboBox *>();
+    QCOMPARE(teams->currentText(), QString());
+    teams->setCurrentIndex(teams->findText(QStringLiteral("Team Ost")));
     QTEST(boxes.count(), "boxes");
     if (boxes.count() > 0) {
         QCOMPARE(boxes.last().text,
@@ -615,6 +628,32 @@ void TestACSheetEdit::ageClassesOfTheAthletes()
     combo->setCurrentIndex(combo->findText(chosen));
     QCOMPARE(editor->editedSheet().getAgeClass(), 3);
     QTEST(int(editor->editedSheet().getGender()), "chosenGender");
+}
+
+void TestACSheetEdit::disciplineChangeLeavesTheTeam()
+{
+    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Team Ost"));
+    sheet.team.ID = m_team;
+    ACSheetEdit *editor = open(m_file.db.insertACCompetitor(sheet));
+    auto *team = editor->findChild<ACTeamSelector *>(QStringLiteral("team"));
+    QCOMPARE(team->currentText(), QStringLiteral("Team Ost"));
+
+    RecordingResponder boxes;
+    QTest::keyClick(editor->findChild<QComboBox *>(QStringLiteral("Disziplin Art")), Qt::Key_Down);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(editor->editedSheet().getDisci(), 4);
+    QCOMPARE(editor->editedSheet().team.ID, 0);
+    QCOMPARE(team->diszi(), 4);
+    QCOMPARE(team->currentID(), 0);
+    QCOMPARE(editor->findChild<ACAthleteSelectionTable *>()->singleTeam(), 0);
+    QCOMPARE(editor->editedSheet().getAthlete(1), m_vera);
+
+    editor->undoAll();
+    QCOMPARE(editor->editedSheet().team.ID, m_team);
+    QCOMPARE(team->diszi(), 2);
+    QCOMPARE(team->currentText(), QStringLiteral("Team Ost"));
+    QCOMPARE(editor->findChild<DisziplinArtSelector *>()->getDiszi(), 2);
+    QVERIFY(!editor->isEdited());
 }
 
 void TestACSheetEdit::derivedChecksumAndPoints()
