@@ -159,8 +159,8 @@ void LogoInput::removeLogo()
 
 void LogoInput::loadLogo()
 {
-    const QString file = ChooserSeam::openFileName(
-        this, tr("Open File"), QDir::currentPath(), tr("Images (*.png *.xpm *.jpg *.gif)"));
+    const QString file
+        = ChooserSeam::openFileName(this, tr("Open File"), QDir::currentPath(), tr("Images (*.png *.xpm *.jpg *.gif)"));
     if (file.isEmpty())
         return;
     // A file that holds no picture must not cost the user the logo they had.

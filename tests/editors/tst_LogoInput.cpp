@@ -199,8 +199,8 @@ void TestLogoInput::picturesComeInScaled_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("given");
     QTest::addColumn<QSize>("kept");
-    const QStringList paths { "setPixmap", "setData", "file dialog", "folder button", "dropped image",
-        "dropped file", "dropped text", "dropped bytes", "paste" };
+    const QStringList paths { "setPixmap", "setData", "file dialog", "folder button", "dropped image", "dropped file",
+        "dropped text", "dropped bytes", "paste" };
     for (const QString &path : paths) {
         QTest::newRow(qPrintable(path + " 600x300")) << path << QSize(600, 300) << QSize(300, 150);
         QTest::newRow(qPrintable(path + " 200x100")) << path << QSize(200, 100) << QSize(200, 100);
@@ -307,7 +307,8 @@ void TestLogoInput::dropTakesTheFirstPicture()
     if (url)
         data.setUrls({ QUrl::fromLocalFile(writeFile(QStringLiteral("green.png"), pngOfSize(20, 20, Qt::green))) });
     if (text)
-        data.setText(QUrl::fromLocalFile(writeFile(QStringLiteral("blue.png"), pngOfSize(20, 20, Qt::blue))).toString());
+        data.setText(
+            QUrl::fromLocalFile(writeFile(QStringLiteral("blue.png"), pngOfSize(20, 20, Qt::blue))).toString());
     if (bytes)
         data.setData(QStringLiteral("image/png"), pngOfSize(20, 20, Qt::yellow));
     QSignalSpy changed(m_input.get(), &LogoInput::logoChanged);
@@ -470,8 +471,8 @@ void TestLogoInput::pressAndMoveDragsTheLogoOut()
 
     // From the top-left pixel nothing follows: no drag, and no dialog on release.
     QTest::mousePress(m_input.get(), Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
-    QMouseEvent fromOrigin(QEvent::MouseMove, QPointF(distance + 5, distance + 5), Qt::NoButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent fromOrigin(
+        QEvent::MouseMove, QPointF(distance + 5, distance + 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_input.get(), &fromOrigin);
     QVERIFY(!m_input->findChild<QDrag *>());
     QTest::mouseRelease(m_input.get(), Qt::LeftButton, Qt::NoModifier, QPoint(distance + 5, distance + 5));
