@@ -13,6 +13,7 @@
 #include "editors/VereinEdit.h"
 #include "editors/VereinSelector.h"
 #include "editors/VereinView.h"
+#include "helper_EditorWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -32,29 +33,6 @@ const QString nameFault = QStringLiteral("Der Verein MUSS einen Namen haben!<br>
 const QString nationFault = QStringLiteral("Der Verein MUSS eine Nationalität  haben!<br>");
 const QString nationQuestion = QStringLiteral("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen "
                                               "Sportlern dieses Vereins die Nationalität geändert werden?");
-
-template<typename T> T *field(QWidget *editor, const char *name)
-{
-    T *widget = editor->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no child %s", name);
-    return widget;
-}
-
-/** Owns an editor that may close and delete itself while the test runs. */
-struct EditorGuard
-{
-    explicit EditorGuard(VereinEdit *e) : editor(e) { }
-    ~EditorGuard() { delete editor.data(); }
-    VereinEdit *operator->() const { return editor.data(); }
-    QPointer<VereinEdit> editor;
-};
-
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 /** Replaces the text of a line edit as a user would: select all, type. */
 void typeInto(QLineEdit *edit, const QString &text)
