@@ -10,9 +10,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-namespace {
-
-QMessageBox::StandardButton ask(QWidget *editor, QMessageBox::Icon icon, const QString &text,
+QMessageBox::StandardButton RecordEditor::ask(QWidget *editor, QMessageBox::Icon icon, const QString &text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     MessageRequest request;
@@ -24,8 +22,6 @@ QMessageBox::StandardButton ask(QWidget *editor, QMessageBox::Icon icon, const Q
     request.format = Qt::RichText;
     return MessageSeam::show(request, editor);
 }
-
-} // namespace
 
 TuvoDialog *RecordEditor::raiseOpen(const char *className, int id, bool copy)
 {
@@ -52,29 +48,30 @@ void RecordEditor::addButtonRow(TuvoDialog *editor, QBoxLayout *layout)
 
 void RecordEditor::showFaults(QWidget *editor, const QString &faults)
 {
-    ask(editor, QMessageBox::Critical, faults, QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, QMessageBox::Critical, faults, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool RecordEditor::askToJoin(QWidget *editor, const QString &question)
 {
-    return ask(editor, QMessageBox::Critical, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return RecordEditor::ask(
+               editor, QMessageBox::Critical, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 void RecordEditor::tellWarning(QWidget *editor, const QString &text)
 {
-    ask(editor, QMessageBox::Warning, text.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, QMessageBox::Warning, text.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void RecordEditor::tellReloaded(QWidget *editor, const QString &text)
 {
-    ask(editor, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void RecordEditor::showDatabaseError(QWidget *editor, const QString &errorText)
 {
     // The database's text may quote record values: shown as text, never as markup.
-    ask(editor, QMessageBox::Critical, errorText.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, QMessageBox::Critical, errorText.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool RecordEditor::keepRemovedRecord(QWidget *editor)
@@ -82,6 +79,7 @@ bool RecordEditor::keepRemovedRecord(QWidget *editor)
     const QString text = QCoreApplication::translate("RecordEditor",
         "Der Datensatz wurde in der Datenbank gelöscht!<br>Was sollen mit den hier angezeigten/eingegebenen Werten "
         "passieren? ");
-    return ask(editor, QMessageBox::Warning, text, QMessageBox::Discard | QMessageBox::Save, QMessageBox::Discard)
+    return RecordEditor::ask(
+               editor, QMessageBox::Warning, text, QMessageBox::Discard | QMessageBox::Save, QMessageBox::Discard)
         == QMessageBox::Save;
 }

@@ -1,6 +1,7 @@
 #ifndef RECORDEDITOR_H
 #define RECORDEDITOR_H
 
+#include <QMessageBox>
 #include <QString>
 
 class QBoxLayout;
@@ -23,6 +24,10 @@ TuvoDialog *raiseOpen(const char *className, int id, bool copy);
 
 /** The row under the form: "Neu" for the editor's editNext() slot, a stretch, then Help, Save and Close. */
 void addButtonRow(TuvoDialog *editor, QBoxLayout *layout);
+
+/** A rich-text box titled with the editor's window title; the button the user chose. */
+QMessageBox::StandardButton ask(QWidget *editor, QMessageBox::Icon icon, const QString &text,
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
 
 /** The faults of the last check (HTML lines) in a critical box with Ok. */
 void showFaults(QWidget *editor, const QString &faults);

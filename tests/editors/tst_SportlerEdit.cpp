@@ -13,6 +13,7 @@
 #include "editors/NationSelector.h"
 #include "editors/SportlerEdit.h"
 #include "editors/VereinSelector.h"
+#include "helper_EditorWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -46,30 +47,6 @@ Athlete athlete(const QString &first, const QString &last, int club, quint32 att
     person.Lizense = QStringLiteral("10012345678");
     person.Attributes = attributes;
     return person;
-}
-
-template<typename T> T *field(QWidget *editor, const char *name)
-{
-    T *widget = editor->findChild<T *>(QLatin1String(name));
-    if (!widget)
-        qWarning("no child %s", name);
-    return widget;
-}
-
-/** Owns an editor that may close and delete itself while the test runs. */
-struct EditorGuard
-{
-    explicit EditorGuard(SportlerEdit *e) : editor(e) { }
-    ~EditorGuard() { delete editor.data(); }
-    SportlerEdit *operator->() const { return editor.data(); }
-    QPointer<SportlerEdit> editor;
-};
-
-/** Lets deferred deletions run, so a closed editor is gone. */
-void settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 } // namespace

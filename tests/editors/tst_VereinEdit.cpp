@@ -1,0 +1,673 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "ModalDriver.h"
+#include "SqlFailures.h"
+#include "TestPictures.h"
+#include "db/TuvoProps.h"
+#include "editors/AnsprechpartnerView.h"
+#include "editors/EmailEdit.h"
+#include "editors/LogoInput.h"
+#include "editors/NationSelector.h"
+#include "editors/TuvoLineEdit.h"
+#include "editors/VereinEdit.h"
+#include "editors/VereinSelector.h"
+#include "editors/VereinView.h"
+#include "helper_EditorWindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+const QString title = QStringLiteral("ViLo2008-Qt Verein");
+const QString reloaded = QStringLiteral("Vereinsdaten NEU aus der Datenbank übernommen !");
+const QString nameFault = QStringLiteral("Der Verein MUSS einen Namen haben!<br>");
+const QString nationFault = QStringLiteral("Der Verein MUSS eine Nationalität  haben!<br>");
+const QString nationQuestion = QStringLiteral("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen "
+                                              "Sportlern dieses Vereins die Nationalität geändert werden?");
+
+/** Replaces the text of a line edit as a user would: select all, type. */
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+class TestVereinEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTheStoredClub();
+    void typedValuesReachTheRecord();
+    void check_data();
+    void check();
+    void logoIsKeptAsScaledPng();
+    void newClubNamedLikeAStoredOneIsMerged();
+    void renameToASimilarClub_data();
+    void renameToASimilarClub();
+    void nationChangeForThePersons_data();
+    void nationChangeForThePersons();
+    void externalChangeReplacesBothCopies();
+    void importRecordLearnsTheClub_data();
+    void importRecordLearnsTheClub();
+    void importRunsModally();
+    void removalInTheDatabase_data();
+    void removalInTheDatabase();
+    void editNextAsksFirst_data();
+    void editNextAsksFirst();
+    void copyCountsAsEdited();
+    void openOrRaise();
+    void failedWriteShowsTheDatabaseError();
+    void lineEditLockAndColour();
+    void selectorModeChoosesAClub();
+    void formAsTheUserSeesIt();
+
+private:
+    VereinEdit *open(int id, bool copy = false) { return new VereinEdit(&m_file->db, nullptr, id, copy); }
+    int personOf(int club, const QString &nation, const QString &first = QStringLiteral("Anna"))
+    {
+        return m_file->addAthlete(first, QStringLiteral("Berg"), club, nation);
+    }
+    QStringList nationsOfClub(int club)
+    {
+        return m_file->column(QStringLiteral("SELECT Nation FROM sportler WHERE Verein = %1 ORDER BY ID;").arg(club));
+    }
+
+    std::unique_ptr<DataFile> m_file;
+    int m_musterstadt = 0;
+};
+
+void TestVereinEdit::init()
+{
+    m_file = std::make_unique<DataFile>();
+    QVERIFY(m_file->opened);
+    TuvoProps::instance()->setDB(&m_file->db);
+    Club club;
+    club.setName(QStringLiteral("RV Musterstadt"));
+    club.Verband = QStringLiteral("BRV");
+    club.Nation = QStringLiteral("GER");
+    club.Nummer = QStringLiteral("0815");
+    club.contact.setName(QStringLiteral("Berg, Eva"));
+    club.contact.setStr(QStringLiteral("Hauptstr. 5"));
+    club.contact.setPLZ(QStringLiteral("D-12345"));
+    club.contact.setOrt(QStringLiteral("Musterstadt"));
+    club.contact.setTel(QStringLiteral("0123 456"));
+    club.contact.setFax(QStringLiteral("0123 457"));
+    club.contact.setEmail(QStringLiteral("eva@rv-musterstadt.de"));
+    club.logo.setData(pngOfSize(40, 20, Qt::darkGreen));
+    m_musterstadt = m_file->db.insertVerein(club);
+    QVERIFY(m_musterstadt > 0);
+}
+
+void TestVereinEdit::cleanup()
+{
+    settle();
+    TuvoProps::instance()->setDB(nullptr);
+    m_file.reset();
+}
+
+void TestVereinEdit::showsTheStoredClub()
+{
+    EditorGuard editor(open(m_musterstadt));
+    QCOMPARE(editor->windowTitle(), title);
+    QCOMPARE(editor->getID(), m_musterstadt);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QStringLiteral("RV Musterstadt"));
+    QCOMPARE(field<NationSelector>(editor.editor, "nation")->currentText(), QStringLiteral("GER"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "verband")->text(), QStringLiteral("BRV"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "nummer")->text(), QStringLiteral("0815"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "str")->text(), QStringLiteral("Hauptstr. 5"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "plz")->text(), QStringLiteral("D-12345"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "ort")->text(), QStringLiteral("Musterstadt"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "tel")->text(), QStringLiteral("0123 456"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "fax")->text(), QStringLiteral("0123 457"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "email")->text(), QStringLiteral("eva@rv-musterstadt.de"));
+    const QString fachwart = field<TuvoLineEdit>(editor.editor, "fachwart")->text();
+    QVERIFY2(
+        fachwart.contains(QStringLiteral("Eva")) && fachwart.contains(QStringLiteral("Berg")), qPrintable(fachwart));
+    QCOMPARE(field<LogoInput>(editor.editor, "logo")->currentPixmap().size(), QSize(40, 20));
+    QCOMPARE(field<LogoInput>(editor.editor, "logo")->maximumLogoSize(), QSize(300, 300));
+    // Showing the club changes nothing.
+    QVERIFY(!editor->isEdited());
+    QCOMPARE(editor->editedRecord(), editor->storedRecord());
+}
+
+void TestVereinEdit::typedValuesReachTheRecord()
+{
+    EditorGuard editor(open(0));
+    typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("  RSV   Beispiel "));
+    typeInto(field<NationSelector>(editor.editor, "nation")->lineEdit(), QStringLiteral("aut"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "verband"), QStringLiteral("ORV"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "nummer"), QStringLiteral("12"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "fachwart"), QStringLiteral("Ost, Rita"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "str"), QStringLiteral("Weg 1"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "plz"), QStringLiteral("1010"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "ort"), QStringLiteral("Wien"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "tel"), QStringLiteral("01 2"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "fax"), QStringLiteral("01 3"));
+    typeInto(field<TuvoLineEdit>(editor.editor, "email"), QStringLiteral("rita@rsv.at"));
+    const Club &club = editor->editedRecord();
+    QCOMPARE(club.Name, QStringLiteral("RSV Beispiel"));
+    QCOMPARE(club.Nation, QStringLiteral("AUT"));
+    QCOMPARE(club.Verband, QStringLiteral("ORV"));
+    QCOMPARE(club.Nummer, QStringLiteral("12"));
+    QCOMPARE(club.contact.Nachname, QStringLiteral("Ost"));
+    QCOMPARE(club.contact.Vorname, QStringLiteral("Rita"));
+    QCOMPARE(club.contact.Str, QStringLiteral("Weg 1"));
+    QCOMPARE(club.contact.PLZ, QStringLiteral("1010"));
+    QCOMPARE(club.contact.Ort, QStringLiteral("Wien"));
+    QCOMPARE(club.contact.Tel, QStringLiteral("01 2"));
+    QCOMPARE(club.contact.Fax, QStringLiteral("01 3"));
+    QCOMPARE(club.contact.Email, QStringLiteral("rita@rsv.at"));
+    QVERIFY(editor->isEdited());
+
+    RecordingResponder boxes;
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 0);
+    Club stored;
+    QVERIFY(m_file->db.getVerein(stored, editor->getID()));
+    QCOMPARE(stored.Name, QStringLiteral("RSV Beispiel"));
+    QCOMPARE(stored.contact.Email, QStringLiteral("rita@rsv.at"));
+    QVERIFY(!editor->isEdited());
+}
+
+void TestVereinEdit::check_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nation");
+    QTest::addColumn<QString>("faults");
+    QTest::newRow("both missing, one box") << QString() << QString() << QString("<html>" + nameFault + nationFault);
+    QTest::newRow("one-character name") << QStringLiteral("A") << QStringLiteral("GER")
+                                        << QString("<html>" + nameFault);
+    QTest::newRow("blanks are no name") << QStringLiteral("   ") << QStringLiteral("GER")
+                                        << QString("<html>" + nameFault);
+    QTest::newRow("one-letter nation") << QStringLiteral("RSV Beispiel") << QStringLiteral("A")
+                                       << QString("<html>" + nationFault);
+    QTest::newRow("two-letter nation passes") << QStringLiteral("RSV Beispiel") << QStringLiteral("DE") << QString();
+    QTest::newRow("two-character name passes") << QStringLiteral("AB") << QStringLiteral("AUT") << QString();
+}
+
+void TestVereinEdit::check()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, nation);
+    QFETCH(QString, faults);
+    EditorGuard editor(open(0));
+    typeInto(field<QLineEdit>(editor.editor, "name"), name);
+    editor->slotVereinChanged(0); // no reaction for ID 0
+    // The code field accepts letters only; the record takes what the selector shows.
+    field<NationSelector>(editor.editor, "nation")->setNation(nation.toUtf8().constData());
+    QCOMPARE(editor->editedRecord().Nation, nation);
+    const int before = m_file->countRows("vereine");
+    RecordingResponder boxes;
+    const bool saved = editor->save();
+    QCOMPARE(saved, faults.isEmpty());
+    if (faults.isEmpty()) {
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(m_file->countRows("vereine"), before + 1);
+        QVERIFY(editor->getID() > 0);
+        return;
+    }
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(boxes.last().text, faults);
+    QCOMPARE(m_file->countRows("vereine"), before);
+    QCOMPARE(editor->getID(), 0);
+}
+
+void TestVereinEdit::logoIsKeptAsScaledPng()
+{
+    EditorGuard editor(open(m_musterstadt));
+    auto *logo = field<LogoInput>(editor.editor, "logo");
+    QSignalSpy changed(logo, &LogoInput::logoChanged);
+    logo->setData(pngOfSize(600, 300, Qt::darkBlue));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(editor->editedRecord().logo.image().size(), QSize(300, 150));
+    QVERIFY(editor->isEdited());
+    RecordingResponder boxes;
+    QVERIFY(editor->save());
+    Club stored;
+    QVERIFY(m_file->db.getVerein(stored, m_musterstadt, true));
+    QCOMPARE(stored.logo.image().size(), QSize(300, 150));
+    QCOMPARE(stored.logo.image().pixelColor(150, 75), QColor(Qt::darkBlue));
+
+    // The delete button empties the stored logo.
+    field<QPushButton>(logo, "removeLogo")->click();
+    QVERIFY(editor->editedRecord().logo.isNull());
+    QVERIFY(editor->save());
+    QVERIFY(m_file->db.getVerein(stored, m_musterstadt, true));
+    QVERIFY(stored.logo.isNull());
+}
+
+void TestVereinEdit::newClubNamedLikeAStoredOneIsMerged()
+{
+    const int person = personOf(m_musterstadt, QStringLiteral("GER"));
+    EditorGuard editor(open(0));
+    typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("rv 'Muster.stadt'"));
+    field<NationSelector>(editor.editor, "nation")->setNation("AUT");
+    typeInto(field<TuvoLineEdit>(editor.editor, "verband"), QStringLiteral("ORV"));
+    const int before = m_file->countRows("vereine");
+
+    RecordingResponder boxes;
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.requests.at(0).title, QStringLiteral("findSame"));
+    QCOMPARE(boxes.requests.at(0).text, QStringLiteral("Verein 'RV Musterstadt' existiert bereits!\n"));
+    QCOMPARE(boxes.requests.at(1).title, title);
+    QCOMPARE(boxes.requests.at(1).text, reloaded);
+    // The editor shows the stored club; the typed values are dropped and nothing was written.
+    QCOMPARE(editor->getID(), m_musterstadt);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QStringLiteral("RV Musterstadt"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "verband")->text(), QStringLiteral("BRV"));
+    QCOMPARE(editor->editedRecord().Nation, QStringLiteral("GER"));
+    QVERIFY(!editor->isEdited());
+    QCOMPARE(m_file->countRows("vereine"), before);
+    QCOMPARE(nationsOfClub(m_musterstadt), QStringList { QStringLiteral("GER") });
+    Athlete read;
+    QVERIFY(m_file->db.getPerson(read, person));
+    QCOMPARE(read.Verein, m_musterstadt);
+}
+
+void TestVereinEdit::renameToASimilarClub_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("sheet");
+    QTest::newRow("Ok moves the persons") << int(QMessageBox::Ok) << false;
+    QTest::newRow("Ok, but sheets keep the old club") << int(QMessageBox::Ok) << true;
+    QTest::newRow("Cancel changes nothing") << int(QMessageBox::Cancel) << false;
+}
+
+void TestVereinEdit::renameToASimilarClub()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, sheet);
+    const int other = m_file->addClub(QStringLiteral("RSV Beispiel"), QString(), QStringLiteral("GER"));
+    const int first = personOf(other, QStringLiteral("GER"), QStringLiteral("Anna"));
+    personOf(other, QStringLiteral("AUT"), QStringLiteral("Bea"));
+    if (sheet)
+        QVERIFY(m_file->addSheet(other, { first }) > 0);
+    // A club whose name tries markup: the question shows it as text.
+    Club tricky;
+    QVERIFY(m_file->db.getVerein(tricky, m_musterstadt));
+    tricky.setName(QStringLiteral("RV <b>Musterstadt</b>"));
+    QVERIFY(m_file->db.updateVerein(tricky));
+
+    EditorGuard editor(open(other));
+    typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("RV <b>Musterstadt</b> Nord"));
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::Yes, QMessageBox::StandardButton(answer), QMessageBox::Ok, QMessageBox::Ok });
+    const bool saved = editor->save();
+    QCOMPARE(boxes.requests.at(0).title, QStringLiteral("findSimilar"));
+    const MessageRequest &question = boxes.requests.at(1);
+    QCOMPARE(question.title, title);
+    QCOMPARE(question.defaultButton, QMessageBox::Ok);
+    QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(question.text.count(QStringLiteral("'RV &lt;b&gt;Musterstadt&lt;/b&gt;'")), 2);
+    QVERIFY(!question.text.contains(QStringLiteral("<b>")));
+
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(!saved);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(editor->getID(), other);
+        QCOMPARE(m_file->column(QStringLiteral("SELECT Verein FROM sportler ORDER BY ID;")),
+            QStringList({ QString::number(other), QString::number(other) }));
+        QVERIFY(editor->isEdited());
+        return;
+    }
+    QVERIFY(saved);
+    QCOMPARE(boxes.requests.at(2).text, reloaded);
+    QCOMPARE(editor->getID(), m_musterstadt);
+    QCOMPARE(editor->editedRecord().Name, QStringLiteral("RV <b>Musterstadt</b>"));
+    QVERIFY(!editor->isEdited());
+    // The persons belong to the existing club, each with its own nation.
+    QCOMPARE(m_file->column(QStringLiteral("SELECT Verein FROM sportler ORDER BY ID;")),
+        QStringList({ QString::number(m_musterstadt), QString::number(m_musterstadt) }));
+    QCOMPARE(nationsOfClub(m_musterstadt), QStringList({ QStringLiteral("GER"), QStringLiteral("AUT") }));
+    Club old;
+    const bool oldKept = m_file->db.getVerein(old, other) && old.ID == other;
+    if (sheet) {
+        QCOMPARE(boxes.count(), 4);
+        QCOMPARE(boxes.requests.at(3).icon, QMessageBox::Warning);
+        QCOMPARE(boxes.requests.at(3).text, QStringLiteral("Dem Verein sind noch Wertungsbogen zugeordnet!"));
+        QVERIFY(oldKept);
+    } else {
+        QCOMPARE(boxes.count(), 3);
+        QVERIFY(!oldKept);
+    }
+}
+
+void TestVereinEdit::nationChangeForThePersons_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("nations");
+    QTest::newRow("Yes rewrites every person")
+        << int(QMessageBox::Yes) << QStringList({ QStringLiteral("AUT"), QStringLiteral("AUT") });
+    QTest::newRow("No leaves them") << int(QMessageBox::No)
+                                    << QStringList({ QStringLiteral("GER"), QStringLiteral("SUI") });
+}
+
+void TestVereinEdit::nationChangeForThePersons()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, nations);
+    personOf(m_musterstadt, QStringLiteral("GER"), QStringLiteral("Anna"));
+    personOf(m_musterstadt, QStringLiteral("SUI"), QStringLiteral("Bea"));
+    const int otherClub = m_file->addClub(QStringLiteral("RSV Beispiel"), QString(), QStringLiteral("GER"));
+    personOf(otherClub, QStringLiteral("GER"), QStringLiteral("Cleo"));
+
+    EditorGuard editor(open(m_musterstadt));
+    typeInto(field<NationSelector>(editor.editor, "nation")->lineEdit(), QStringLiteral("AUT"));
+    QCOMPARE(editor->editedRecord().Nation, QStringLiteral("AUT"));
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, nationQuestion);
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(nationsOfClub(m_musterstadt), nations);
+    QCOMPARE(nationsOfClub(otherClub), QStringList { QStringLiteral("GER") });
+    Club stored;
+    QVERIFY(m_file->db.getVerein(stored, m_musterstadt));
+    QCOMPARE(stored.Nation, QStringLiteral("AUT"));
+
+    // Saving again without a change of nation asks nothing.
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 1);
+}
+
+void TestVereinEdit::externalChangeReplacesBothCopies()
+{
+    EditorGuard editor(open(m_musterstadt));
+    typeInto(field<TuvoLineEdit>(editor.editor, "tel"), QStringLiteral("999"));
+    Club changed;
+    QVERIFY(m_file->db.getVerein(changed, m_musterstadt));
+    changed.Verband = QStringLiteral("NRV");
+    RecordingResponder boxes;
+    QVERIFY(m_file->db.updateVerein(changed));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(boxes.last().text, reloaded);
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "verband")->text(), QStringLiteral("NRV"));
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "tel")->text(), QStringLiteral("0123 456"));
+    QCOMPARE(editor->editedRecord().Verband, QStringLiteral("NRV"));
+    QCOMPARE(editor->storedRecord().Verband, QStringLiteral("NRV"));
+    QVERIFY(!editor->isEdited());
+
+    // Another club's change, or the same values again, says nothing.
+    const int other = m_file->addClub(QStringLiteral("RSV Beispiel"), QString(), QStringLiteral("GER"));
+    QVERIFY(other > 0);
+    QVERIFY(m_file->db.updateVerein(changed));
+    QCOMPARE(boxes.count(), 1);
+}
+
+void TestVereinEdit::importRecordLearnsTheClub_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("new club is inserted") << QStringLiteral("RSV Beispiel") << false;
+    QTest::newRow("club merged into the stored one") << QStringLiteral("RV Musterstadt") << true;
+}
+
+void TestVereinEdit::importRecordLearnsTheClub()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, merged);
+    Club imported;
+    imported.setName(name);
+    imported.Nation = QStringLiteral("GER");
+    imported.contact.setName(QStringLiteral("Ost, Rita"));
+    RecordingResponder boxes;
+    EditorGuard editor(VereinEdit::openForImport(&m_file->db, &imported));
+    // Opening neither checks nor saves.
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(editor->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), name);
+    QCOMPARE(imported.ID, 0);
+    if (merged)
+        boxes.answer({ QMessageBox::Ok, QMessageBox::Ok });
+    QVERIFY(editor->save());
+    QVERIFY(imported.ID > 0);
+    if (merged) {
+        QCOMPARE(imported.ID, m_musterstadt);
+        QCOMPARE(imported.Verband, QStringLiteral("BRV"));
+        QCOMPARE(m_file->countRows("vereine"), 1);
+    } else {
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(m_file->countRows("vereine"), 2);
+        QCOMPARE(imported.contact.Vorname, QStringLiteral("Rita"));
+    }
+}
+
+void TestVereinEdit::importRunsModally()
+{
+    Club imported;
+    imported.setName(QStringLiteral("RSV Beispiel"));
+    VereinEdit *editor = VereinEdit::openForImport(&m_file->db, &imported);
+    ModalDriver driver;
+    driver.then([](QWidget *dialog) {
+        QTest::keyClicks(
+            dialog->findChild<NationSelector *>(QStringLiteral("nation"))->lineEdit(), QStringLiteral("AUT"));
+        dialog->findChild<QPushButton *>(QStringLiteral("save"))->click();
+        dialog->findChild<QPushButton *>(QStringLiteral("close"))->click();
+    });
+    QPointer<VereinEdit> watch(editor);
+    RecordingResponder boxes;
+    editor->exec();
+    QCOMPARE(driver.handled(), 1);
+    QCOMPARE(driver.titles, QStringList { title });
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(imported.ID > 0);
+    QCOMPARE(imported.Nation, QStringLiteral("AUT"));
+    settle();
+    QVERIFY(!watch);
+}
+
+void TestVereinEdit::removalInTheDatabase_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Discard closes") << int(QMessageBox::Discard);
+    QTest::newRow("Save stores it again") << int(QMessageBox::Save);
+}
+
+void TestVereinEdit::removalInTheDatabase()
+{
+    QFETCH(int, answer);
+    const int other = m_file->addClub(QStringLiteral("RSV Beispiel"), QString(), QStringLiteral("GER"));
+    EditorGuard editor(open(other));
+    editor->show();
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    QVERIFY(m_file->db.removeVerein(other));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Discard);
+    settle();
+    if (answer == QMessageBox::Save) {
+        QVERIFY(editor.editor);
+        QVERIFY(editor->getID() > 0);
+        QVERIFY(!editor->isEdited());
+        QCOMPARE(m_file->column(QStringLiteral("SELECT Name FROM vereine ORDER BY ID;")),
+            QStringList({ QStringLiteral("RV Musterstadt"), QStringLiteral("RSV Beispiel") }));
+    } else {
+        QVERIFY(!editor.editor);
+        QCOMPARE(m_file->countRows("vereine"), 1);
+    }
+}
+
+void TestVereinEdit::editNextAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Abort keeps the club") << int(QMessageBox::Abort);
+    QTest::newRow("Discard shows a new club") << int(QMessageBox::Discard);
+}
+
+void TestVereinEdit::editNextAsksFirst()
+{
+    QFETCH(int, answer);
+    EditorGuard editor(open(m_musterstadt));
+    typeInto(field<TuvoLineEdit>(editor.editor, "tel"), QStringLiteral("42"));
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::StandardButton(answer) });
+    field<QPushButton>(editor.editor, "editNext")->click();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Abort);
+    if (answer == QMessageBox::Abort) {
+        QCOMPARE(editor->getID(), m_musterstadt);
+        QCOMPARE(field<TuvoLineEdit>(editor.editor, "tel")->text(), QStringLiteral("42"));
+        return;
+    }
+    QCOMPARE(editor->getID(), 0);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QString());
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "tel")->text(), QString());
+    QVERIFY(field<LogoInput>(editor.editor, "logo")->currentPixmap().isNull());
+    QVERIFY(editor->editedRecord().contact.Attributes & ATTRIBUTE_CONTACT);
+    QVERIFY(!editor->isEdited());
+    Club stored;
+    QVERIFY(m_file->db.getVerein(stored, m_musterstadt));
+    QCOMPARE(stored.contact.Tel, QStringLiteral("0123 456"));
+}
+
+void TestVereinEdit::copyCountsAsEdited()
+{
+    EditorGuard editor(open(m_musterstadt, true));
+    QCOMPARE(editor->getID(), 0);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QStringLiteral("Kopie: RV Musterstadt"));
+    QCOMPARE(editor->storedRecord().ID, m_musterstadt);
+    QVERIFY(editor->isEdited());
+    // Undo brings back the loaded club.
+    editor->undoAll();
+    QCOMPARE(editor->getID(), m_musterstadt);
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QStringLiteral("RV Musterstadt"));
+    QVERIFY(!editor->isEdited());
+}
+
+void TestVereinEdit::openOrRaise()
+{
+    EditorGuard first(VereinEdit::openEditor(&m_file->db, nullptr, m_musterstadt, false));
+    QVERIFY(first->isVisible());
+    QCOMPARE(VereinEdit::openEditor(&m_file->db, nullptr, m_musterstadt, false), first.editor.data());
+    EditorGuard copy(VereinEdit::openEditor(&m_file->db, nullptr, m_musterstadt, true));
+    QVERIFY(copy.editor.data() != first.editor.data());
+    EditorGuard fresh(VereinEdit::openEditor(&m_file->db, nullptr, 0, false));
+    QVERIFY(fresh.editor.data() != first.editor.data());
+}
+
+void TestVereinEdit::failedWriteShowsTheDatabaseError()
+{
+    EditorGuard editor(open(0));
+    typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("RSV Beispiel"));
+    field<NationSelector>(editor.editor, "nation")->setNation("GER");
+    QVERIFY(m_file->db.exec(QStringLiteral("DROP TABLE vereine;")));
+    announceSqlFailures();
+    RecordingResponder boxes;
+    QVERIFY(!editor->save());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().title, title);
+    QVERIFY(!boxes.last().text.isEmpty());
+    QCOMPARE(editor->getID(), 0);
+    QVERIFY(editor->isEdited());
+}
+
+void TestVereinEdit::lineEditLockAndColour()
+{
+    Club club;
+    AnsprechpartnerView view(nullptr, &club, true);
+    auto *fax = field<TuvoLineEdit>(&view, "fax");
+    QVERIFY(fax->isReadOnly());
+    QVERIFY(!fax->hasFrame());
+    QCOMPARE(fax->backgroundRole(), QPalette::Base);
+    QSignalSpy focused(&view, &AnsprechpartnerView::focused);
+    QTest::mouseClick(fax, Qt::LeftButton);
+    QCOMPARE(focused.count(), 1);
+    // PLZ and Ort forward their focus through the view too.
+    QTest::mouseClick(field<TuvoLineEdit>(&view, "plz"), Qt::LeftButton);
+    QCOMPARE(focused.count(), 2);
+
+    fax->setLocked(false);
+    QVERIFY(!fax->isReadOnly());
+    QVERIFY(fax->hasFrame());
+    QCOMPARE(fax->backgroundRole(), QPalette::Text);
+
+    // A long text shows its beginning.
+    fax->setText(QStringLiteral("0123 456789 0123 456789 0123 456789 0123 456789"));
+    QCOMPARE(fax->cursorPosition(), 0);
+
+    auto *email = field<TuvoLineEdit>(&view, "email");
+    email->setLocked(false);
+    QTest::keyClicks(email, QStringLiteral("eva@"));
+    QCOMPARE(email->styleSheet(), QStringLiteral("QLineEdit { color: red;}"));
+    QTest::keyClicks(email, QStringLiteral("berg.de"));
+    QCOMPARE(email->styleSheet(), QStringLiteral("QLineEdit { color: black;}"));
+    QCOMPARE(fax->styleSheet(), QStringLiteral("QLineEdit { color: black;}"));
+    QCOMPARE(club.contact.Email, QStringLiteral("eva@berg.de"));
+}
+
+void TestVereinEdit::selectorModeChoosesAClub()
+{
+    const int other = m_file->addClub(QStringLiteral("RSV Beispiel"), QStringLiteral("ORV"), QStringLiteral("AUT"));
+    setDefaultClub(m_musterstadt);
+    Club bound;
+    VereinView view(nullptr, &m_file->db, &bound, VereinView::Selecting);
+    QCOMPARE(bound.ID, m_musterstadt);
+    QVERIFY(field<TuvoLineEdit>(&view, "verband")->isReadOnly());
+    QCOMPARE(field<TuvoLineEdit>(&view, "verband")->text(), QStringLiteral("BRV"));
+    QVERIFY(!view.findChild<LogoInput *>());
+    // The nation chooser is no class of its own to the meta-object system: found by name.
+    QVERIFY(!view.findChild<QComboBox *>(QStringLiteral("nation")));
+    QSignalSpy chosen(&view, qOverload<>(&VereinView::vereinSelected));
+    QSignalSpy single(&view, &VereinView::singleVerein);
+    auto *box = field<QCheckBox>(&view, "single");
+    QCOMPARE(box->text(), QStringLiteral("nur dieser Verein"));
+    QVERIFY(!box->isChecked());
+    box->setChecked(true);
+    QCOMPARE(single.count(), 1);
+    QCOMPARE(single.last().first().toInt(), m_musterstadt);
+
+    field<VereinSelector>(&view, "verein")->setCurrentClub(other);
+    QCOMPARE(bound.ID, other);
+    QCOMPARE(bound.Name, QStringLiteral("RSV Beispiel"));
+    QCOMPARE(field<TuvoLineEdit>(&view, "verband")->text(), QStringLiteral("ORV"));
+    // The chooser may announce its club more than once; the view follows each time.
+    QVERIFY(chosen.count() >= 1);
+    QCOMPARE(single.count(), 2);
+    QCOMPARE(single.last().first().toInt(), other);
+    box->setChecked(false);
+    QCOMPARE(single.last().first().toInt(), 0);
+}
+
+void TestVereinEdit::formAsTheUserSeesIt()
+{
+    EditorGuard editor(open(m_musterstadt));
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.editor));
+    QVERIFY(editor->width() >= 300 && editor->height() >= 300);
+    QCOMPARE(
+        field<LogoInput>(editor.editor, "logo")->findChild<QLabel *>(QStringLiteral("preview"))->size(), QSize(75, 75));
+    const QImage shot = editor->grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(shot.save(QDir(folder).filePath(QStringLiteral("VereinEdit.png"))));
+}
+
+ZELMO_TEST_MAIN(TestVereinEdit)
+#include "tst_VereinEdit.moc"
