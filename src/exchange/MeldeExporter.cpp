@@ -1,10 +1,11 @@
 #include "exchange/MeldeExporter.h"
 
 MeldeExporter::MeldeExporter(const QString &fileName, int starterCount, int responsibleClubId)
-    : fileName(fileName), fileNameLocal8Bit(fileName.toLocal8Bit()), starterCount(starterCount),
-      responsibleClubId(responsibleClubId)
-{
-}
+    : fileName(fileName)
+    , fileNameLocal8Bit(fileName.toLocal8Bit())
+    , starterCount(starterCount)
+    , responsibleClubId(responsibleClubId)
+{ }
 
 MeldeExporter::~MeldeExporter() = default;
 

@@ -315,8 +315,8 @@ void XmlExporter::addJudgement(QDomElement &block, ACCompetitorSheet *sheet, con
     if (tactical)
         deduction.setAttribute(QStringLiteral("Taktisch"), points(judgement.taktischePunkte()));
     jury.appendChild(deduction);
-    const int result =
-        int(sheet->getAufgestellt()) + judgement.taktischePunkte() - judgement.AbzugAusf - judgement.AbzugSchw;
+    const int result
+        = int(sheet->getAufgestellt()) + judgement.taktischePunkte() - judgement.AbzugAusf - judgement.AbzugSchw;
     addText(jury, QStringLiteral("Ausgefahren"), points(result));
 }
 
@@ -335,7 +335,8 @@ QByteArray XmlExporter::documentBytes()
     stream.setCodec("UTF-8");
     stream.setGenerateByteOrderMark(false);
     stream << QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QLatin1String("UTF-8"));
-    stream << QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\" ?>\n").arg(stylesheetUrl().toHtmlEscaped());
+    stream
+        << QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\" ?>\n").arg(stylesheetUrl().toHtmlEscaped());
     m_document.save(stream, 1);
     stream.flush();
     return bytes;
@@ -345,8 +346,8 @@ void XmlExporter::writeFile()
 {
     const QByteArray bytes = documentBytes();
     QString error;
-    const bool written =
-        m_compress ? compressToFile(bytes, fileName, &error) : writeWholeFile(bytes, fileName, true, &error);
+    const bool written
+        = m_compress ? compressToFile(bytes, fileName, &error) : writeWholeFile(bytes, fileName, true, &error);
     if (!written) {
         qCWarning(zelmoExchange) << "XmlExporter: cannot write" << fileName << error;
         MessageRequest request;

@@ -152,8 +152,8 @@ void tst_XmlExporter::init()
 
 ACCompetitorData tst_XmlExporter::pairSheet()
 {
-    ACCompetitorData sheet =
-        m_file.makeSheet(m_club, { m_anna, m_vera }, 2, 2, 4, 1234, QStringLiteral("Paar Zeller/Vogt"));
+    ACCompetitorData sheet
+        = m_file.makeSheet(m_club, { m_anna, m_vera }, 2, 2, 4, 1234, QStringLiteral("Paar Zeller/Vogt"));
     sheet.setFigure(0, QStringLiteral("2001a"));
     sheet.setFigure(1, QStringLiteral("2002a"));
     sheet.setFigure(4, QStringLiteral("2010c"));
@@ -188,8 +188,7 @@ void tst_XmlExporter::documentOrderAndHeader()
     const QDomDocument document = exportAndParse(sheet);
     const QDomElement root = document.documentElement();
     QCOMPARE(root.tagName(), QStringLiteral("Meldung"));
-    QCOMPARE(childTags(root),
-        QStringList({ "Version", "Datum", "Software", "Wettkampf", "Startpositionen" }));
+    QCOMPARE(childTags(root), QStringList({ "Version", "Datum", "Software", "Wettkampf", "Startpositionen" }));
     QCOMPARE(root.firstChildElement(QStringLiteral("Version")).text(), QStringLiteral("20030602"));
     QCOMPARE(root.firstChildElement(QStringLiteral("Datum")).text(), QStringLiteral("14.12.2026"));
 
@@ -222,8 +221,8 @@ void tst_XmlExporter::documentOrderAndHeader()
     QCOMPARE(head.firstChildElement(QStringLiteral("Startnummer")).text(), QStringLiteral("7"));
     QCOMPARE(head.firstChildElement(QStringLiteral("Verein")).text(), QStringLiteral("RV Musterstadt"));
     QCOMPARE(head.firstChildElement(QStringLiteral("Verband")).text(), QStringLiteral("BDR"));
-    QCOMPARE(childTags(head.firstChildElement(QStringLiteral("Bestleistung"))),
-        QStringList({ "Punkte", "Datum", "Ort" }));
+    QCOMPARE(
+        childTags(head.firstChildElement(QStringLiteral("Bestleistung"))), QStringList({ "Punkte", "Datum", "Ort" }));
 
     const QDomElement anna = head.firstChildElement(QStringLiteral("Sportler"));
     QCOMPARE(childTags(anna),
@@ -250,8 +249,8 @@ void tst_XmlExporter::stylesheetSetting_data()
     QTest::newRow("placeholder until set") << QVariant() << "http://www.example.org/xml/2005/ViLoExport.xsl";
     QTest::newRow("user's address") << QVariant("https://xsl.example.net/meldung.xsl")
                                     << "https://xsl.example.net/meldung.xsl";
-    QTest::newRow("quote and ampersand stay inside the line")
-        << QVariant("https://example.net/a.xsl?x=\"1\"&y=?>") << "https://example.net/a.xsl?x=&quot;1&quot;&amp;y=?&gt;";
+    QTest::newRow("quote and ampersand stay inside the line") << QVariant(
+        "https://example.net/a.xsl?x=\"1\"&y=?>") << "https://example.net/a.xsl?x=&quot;1&quot;&amp;y=?&gt;";
 }
 
 void tst_XmlExporter::stylesheetSetting()
@@ -265,7 +264,8 @@ void tst_XmlExporter::stylesheetSetting()
     const QList<QByteArray> lines = readFile(name).split('\n');
     QVERIFY(lines.size() > 2);
     QCOMPARE(lines.at(0), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    QCOMPARE(QString::fromUtf8(lines.at(1)), QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\" ?>").arg(href));
+    QCOMPARE(
+        QString::fromUtf8(lines.at(1)), QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\" ?>").arg(href));
     QDomDocument document;
     QVERIFY(document.setContent(readFile(name)));
 }
@@ -346,9 +346,9 @@ void tst_XmlExporter::responsibleClub_data()
     QTest::addColumn<bool>("readable");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("stored club")
-        << true
-        << QStringList({ "Meier, Anna", "Hauptstr. 1", "12345/Bad Xyz", "0123 4567", "0123 4568", "anna@example.org" });
+    QTest::newRow("stored club") << true
+                                 << QStringList({ "Meier, Anna", "Hauptstr. 1", "12345/Bad Xyz", "0123 4567",
+                                        "0123 4568", "anna@example.org" });
     QTest::newRow("club that cannot be read") << false << QStringList({ "", "", "/", "", "", "" });
 }
 
@@ -457,14 +457,13 @@ void tst_XmlExporter::marksTimesAndTacticalRows()
 
     const QDomDocument document = exportAndParse(sheet);
     const QList<QDomElement> blocks = childElements(document.documentElement()
-                                                   .firstChildElement(QStringLiteral("Startpositionen"))
-                                                   .firstChildElement(QStringLiteral("Starter")),
+                                                        .firstChildElement(QStringLiteral("Startpositionen"))
+                                                        .firstChildElement(QStringLiteral("Starter")),
         QStringLiteral("Wertungsblatt"));
     QCOMPARE(blocks.size(), 3);
-    QCOMPARE(attributes(blocks.at(0).firstChildElement(QStringLiteral("Zeiten"))),
-        QStringList({ "m2=-56", "total=" }));
-    QCOMPARE(attributes(blocks.at(1).firstChildElement(QStringLiteral("Zeiten"))),
-        QStringList({ "m1=3", "total=4:58" }));
+    QCOMPARE(attributes(blocks.at(0).firstChildElement(QStringLiteral("Zeiten"))), QStringList({ "m2=-56", "total=" }));
+    QCOMPARE(
+        attributes(blocks.at(1).firstChildElement(QStringLiteral("Zeiten"))), QStringList({ "m1=3", "total=4:58" }));
     QVERIFY(blocks.at(2).firstChildElement(QStringLiteral("Zeiten")).isNull());
 
     const QDomElement jury = blocks.at(0).firstChildElement(QStringLiteral("Wertung"));
@@ -475,13 +474,14 @@ void tst_XmlExporter::marksTimesAndTacticalRows()
         rows << attributes(row).join(QLatin1Char(' '));
     const QString tp = QString::fromLatin1(formatPunkte(40));
     QCOMPARE(rows,
-        QStringList({ "LfdNr=0 X=1", "LfdNr=1 P=10 W=1 X=2", QStringLiteral("LfdNr=2 T=+2 TP=%1").arg(tp),
-            "LfdNr=31 O=1" }));
+        QStringList(
+            { "LfdNr=0 X=1", "LfdNr=1 P=10 W=1 X=2", QStringLiteral("LfdNr=2 T=+2 TP=%1").arg(tp), "LfdNr=31 O=1" }));
     const QDomElement deduction = jury.firstChildElement(QStringLiteral("Abzug"));
     QCOMPARE(attributes(deduction),
         QStringList({ QStringLiteral("Ausf=%1").arg(QString::fromLatin1(formatPunkte(150))),
             QStringLiteral("Schw=%1").arg(QString::fromLatin1(formatPunkte(30))),
-            QStringLiteral("Taktisch=%1").arg(QString::fromLatin1(formatPunkte(Punkte_t(marked.taktischePunkte())))) }));
+            QStringLiteral("Taktisch=%1")
+                .arg(QString::fromLatin1(formatPunkte(Punkte_t(marked.taktischePunkte())))) }));
     QCOMPARE(attributes(jury.firstChildElement(QStringLiteral("Ansager"))), QStringList({ "Name=Uwe Ruf 0" }));
     const int result = int(sheet.getAufgestellt()) + marked.taktischePunkte() - 150 - 30;
     QCOMPARE(jury.firstChildElement(QStringLiteral("Ausgefahren")).text(),
