@@ -1,32 +1,65 @@
 #ifndef XMLEXPORTER_H
 #define XMLEXPORTER_H
 
-#include <QObject>
-#include <QString>
+#include "exchange/MeldeExporter.h"
 
-class ACCompetitorSheet;
+#include <QDomDocument>
+#include <QDomElement>
+
+class ACJudgementData;
+class Athlete;
+class ExpandedAthlete;
 
 /**
- * The writer of scoring sheets and their judgements as an entry-list XML
- * file (plain, or compressed as ".xqz"), written when the writer is
- * destroyed. This edition cannot write the format yet: it writes no file
- * and, on destruction, tells the user that the file was not made.
+ * Writes scoring sheets with their judgements as the family's entry list
+ * ("Meldung"), plain or in the compressed form. The document is built in
+ * memory as sheets are handed over and written by the destructor, in one
+ * piece through a temporary file: a failed write leaves the old file as it
+ * was and shows why.
  */
-class XmlExporter : public QObject
+class XmlExporter : public MeldeExporter
 {
     Q_OBJECT
 
 public:
+    /** The per-user setting that holds the address of the stylesheet named in every file. */
+    static const char *const StylesheetSetting;
+
+    /**
+     * Nothing is built for an empty file name: every export then fails and
+     * nothing is written. The starter count is replaced by the count of
+     * exported sheets; a responsible club of 0 writes no contact block.
+     */
     XmlExporter(const QString &fileName, int starterCount, int responsibleClubId, bool compress);
+    /** Writes the file (see the class). */
     ~XmlExporter() override;
     Q_DISABLE_COPY(XmlExporter)
 
-    /** Would append the sheet and the judgements of its queue; false: nothing is written. */
-    bool exportStarter(ACCompetitorSheet *sheet);
+    /** Exports the form's sheet through exportStarter; the older form carries no judgements. */
+    bool exportWertungsbogen(Wertungsbogen *form) override;
+    /** Appends the sheet's entry and its judgements; the first also writes the header. False without a document. */
+    bool exportStarter(ACCompetitorSheet *sheet) override;
+
+    /** The stylesheet address the files name: the setting, or a placeholder until it is set. */
+    static QString stylesheetUrl();
+    /** The bytes the destructor writes (before any compression). */
+    QByteArray documentBytes();
 
 private:
-    QString m_fileName;
-    bool m_compress;
+    QDomElement addText(QDomElement &parent, const QString &tag, const QString &text);
+    void writeHeader(ACCompetitorSheet *sheet);
+    void addAthlete(QDomElement &parent, const QString &tag, const ExpandedAthlete &athlete, bool jointStart);
+    void addJudgements(QDomElement &starter, ACCompetitorSheet *sheet);
+    void addBlockHead(QDomElement &block, ACCompetitorSheet *sheet, const ACJudgementData &judgement);
+    void addJudgement(QDomElement &block, ACCompetitorSheet *sheet, const ACJudgementData &judgement);
+    void writeFile();
+
+    QDomDocument m_document;
+    QDomElement m_root;
+    /** "Startpositionen"; null until the first sheet. */
+    QDomElement m_startList;
+    bool m_headerPending = true;
+    bool m_compress = false;
 };
 
 #endif

@@ -34,17 +34,29 @@ QByteArray readUpTo(QIODevice &device, qint64 limit)
     return content;
 }
 
-bool compressToFile(const QByteArray &bytes, const QString &fileName)
+bool writeWholeFile(const QByteArray &bytes, const QString &fileName, bool textMode, QString *error)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray compressed = qCompress(bytes, 9);
-    if (file.write(compressed) != compressed.size()) {
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in
+    // write's count instead of vanishing in the buffer's flush at commit.
+    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+    if (textMode)
+        mode |= QIODevice::Text;
+    if (!file.open(mode))
+        return fail(error, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return false;
+        return fail(error, reason);
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(error, file.errorString());
+    return true;
+}
+
+bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *error)
+{
+    return writeWholeFile(qCompress(bytes, 9), fileName, false, error);
 }
 
 bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason)

@@ -21,8 +21,14 @@ class QIODevice;
  * The buffer grows with what is read, never to the limit at once.
  */
 QByteArray readUpTo(QIODevice &device, qint64 limit);
-/** Writes the compressed form of the bytes to the file, replacing it only when the whole write succeeded. */
-bool compressToFile(const QByteArray &bytes, const QString &fileName);
+/**
+ * Writes the bytes to the file through a temporary beside it, replacing the
+ * file only when the whole write succeeded; on failure the old file stays and
+ * error, when given, gets the reason. Text mode writes the platform's line ends.
+ */
+bool writeWholeFile(const QByteArray &bytes, const QString &fileName, bool textMode = false, QString *error = nullptr);
+/** Writes the compressed form of the bytes to the file as writeWholeFile does. */
+bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
 /** Writes the uncompressed bytes of the source to the target; on failure the target is deleted. */
 bool uncompressFile(const QString &source, const QString &target);
 /**
