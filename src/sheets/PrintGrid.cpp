@@ -1,5 +1,6 @@
 #include "sheets/PrintGrid.h"
 
+#include <QFontMetricsF>
 #include <QLine>
 #include <QPainter>
 
@@ -10,6 +11,29 @@ namespace {
 bool hasNegative(const int edges[4])
 {
     return std::any_of(edges, edges + 4, [](int width) { return width < 0; });
+}
+
+/**
+ * The painter's font, made smaller where the text's widest line would not fit
+ * the cell with a little room to its sides: a printed caption must stay whole
+ * in every language and on every printer, and the cell clips what overflows.
+ */
+QFont fittingFont(const QPainter *painter, const QString &text, double cellWidth)
+{
+    const QFont font = painter->font();
+    const QFontMetricsF metrics(font, painter->device());
+    double widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const double room = cellWidth - metrics.averageCharWidth() / 2;
+    if (widest <= room || room <= 0)
+        return font;
+    QFont smaller(font);
+    if (font.pointSizeF() > 0)
+        smaller.setPointSizeF(font.pointSizeF() * room / widest);
+    else
+        smaller.setPixelSize(std::max(1, int(font.pixelSize() * room / widest)));
+    return smaller;
 }
 
 } // namespace
@@ -75,7 +99,12 @@ void PrintGrid::drawCell(
 
     if (fill.style() != Qt::NoBrush)
         m_painter->fillRect(cell, fill);
-    m_painter->drawText(cell, alignment, text);
+    if (!text.isEmpty() && !(alignment & Qt::TextWordWrap)) {
+        const QFont font = m_painter->font();
+        m_painter->setFont(fittingFont(m_painter, text, width));
+        m_painter->drawText(cell, alignment, text);
+        m_painter->setFont(font);
+    }
     if (cellRect)
         *cellRect = cell;
     drawBorders(cell, hasNegative(edges) ? m_defaultEdges : edges);

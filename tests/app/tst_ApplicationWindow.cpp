@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "db/MessageSeam.h"
 
+#include <QAbstractButton>
 #include <QPixmap>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "editors/ComboBoxDelegateTable.h"
 #include "helper_EditorFixture.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
 

@@ -8,6 +8,7 @@
 #include "widgets/PreviewPrinter.h"
 #include "widgets/PrintPreview.h"
 
+#include <QAction>
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>

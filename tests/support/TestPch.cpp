@@ -1,1 +1,0 @@
-// The object that carries the tests' precompiled header; it holds no code.
