@@ -4,6 +4,7 @@
 
 #include "editors/NationSelector.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 
 namespace {

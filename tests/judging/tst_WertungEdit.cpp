@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QTextDocument>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>

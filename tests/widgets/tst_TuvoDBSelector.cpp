@@ -3,6 +3,7 @@
 #include "widgets/TuvoComboBox.h"
 #include "widgets/TuvoDBSelector.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
