@@ -13,10 +13,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QTextDocument>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <memory>
