@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -108,10 +109,14 @@ int openEditors(const char *className)
 
 void closeEditors()
 {
+    // An editor takes its own windows with it: guard every pointer before the first delete.
+    QList<QPointer<QWidget>> editors;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (qobject_cast<ACSheetEdit *>(widget))
-            delete widget;
+            editors.append(widget);
     }
+    for (const QPointer<QWidget> &editor : editors)
+        delete editor.data();
 }
 
 /** Stores the music file of the athlete or team that the team selector shows as teamText. */
