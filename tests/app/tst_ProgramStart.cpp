@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "app/ProgramStart.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -116,6 +118,8 @@ private slots:
     void laterCopyHandsOverItsFilesAndEnds();
     void socketLeftByACrashDoesNotStopTheNextCopy();
     void logAndSocketArePrivate();
+    void filesOfTheCommandLineAreImportedOnce();
+    void inputMethodOnlyWhenInstalled();
 };
 
 void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
@@ -196,6 +200,35 @@ void TestProgramStart::logAndSocketArePrivate()
     QVERIFY(log.isFile());
     QCOMPARE(int(log.permissions() & others), 0);
     QVERIFY(log.size() > 0);
+}
+
+void TestProgramStart::filesOfTheCommandLineAreImportedOnce()
+{
+    Session session;
+    QVERIFY(session.ok);
+    auto first = session.start({ QStringLiteral("c.xml"), QStringLiteral("d.xml"), QStringLiteral("c.xml") });
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForServer(session, *first));
+    QVERIFY(endGracefully(*first));
+    const QByteArray log = readAll(session.log());
+    QCOMPARE(linesWith(log, "import request: \"c.xml\""), 1);
+    QCOMPARE(linesWith(log, "import request: \"d.xml\""), 1);
+    QVERIFY(log.indexOf("\"c.xml\"") < log.indexOf("\"d.xml\""));
+}
+
+void TestProgramStart::inputMethodOnlyWhenInstalled()
+{
+    QVERIFY(!inputMethodInstalled("vkim"));
+    // A plug-in of that name where Qt looks for input methods.
+    QTemporaryDir plugins;
+    QVERIFY(QDir().mkpath(plugins.filePath(QStringLiteral("platforminputcontexts"))));
+    QFile plugin(plugins.filePath(QStringLiteral("platforminputcontexts/libvkimplatforminputcontextplugin.so")));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.close();
+    QCoreApplication::addLibraryPath(plugins.path());
+    QVERIFY(inputMethodInstalled("vkim"));
+    QVERIFY(!inputMethodInstalled("other"));
+    QCoreApplication::removeLibraryPath(plugins.path());
 }
 
 ZELMO_TEST_MAIN(TestProgramStart)
