@@ -87,8 +87,8 @@ void migrate(const QString &target, const QString &fileName, const QString &oldP
     // program folder in the user's virtual store.
     if (folder.contains(QLatin1String("C:/program"), Qt::CaseInsensitive) && version > 127) {
         const int slash = folder.indexOf(QLatin1Char('/'));
-        const QString candidate = PlatformFolders::localAppData() + QStringLiteral("/VirtualStore")
-            + folder.mid(slash) + QLatin1Char('/') + fileName;
+        const QString candidate = PlatformFolders::localAppData() + QStringLiteral("/VirtualStore") + folder.mid(slash)
+            + QLatin1Char('/') + fileName;
         const QFileInfo info(candidate);
         if (info.exists() && info.size() > smallestDatabase)
             source = candidate;
@@ -108,8 +108,8 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
         MessageRequest request;
         request.icon = QMessageBox::Information;
         request.title = QCoreApplication::applicationName();
-        request.text = tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'")
-                           .arg(alternative.toHtmlEscaped());
+        request.text
+            = tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped());
         request.format = Qt::RichText;
         MessageSeam::show(request);
         return alternative;

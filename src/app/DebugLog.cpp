@@ -87,7 +87,8 @@ QString debugLogFolder()
 QString openDebugLog()
 {
     LogState &log = state();
-    const QString path = debugLogFolder() + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1String(".log");
+    const QString path
+        = debugLogFolder() + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1String(".log");
     std::printf("open debugfile: %s\n", path.toLatin1().constData());
     std::fflush(stdout);
     {

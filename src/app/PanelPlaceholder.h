@@ -27,6 +27,8 @@ public:
         auto *label = new QLabel(QStringLiteral("(training panel not built yet)"), this);
         label->setAlignment(Qt::AlignCenter);
         layout->addWidget(label);
+        // About the room the panel takes, so the window opens at its size.
+        setMinimumSize(860, 560);
     }
 
 public slots:

@@ -105,8 +105,8 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
     window = new TrainerWindow;
     window->show();
     closeWindowsOnSignals(window);
-    QObject::connect(&guard, &SingleInstance::gotRequest, window, &TrainerWindow::processImportRequest,
-        Qt::QueuedConnection);
+    QObject::connect(
+        &guard, &SingleInstance::gotRequest, window, &TrainerWindow::processImportRequest, Qt::QueuedConnection);
     if (hooks.windowShown)
         hooks.windowShown(window);
 

@@ -27,10 +27,10 @@ QStringList requestOf(const QStringList &arguments)
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString &key) : SingleInstance(key, QCoreApplication::arguments()) { }
+SingleInstance::SingleInstance(const QString &key) : SingleInstance(key, QCoreApplication::arguments())
+{ }
 
-SingleInstance::SingleInstance(const QString &key, const QStringList &arguments)
-    : m_Key(key), m_Arguments(arguments)
+SingleInstance::SingleInstance(const QString &key, const QStringList &arguments) : m_Key(key), m_Arguments(arguments)
 {
     decide();
 }

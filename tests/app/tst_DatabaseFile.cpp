@@ -53,8 +53,7 @@ class Window : public ApplicationWindow
     Q_OBJECT
 public:
     Window() : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", false)
-    {
-    }
+    { }
     void setDBName(const QString &name) { m_DBName = name; }
     QAction *addVirtualStoreAction()
     {

@@ -134,8 +134,8 @@ void TestDebugLog::nextStartReplacesTheFile()
 void TestDebugLog::symbolicLinkIsNotFollowed()
 {
     ManualTime time;
-    const QString path = debugLogFolder() + QStringLiteral("/") + QCoreApplication::applicationName()
-        + QStringLiteral(".log");
+    const QString path
+        = debugLogFolder() + QStringLiteral("/") + QCoreApplication::applicationName() + QStringLiteral(".log");
     QTemporaryDir elsewhere;
     const QString target = elsewhere.filePath(QStringLiteral("planted.txt"));
     {
@@ -157,8 +157,8 @@ void TestDebugLog::unopenableFileDropsMessages()
 {
     ManualTime time;
     // A folder in the log's place that cannot be removed: nothing is written, nothing fails.
-    const QString path = debugLogFolder() + QStringLiteral("/") + QCoreApplication::applicationName()
-        + QStringLiteral(".log");
+    const QString path
+        = debugLogFolder() + QStringLiteral("/") + QCoreApplication::applicationName() + QStringLiteral(".log");
     QFile::remove(path);
     QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
     openDebugLog();

@@ -83,11 +83,11 @@ bool waitForServer(const Session &session, QProcess &first)
 bool endGracefully(QProcess &process)
 {
     process.terminate();
-    const bool ended = process.waitForFinished(startMs) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    const bool ended
+        = process.waitForFinished(startMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ended) {
-        qWarning("the program did not end well (status %d, code %d): %s", int(process.exitStatus()),
-            process.exitCode(), process.readAllStandardError().right(2000).constData());
+        qWarning("the program did not end well (status %d, code %d): %s", int(process.exitStatus()), process.exitCode(),
+            process.readAllStandardError().right(2000).constData());
     }
     return ended;
 }
@@ -144,8 +144,8 @@ void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
         "the first copy names its log");
     QCOMPARE(linesWith(log, "import request: \"a.xml\""), 1);
     QCOMPARE(linesWith(log, "import request: \"b.xml\""), 1);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d Debug import request"),
-        QRegularExpression::MultilineOption)
+    QVERIFY(QRegularExpression(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d Debug import request"), QRegularExpression::MultilineOption)
                 .match(QString::fromLocal8Bit(log))
                 .hasMatch());
 }

@@ -80,8 +80,9 @@ void TestSingleInstance::socketIsTheUsersOwn()
     const QFileInfo socket(SingleInstance::serverName(key));
     QVERIFY(socket.exists());
     // Neither the group nor others may connect.
-    QCOMPARE(int(socket.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                     | QFileDevice::WriteOther)),
+    QCOMPARE(
+        int(socket.permissions()
+            & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)),
         0);
     QCOMPARE(QFileInfo(runtime).permissions() & 0x0FFF,
         QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
@@ -132,7 +133,8 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.defaultButton, QMessageBox::No);
-    QVERIFY(box.text.startsWith(QStringLiteral("Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b>").arg(key)));
+    QVERIFY(
+        box.text.startsWith(QStringLiteral("Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b>").arg(key)));
     QVERIFY(box.text.contains(QStringLiteral("<b>trotzdem (noch einmal) starten</b>?")));
     // A copy let through serves nobody: a third copy still reaches the first.
     QVERIFY(!second.isServer());
@@ -144,7 +146,12 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
 void TestSingleInstance::wireFormatIsCountAndStrings()
 {
     const QByteArray bytes = SingleInstance::encodeRequest({ QStringLiteral("a"), QStringLiteral("\u00e4b") });
-    QCOMPARE(bytes.toHex(), QByteArray("00000002" "00000002" "0061" "00000004" "00e40062"));
+    QCOMPARE(bytes.toHex(),
+        QByteArray("00000002"
+                   "00000002"
+                   "0061"
+                   "00000004"
+                   "00e40062"));
     QCOMPARE(SingleInstance::decodeRequest(bytes), QStringList({ "a", QString::fromUtf8("\u00e4b") }));
     QCOMPARE(SingleInstance::decodeRequest(QByteArray::fromHex("00000000")), QStringList());
     // A null string (length all ones) is one entry.
