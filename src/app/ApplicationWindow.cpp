@@ -374,7 +374,7 @@ void ApplicationWindow::chooseLang()
 
 void ApplicationWindow::signal_handler(int fd)
 {
-    // No notifier is set up for this path; a byte on the descriptor asks to quit.
+    // The start function's notifier calls this when a termination signal wrote its byte.
     char byte = 0;
     if (fd >= 0 && ::read(fd, &byte, sizeof byte) == 1)
         QApplication::closeAllWindows();

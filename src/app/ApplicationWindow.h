@@ -63,6 +63,10 @@ public slots:
     /** Closes all windows on a byte from the descriptor fd (a shutdown request). */
     void signal_handler(int fd);
     void chooseLang();
+    /** Copies the data file to a file the user names; true also when the user cancels. */
+    bool saveAs();
+    /** Asks whether to switch the Windows file-access fix and stores the answer for the next start. */
+    void toggleVirtualStore();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -89,6 +93,8 @@ protected:
     QAction *m_AboutAction = nullptr;
     /** Full path of the edition's data file; empty until the edition sets it. */
     QString m_DBName;
+    /** The menu entry of the Windows file-access fix; null in editions without it. */
+    QAction *m_VirtualStoreAction = nullptr;
     QActionGroup *m_NameFormatGroup = nullptr;
     QActionGroup *m_DezimalGroup = nullptr;
     LanguageDialog *m_LanguageDialog = nullptr;

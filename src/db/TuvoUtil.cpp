@@ -369,11 +369,19 @@ void ensureSuffix(QString &fileName, const QString &suffix)
     fileName += QLatin1Char('.') + suffix;
 }
 
-bool copyFile(const QString &source, const QString &target)
+bool copyFile(const QString &source, const QString &target, QString *errorText)
 {
-    const QFileInfo sourceInfo(source);
-    if (!sourceInfo.exists())
+    const auto fail = [errorText](const QString &reason) {
+        if (errorText)
+            *errorText = reason;
         return false;
+    };
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.exists()) {
+        QFile missing(source);
+        missing.open(QIODevice::ReadOnly);
+        return fail(missing.errorString());
+    }
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && sourceInfo.canonicalFilePath() == targetInfo.canonicalFilePath())
         return true;
@@ -382,27 +390,30 @@ bool copyFile(const QString &source, const QString &target)
     // over it only when complete, so a failed copy never costs the old target.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return fail(in.errorString());
     QSaveFile out(target);
     out.setDirectWriteFallback(false);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return fail(out.errorString());
     char buffer[64 * 1024];
+    QString reason;
     for (;;) {
         const qint64 read = in.read(buffer, sizeof buffer);
         if (read < 0) {
+            reason = in.errorString();
             out.cancelWriting();
             break;
         }
         if (read == 0)
             break;
         if (out.write(buffer, read) != read) {
+            reason = out.errorString();
             out.cancelWriting();
             break;
         }
     }
     if (!out.commit())
-        return false;
+        return fail(reason.isEmpty() ? out.errorString() : reason);
     QFile::setPermissions(target, in.permissions());
     return true;
 }

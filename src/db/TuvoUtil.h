@@ -82,7 +82,10 @@ int findMostSimilar(const QStringList &list, const QString &text, double *score 
 void showMessage(const QString &text, int icon = 1, Qt::TextFormat format = Qt::AutoText);
 
 void ensureSuffix(QString &fileName, const QString &suffix);
-/** Copies source onto target without ever losing the old target on failure. */
-bool copyFile(const QString &source, const QString &target);
+/**
+ * Copies source onto target without ever losing the old target on failure;
+ * on failure errorText (when given) receives the reason as the file layer gives it.
+ */
+bool copyFile(const QString &source, const QString &target, QString *errorText = nullptr);
 
 #endif

@@ -25,8 +25,8 @@ void acceptTouch(QWidget *widget)
 
 TuvoTouchArea::TuvoTouchArea(QWidget *parent) : QScrollArea(parent)
 {
-    if (parent) {
-        // A parent that already has a layout keeps it; this one then stays without effect.
+    if (parent && !parent->layout()) {
+        // A parent that already has a layout (a main window has its own) keeps it.
         auto *layout = new QVBoxLayout(parent);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(this);

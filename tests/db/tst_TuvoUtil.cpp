@@ -451,8 +451,10 @@ void TestTuvoUtil::copyFileCopies()
     const QString target = dir.filePath(QStringLiteral("b.ldb"));
     QVERIFY(writeFile(source, "new content"));
 
-    QVERIFY(!copyFile(dir.filePath(QStringLiteral("missing")), target));
+    QString reason;
+    QVERIFY(!copyFile(dir.filePath(QStringLiteral("missing")), target, &reason));
     QVERIFY(!QFile::exists(target));
+    QVERIFY2(reason.contains(QLatin1String("No such file")), qPrintable(reason));
 
     QVERIFY(copyFile(source, target));
     QCOMPARE(readFile(target), QByteArray("new content"));
@@ -487,9 +489,12 @@ void TestTuvoUtil::failedCopyKeepsTarget()
     const QString source = dir.filePath(QStringLiteral("folder"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
 
-    QVERIFY(!copyFile(source, target));
+    QString reason;
+    QVERIFY(!copyFile(source, target, &reason));
     QCOMPARE(readFile(target), QByteArray("old content"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({ "b.ldb" }));
+    // The reason is the file layer's text, not an empty one.
+    QVERIFY(!reason.isEmpty());
 }
 
 ZELMO_TEST_MAIN(TestTuvoUtil)

@@ -7,8 +7,8 @@
 
 /**
  * A temporary home and settings scope for one test run: HOME, the XDG folders
- * and the Qt settings paths point into a temporary folder, and QStandardPaths
- * runs in test mode. Nothing a test writes reaches the user's real files.
+ * (the runtime folder private to the user) and the Qt settings paths point
+ * into a temporary folder, and QStandardPaths runs in test mode. Nothing a test writes reaches the user's real files.
  */
 class TestEnvironment
 {

@@ -1,0 +1,191 @@
+#include "app/DatabaseFile.h"
+
+#include "app/AppLog.h"
+#include "app/BuildSettings.h"
+#include "app/PlatformFolders.h"
+#include "db/MessageSeam.h"
+#include "db/TimeSource.h"
+#include "db/TuvoDB.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ApplicationWindow", text);
+}
+
+/** Copies below this size hold no data file of ours. */
+const qint64 smallestDatabase = 2048;
+
+QString windowTitleOf(QWidget *window)
+{
+    return window ? window->windowTitle() : QCoreApplication::applicationName();
+}
+
+void tellMigrationFailed(const QString &source)
+{
+    const QString mail = QStringLiteral("mailto:%1?subject=Windows Migration&body=alte Installation:%2")
+                             .arg(QStringLiteral(ZELMO_SUPPORT_MAIL), source);
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = QStringLiteral("Windows Migration");
+    request.text = tr("Bei der <b> Übernahme </b>der Daten Ihrer bisherigen Installation ist ein <b>Problem</b> "
+                      "aufgetreten!<br>Die Daten konnten nicht von: <b>'%1'</b> übernommen werden.<p>Bitte setzen Sie "
+                      "sich mit dem Hersteller in Verbindung ")
+                       .arg(source.toHtmlEscaped())
+        + QStringLiteral("<a href=\"%1\">%2</a>")
+              .arg(QString::fromUtf8(QUrl(mail).toEncoded()).toHtmlEscaped(),
+                  QStringLiteral(ZELMO_SUPPORT_MAIL).toHtmlEscaped());
+    request.format = Qt::RichText;
+    MessageSeam::show(request);
+}
+
+/** The first line of the old-path file (Latin-1, up to a line end or NUL); the file is renamed so this runs once. */
+QString takeOldFolder(const QString &oldPathFile)
+{
+    QFile file(oldPathFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray line = file.readLine(4096);
+    file.close();
+    const QString done = oldPathFile + QStringLiteral(".txt");
+    QFile::remove(done);
+    QFile::rename(oldPathFile, done);
+
+    const int zero = line.indexOf('\0');
+    if (zero >= 0)
+        line.truncate(zero);
+    QString folder = QString::fromLatin1(line);
+    folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    folder.remove(QLatin1Char('\n'));
+    // Written on Windows, the line may end in a carriage return too.
+    folder.remove(QLatin1Char('\r'));
+    return folder;
+}
+
+void migrate(const QString &target, const QString &fileName, const QString &oldPathName)
+{
+    const QString oldPathFile = QDir::homePath() + QStringLiteral("/Kunstrad/update/oldPath_") + oldPathName;
+    if (!QFileInfo::exists(oldPathFile))
+        return;
+    const QString folder = takeOldFolder(oldPathFile);
+    if (folder.isEmpty())
+        return;
+    const int version = PlatformFolders::windowsVersion();
+    qCDebug(zelmoApp) << "Windows version:" << version;
+
+    QString source = folder + QLatin1Char('/') + fileName;
+    // From Vista on, Windows kept what an old installation wrote into its
+    // program folder in the user's virtual store.
+    if (folder.contains(QLatin1String("C:/program"), Qt::CaseInsensitive) && version > 127) {
+        const int slash = folder.indexOf(QLatin1Char('/'));
+        const QString candidate = PlatformFolders::localAppData() + QStringLiteral("/VirtualStore") + folder.mid(slash)
+            + QLatin1Char('/') + fileName;
+        const QFileInfo info(candidate);
+        if (info.exists() && info.size() > smallestDatabase)
+            source = candidate;
+    }
+    const QFileInfo info(source);
+    if (info.exists() && info.isFile() && info.size() >= smallestDatabase && QFile::copy(source, target))
+        return;
+    tellMigrationFailed(source);
+}
+
+} // namespace
+
+QString getFullDBName(const char *fileName, const QString &oldPathName)
+{
+    const QString alternative = QSettings().value(QStringLiteral("ALTERNATIVE_DB")).toString();
+    if (!alternative.isEmpty()) {
+        MessageRequest request;
+        request.icon = QMessageBox::Information;
+        request.title = QCoreApplication::applicationName();
+        request.text
+            = tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped());
+        request.format = Qt::RichText;
+        MessageSeam::show(request);
+        return alternative;
+    }
+
+    qCDebug(zelmoApp) << "getFullDBName for package" << QCoreApplication::applicationName();
+    const QString folder = PlatformFolders::localAppData() + QStringLiteral("/ViLo_Zelmo/databases/");
+    QDir().mkpath(folder);
+    const QString name = QString::fromUtf8(fileName);
+    const QString path = folder + name;
+    if (QFileInfo::exists(path))
+        return path;
+    migrate(path, name, oldPathName);
+    return path;
+}
+
+QString asideName(const QString &fileName)
+{
+    const QString stamp = TimeSource::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString name = QStringLiteral("%1.%2.bad").arg(fileName, stamp);
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = QStringLiteral("%1.%2-%3.bad").arg(fileName, stamp).arg(n);
+    return name;
+}
+
+bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
+{
+    const QString fileName = database->fileName();
+    MessageRequest request;
+    request.title = windowTitleOf(window);
+    request.format = Qt::RichText;
+    if (database->isOpen()) {
+        if (!database->isReadProtected() && !database->isWriteProtected())
+            return true;
+        if (database->hasReadPassword() || database->hasWritePassword()) {
+            request.text = tr("Die Datenbank ist <b>Passwort geschützt und kann nicht bearbeitet werden!</b> Sie "
+                              "können lediglich die vorliegenden Daten ausdrucken!<br><br>");
+        } else {
+            request.text = tr("Die Datenbank ist <b>schreibgeschützt und kann nicht bearbeitet werden!</b> Sie "
+                              "können lediglich die vorliegenden Daten ausdrucken!<br><br>Um arbeiten zu können, "
+                              "müssen Sie der Datei '<b>%1</b>' Schreibrechte geben, oder das Programm mit dem "
+                              "richtigen Benutzer starten.")
+                               .arg(fileName.toHtmlEscaped());
+        }
+        request.icon = QMessageBox::Warning;
+        MessageSeam::show(request, window);
+        return false;
+    }
+
+    qCDebug(zelmoApp) << "invalid Database: " << fileName;
+    database->close();
+    const QFileInfo info(fileName);
+    if (info.exists() || info.isSymLink()) {
+        // The file may hold the only copy of a club's data: keep it beside the
+        // new one and say where it went.
+        const QString aside = asideName(fileName);
+        MessageRequest moved = request;
+        moved.icon = QMessageBox::Warning;
+        if (QFile::rename(fileName, aside)) {
+            moved.text = tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
+                            "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
+                             .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped());
+            MessageSeam::show(moved, window);
+        } else {
+            qCWarning(zelmoApp) << "could not move" << fileName << "aside";
+        }
+    }
+    if (database->open(fileName, false))
+        return true;
+    request.icon = QMessageBox::Critical;
+    request.text = tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "
+                      "<ul><li> es existiert eine <b>fehlerhafte Datei</b> </li><li> der Name enthält <b>Umlaute oder "
+                      "Sonderzeichen</b> (z.B. Benutzername)</li><li> das <b>Verzeichnis</b> ist "
+                      "<b>schreibgeschützt</b>.</li></ul>Korrigieren sie die Berechtigungen im Dateisystem, oder "
+                      "starten das Programm mit dem richtigen Benutzer.")
+                       .arg(fileName.toHtmlEscaped());
+    MessageSeam::show(request, window);
+    return false;
+}

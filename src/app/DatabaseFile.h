@@ -1,0 +1,33 @@
+#ifndef DATABASEFILE_H
+#define DATABASEFILE_H
+
+#include <QString>
+
+class QWidget;
+class TuvoDB;
+
+/**
+ * Where an edition's data file lives, and whether it can be worked on.
+ *
+ * The file is the one the user chose in the settings ("ALTERNATIVE_DB"), or
+ * the edition's file in "ViLo_Zelmo/databases" of the user's local
+ * application data; when that file is missing, the file of an old Windows
+ * installation named in "~/Kunstrad/update/oldPath_<name>" is copied there
+ * once.
+ */
+
+/** Full path of the edition's data file; may copy an old installation's file there. */
+QString getFullDBName(const char *fileName, const QString &oldPathName = QStringLiteral("Zelmo Tronvelt.txt"));
+
+/**
+ * Checks the data file right after the edition tried to open it: true when it
+ * is open and may be edited. A protected file stays open for showing and
+ * printing, with a warning. A file that is no data file of the edition is moved
+ * aside in its folder (never deleted) and a new one is made in its place.
+ */
+bool checkDatabaseAccess(QWidget *window, TuvoDB *database);
+
+/** The name a file is moved aside to: "<name>.<yyyyMMdd-hhmmss>.bad", with a number when that is taken. */
+QString asideName(const QString &fileName);
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef PROGRAMSTART_H
+#define PROGRAMSTART_H
+
+#include <functional>
+
+class TrainerWindow;
+
+/** What a caller of the start function may add to a run (a benchmark quits once the window is up). */
+struct StartHooks
+{
+    /** Called once the main window has been built and shown, before the event loop runs. */
+    std::function<void(TrainerWindow *)> windowShown;
+};
+
+/**
+ * The whole run of the program: input method, application object,
+ * single-instance guard, program folder as working directory, debug log, main
+ * window, event loop, then the hand-over to a downloaded installer. Returns
+ * the exit code: 1 when this copy is refused (another one runs), else 0.
+ */
+int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
+
+/** Hands the boxes of the network library to the program's message seam, so tests and logs see them alike. */
+void routeNetworkBoxes();
+
+/** Whether an input-method plug-in of that name is installed where Qt looks for plug-ins. */
+bool inputMethodInstalled(const char *name);
+
+#endif

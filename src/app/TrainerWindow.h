@@ -1,0 +1,48 @@
+#ifndef TRAINERWINDOW_H
+#define TRAINERWINDOW_H
+
+#include "app/ApplicationWindow.h"
+#include "competition/WertungListeDB.h"
+
+#include <QStringList>
+
+class HttpUpdateChecker;
+class QTimer;
+
+/**
+ * The main window of the training edition: owns the data file for the whole
+ * run, shows the training panel, adds the entry-list import, the key-map
+ * choice and the update check to the menus, imports the files named on the
+ * command line or handed over by a second copy of the program, and starts the
+ * first automatic update check three seconds after it was built.
+ */
+class TrainerWindow : public ApplicationWindow
+{
+    Q_OBJECT
+
+public:
+    TrainerWindow();
+    ~TrainerWindow() override;
+
+    WertungListeDB &database() { return m_DB; }
+    HttpUpdateChecker *updateChecker() const { return m_UpdateChecker; }
+    QString databaseName() const { return m_DBName; }
+
+public slots:
+    /** Brings the window to the front and imports every file of the request. */
+    void processImportRequest(QStringList request);
+    void languageChanged() override;
+    void about() override;
+    /** One interactive entry-list import. */
+    void Import();
+
+private:
+    void openDatabase();
+    void buildMenus();
+
+    WertungListeDB m_DB;
+    HttpUpdateChecker *m_UpdateChecker = nullptr;
+    QTimer *m_UpdateTimer = nullptr;
+};
+
+#endif

@@ -1,0 +1,421 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "ManualTime.h"
+#include "SqlFailures.h"
+#include "app/ApplicationWindow.h"
+#include "app/DatabaseFile.h"
+#include "app/PlatformFolders.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+const QString standardFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/");
+}
+
+const QString oldPathFile()
+{
+    return QDir::homePath() + QStringLiteral("/Kunstrad/update/oldPath_Zelmo Tronvelt.txt");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/** A file of n bytes whose content says where it came from. */
+QByteArray content(const char *origin, int n)
+{
+    QByteArray bytes(origin);
+    bytes.append(QByteArray(n - bytes.size(), 'x'));
+    return bytes;
+}
+
+/** The main-window base with the fields an edition sets. */
+class Window : public ApplicationWindow
+{
+    Q_OBJECT
+public:
+    Window() : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", false)
+    { }
+    void setDBName(const QString &name) { m_DBName = name; }
+    QAction *addVirtualStoreAction()
+    {
+        m_VirtualStoreAction = new QAction(this);
+        m_VirtualStoreAction->setCheckable(true);
+        return m_VirtualStoreAction;
+    }
+};
+
+} // namespace
+
+class TestDatabaseFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void alternativeFileIsUsedWithANotice();
+    void standardFileIsMadeInTheUsersDataFolder();
+    void migrationCopiesTheOldFileOnce_data();
+    void migrationCopiesTheOldFileOnce();
+    void existingStandardFileIsNeverMigratedOver();
+    void emptyOldPathFileMigratesNothing();
+    void writableFileMayBeEdited();
+    void protectedFileIsShownReadOnly_data();
+    void protectedFileIsShownReadOnly();
+    void unusableFileIsMovedAsideAndReplaced_data();
+    void unusableFileIsMovedAsideAndReplaced();
+    void fileThatCannotBeMadeIsReported();
+    void backupCopiesTheDataFile();
+    void backupWithoutNameOrChoice();
+    void failedBackupShowsTheReason();
+    void virtualStoreSwitchIsAskedAndStored();
+};
+
+void TestDatabaseFile::init()
+{
+    QSettings().remove(QStringLiteral("ALTERNATIVE_DB"));
+    QDir(standardFolder()).removeRecursively();
+    QDir(QDir::homePath() + QStringLiteral("/Kunstrad")).removeRecursively();
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/VirtualStore"))
+        .removeRecursively();
+    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+    PlatformFolders::setWindowsVersion(0x90);
+}
+
+void TestDatabaseFile::cleanup()
+{
+    PlatformFolders::setWindowsVersion(-1);
+}
+
+void TestDatabaseFile::alternativeFileIsUsedWithANotice()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("elsewhere/<club>.ldb"));
+    QSettings().setValue(QStringLiteral("ALTERNATIVE_DB"), path);
+    RecordingResponder boxes;
+    QCOMPARE(getFullDBName("ZelmoTraining.ldb"), path);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().title, QStringLiteral("ZelmoTronvelt"));
+    QCOMPARE(boxes.last().text,
+        QStringLiteral("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(path.toHtmlEscaped()));
+    QVERIFY(!QFileInfo::exists(standardFolder()));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
+}
+
+void TestDatabaseFile::standardFileIsMadeInTheUsersDataFolder()
+{
+    RecordingResponder boxes;
+    QCOMPARE(getFullDBName("ZelmoTraining.ldb"), standardFolder() + QStringLiteral("ZelmoTraining.ldb"));
+    QVERIFY(QFileInfo(standardFolder()).isDir());
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDatabaseFile::migrationCopiesTheOldFileOnce_data()
+{
+    QTest::addColumn<int>("windowsVersion");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("storeSize");
+    QTest::addColumn<QByteArray>("copied");
+    QTest::addColumn<bool>("warned");
+    // The old folder is "C:\Program Files\Zelmo".
+    QTest::newRow("old file of 2048 bytes") << 0 << 2048 << 0 << QByteArray("old") << false;
+    QTest::newRow("old file of 2047 bytes") << 0 << 2047 << 0 << QByteArray() << true;
+    QTest::newRow("no old file") << 0 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("Windows 7, store of 4096 bytes") << 0x90 << 3000 << 4096 << QByteArray("store") << false;
+    QTest::newRow("Windows 7, store of 2048 bytes") << 0x90 << 3000 << 2048 << QByteArray("old") << false;
+    QTest::newRow("Windows XP, store not looked at") << 0x30 << 3000 << 4096 << QByteArray("old") << false;
+    QTest::newRow("off Windows, store not looked at") << 0 << 3000 << 4096 << QByteArray("old") << false;
+}
+
+void TestDatabaseFile::migrationCopiesTheOldFileOnce()
+{
+    QFETCH(int, windowsVersion);
+    QFETCH(int, oldSize);
+    QFETCH(int, storeSize);
+    QFETCH(QByteArray, copied);
+    QFETCH(bool, warned);
+    PlatformFolders::setWindowsVersion(windowsVersion);
+
+    // The old installation's folder, written as Windows writes it; here it lies under the temporary home.
+    QTemporaryDir root;
+    const QString oldFolder = root.path() + QStringLiteral("/C:/Program Files/Zelmo");
+    QString line = oldFolder;
+    line.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    QVERIFY(writeBytes(oldPathFile(), line.toLatin1() + "\r\n"));
+    if (oldSize > 0)
+        QVERIFY(writeBytes(oldFolder + QStringLiteral("/ZelmoTraining.ldb"), content("old", oldSize)));
+    const QString store = PlatformFolders::localAppData() + QStringLiteral("/VirtualStore")
+        + oldFolder.mid(oldFolder.indexOf(QLatin1Char('/'))) + QStringLiteral("/ZelmoTraining.ldb");
+    if (storeSize > 0)
+        QVERIFY(writeBytes(store, content("store", storeSize)));
+
+    RecordingResponder boxes;
+    const QString path = getFullDBName("ZelmoTraining.ldb");
+    QCOMPARE(path, standardFolder() + QStringLiteral("ZelmoTraining.ldb"));
+    if (copied.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path));
+    } else {
+        QVERIFY(readBytes(path).startsWith(copied));
+        QCOMPARE(QFileInfo(path).size(), qint64(copied == "store" ? storeSize : oldSize));
+    }
+    QCOMPARE(boxes.count(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(boxes.last().title, QStringLiteral("Windows Migration"));
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY(boxes.last().text.contains(QStringLiteral("<b>'%1/ZelmoTraining.ldb'</b>").arg(oldFolder)));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("mailto:")));
+    }
+    // The old-path file is renamed, so a second start migrates nothing.
+    QVERIFY(!QFileInfo::exists(oldPathFile()));
+    QVERIFY(QFileInfo::exists(oldPathFile() + QStringLiteral(".txt")));
+    QFile::remove(path);
+    boxes.clear();
+    QCOMPARE(getFullDBName("ZelmoTraining.ldb"), path);
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDatabaseFile::existingStandardFileIsNeverMigratedOver()
+{
+    QTemporaryDir root;
+    QVERIFY(writeBytes(oldPathFile(), root.path().toLatin1()));
+    QVERIFY(writeBytes(root.filePath(QStringLiteral("ZelmoTraining.ldb")), content("old", 4096)));
+    QVERIFY(writeBytes(standardFolder() + QStringLiteral("ZelmoTraining.ldb"), content("mine", 3000)));
+    RecordingResponder boxes;
+    const QString path = getFullDBName("ZelmoTraining.ldb");
+    QVERIFY(readBytes(path).startsWith("mine"));
+    QVERIFY(QFileInfo::exists(oldPathFile()));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDatabaseFile::emptyOldPathFileMigratesNothing()
+{
+    QVERIFY(writeBytes(oldPathFile(), QByteArray("\n")));
+    RecordingResponder boxes;
+    const QString path = getFullDBName("ZelmoTraining.ldb");
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(QFileInfo::exists(oldPathFile() + QStringLiteral(".txt")));
+}
+
+void TestDatabaseFile::writableFileMayBeEdited()
+{
+    DataFile file;
+    QVERIFY(file.opened);
+    RecordingResponder boxes;
+    QVERIFY(checkDatabaseAccess(nullptr, &file.db));
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDatabaseFile::protectedFileIsShownReadOnly_data()
+{
+    QTest::addColumn<bool>("password");
+    QTest::newRow("write password") << true;
+    QTest::newRow("opened read-only") << false;
+}
+
+void TestDatabaseFile::protectedFileIsShownReadOnly()
+{
+    QFETCH(bool, password);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("club.ldb"));
+    {
+        DataFile file(path);
+        QVERIFY(file.opened);
+        if (password)
+            QVERIFY(file.db.exec("UPDATE Descriptor SET wrPasswd = 'secret';"));
+    }
+    WertungListeDB db;
+    QVERIFY(db.open(path, !password));
+    Window window;
+    window.setWindowTitle(QStringLiteral("Zelmo window"));
+    RecordingResponder boxes;
+    QVERIFY(!checkDatabaseAccess(&window, &db));
+    QVERIFY(db.isOpen());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo window"));
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    if (password) {
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("Die Datenbank ist <b>Passwort geschützt und kann nicht bearbeitet werden!</b>")));
+    } else {
+        QVERIFY(boxes.last().text.startsWith(
+            QStringLiteral("Die Datenbank ist <b>schreibgeschützt und kann nicht bearbeitet werden!</b>")));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("der Datei '<b>%1</b>' Schreibrechte").arg(path)));
+    }
+}
+
+void TestDatabaseFile::unusableFileIsMovedAsideAndReplaced_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("damaged") << content("garbage that is no SQLite file", 4096);
+    QTest::newRow("text") << QByteArray("name;club\nAnna;RV\n");
+}
+
+void TestDatabaseFile::unusableFileIsMovedAsideAndReplaced()
+{
+    QFETCH(QByteArray, bytes);
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    QVERIFY(writeBytes(path, bytes));
+    WertungListeDB db;
+    {
+        // The open's own box (file and reason), then the window's check.
+        RecordingResponder openBoxes;
+        announceSqlFailures();
+        QVERIFY(!db.open(path));
+        QVERIFY(!db.isOpen());
+    }
+    RecordingResponder boxes;
+    QVERIFY(checkDatabaseAccess(nullptr, &db));
+    QVERIFY(db.isOpen());
+    QVERIFY(!db.isWriteProtected());
+    const QString aside = path + QStringLiteral(".20261214-150405.bad");
+    QCOMPARE(readBytes(aside), bytes);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.contains(aside));
+    // A new data file of the edition in its place.
+    QCOMPARE(db.getMagic(), db.expectedMagic());
+    QVERIFY(QFileInfo(path).size() > 0);
+    QVERIFY(readBytes(path) != bytes);
+
+    // Moved aside again in the same second: a name of its own, nothing lost.
+    db.close();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(writeBytes(path, bytes));
+    QCOMPARE(asideName(path), path + QStringLiteral(".20261214-150405-2.bad"));
+}
+
+void TestDatabaseFile::fileThatCannotBeMadeIsReported()
+{
+    QTemporaryDir dir;
+    // In a folder that does not exist: there is nothing to move aside, and no file can be made.
+    const QString path = dir.filePath(QStringLiteral("missing/folder/ZelmoTraining.ldb"));
+    WertungListeDB db;
+    {
+        RecordingResponder openBoxes;
+        QVERIFY(!db.open(path));
+    }
+    RecordingResponder boxes;
+    QVERIFY(!checkDatabaseAccess(nullptr, &db));
+    QVERIFY(!db.isOpen());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QVERIFY(boxes.last().text.startsWith(
+        QStringLiteral("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!").arg(path)));
+}
+
+void TestDatabaseFile::backupCopiesTheDataFile()
+{
+    DataFile file;
+    QVERIFY(file.opened);
+    QVERIFY(file.addClub(QStringLiteral("RV Musterstadt")) > 0);
+    Window window;
+    window.setDBName(file.path());
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("backup"));
+    RecordingChooser chooser;
+    chooser.answerFile(target);
+    RecordingResponder boxes;
+    QVERIFY(window.saveAs());
+    QCOMPARE(chooser.fileRequests.size(), 1);
+    QCOMPARE(chooser.fileRequests.at(0).acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(chooser.fileRequests.at(0).nameFilters, QStringList({ "Zelmo-Qt Datenbank (*.ldb)" }));
+    QCOMPARE(readBytes(target + QStringLiteral(".ldb")), readBytes(file.path()));
+    QCOMPARE(boxes.count(), 0);
+    DataFile copy(target + QStringLiteral(".ldb"));
+    QVERIFY(copy.opened);
+    QCOMPARE(copy.countRows("vereine"), 1);
+}
+
+void TestDatabaseFile::backupWithoutNameOrChoice()
+{
+    Window window;
+    RecordingResponder boxes;
+    QVERIFY(!window.saveAs());
+    window.setDBName(QStringLiteral("/nowhere/ZelmoTraining.ldb"));
+    RecordingChooser chooser;
+    chooser.cancelFile();
+    QVERIFY(window.saveAs());
+    QCOMPARE(chooser.fileRequests.size(), 1);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDatabaseFile::failedBackupShowsTheReason()
+{
+    DataFile file;
+    QVERIFY(file.opened);
+    Window window;
+    window.setWindowTitle(QStringLiteral("Zelmo window"));
+    window.setDBName(file.path());
+    QTemporaryDir dir;
+    RecordingChooser chooser;
+    chooser.answerFile(dir.filePath(QStringLiteral("no such folder/backup.ldb")));
+    RecordingResponder boxes;
+    QVERIFY(!window.saveAs());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo window"));
+    const QString start = QStringLiteral("Die Sicherung ist fehlgeschlagen!<br><br><b>");
+    QVERIFY(boxes.last().text.startsWith(start));
+    QVERIFY2(boxes.last().text.size() > start.size(), qPrintable(boxes.last().text));
+}
+
+void TestDatabaseFile::virtualStoreSwitchIsAskedAndStored()
+{
+    Window window;
+    RecordingResponder boxes;
+    // Without the entry (the training edition) nothing is asked.
+    window.toggleVirtualStore();
+    QCOMPARE(boxes.count(), 0);
+
+    QSettings().remove(QStringLiteral("EMULATE_VIRTUAL_STORE"));
+    QAction *action = window.addVirtualStoreAction();
+    int toggles = 0;
+    connect(action, &QAction::toggled, [&toggles] { ++toggles; });
+    boxes.answer({ QMessageBox::Yes });
+    window.toggleVirtualStore();
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unter Windows gibt es gelegentlich Probleme")));
+    QVERIFY(boxes.last().text.endsWith(QStringLiteral("damit die Änderung aktiv wird.")));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QVERIFY(QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
+    QVERIFY(action->isChecked());
+
+    boxes.answer({ QMessageBox::No });
+    window.toggleVirtualStore();
+    QVERIFY(boxes.last().text.startsWith(QStringLiteral("Zur Zeit ist die Windows <b>Problemlösung</b> aktive.")));
+    QVERIFY(QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
+    QVERIFY(action->isChecked());
+
+    boxes.answer({ QMessageBox::Yes });
+    window.toggleVirtualStore();
+    QVERIFY(!QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
+    QVERIFY(!action->isChecked());
+    // The switch is set with its signals blocked.
+    QCOMPARE(toggles, 0);
+}
+
+ZELMO_TEST_MAIN(TestDatabaseFile)
+
+#include "tst_DatabaseFile.moc"

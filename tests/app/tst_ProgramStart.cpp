@@ -1,0 +1,236 @@
+#include "ZelmoTest.h"
+
+#include "app/ProgramStart.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const int startMs = 60000;
+
+/**
+ * One user's desktop session for the program: a temporary home with its
+ * settings and data folders and a private runtime folder. The language is
+ * chosen (a first start asks for it) and automatic update checks are off, as a
+ * test must reach nobody.
+ */
+class Session
+{
+public:
+    Session()
+    {
+        for (const char *folder : { "home", "config/ViLo_Zelmo", "data", "cache", "runtime" })
+            QDir().mkpath(m_dir.filePath(QLatin1String(folder)));
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile settings(m_dir.filePath(QStringLiteral("config/ViLo_Zelmo/ZelmoTronvelt.conf")));
+        ok = settings.open(QIODevice::WriteOnly) && settings.write("[General]\nLANGUAGE=DE\nlastUpdateCheck=-1\n") > 0;
+    }
+
+    QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
+    QString log() const { return runtime() + QStringLiteral("/ZelmoTraining.log"); }
+    QString socket() const { return runtime() + QStringLiteral("/ZelmoTraining"); }
+    QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+
+    /** Starts the program with the arguments, from the home folder (not the program's). */
+    std::unique_ptr<QProcess> start(const QStringList &arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The main window lives until the process ends, by design.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(home());
+        process->start(QStringLiteral(ZELMO_PROGRAM), arguments);
+        return process;
+    }
+
+    bool ok = false;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/** Waits until the first copy listens for later ones (a connection without bytes only raises its window). */
+bool waitForServer(const Session &session, QProcess &first)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < startMs && first.state() == QProcess::Running) {
+        QLocalSocket probe;
+        probe.connectToServer(session.socket());
+        if (probe.waitForConnected(200)) {
+            probe.disconnectFromServer();
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+/** Ends a copy as the desktop does at log-out: its windows close, the log is flushed. */
+bool endGracefully(QProcess &process)
+{
+    process.terminate();
+    const bool ended
+        = process.waitForFinished(startMs) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!ended) {
+        qWarning("the program did not end well (status %d, code %d): %s", int(process.exitStatus()), process.exitCode(),
+            process.readAllStandardError().right(2000).constData());
+    }
+    return ended;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int linesWith(const QByteArray &log, const QByteArray &text)
+{
+    int count = 0;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.contains(text))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestProgramStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void laterCopyHandsOverItsFilesAndEnds();
+    void socketLeftByACrashDoesNotStopTheNextCopy();
+    void logAndSocketArePrivate();
+    void filesOfTheCommandLineAreImportedOnce();
+    void inputMethodOnlyWhenInstalled();
+};
+
+void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
+{
+    Session session;
+    QVERIFY(session.ok);
+    auto first = session.start({});
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForServer(session, *first));
+
+    auto second = session.start({ QStringLiteral("a.xml"), QStringLiteral("b.xml"), QStringLiteral("a.xml") });
+    QVERIFY(second->waitForFinished(startMs));
+    QCOMPARE(second->exitCode(), 1);
+    // The refused copy made no log file of its own.
+    QVERIFY(!second->readAllStandardOutput().contains("open debugfile"));
+
+    // Time for the first copy to take the request from its event loop.
+    QTest::qWait(1500);
+    QVERIFY(endGracefully(*first));
+    const QByteArray log = readAll(session.log());
+    QVERIFY2(first->readAllStandardOutput().contains("open debugfile: " + QFile::encodeName(session.log())),
+        "the first copy names its log");
+    QCOMPARE(linesWith(log, "import request: \"a.xml\""), 1);
+    QCOMPARE(linesWith(log, "import request: \"b.xml\""), 1);
+    QVERIFY(QRegularExpression(
+        QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d Debug import request"), QRegularExpression::MultilineOption)
+                .match(QString::fromLocal8Bit(log))
+                .hasMatch());
+}
+
+void TestProgramStart::socketLeftByACrashDoesNotStopTheNextCopy()
+{
+    Session session;
+    QVERIFY(session.ok);
+    auto crashed = session.start({});
+    QVERIFY(crashed->waitForStarted());
+    QVERIFY(waitForServer(session, *crashed));
+    crashed->kill();
+    QVERIFY(crashed->waitForFinished(startMs));
+    QVERIFY(QFileInfo::exists(session.socket()));
+
+    auto first = session.start({});
+    QVERIFY(first->waitForStarted());
+    // The next copy takes the socket over; a later one reaches it.
+    QVERIFY(waitForServer(session, *first));
+    auto second = session.start({ QStringLiteral("after-crash.xml") });
+    QVERIFY(second->waitForFinished(startMs));
+    QCOMPARE(second->exitCode(), 1);
+    QCOMPARE(first->state(), QProcess::Running);
+    QTest::qWait(1500);
+    QVERIFY(endGracefully(*first));
+    QCOMPARE(linesWith(readAll(session.log()), "import request: \"after-crash.xml\""), 1);
+}
+
+void TestProgramStart::logAndSocketArePrivate()
+{
+    Session session;
+    QVERIFY(session.ok);
+    const QString planted = session.home() + QStringLiteral("/planted.txt");
+    {
+        QFile file(planted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's file");
+    }
+    QVERIFY(QFile::link(planted, session.log()));
+
+    auto first = session.start({});
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForServer(session, *first));
+    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(int(QFileInfo(session.socket()).permissions() & others), 0);
+    QVERIFY(endGracefully(*first));
+
+    QCOMPARE(readAll(planted), QByteArray("someone else's file"));
+    const QFileInfo log(session.log());
+    QVERIFY(!log.isSymLink());
+    QVERIFY(log.isFile());
+    QCOMPARE(int(log.permissions() & others), 0);
+    QVERIFY(log.size() > 0);
+}
+
+void TestProgramStart::filesOfTheCommandLineAreImportedOnce()
+{
+    Session session;
+    QVERIFY(session.ok);
+    auto first = session.start({ QStringLiteral("c.xml"), QStringLiteral("d.xml"), QStringLiteral("c.xml") });
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForServer(session, *first));
+    QVERIFY(endGracefully(*first));
+    const QByteArray log = readAll(session.log());
+    QCOMPARE(linesWith(log, "import request: \"c.xml\""), 1);
+    QCOMPARE(linesWith(log, "import request: \"d.xml\""), 1);
+    QVERIFY(log.indexOf("\"c.xml\"") < log.indexOf("\"d.xml\""));
+}
+
+void TestProgramStart::inputMethodOnlyWhenInstalled()
+{
+    QVERIFY(!inputMethodInstalled("vkim"));
+    // A plug-in of that name where Qt looks for input methods.
+    QTemporaryDir plugins;
+    QVERIFY(QDir().mkpath(plugins.filePath(QStringLiteral("platforminputcontexts"))));
+    QFile plugin(plugins.filePath(QStringLiteral("platforminputcontexts/libvkimplatforminputcontextplugin.so")));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.close();
+    QCoreApplication::addLibraryPath(plugins.path());
+    QVERIFY(inputMethodInstalled("vkim"));
+    QVERIFY(!inputMethodInstalled("other"));
+    QCoreApplication::removeLibraryPath(plugins.path());
+}
+
+ZELMO_TEST_MAIN(TestProgramStart)
+
+#include "tst_ProgramStart.moc"

@@ -1,0 +1,193 @@
+#include "ZelmoTest.h"
+
+#include "ManualTime.h"
+#include "app/ProgramStart.h"
+#include "app/TrainerWindow.h"
+#include "db/LanguageRegistry.h"
+#include "db/TuvoProps.h"
+#include "helper_AppFixture.h"
+#include "net/HttpUpdateChecker.h"
+
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
+class Window : public TrainerWindow
+{
+    Q_OBJECT
+public:
+    ~Window() override { delete updateChecker(); }
+};
+
+} // namespace
+
+class TestTrainerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void opensTheEditionsDataFile();
+    void menusOfTheTrainingEdition();
+    void keyMapChoiceIsStored();
+    void emptyRequestBringsTheWindowBack();
+    void aboutNamesTheRuleBookEdition();
+    void updateCheckFollowsThreeSecondsLater();
+    void windowAsTheUserSeesIt();
+
+private:
+    std::unique_ptr<PackFolder> m_packs;
+    std::unique_ptr<ManualTime> m_time;
+};
+
+void TestTrainerWindow::initTestCase()
+{
+    m_packs = std::make_unique<PackFolder>();
+    QVERIFY(m_packs->ok);
+    routeNetworkBoxes();
+    // The identity the window gives the application, so the settings written here are the window's.
+    QCoreApplication::setOrganizationName(QStringLiteral("ViLo_Zelmo"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+    // No question about automatic update checks in tests.
+    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
+}
+
+void TestTrainerWindow::init()
+{
+    m_time = std::make_unique<ManualTime>(1000, QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    LanguageRegistry::instance().scanFolder(m_packs->path());
+    loadLanguage(QStringLiteral("DE"));
+}
+
+void TestTrainerWindow::cleanup()
+{
+    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
+    TuvoProps::instance()->setDB(nullptr);
+    m_time.reset();
+}
+
+void TestTrainerWindow::opensTheEditionsDataFile()
+{
+    Window window;
+    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+    QCOMPARE(window.databaseName(), expected);
+    QVERIFY(window.database().isOpen());
+    QVERIFY(!window.database().isWriteProtected());
+    QCOMPARE(window.database().fileName(), expected);
+    QVERIFY(QFileInfo(expected).size() > 0);
+    QCOMPARE(window.windowTitle(), QStringLiteral("ZelmoTronvelt - Qt"));
+    QVERIFY(!window.windowIcon().isNull());
+    QVERIFY(window.centralWidget());
+    QVERIFY(window.updateChecker()->offerDownload);
+    // The property store is the window's data file.
+    QVERIFY(TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, 0));
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT * FROM Descriptor;", rows));
+    QCOMPARE(rows.rowCount(), 1);
+}
+
+void TestTrainerWindow::menusOfTheTrainingEdition()
+{
+    Window window;
+    QMenu *file = window.findChild<QMenu *>(QStringLiteral("fileMenu"));
+    QMenu *settings = window.findChild<QMenu *>(QStringLiteral("settingsMenu"));
+    QVERIFY(file && settings);
+    QCOMPARE(idsOf(file->actions()), (QList<int> { 10, 98, 99, 109 }));
+    QCOMPARE(idsOf(settings->actions()), (QList<int> { 101, 103, 110, 120, 140, 145, 179, 182 }));
+    QCOMPARE(file->actions().at(0)->text(), QStringLiteral("Import..."));
+    QVERIFY(!file->actions().at(0)->icon().isNull());
+    QCOMPARE(settings->actions().at(3)->text(), QStringLiteral("Tastenbelegung"));
+    QCOMPARE(settings->actions().at(7)->text(), QStringLiteral("Aktualisierung"));
+
+    QMenu *keyMaps = window.findChild<QMenu *>(QStringLiteral("keyMapMenu"));
+    QVERIFY(keyMaps);
+    QCOMPARE(settings->actions().at(3)->menu(), keyMaps);
+    QStringList names;
+    for (QAction *action : keyMaps->actions())
+        names.append(action->text());
+    QCOMPARE(names, QStringList({ "Zelmo", "Gorlax" }));
+    QCOMPARE(idsOf(keyMaps->actions()), (QList<int> { 0, 1 }));
+}
+
+void TestTrainerWindow::keyMapChoiceIsStored()
+{
+    Window window;
+    QMenu *keyMaps = window.findChild<QMenu *>(QStringLiteral("keyMapMenu"));
+    QVERIFY(keyMaps);
+    keyMaps->actions().at(1)->trigger();
+    QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
+    keyMaps->actions().at(0)->trigger();
+    QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 0);
+}
+
+void TestTrainerWindow::emptyRequestBringsTheWindowBack()
+{
+    Window window;
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    window.processImportRequest(QStringList());
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+}
+
+void TestTrainerWindow::aboutNamesTheRuleBookEdition()
+{
+    Window window;
+    RecordingResponder boxes;
+    window.findChild<QMenu *>(QStringLiteral("helpMenu"))->actions().at(1)->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().kind, MessageRequest::About);
+    const QString edition = window.reglement().getVersionText();
+    QVERIFY(!edition.isEmpty());
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Reglement Stand:<b> %1</b> <br><br>Dieses Programm ermöglicht "
+                                                       "die elektronische Wertung im Training.")
+                                            .arg(edition)),
+        qPrintable(boxes.last().text));
+}
+
+void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
+{
+    Window window;
+    auto *timer = window.findChild<QTimer *>(QStringLiteral("updateCheckTimer"));
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->interval(), 3000);
+    // The check it runs: automatic checks are off here, so nothing is asked.
+    RecordingResponder boxes;
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    QCOMPARE(boxes.count(), 0);
+
+    // With the setting absent, the check asks whether to check at all.
+    QSettings().remove(QStringLiteral("lastUpdateCheck"));
+    boxes.answer({ QMessageBox::No });
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(boxes.last().text.contains(QStringLiteral("automatische Prüfung aktivieren")));
+    QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
+}
+
+void TestTrainerWindow::windowAsTheUserSeesIt()
+{
+    const QByteArray folder = qgetenv("ZELMO_SCREENSHOTS");
+    if (folder.isEmpty())
+        QSKIP("set ZELMO_SCREENSHOTS to a folder to get the picture");
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/TrainerWindow.png")));
+}
+
+ZELMO_TEST_MAIN(TestTrainerWindow)
+
+#include "tst_TrainerWindow.moc"
