@@ -100,7 +100,7 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     connect(m_WbSelector, &ACSheetSelector::signalWbChanged, m_Listing, &WertungListing::selectWb);
     connect(m_WbSelector, &ACSheetSelector::signalWbChanged, this, &TrainingMainWindow::selectedWbChanged);
     // Fills the chain team -> sheets -> judgements of discipline 1.
-    m_Team->updateStarter();
+    m_Team->setDiszi(1);
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
 
@@ -148,7 +148,8 @@ QWidget *TrainingMainWindow::buildUpperGrid()
     auto *teamRow = new QWidget(upper);
     auto *teamLayout = new QHBoxLayout(teamRow);
     teamLayout->setContentsMargins(0, 0, 0, 0);
-    m_Team = new ACTeamSelector(this, m_DB, 1, 1);
+    // No discipline yet: the list is gathered once, when the chain below it is connected.
+    m_Team = new ACTeamSelector(this, m_DB, 0, 1);
     m_Team->setObjectName(QStringLiteral("team"));
     teamLayout->addWidget(m_Team);
     m_MusicButton = new QToolButton(teamRow);

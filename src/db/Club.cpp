@@ -244,6 +244,37 @@ bool Club::upgradeTable(TuvoDB &db)
     return true;
 }
 
+namespace {
+
+/** A club from a row of the club table, in its column order; the logo only when the row has it. */
+Club clubFromRow(const QStringList &row)
+{
+    Club club;
+    const int n = row.size();
+    club.ID = stringToInt(row.value(COL_ID));
+    club.Name = row.value(COL_NAME);
+    club.Verband = row.value(COL_VERBAND);
+    club.Nummer = row.value(COL_NUMMER);
+    // The contact's name was stored in display form; setName reads both orders back.
+    if (n > COL_FACHWART)
+        club.contact.setName(row.at(COL_FACHWART));
+    club.contact.setPLZ(row.value(COL_PLZ));
+    club.contact.setOrt(row.value(COL_ORT));
+    club.contact.setStr(row.value(COL_STR));
+    club.contact.setTel(row.value(COL_TEL));
+    club.contact.setEmail(row.value(COL_EMAIL));
+    club.contact.setFax(row.value(COL_FAX));
+    club.Nation = row.value(COL_NATION);
+    if (n > COL_LOGO) {
+        const QByteArray bytes = textToBlob(row.at(COL_LOGO));
+        if (!bytes.isEmpty())
+            club.logo.setData(bytes);
+    }
+    return club;
+}
+
+} // namespace
+
 bool Club::selectClubs(TuvoDB &db, TuvoDBList<Club> &list, const Club *filter, int sortOrder, bool withLogo)
 {
     list.clear();
@@ -286,30 +317,8 @@ bool Club::selectClubs(TuvoDB &db, TuvoDBList<Club> &list, const Club *filter, i
         qCDebug(zelmoDb) << "selectClubs failed:" << db.errorText();
         return false;
     }
-    for (const QStringList &row : qAsConst(result.rows)) {
-        Club club;
-        const int n = row.size();
-        club.ID = stringToInt(row.value(COL_ID));
-        club.Name = row.value(COL_NAME);
-        club.Verband = row.value(COL_VERBAND);
-        club.Nummer = row.value(COL_NUMMER);
-        // The contact's name was stored in display form; setName reads both orders back.
-        if (n > COL_FACHWART)
-            club.contact.setName(row.at(COL_FACHWART));
-        club.contact.setPLZ(row.value(COL_PLZ));
-        club.contact.setOrt(row.value(COL_ORT));
-        club.contact.setStr(row.value(COL_STR));
-        club.contact.setTel(row.value(COL_TEL));
-        club.contact.setEmail(row.value(COL_EMAIL));
-        club.contact.setFax(row.value(COL_FAX));
-        club.Nation = row.value(COL_NATION);
-        if (n > COL_LOGO) {
-            const QByteArray bytes = textToBlob(row.at(COL_LOGO));
-            if (!bytes.isEmpty())
-                club.logo.setData(bytes);
-        }
-        list.append(club);
-    }
+    for (const QStringList &row : qAsConst(result.rows))
+        list.append(clubFromRow(row));
     return true;
 }
 
@@ -317,6 +326,28 @@ bool Club::selectById(TuvoDB &db, Club &club, int id, bool withLogo)
 {
     if (id == 0)
         return false;
+    if (!withLogo) {
+        // Lists and sheets read clubs one by one, often hundreds in a row: a kept
+        // statement with the key bound saves compiling the query every time.
+        static const QByteArray sql
+            = (QStringLiteral("SELECT ") + schema().names().mid(0, COL_LOGO).join(QStringLiteral(", "))
+                + QStringLiteral(" FROM ") + QLatin1String(tableName) + QStringLiteral(" WHERE ID = ?;"))
+                  .toUtf8();
+        int found = 0;
+        Club read;
+        const bool ok = db.select(sql.constData(), { id }, [&](const QueryRow &row) {
+            QStringList texts;
+            texts.reserve(row.columnCount());
+            for (int i = 0; i < row.columnCount(); ++i)
+                texts.append(row.text(i));
+            read = clubFromRow(texts);
+            ++found;
+        });
+        if (!ok || found != 1)
+            return false;
+        club = read;
+        return true;
+    }
     Club filter;
     filter.ID = id;
     TuvoDBList<Club> list;

@@ -3,6 +3,7 @@
 #include "competition/ACCompetitorData.h"
 #include "competition/MeldeListeDB.h"
 #include "db/Competition.h"
+#include "db/TuvoSavepoint.h"
 #include "editors/EditorsLog.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "widgets/TuvoComboBox.h"
@@ -84,6 +85,9 @@ void ACTeamSelector::gatherTeamsFromSheets()
 {
     if (!m_db)
         return;
+    // One read transaction over the whole walk: without it every one of the
+    // many small lookups below locks and revalidates the file on its own.
+    TuvoSavepoint reading(*m_db, "gather_teams");
     ACCompetitorData filter;
     filter.team.diszi = m_diszi;
     TuvoDBList<ACCompetitorData> sheets;
@@ -113,6 +117,7 @@ void ACTeamSelector::gatherTeamsFromSheets()
         if (team.substitutes.isEmpty())
             team.ID = 0;
     }
+    reading.commit();
 }
 
 int ACTeamSelector::teamIndex() const
