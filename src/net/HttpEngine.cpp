@@ -92,12 +92,8 @@ HttpEngine *HttpEngine::instance()
 
 // The application object owns the engine, so it goes with the application
 // even after `quit` has forgotten it.
-HttpEngine::HttpEngine() : QObject(QCoreApplication::instance()), manager(new QNetworkAccessManager)
+HttpEngine::HttpEngine() : QObject(QCoreApplication::instance())
 {
-    // Qt 5.15 follows no redirect by default; said here so it stays that way:
-    // a redirect must never lead from HTTPS to plain HTTP behind the caller's back.
-    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    connect(manager, &QNetworkAccessManager::finished, this, &HttpEngine::httpResponse);
     // Precise: a coarse timer may fire up to 5 % early, and neither an abort
     // nor the next request may come before its time.
     timeoutTimer.setParent(this);
@@ -286,7 +282,7 @@ void HttpEngine::sendFromQueue()
         }
         if (queue.isEmpty())
             return;
-        if (!manager) {
+        if (ended) {
             // A caller that kept the engine past `quit`: nothing is sent any more.
             queue.clear();
             lock.unlock();
@@ -295,6 +291,15 @@ void HttpEngine::sendFromQueue()
         }
         head = queue.first();
         busy = true;
+    }
+    if (!manager) {
+        // Made at the first request, not with the engine: the network manager
+        // loads the bearer plug-ins, which a start without a request can spare.
+        manager = new QNetworkAccessManager;
+        // Qt 5.15 follows no redirect by default; said here so it stays that way:
+        // a redirect must never lead from HTTPS to plain HTTP behind the caller's back.
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        connect(manager, &QNetworkAccessManager::finished, this, &HttpEngine::httpResponse);
     }
 
     if (!prepareTarget(head.saveAs)) {
@@ -515,6 +520,7 @@ void HttpEngine::quit()
     nextRequestTimer.stop();
     delete manager;
     manager = nullptr;
+    ended = true;
 }
 
 void HttpEngine::enableHttp()

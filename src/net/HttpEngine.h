@@ -120,6 +120,8 @@ private:
     QList<Request> queue;
     QMutex queueLock;
     QNetworkAccessManager *manager = nullptr;
+    /** Set by quit(): no request is sent any more. */
+    bool ended = false;
     QNetworkReply *m_reply = nullptr;
     int maxAttempts = 3;
     int timeoutMs = 10000;
