@@ -2,9 +2,12 @@
 
 #include "widgets/IconPictures.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 
@@ -146,6 +149,37 @@ QPixmap render(IconPainter draw, const QSize &size)
     return QPixmap::fromImage(image);
 }
 
+/**
+ * The icons painted so far, owned by the application object so that their
+ * pixmaps go before the application does. Menus, buttons and every editor ask
+ * for the same few icons again and again; painting one costs as much as a
+ * text layout.
+ */
+class IconCache : public QObject
+{
+public:
+    using QObject::QObject;
+    QHash<int, QIcon> icons;
+};
+
+IconCache *iconCache()
+{
+    static QPointer<IconCache> cache;
+    if (!cache && QCoreApplication::instance())
+        cache = new IconCache(QCoreApplication::instance());
+    return cache;
+}
+
+QIcon paintIcon(const IconEntry &entry, bool singleState)
+{
+    if (singleState || !entry.secondDraw)
+        return QIcon(render(entry.draw, entry.size));
+    QIcon icon;
+    icon.addPixmap(render(entry.draw, entry.size), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(render(entry.secondDraw, entry.secondSize), QIcon::Normal, QIcon::On);
+    return icon;
+}
+
 } // namespace
 
 QIcon getIcon(int id, bool singleState)
@@ -153,13 +187,16 @@ QIcon getIcon(int id, bool singleState)
     if (id < 0 || id >= kIconCount)
         return QIcon();
     const IconEntry &entry = iconTable[id];
-
+    // Only the painting is kept: the desktop's theme may change while the program runs.
     QIcon icon;
-    if (singleState || !entry.secondDraw) {
-        icon = QIcon(render(entry.draw, entry.size));
-    } else {
-        icon.addPixmap(render(entry.draw, entry.size), QIcon::Normal, QIcon::Off);
-        icon.addPixmap(render(entry.secondDraw, entry.secondSize), QIcon::Normal, QIcon::On);
+    IconCache *cache = iconCache();
+    const int key = id * 2 + (singleState ? 1 : 0);
+    if (cache)
+        icon = cache->icons.value(key);
+    if (icon.isNull()) {
+        icon = paintIcon(entry, singleState);
+        if (cache)
+            cache->icons.insert(key, icon);
     }
     if (entry.themeName)
         return QIcon::fromTheme(QString::fromLatin1(entry.themeName), icon);

@@ -89,6 +89,7 @@ private slots:
     void themeNames_data();
     void themeNames();
     void picturesDifferBetweenEntries();
+    void paintedOnce();
     void unknownIdGivesNullIcon_data();
     void unknownIdGivesNullIcon();
     void twoStateEntryHasOnPicture();
@@ -280,6 +281,16 @@ void TestIconTable::themeNames()
         QCOMPARE(picture(icon, QSize(32, 32)), builtIn);
     else
         QCOMPARE(picture(icon, QSize(32, 32)).pixel(16, 16), QColor(Qt::red).rgb());
+}
+
+void TestIconTable::paintedOnce()
+{
+    // Menus and editors ask for the same icons over and over: the second ask
+    // hands out the picture of the first, a two-state entry keeps both forms apart.
+    QCOMPARE(getIcon(90).cacheKey(), getIcon(90).cacheKey());
+    QCOMPARE(getIcon(73, false).cacheKey(), getIcon(73, false).cacheKey());
+    QVERIFY(getIcon(73, false).cacheKey() != getIcon(73, true).cacheKey());
+    QCOMPARE(picture(getIcon(73, true), QSize(48, 48)), picture(getIcon(73, true), QSize(48, 48)));
 }
 
 void TestIconTable::picturesDifferBetweenEntries()
