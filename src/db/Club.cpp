@@ -333,19 +333,10 @@ bool Club::selectById(TuvoDB &db, Club &club, int id, bool withLogo)
             = (QStringLiteral("SELECT ") + schema().names().mid(0, COL_LOGO).join(QStringLiteral(", "))
                 + QStringLiteral(" FROM ") + QLatin1String(tableName) + QStringLiteral(" WHERE ID = ?;"))
                   .toUtf8();
-        int found = 0;
-        Club read;
-        const bool ok = db.select(sql.constData(), { id }, [&](const QueryRow &row) {
-            QStringList texts;
-            texts.reserve(row.columnCount());
-            for (int i = 0; i < row.columnCount(); ++i)
-                texts.append(row.text(i));
-            read = clubFromRow(texts);
-            ++found;
-        });
-        if (!ok || found != 1)
+        QStringList row;
+        if (!db.selectRowByKey(sql.constData(), id, row))
             return false;
-        club = read;
+        club = clubFromRow(row);
         return true;
     }
     Club filter;

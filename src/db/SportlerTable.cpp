@@ -203,19 +203,10 @@ bool SportlerTable::readSportler(TuvoDB &db, Athlete &record, int id)
     // Persons are read one by one, often thousands in a row (team names, lists):
     // a kept statement with the key bound saves compiling the query every time.
     static const QByteArray sql = QByteArray("SELECT * FROM ") + tableName + " WHERE ID = ?;";
-    int found = 0;
-    Athlete person;
-    const bool ok = db.select(sql.constData(), { id }, [&](const QueryRow &row) {
-        QStringList texts;
-        texts.reserve(row.columnCount());
-        for (int i = 0; i < row.columnCount(); ++i)
-            texts.append(row.text(i));
-        person = fromRow(texts);
-        ++found;
-    });
-    if (!ok || found != 1)
+    QStringList row;
+    if (!db.selectRowByKey(sql.constData(), id, row))
         return false;
-    record = person;
+    record = fromRow(row);
     return true;
 }
 

@@ -350,6 +350,23 @@ bool TuvoDB::select(
     return true;
 }
 
+bool TuvoDB::selectRowByKey(const char *sql, qint64 key, QStringList &row)
+{
+    int rows = 0;
+    QStringList texts;
+    const bool ok = select(sql, { key }, [&rows, &texts](const QueryRow &read) {
+        texts.clear();
+        texts.reserve(read.columnCount());
+        for (int i = 0; i < read.columnCount(); ++i)
+            texts.append(read.text(i));
+        ++rows;
+    });
+    if (!ok || rows != 1)
+        return false;
+    row = texts;
+    return true;
+}
+
 bool TuvoDB::getColumns(const char *table, QueryResult &result)
 {
     return select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result);

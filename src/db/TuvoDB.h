@@ -109,6 +109,13 @@ public:
      * rows handed out until then do not count.
      */
     bool select(const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler);
+    /**
+     * The row of a record read by its key through a kept statement (`sql` binds
+     * the key as its one parameter), as texts like select(const char *,
+     * QueryResult &) gives them. False when the query fails or does not give
+     * exactly one row.
+     */
+    bool selectRowByKey(const char *sql, qint64 key, QStringList &row);
     bool getColumns(const char *table, QueryResult &result);
     QStringList getTables();
     bool tableExists(const QString &name);

@@ -129,6 +129,7 @@ private slots:
     void keptQueryBindsNumbersAndReadsRows();
     void keptQueryFailuresKeepTheReason();
     void keptQueryFollowsSchemaAndReleasesLocks();
+    void rowByKeyNeedsExactlyOneRow();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -647,6 +648,36 @@ void TestTuvoDB::passwordFlagsFollowTheDescriptor()
         QVERIFY2(
             !text.contains(QStringLiteral("lesen01")) && !text.contains(QStringLiteral("schreib")), qPrintable(text));
     }
+}
+
+void TestTuvoDB::rowByKeyNeedsExactlyOneRow()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("bykey.db"))));
+    QVERIFY(db.exec("CREATE TABLE r ( ID INTEGER, name, note );"));
+    QVERIFY(
+        db.exec(QStringLiteral("INSERT INTO r VALUES ( 1, %1, NULL );").arg(sqlQuote(QString::fromUtf8("Jürgen")))));
+    QVERIFY(db.exec("INSERT INTO r VALUES ( 2, 'a', 'x' );"));
+    QVERIFY(db.exec("INSERT INTO r VALUES ( 2, 'b', 'y' );"));
+    const char *sql = "SELECT * FROM r WHERE ID = ?;";
+
+    // The texts are those of the text query, NULL as an empty text.
+    QueryResult expected;
+    QVERIFY(db.select("SELECT * FROM r WHERE ID = 1;", expected));
+    QStringList row { QStringLiteral("left over") };
+    QVERIFY(db.selectRowByKey(sql, 1, row));
+    QCOMPARE(row, expected.rows.value(0));
+    QCOMPARE(row, QStringList({ "1", QString::fromUtf8("Jürgen"), "" }));
+
+    // No row, two rows or a failing query: false, and the caller's row stays as it was.
+    const QStringList before = row;
+    QVERIFY(!db.selectRowByKey(sql, 3, row));
+    QVERIFY(!db.selectRowByKey(sql, 2, row));
+    QVERIFY(!db.selectRowByKey("SELECT * FROM nowhere WHERE ID = ?;", 1, row));
+    QVERIFY(db.errorText().contains(QLatin1String("nowhere")));
+    QCOMPARE(row, before);
+    // The kept statement serves again after the failures.
+    QVERIFY(db.selectRowByKey(sql, 1, row));
 }
 
 void TestTuvoDB::keptQueryBindsNumbersAndReadsRows()
