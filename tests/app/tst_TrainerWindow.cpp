@@ -1,17 +1,25 @@
 #include "ZelmoTest.h"
 
+#include "../exchange/helper_ImportRun.h"
 #include "ManualTime.h"
+#include "ModalDriver.h"
+#include "RecordingChooser.h"
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "net/HttpUpdateChecker.h"
+#include "widgets/TuvoDBSelector.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -42,6 +50,8 @@ private slots:
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
     void updateCheckFollowsThreeSecondsLater();
+    void importActionReadsAFile_data();
+    void importActionReadsAFile();
     void windowAsTheUserSeesIt();
 
 private:
@@ -175,6 +185,96 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(QStringLiteral("automatische Prüfung aktivieren")));
     QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
+}
+
+void TestTrainerWindow::importActionReadsAFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("entry list") << "Meldung (Frühjahr).xml" << 4 << "RV Alpha"
+                                << "Ast"
+                                << "Kür Anna";
+    QTest::newRow("compressed entry list") << "Meldung (Frühjahr).xqz" << 4 << "RV Alpha"
+                                           << "Ast"
+                                           << "Kür Anna";
+    QTest::newRow("workbook xls") << "form-import-2024.xls" << 10 << "RSV Kowloon"
+                                  << "LEE"
+                                  << "Mei Ling LEE";
+    QTest::newRow("workbook xlsx") << "form-import-2024.xlsx" << 10 << "RSV Kowloon"
+                                   << "LEE"
+                                   << "Mei Ling LEE";
+}
+
+void TestTrainerWindow::importActionReadsAFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    QFETCH(QString, club);
+    QFETCH(QString, surname);
+    QFETCH(QString, sheet);
+
+    // A fresh data file: the window's is kept between runs.
+    const QString dataFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+    QFile::remove(dataFile);
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(file);
+    if (file.endsWith(QStringLiteral(".xls")) || file.endsWith(QStringLiteral(".xlsx"))) {
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../exchange/fixtures/") + file), path));
+    } else {
+        Entry entry;
+        entry.club = QStringLiteral("RV Alpha");
+        entry.federation = QStringLiteral("BAY");
+        entry.sheetName = QStringLiteral("Kür Anna");
+        EntryPerson anna;
+        anna.first = QStringLiteral("Anna");
+        anna.last = QStringLiteral("Ast");
+        anna.licence = QStringLiteral("10012345678");
+        entry.athletes << anna;
+        entry.exercises = QStringList { "1001a", "1002a" };
+        const QByteArray xml = entryListXml({ entry }, QStringLiteral("01.01.2024"));
+        QVERIFY(writeBytes(path, file.endsWith(QStringLiteral(".xqz")) ? qCompress(xml, 9) : xml));
+    }
+
+    Window window;
+    QAction *import = nullptr;
+    for (QAction *action : window.findChild<QMenu *>(QStringLiteral("fileMenu"))->actions()) {
+        if (action->data().toInt() == 10)
+            import = action;
+    }
+    QVERIFY(import);
+    RecordingResponder boxes;
+    RecordingChooser browser;
+    browser.answerFile(path);
+    ModalDriver driver;
+    int chosen = 0;
+    // The user picks the file in the browser, which chooses its kind, and confirms.
+    driver.then([&chosen](QWidget *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("browse"))->click();
+        chosen = dialog->findChild<TuvoDBSelector *>(QStringLiteral("format"))->currentID();
+        QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
+    });
+    import->trigger();
+
+    QCOMPARE(driver.classes, QStringList { "DateiDialog" });
+    QCOMPARE(chosen, format);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")),
+        qPrintable(boxes.last().text));
+
+    // What landed in the window's data file.
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT v.Name, s.Nachname, w.WbName FROM starter w, sportler s, vereine v "
+                                     "WHERE s.Verein = v.ID AND w.Verein = v.ID;",
+        rows));
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.rows.at(0), QStringList({ club, surname, sheet }));
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::MeldeImportPath), folder.path());
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()
