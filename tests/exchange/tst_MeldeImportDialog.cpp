@@ -123,6 +123,11 @@ private:
             view.interactive = dialog->findChild<QRadioButton *>(QStringLiteral("interactive"))->isChecked();
             view.dialog = dialog;
             m_seen << view;
+            // Set ZELMO_SCREENSHOTS to a folder to look at the chooser as it opened first (under xvfb-run with
+            // QT_QPA_PLATFORM=xcb).
+            const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+            if (!folder.isEmpty() && m_seen.size() == 1)
+                QVERIFY(dialog->grab().save(folder + QStringLiteral("/MeldeImportChooser.png")));
             QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
         };
     }
@@ -346,6 +351,7 @@ private slots:
             QMessageBox box(question.icon, question.title, question.text, question.buttons);
             box.setTextFormat(question.format);
             box.setDefaultButton(question.defaultButton);
+            box.setWindowModality(Qt::NonModal);
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
             QVERIFY(box.grab().save(folder + QStringLiteral("/MeldungsImport.png")));
