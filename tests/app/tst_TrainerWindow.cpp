@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -34,6 +35,13 @@ public:
     ~Window() override { delete updateChecker(); }
 };
 
+/** Where the window keeps its data file. */
+QString dataFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+}
+
 } // namespace
 
 class TestTrainerWindow : public QObject
@@ -52,6 +60,7 @@ private slots:
     void updateCheckFollowsThreeSecondsLater();
     void importActionReadsAFile_data();
     void importActionReadsAFile();
+    void requestOpensTheChooserWithTheFile();
     void windowAsTheUserSeesIt();
 
 private:
@@ -88,8 +97,7 @@ void TestTrainerWindow::cleanup()
 void TestTrainerWindow::opensTheEditionsDataFile()
 {
     Window window;
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+    const QString expected = dataFilePath();
     QCOMPARE(window.databaseName(), expected);
     QVERIFY(window.database().isOpen());
     QVERIFY(!window.database().isWriteProtected());
@@ -194,19 +202,38 @@ void TestTrainerWindow::importActionReadsAFile_data()
     QTest::addColumn<QString>("club");
     QTest::addColumn<QString>("surname");
     QTest::addColumn<QString>("sheet");
-    QTest::newRow("entry list") << "Meldung (Frühjahr).xml" << 4 << "RV Alpha"
-                                << "Ast"
-                                << "Kür Anna";
-    QTest::newRow("compressed entry list") << "Meldung (Frühjahr).xqz" << 4 << "RV Alpha"
-                                           << "Ast"
-                                           << "Kür Anna";
-    QTest::newRow("workbook xls") << "form-import-2024.xls" << 10 << "RSV Kowloon"
-                                  << "LEE"
-                                  << "Mei Ling LEE";
-    QTest::newRow("workbook xlsx") << "form-import-2024.xlsx" << 10 << "RSV Kowloon"
-                                   << "LEE"
-                                   << "Mei Ling LEE";
+    QTest::addColumn<int>("edition");
+    const QString alpha = QStringLiteral("RV Alpha");
+    const QString kowloon = QStringLiteral("RSV Kowloon");
+    QTest::newRow("entry list") << "Meldung (Frühjahr).xml" << 4 << alpha << "Ast" << QString("Kür Anna") << 2024;
+    QTest::newRow("compressed entry list")
+        << "Meldung (Frühjahr).xqz" << 4 << alpha << "Ast" << QString("Kür Anna") << 2024;
+    QTest::newRow("registration") << "Anmeldung (BDR).xml" << 1 << QString("RV Musterstadt") << "Sommer"
+                                  << QString("Lena Sommer") << 2022;
+    QTest::newRow("workbook xls") << "form-import-2024.xls" << 10 << kowloon << "LEE" << QString("Mei Ling LEE")
+                                  << 2024;
+    QTest::newRow("workbook xlsx") << "form-import-2024.xlsx" << 10 << kowloon << "LEE" << QString("Mei Ling LEE")
+                                   << 2024;
 }
+
+namespace {
+
+/** A federation registration of one single rider, written for the rule book of 2022. */
+QByteArray registration()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>\n"
+                             "<Hauptversion>17</Hauptversion>\n"
+                             "<VereinMeldung>RV Musterstadt</VereinMeldung>\n"
+                             "<Starter><Kopf><Disziplin>1er Frauen</Disziplin><Startername>Lena Sommer</Startername>"
+                             "</Kopf><Sportler><Vorname>Lena</Vorname><Nachname>Sommer</Nachname>"
+                             "<UCIId>100 234 567 89</UCIId><Nation>GER</Nation><Gebdat>1990-05-17</Gebdat>"
+                             "<Geschlecht>weiblich</Geschlecht></Sportler><Uebungen>"
+                             "<Uebung><Reihenfolge>1</Reihenfolge><Nr>1001a</Nr></Uebung>"
+                             "<Uebung><Reihenfolge>2</Reihenfolge><Nr>1002a</Nr></Uebung>"
+                             "</Uebungen><Aufgestellt>0,00</Aufgestellt></Starter>\n</Kunstradmeldung>\n");
+}
+
+} // namespace
 
 void TestTrainerWindow::importActionReadsAFile()
 {
@@ -215,15 +242,24 @@ void TestTrainerWindow::importActionReadsAFile()
     QFETCH(QString, club);
     QFETCH(QString, surname);
     QFETCH(QString, sheet);
+    QFETCH(int, edition);
 
+    // The rule book of the file's year, so the run asks nothing about it.
+    std::unique_ptr<PackFolder> packs;
+    if (edition != 2024) {
+        packs = std::make_unique<PackFolder>(QDate(edition, 1, 1));
+        QVERIFY(packs->ok);
+        LanguageRegistry::instance().scanFolder(packs->path());
+        loadLanguage(QStringLiteral("DE"));
+    }
     // A fresh data file: the window's is kept between runs.
-    const QString dataFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-    QFile::remove(dataFile);
+    QFile::remove(dataFilePath());
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(file);
-    if (file.endsWith(QStringLiteral(".xls")) || file.endsWith(QStringLiteral(".xlsx"))) {
+    if (format == 1) {
+        QVERIFY(writeBytes(path, registration()));
+    } else if (format == 10) {
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../exchange/fixtures/") + file), path));
     } else {
         Entry entry;
@@ -275,6 +311,42 @@ void TestTrainerWindow::importActionReadsAFile()
     QCOMPARE(rows.rowCount(), 1);
     QCOMPARE(rows.rows.at(0), QStringList({ club, surname, sheet }));
     QCOMPARE(TuvoProps::instance()->getString(TuvoProps::MeldeImportPath), folder.path());
+}
+
+void TestTrainerWindow::requestOpensTheChooserWithTheFile()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Meldung (Frühjahr).xml"));
+    Entry entry;
+    entry.club = QStringLiteral("RV Beta");
+    entry.sheetName = QStringLiteral("Kür Berta");
+    EntryPerson berta;
+    berta.first = QStringLiteral("Berta");
+    berta.last = QStringLiteral("Birke");
+    berta.licence = QStringLiteral("10012345678");
+    entry.athletes << berta;
+    entry.exercises = QStringList { "1001a" };
+    QVERIFY(writeBytes(path, entryListXml({ entry }, QStringLiteral("01.01.2024"))));
+
+    Window window;
+    window.showMinimized();
+    RecordingResponder boxes;
+    ModalDriver driver;
+    QString shown;
+    driver.then([&shown](QWidget *dialog) {
+        shown = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->text();
+        QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
+    });
+    // The name split at its blank, as a second copy of the program hands it over.
+    window.processImportRequest({ folder.filePath(QStringLiteral("Meldung")), QStringLiteral("(Frühjahr).xml") });
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(shown, path);
+    QCOMPARE(boxes.count(), 1);
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT WbName FROM starter WHERE WbName = 'Kür Berta';", rows));
+    QCOMPARE(rows.rowCount(), 1);
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()

@@ -358,6 +358,32 @@ private slots:
         }
     }
 
+    void interactiveSwitchOfTheChooser()
+    {
+        const QString file = entryFile(QStringLiteral("Meldung.xml"),
+            { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
+        RecordingResponder boxes;
+        boxes.answer({ QMessageBox::No, QMessageBox::No });
+        ModalDriver driver;
+        driver.then([this, file](QWidget *dialog) {
+            dialog->findChild<QRadioButton *>(QStringLiteral("interactive"))->click();
+            choose(file)(dialog);
+        });
+        driver.then(accept());
+        MeldeImportDialog dialog(false);
+        QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
+        QVERIFY(dialog.interactive);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, QStringLiteral("MeldungsImport"));
+
+        // Once on, it stays on for the next file of the same dialog.
+        QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
+        QCOMPARE(m_seen.size(), 2);
+        QVERIFY(m_seen.at(1).interactive);
+        QCOMPARE(boxes.count(), 2);
+        QCOMPARE(m_data->countRows("sportler"), 0);
+    }
+
     void stoppedRunWithoutReasonSaysSo()
     {
         const QString file = entryFile(QStringLiteral("Meldung.xml"),
