@@ -218,6 +218,22 @@ void TestTrainerWindow::importActionReadsAFile_data()
 
 namespace {
 
+/** An entry list for the rule book of 2024 with one single rider of the club. */
+QByteArray entryList(const QString &club, const QString &sheetName, const QString &first, const QString &last)
+{
+    Entry entry;
+    entry.club = club;
+    entry.federation = QStringLiteral("BAY");
+    entry.sheetName = sheetName;
+    EntryPerson rider;
+    rider.first = first;
+    rider.last = last;
+    rider.licence = QStringLiteral("10012345678");
+    entry.athletes << rider;
+    entry.exercises = QStringList { "1001a", "1002a" };
+    return entryListXml({ entry }, QStringLiteral("01.01.2024"));
+}
+
 /** A federation registration of one single rider, written for the rule book of 2022. */
 QByteArray registration()
 {
@@ -262,17 +278,8 @@ void TestTrainerWindow::importActionReadsAFile()
     } else if (format == 10) {
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../exchange/fixtures/") + file), path));
     } else {
-        Entry entry;
-        entry.club = QStringLiteral("RV Alpha");
-        entry.federation = QStringLiteral("BAY");
-        entry.sheetName = QStringLiteral("Kür Anna");
-        EntryPerson anna;
-        anna.first = QStringLiteral("Anna");
-        anna.last = QStringLiteral("Ast");
-        anna.licence = QStringLiteral("10012345678");
-        entry.athletes << anna;
-        entry.exercises = QStringList { "1001a", "1002a" };
-        const QByteArray xml = entryListXml({ entry }, QStringLiteral("01.01.2024"));
+        const QByteArray xml = entryList(
+            QStringLiteral("RV Alpha"), QStringLiteral("Kür Anna"), QStringLiteral("Anna"), QStringLiteral("Ast"));
         QVERIFY(writeBytes(path, file.endsWith(QStringLiteral(".xqz")) ? qCompress(xml, 9) : xml));
     }
 
@@ -319,16 +326,9 @@ void TestTrainerWindow::requestOpensTheChooserWithTheFile()
     QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("Meldung (Frühjahr).xml"));
-    Entry entry;
-    entry.club = QStringLiteral("RV Beta");
-    entry.sheetName = QStringLiteral("Kür Berta");
-    EntryPerson berta;
-    berta.first = QStringLiteral("Berta");
-    berta.last = QStringLiteral("Birke");
-    berta.licence = QStringLiteral("10012345678");
-    entry.athletes << berta;
-    entry.exercises = QStringList { "1001a" };
-    QVERIFY(writeBytes(path, entryListXml({ entry }, QStringLiteral("01.01.2024"))));
+    QVERIFY(writeBytes(path,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
 
     Window window;
     window.showMinimized();
