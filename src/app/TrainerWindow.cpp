@@ -7,6 +7,7 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
+#include "exchange/MeldeImportDialog.h"
 #include "judging/KeymapTable.h"
 #include "net/HttpUpdateChecker.h"
 #include "widgets/ApplicationText.h"
@@ -104,7 +105,7 @@ void TrainerWindow::processImportRequest(QStringList request)
         return;
     for (const QString &entry : qAsConst(request))
         qCDebug(zelmoApp) << "import request:" << entry;
-    // PLACEHOLDER: the entry-list import dialog takes the request here once it is built.
+    MeldeImportDialog(false).importRequest(request, &m_DB, &m_Reglement);
 }
 
 void TrainerWindow::languageChanged()
@@ -121,6 +122,5 @@ void TrainerWindow::about()
 
 void TrainerWindow::Import()
 {
-    // PLACEHOLDER: one interactive run of the entry-list import dialog goes here once it is built.
-    qCDebug(zelmoApp) << "TrainerWindow::Import(): the entry-list import is not built yet";
+    MeldeImportDialog(false).importFile(&m_DB, &m_Reglement, 1, 0, 0);
 }

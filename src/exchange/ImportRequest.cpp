@@ -66,7 +66,7 @@ QStringList requestedFiles(const QStringList &entries)
     QString candidate;
     for (const QString &entry : entries) {
         const QString joined = candidate.isEmpty() ? entry : candidate + Join + entry;
-        qCDebug(zelmoExchange) << "import request:" << joined;
+        qCDebug(zelmoExchange) << "import candidate:" << joined;
         const QString expanded = expandWildcardPath(joined);
         qCDebug(zelmoExchange) << "---->" << expanded;
         if (namesFile(expanded)) {

@@ -1,38 +1,159 @@
 #include "exchange/MeldeImportDialog.h"
 
+#include "competition/WertungListeDB.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
+#include "editors/ACSheetEdit.h"
+#include "editors/SportlerEdit.h"
+#include "editors/VereinEdit.h"
+#include "exchange/CahkImport.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportRequest.h"
+#include "exchange/MeldeImportSummary.h"
+#include "exchange/VaskuXmlImport.h"
+#include "exchange/XmlImport.h"
+#include "sheets/ACCompetitorSheet.h"
+#include "widgets/DateiDialog.h"
+#include "widgets/FileFormat.h"
 
+#include <QDialog>
 #include <QFileInfo>
+#include <QPointer>
 
-MeldeImportDialog::MeldeImportDialog(bool interactive) : m_interactive(interactive)
-{ }
+#include <memory>
 
-bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement)
+namespace {
+
+/**
+ * Runs a record editor modally until the user closes it. The editors delete
+ * themselves when they close; one that is still there afterwards is deleted
+ * here, so its record is handed back before the engine reads it.
+ */
+void runModally(QDialog *editor)
 {
-    Q_UNUSED(db)
-    Q_UNUSED(reglement)
-    qCWarning(zelmoExchange) << "MeldeImportDialog: no entry-list import in this edition" << m_presetFile
-                             << "interactive" << m_interactive;
-    MessageRequest request;
-    request.icon = QMessageBox::Information;
-    request.title = tr("Import");
-    request.format = Qt::RichText;
-    request.text = tr("Der Import von Meldelisten fehlt in dieser Ausgabe noch.");
+    QPointer<QDialog> guard(editor);
+    editor->exec();
+    delete guard.data();
+}
+
+} // namespace
+
+MeldeImportDialog::MeldeImportDialog(bool interactive)
+{
+    this->interactive = interactive;
+}
+
+MeldeImportDialog::~MeldeImportDialog()
+{
+    delete m_DateiDialog;
+}
+
+QString MeldeImportDialog::getImportPath()
+{
+    return TuvoProps::instance()->getString(TuvoProps::MeldeImportPath);
+}
+
+void MeldeImportDialog::setImportPath(const QString &path)
+{
+    qCDebug(zelmoExchange) << "MeldeImportDialog::setImportPath" << path;
+    TuvoProps::instance()->setString(TuvoProps::MeldeImportPath, path);
+}
+
+MeldeImporter *MeldeImportDialog::createReader(int format, const QString &fileName)
+{
+    switch (format) {
+    case FormatVaskuXml:
+        return new VaskuXmlImport(fileName);
+    case FormatCompressedXml:
+    case FormatXmlAny:
+        qCDebug(zelmoExchange) << "FormatCompressedXml";
+        Q_FALLTHROUGH();
+    case FormatXml:
+        // The reader recognises the compressed form itself.
+        qCDebug(zelmoExchange) << "FormatXml";
+        return new XmlImport(fileName);
+    case FormatHKG:
+        qCDebug(zelmoExchange) << "FormatHKG";
+        return new CahkImport(fileName);
+    default:
+        return nullptr;
+    }
+}
+
+bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, int, int, int)
+{
+    if (!m_DateiDialog)
+        m_DateiDialog = new DateiDialog(nullptr, true, nullptr, FormatXmlAny, &interactive);
+    else
+        m_DateiDialog->setInteractive(interactive);
+    m_DateiDialog->setPath(getImportPath());
     if (!m_presetFile.isEmpty())
-        request.text += QStringLiteral("<br>") + tr("Nicht importiert: %1").arg(m_presetFile.toHtmlEscaped());
-    MessageSeam::show(request);
-    return false;
+        m_DateiDialog->setFilename(m_presetFile);
+
+    m_DateiDialog->exec();
+    const QString fileName = m_DateiDialog->getFilename();
+    const int format = m_DateiDialog->getFormat(true);
+    if (m_DateiDialog->result() != QDialog::Accepted || fileName.isEmpty()) {
+        qCDebug(zelmoExchange) << "Import skipped";
+        return false;
+    }
+    setImportPath(QFileInfo(fileName).absolutePath());
+
+    std::unique_ptr<MeldeImporter> reader(createReader(format, fileName));
+    if (interactive && reader) {
+        MessageRequest question;
+        question.icon = QMessageBox::Information;
+        question.title = QStringLiteral("MeldungsImport");
+        question.text = MeldeImportSummary::text(*reader);
+        question.format = Qt::RichText;
+        question.buttons = QMessageBox::Yes | QMessageBox::No;
+        question.defaultButton = QMessageBox::Yes;
+        if (MessageSeam::show(question) != QMessageBox::Yes)
+            return false;
+    }
+
+    const bool imported = importEntries(reader.get(), db, reglement);
+    if (!imported) {
+        // The engine's text is HTML already, every value from the file escaped.
+        const QString reason = errorText.isEmpty() ? tr("Der Import wurde abgebrochen") : errorText;
+        showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"), QMessageBox::Critical, Qt::RichText);
+    }
+    return imported;
 }
 
 void MeldeImportDialog::importRequest(const QStringList &list, WertungListeDB *db, ReglementDB *reglement)
 {
-    for (const QString &entry : list) {
-        qCDebug(zelmoExchange) << "MeldeImportDialog::importRequest" << entry;
-        if (!QFileInfo(entry).isFile())
-            continue;
-        m_presetFile = entry;
-        importFile(db, reglement);
+    for (const QString &file : requestedFiles(list)) {
+        m_presetFile = file;
+        importFile(db, reglement, 1, 0, 0);
     }
     m_presetFile.clear();
+}
+
+void MeldeImportDialog::editNewClub(AddressDB *db, Club &club)
+{
+    runModally(VereinEdit::openForImport(db, &club));
+}
+
+void MeldeImportDialog::incompleteAthlete(AddressDB *db, Athlete &athlete)
+{
+    editNewAthlete(db, athlete);
+}
+
+void MeldeImportDialog::editNewAthlete(AddressDB *db, Athlete &athlete)
+{
+    runModally(SportlerEdit::openForImport(db, &athlete));
+}
+
+void MeldeImportDialog::importError(ACCompetitorSheet &sheet)
+{
+    editSheet(sheet);
+}
+
+void MeldeImportDialog::editSheet(ACCompetitorSheet &sheet)
+{
+    auto *editor = new ACSheetEdit(&sheet);
+    editor->setWindowTitle(QStringLiteral("ViLo-Qt Starter Import"));
+    runModally(editor);
 }

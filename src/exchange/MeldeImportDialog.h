@@ -1,31 +1,60 @@
 #ifndef MELDEIMPORTDIALOG_H
 #define MELDEIMPORTDIALOG_H
 
-#include <QObject>
+#include "exchange/MeldeImportEngine.h"
+
+#include <QString>
 #include <QStringList>
 
+class DateiDialog;
+class MeldeImporter;
 class ReglementDB;
 class WertungListeDB;
 
 /**
- * The import of entry lists into the data file: one run per file. This
- * edition cannot import entry lists yet: a run tells the user so and
- * changes nothing.
+ * The import of entry lists into the data file, one run per file: the user
+ * chooses file and format (the chooser opens at the folder of the last
+ * import), an interactive run first shows what the file announces and asks,
+ * then the merge engine runs and a failure is reported. New clubs, new or
+ * incomplete athletes and sheets to check go to the record editors, each run
+ * modally inside the import: what the user saves there is what the engine
+ * goes on with.
  */
-class MeldeImportDialog : public QObject
+class MeldeImportDialog : public MeldeImportEngine
 {
     Q_OBJECT
 
 public:
     explicit MeldeImportDialog(bool interactive);
+    ~MeldeImportDialog() override;
 
-    /** One import run; false: nothing was imported. */
-    bool importFile(WertungListeDB *db, ReglementDB *reglement);
-    /** One run for every entry of the list that names an existing file, in order. */
+    /** The folder of the last file chosen for import; empty before the first. */
+    static QString getImportPath();
+    static void setImportPath(const QString &path);
+
+    /**
+     * One import run. The three flags of the main window are accepted and
+     * not used. True when the engine finished its run; false when the run
+     * was skipped, declined or stopped.
+     */
+    bool importFile(WertungListeDB *db, ReglementDB *reglement, int = 0, int = 0, int = 0);
+    /** One run for every file the request names (see requestedFiles), each with its name put into the chooser. */
     void importRequest(const QStringList &list, WertungListeDB *db, ReglementDB *reglement);
 
+    /** The reader of a format code, or null for a format no reader reads. */
+    static MeldeImporter *createReader(int format, const QString &fileName);
+
+    void editNewClub(AddressDB *db, Club &club) override;
+    void incompleteAthlete(AddressDB *db, Athlete &athlete) override;
+    void editNewAthlete(AddressDB *db, Athlete &athlete) override;
+    void importError(ACCompetitorSheet &sheet) override;
+    void editSheet(ACCompetitorSheet &sheet) override;
+
+    /** The chooser, null before the first run; kept for every further file of this object. */
+    DateiDialog *chooser() const { return m_DateiDialog; }
+
 private:
-    bool m_interactive;
+    DateiDialog *m_DateiDialog = nullptr;
     QString m_presetFile;
 };
 

@@ -1,17 +1,26 @@
 #include "ZelmoTest.h"
 
+#include "../exchange/helper_ImportRun.h"
 #include "ManualTime.h"
+#include "ModalDriver.h"
+#include "RecordingChooser.h"
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "net/HttpUpdateChecker.h"
+#include "widgets/TuvoDBSelector.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +34,13 @@ class Window : public TrainerWindow
 public:
     ~Window() override { delete updateChecker(); }
 };
+
+/** Where the window keeps its data file. */
+QString dataFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+}
 
 } // namespace
 
@@ -42,6 +58,9 @@ private slots:
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
     void updateCheckFollowsThreeSecondsLater();
+    void importActionReadsAFile_data();
+    void importActionReadsAFile();
+    void requestOpensTheChooserWithTheFile();
     void windowAsTheUserSeesIt();
 
 private:
@@ -78,8 +97,7 @@ void TestTrainerWindow::cleanup()
 void TestTrainerWindow::opensTheEditionsDataFile()
 {
     Window window;
-    const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+    const QString expected = dataFilePath();
     QCOMPARE(window.databaseName(), expected);
     QVERIFY(window.database().isOpen());
     QVERIFY(!window.database().isWriteProtected());
@@ -175,6 +193,160 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(QStringLiteral("automatische Prüfung aktivieren")));
     QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
+}
+
+void TestTrainerWindow::importActionReadsAFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("edition");
+    const QString alpha = QStringLiteral("RV Alpha");
+    const QString kowloon = QStringLiteral("RSV Kowloon");
+    QTest::newRow("entry list") << "Meldung (Frühjahr).xml" << 4 << alpha << "Ast" << QString("Kür Anna") << 2024;
+    QTest::newRow("compressed entry list")
+        << "Meldung (Frühjahr).xqz" << 4 << alpha << "Ast" << QString("Kür Anna") << 2024;
+    QTest::newRow("registration") << "Anmeldung (BDR).xml" << 1 << QString("RV Musterstadt") << "Sommer"
+                                  << QString("Lena Sommer") << 2022;
+    QTest::newRow("workbook xls") << "form-import-2024.xls" << 10 << kowloon << "LEE" << QString("Mei Ling LEE")
+                                  << 2024;
+    QTest::newRow("workbook xlsx") << "form-import-2024.xlsx" << 10 << kowloon << "LEE" << QString("Mei Ling LEE")
+                                   << 2024;
+}
+
+namespace {
+
+/** An entry list for the rule book of 2024 with one single rider of the club. */
+QByteArray entryList(const QString &club, const QString &sheetName, const QString &first, const QString &last)
+{
+    Entry entry;
+    entry.club = club;
+    entry.federation = QStringLiteral("BAY");
+    entry.sheetName = sheetName;
+    EntryPerson rider;
+    rider.first = first;
+    rider.last = last;
+    rider.licence = QStringLiteral("10012345678");
+    entry.athletes << rider;
+    entry.exercises = QStringList { "1001a", "1002a" };
+    return entryListXml({ entry }, QStringLiteral("01.01.2024"));
+}
+
+/** A federation registration of one single rider, written for the rule book of 2022. */
+QByteArray registration()
+{
+    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>\n"
+                             "<Hauptversion>17</Hauptversion>\n"
+                             "<VereinMeldung>RV Musterstadt</VereinMeldung>\n"
+                             "<Starter><Kopf><Disziplin>1er Frauen</Disziplin><Startername>Lena Sommer</Startername>"
+                             "</Kopf><Sportler><Vorname>Lena</Vorname><Nachname>Sommer</Nachname>"
+                             "<UCIId>100 234 567 89</UCIId><Nation>GER</Nation><Gebdat>1990-05-17</Gebdat>"
+                             "<Geschlecht>weiblich</Geschlecht></Sportler><Uebungen>"
+                             "<Uebung><Reihenfolge>1</Reihenfolge><Nr>1001a</Nr></Uebung>"
+                             "<Uebung><Reihenfolge>2</Reihenfolge><Nr>1002a</Nr></Uebung>"
+                             "</Uebungen><Aufgestellt>0,00</Aufgestellt></Starter>\n</Kunstradmeldung>\n");
+}
+
+} // namespace
+
+void TestTrainerWindow::importActionReadsAFile()
+{
+    QFETCH(QString, file);
+    QFETCH(int, format);
+    QFETCH(QString, club);
+    QFETCH(QString, surname);
+    QFETCH(QString, sheet);
+    QFETCH(int, edition);
+
+    // The rule book of the file's year, so the run asks nothing about it.
+    std::unique_ptr<PackFolder> packs;
+    if (edition != 2024) {
+        packs = std::make_unique<PackFolder>(QDate(edition, 1, 1));
+        QVERIFY(packs->ok);
+        LanguageRegistry::instance().scanFolder(packs->path());
+        loadLanguage(QStringLiteral("DE"));
+    }
+    // A fresh data file: the window's is kept between runs.
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(file);
+    if (format == 1) {
+        QVERIFY(writeBytes(path, registration()));
+    } else if (format == 10) {
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../exchange/fixtures/") + file), path));
+    } else {
+        const QByteArray xml = entryList(
+            QStringLiteral("RV Alpha"), QStringLiteral("Kür Anna"), QStringLiteral("Anna"), QStringLiteral("Ast"));
+        QVERIFY(writeBytes(path, file.endsWith(QStringLiteral(".xqz")) ? qCompress(xml, 9) : xml));
+    }
+
+    Window window;
+    QAction *import = nullptr;
+    for (QAction *action : window.findChild<QMenu *>(QStringLiteral("fileMenu"))->actions()) {
+        if (action->data().toInt() == 10)
+            import = action;
+    }
+    QVERIFY(import);
+    RecordingResponder boxes;
+    RecordingChooser browser;
+    browser.answerFile(path);
+    ModalDriver driver;
+    int chosen = 0;
+    // The user picks the file in the browser, which chooses its kind, and confirms.
+    driver.then([&chosen](QWidget *dialog) {
+        dialog->findChild<QPushButton *>(QStringLiteral("browse"))->click();
+        chosen = dialog->findChild<TuvoDBSelector *>(QStringLiteral("format"))->currentID();
+        QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
+    });
+    import->trigger();
+
+    QCOMPARE(driver.classes, QStringList { "DateiDialog" });
+    QCOMPARE(chosen, format);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")),
+        qPrintable(boxes.last().text));
+
+    // What landed in the window's data file.
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT v.Name, s.Nachname, w.WbName FROM starter w, sportler s, vereine v "
+                                     "WHERE s.Verein = v.ID AND w.Verein = v.ID;",
+        rows));
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.rows.at(0), QStringList({ club, surname, sheet }));
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::MeldeImportPath), folder.path());
+}
+
+void TestTrainerWindow::requestOpensTheChooserWithTheFile()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("Import (Test) XXXXXX")));
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Meldung (Frühjahr).xml"));
+    QVERIFY(writeBytes(path,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+
+    Window window;
+    window.showMinimized();
+    RecordingResponder boxes;
+    ModalDriver driver;
+    QString shown;
+    driver.then([&shown](QWidget *dialog) {
+        shown = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->text();
+        QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
+    });
+    // The name split at its blank, as a second copy of the program hands it over.
+    window.processImportRequest({ folder.filePath(QStringLiteral("Meldung")), QStringLiteral("(Frühjahr).xml") });
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(shown, path);
+    QCOMPARE(boxes.count(), 1);
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT WbName FROM starter WHERE WbName = 'Kür Berta';", rows));
+    QCOMPARE(rows.rowCount(), 1);
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()
