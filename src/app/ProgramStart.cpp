@@ -30,8 +30,8 @@ void onTerminationSignal(int)
 
 /**
  * TERM, INT and HUP close the windows through the normal close protocol
- * instead of killing the process. Caught from the start on; a signal that
- * comes while the window is being built is handled once the event loop runs.
+ * instead of killing the process. Caught from before the single-instance
+ * guard listens, since from then on the desktop (or a test) may send them.
  */
 void catchTerminationSignals()
 {
@@ -45,13 +45,60 @@ void catchTerminationSignals()
         ::sigaction(signal, &action, nullptr);
 }
 
-void closeWindowsOnSignals(TrainerWindow *window)
+/**
+ * Hands the signals to the main window once it exists. While the window is
+ * being built (an import may run modally) a signal waits and is handled right
+ * after. Before that, while the single-instance guard waits or asks, a signal
+ * closes what is open (the guard's question) and the start ends there.
+ */
+class SignalRelay : public QObject
 {
-    if (signalPipe[1] < 0)
-        return;
-    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, &ApplicationWindow::signal_handler);
-}
+public:
+    explicit SignalRelay(QObject *parent) : QObject(parent)
+    {
+        if (signalPipe[1] < 0)
+            return;
+        m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &SignalRelay::arrived);
+    }
+
+    /** A signal came before the window was begun: the start is to end. */
+    bool terminated() const { return m_terminated; }
+
+    /** From now on signals wait until windowShown(). */
+    void buildingWindow() { m_building = true; }
+
+    void windowShown(ApplicationWindow *window)
+    {
+        m_building = false;
+        m_window = window;
+        if (m_notifier)
+            m_notifier->setEnabled(true); // a signal that waited is handled at once
+    }
+
+private:
+    void arrived(int fd)
+    {
+        if (m_window) {
+            m_window->signal_handler(fd);
+            return;
+        }
+        if (m_building) {
+            m_notifier->setEnabled(false); // the byte stays until the window is there
+            return;
+        }
+        char byte = 0;
+        if (::read(fd, &byte, sizeof byte) == 1) {
+            m_terminated = true;
+            QApplication::closeAllWindows();
+        }
+    }
+
+    QSocketNotifier *m_notifier = nullptr;
+    ApplicationWindow *m_window = nullptr;
+    bool m_building = false;
+    bool m_terminated = false;
+};
 
 } // namespace
 
@@ -90,11 +137,14 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
         qputenv("QT_IM_MODULE", "vkim");
 
     QApplication app(argc, argv);
+    catchTerminationSignals();
+    SignalRelay *relay = new SignalRelay(&app);
     SingleInstance guard(QStringLiteral("ZelmoTraining"));
     if (!guard.mayRun())
         return 1;
+    if (relay->terminated())
+        return 0;
 
-    catchTerminationSignals();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     openDebugLog();
@@ -102,9 +152,10 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
 
     // Lives until the process ends: the data file is released with the process.
     static TrainerWindow *window = nullptr;
+    relay->buildingWindow();
     window = new TrainerWindow;
     window->show();
-    closeWindowsOnSignals(window);
+    relay->windowShown(window);
     QObject::connect(
         &guard, &SingleInstance::gotRequest, window, &TrainerWindow::processImportRequest, Qt::QueuedConnection);
     if (hooks.windowShown)

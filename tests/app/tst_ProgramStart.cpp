@@ -120,6 +120,7 @@ private slots:
     void logAndSocketArePrivate();
     void filesOfTheCommandLineAreImportedOnce();
     void inputMethodOnlyWhenInstalled();
+    void terminationDuringTheStartEndsWell();
 };
 
 void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
@@ -232,5 +233,27 @@ void TestProgramStart::inputMethodOnlyWhenInstalled()
 }
 
 ZELMO_TEST_MAIN(TestProgramStart)
+
+void TestProgramStart::terminationDuringTheStartEndsWell()
+{
+    // The desktop may end a copy at any moment of its start. Once the copy
+    // listens for later ones, TERM must close it through the close protocol
+    // (exit code 0), never kill it; a few rounds give the early moments a chance.
+    for (int round = 0; round < 5; ++round) {
+        Session session;
+        QVERIFY(session.ok);
+        auto first = session.start({});
+        QVERIFY(first->waitForStarted());
+        QVERIFY(waitForServer(session, *first));
+        QVERIFY2(endGracefully(*first), qPrintable(QStringLiteral("round %1").arg(round)));
+    }
+    // Right after the process started: it must end, whichever stage the signal meets.
+    Session session;
+    QVERIFY(session.ok);
+    auto early = session.start({});
+    QVERIFY(early->waitForStarted());
+    early->terminate();
+    QVERIFY(early->waitForFinished(startMs));
+}
 
 #include "tst_ProgramStart.moc"
