@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/BuildSettings.h"
+#include "app/EndOnSignal.h"
 #include "app/LanguageDialog.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
@@ -176,8 +177,10 @@ void ApplicationWindow::setLanguage()
 {
     HelpViewer::setSource(m_HelpFile);
     loadLanguage();
-    if (currentLanguage().code.isEmpty() && m_LanguageDialog)
+    if (currentLanguage().code.isEmpty() && m_LanguageDialog) {
+        qCInfo(zelmoApp) << "first start: asking for the language";
         m_LanguageDialog->exec();
+    }
 }
 
 void ApplicationWindow::languageChanged()
@@ -275,8 +278,9 @@ void ApplicationWindow::closeEvent(QCloseEvent *event)
         auto *dialog = qobject_cast<TuvoDialog *>(widget);
         if (!dialog)
             continue;
-        // An editor with edits stays; every other one is asked to close.
-        if (dialog->isEdited() || !dialog->close())
+        // An editor with edits stays; every other one is asked to close. Ended from
+        // outside, every one is asked: it stores what it can and closes.
+        if ((!TuvoDialog::isEnding() && dialog->isEdited()) || !dialog->close())
             mayClose = false;
     }
     if (mayClose) {
@@ -377,5 +381,5 @@ void ApplicationWindow::signal_handler(int fd)
     // The start function's notifier calls this when a termination signal wrote its byte.
     char byte = 0;
     if (fd >= 0 && ::read(fd, &byte, sizeof byte) == 1)
-        QApplication::closeAllWindows();
+        endOnTerminationSignal(true);
 }

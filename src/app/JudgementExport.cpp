@@ -55,12 +55,14 @@ QString markCells(const MarkRecord &row)
     return cells;
 }
 
-void showCritical(QWidget *parent, const QString &text)
+void reportNotWritten(QWidget *parent, const QString &fileName, const QString &reason)
 {
     MessageRequest request;
     request.icon = QMessageBox::Critical;
     request.title = parent ? parent->windowTitle() : QString();
-    request.text = text;
+    request.text = QCoreApplication::translate(
+        "TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
+                       .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped());
     request.buttons = QMessageBox::Ok;
     request.defaultButton = QMessageBox::Ok;
     MessageSeam::show(request, parent);
@@ -141,7 +143,7 @@ bool exportSheetCsv(QWidget *parent, const QString &fileName, ACCompetitorSheet 
     }
     if (!written) {
         qCWarning(zelmoApp) << "CSV export failed:" << fileName << file.errorString();
-        showCritical(parent, file.errorString());
+        reportNotWritten(parent, fileName, file.errorString());
     }
     return written;
 }
@@ -182,10 +184,7 @@ bool exportSheetPdf(QWidget *parent, const QString &fileName, ACCompetitorSheet 
     }
     if (!done) {
         qCWarning(zelmoApp) << "PDF export failed:" << fileName << reason;
-        showCritical(parent,
-            QCoreApplication::translate(
-                "TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
-                .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped()));
+        reportNotWritten(parent, fileName, reason);
     }
     return done;
 }

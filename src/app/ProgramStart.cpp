@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "app/DebugLog.h"
+#include "app/EndOnSignal.h"
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -47,8 +50,9 @@ void catchTerminationSignals()
 
 /**
  * Hands the signals to the main window once it exists. While the window is
- * being built (an import may run modally) a signal waits and is handled right
- * after. Before that, while the single-instance guard waits or asks, a signal
+ * being built (the first start's language dialog or an import may run
+ * modally) a signal closes those dialogs and the window right after it is
+ * shown. Before that, while the single-instance guard waits or asks, a signal
  * closes what is open (the guard's question) and the start ends there.
  */
 class SignalRelay : public QObject
@@ -65,15 +69,16 @@ public:
     /** A signal came before the window was begun: the start is to end. */
     bool terminated() const { return m_terminated; }
 
-    /** From now on signals wait until windowShown(). */
+    /** From now on a signal closes the dialogs of the start and the window once windowShown() tells of it. */
     void buildingWindow() { m_building = true; }
 
     void windowShown(ApplicationWindow *window)
     {
         m_building = false;
         m_window = window;
-        if (m_notifier)
-            m_notifier->setEnabled(true); // a signal that waited is handled at once
+        // The main window closes from the event loop: a quit before it runs would be lost.
+        if (m_endPending)
+            QTimer::singleShot(0, window, [] { endOnTerminationSignal(true); });
     }
 
 private:
@@ -83,11 +88,16 @@ private:
             m_window->signal_handler(fd);
             return;
         }
+        char byte = 0;
         if (m_building) {
-            m_notifier->setEnabled(false); // the byte stays until the window is there
+            // A dialog of the start (the first start's language, an import) would hold
+            // the start forever: it closes now, the window once it is there.
+            if (::read(fd, &byte, sizeof byte) == 1) {
+                m_endPending = true;
+                endOnTerminationSignal(false);
+            }
             return;
         }
-        char byte = 0;
         if (::read(fd, &byte, sizeof byte) == 1) {
             m_terminated = true;
             QApplication::closeAllWindows();
@@ -97,6 +107,7 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     ApplicationWindow *m_window = nullptr;
     bool m_building = false;
+    bool m_endPending = false;
     bool m_terminated = false;
 };
 
@@ -116,10 +127,21 @@ void routeNetworkBoxes()
     });
 }
 
-bool inputMethodInstalled(const char *name)
+QString runningProgramFolder(const char *argv0)
+{
+    // Linux names the program file here; Qt's own application folder comes from the same place.
+    const QFileInfo running(QStringLiteral("/proc/self/exe"));
+    if (running.exists())
+        return QFileInfo(running.canonicalFilePath()).absolutePath();
+    return argv0 ? QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() : QString();
+}
+
+bool inputMethodInstalled(const char *name, const QString &programFolder)
 {
     const QString pattern = QStringLiteral("*%1*").arg(QLatin1String(name));
-    const QStringList folders = QCoreApplication::libraryPaths();
+    QStringList folders = QCoreApplication::libraryPaths();
+    if (!programFolder.isEmpty() && !folders.contains(programFolder))
+        folders.append(programFolder);
     for (const QString &folder : folders) {
         const QDir plugins(folder + QStringLiteral("/platforminputcontexts"));
         if (!plugins.entryList({ pattern }, QDir::Files).isEmpty())
@@ -133,7 +155,7 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
     // The touch screens' on-screen keyboard comes as the input method "vkim";
     // naming a plug-in that is missing would switch off the desktop's input
     // methods and dead keys.
-    if (inputMethodInstalled("vkim"))
+    if (inputMethodInstalled("vkim", runningProgramFolder(argc > 0 ? argv[0] : nullptr)))
         qputenv("QT_IM_MODULE", "vkim");
 
     QApplication app(argc, argv);

@@ -1,6 +1,8 @@
 #ifndef PROGRAMSTART_H
 #define PROGRAMSTART_H
 
+#include <QString>
+
 #include <functional>
 
 class TrainerWindow;
@@ -23,7 +25,14 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
 /** Hands the boxes of the network library to the program's message seam, so tests and logs see them alike. */
 void routeNetworkBoxes();
 
-/** Whether an input-method plug-in of that name is installed where Qt looks for plug-ins. */
-bool inputMethodInstalled(const char *name);
+/**
+ * Whether an input-method plug-in of that name is installed where Qt looks
+ * for plug-ins: its plug-in folders, and the program's folder, which Qt adds
+ * once the application object exists (the choice must be made before).
+ */
+bool inputMethodInstalled(const char *name, const QString &programFolder = QString());
+
+/** The folder of the running program file, known before the application object exists. */
+QString runningProgramFolder(const char *argv0);
 
 #endif

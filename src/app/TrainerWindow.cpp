@@ -9,6 +9,7 @@
 #include "db/TuvoProps.h"
 #include "exchange/MeldeImportDialog.h"
 #include "judging/KeymapTable.h"
+#include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
@@ -91,8 +92,20 @@ void TrainerWindow::buildMenus()
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
     insertMenuSorted(m_SettingsMenu, keyMapMenu, 120);
 
+    m_InternetAction
+        = new TuvoAction(m_SettingsMenu, QString(), this, SLOT(switchInternetAccess()), QKeySequence(), 181);
+    m_InternetAction->setObjectName(QStringLiteral("internetAccess"));
+    m_InternetAction->setCheckable(true);
+    m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
     new TuvoAction(m_SettingsMenu, QString(), m_UpdateChecker, SLOT(dialog()), QKeySequence(), 182);
     m_AboutAction->setData(912);
+}
+
+void TrainerWindow::switchInternetAccess()
+{
+    HttpEngine::instance()->enableHttp();
+    // The click toggled the entry already; the answer decides.
+    m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
 }
 
 void TrainerWindow::processImportRequest(QStringList request)

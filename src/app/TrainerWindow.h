@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class HttpUpdateChecker;
+class QAction;
 class QTimer;
 
 /**
@@ -35,6 +36,8 @@ public slots:
     void about() override;
     /** One interactive entry-list import. */
     void Import();
+    /** "Internetzugriff": asks whether the program may reach the network; the entry shows the answer. */
+    void switchInternetAccess();
 
 private:
     void openDatabase();
@@ -43,6 +46,7 @@ private:
     WertungListeDB m_DB;
     HttpUpdateChecker *m_UpdateChecker = nullptr;
     QTimer *m_UpdateTimer = nullptr;
+    QAction *m_InternetAction = nullptr;
 };
 
 #endif

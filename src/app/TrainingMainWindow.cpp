@@ -28,6 +28,7 @@
 #include "widgets/PrinterDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
@@ -36,10 +37,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +60,9 @@ enum Icon {
     IconMusic = 56,
     IconSheetEditor = 81
 };
+
+// Characters the athlete and sheet choosers show before they elide.
+const int kChooserCharacters = 28;
 
 // Print-form buttons; bit 2 prints landscape pages.
 enum PrintForm { ScoringSheet = 1, TrainingSheet = 2 };
@@ -101,6 +107,7 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     connect(m_WbSelector, &ACSheetSelector::signalWbChanged, this, &TrainingMainWindow::selectedWbChanged);
     // Fills the chain team -> sheets -> judgements of discipline 1.
     m_Team->setDiszi(1);
+    followEntries();
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
 
@@ -187,6 +194,10 @@ QWidget *TrainingMainWindow::buildUpperGrid()
     sheetLayout->addStretch(10);
     grid->addWidget(sheetRow, 1, 2);
 
+    // A long name is elided in the chooser instead of widening the main window to the screen.
+    m_Team->setVisibleCharacters(kChooserCharacters);
+    m_WbSelector->setVisibleCharacters(kChooserCharacters);
+
     connect(m_Diszi, &DisziplinArtSelector::signalDisziChanged, m_Team, &ACTeamSelector::setDiszi);
     connect(m_Team, &ACTeamSelector::signalTeamSelected, m_WbSelector, &ACSheetSelector::setTeam);
     connect(m_Team, &ACTeamSelector::signalTeamSelected, this, &TrainingMainWindow::setMusic);
@@ -253,6 +264,40 @@ QWidget *TrainingMainWindow::buildButtonColumn(QWidget *window)
     return box;
 }
 
+void TrainingMainWindow::followEntries()
+{
+    // An import announces every record: one read after the burst is enough.
+    m_RereadTimer = new QTimer(this);
+    m_RereadTimer->setSingleShot(true);
+    m_RereadTimer->setInterval(0);
+    connect(m_RereadTimer, &QTimer::timeout, this, &TrainingMainWindow::rereadEntries);
+    if (!m_DB)
+        return;
+    connect(m_DB, &MeldeListeDB::signalStarterChanged, this, &TrainingMainWindow::entriesChanged);
+    connect(m_DB, &MeldeListeDB::signalStarterRemoved, this, &TrainingMainWindow::entriesChanged);
+    connect(m_DB, &MeldeListeDB::signalTeamChanged, this, &TrainingMainWindow::entriesChanged);
+    connect(m_DB, &MeldeListeDB::signalTeamRemoved, this, &TrainingMainWindow::entriesChanged);
+    // Teams without a stored name are named by their athletes.
+    connect(m_DB, &AddressDB::signalSportlerChanged, this, &TrainingMainWindow::entriesChanged);
+    connect(m_DB, &AddressDB::signalSportlerRemoved, this, &TrainingMainWindow::entriesChanged);
+}
+
+void TrainingMainWindow::entriesChanged()
+{
+    m_RereadTimer->start();
+}
+
+void TrainingMainWindow::rereadEntries()
+{
+    const int chosenSheet = m_WbID;
+    m_Team->updateStarter();
+    // The sheet list keeps its choice by name; a renamed sheet is still the same sheet.
+    if (chosenSheet != 0 && m_WbSelector->currentID() != chosenSheet)
+        m_WbSelector->setCurrentID(chosenSheet);
+    // The declared points may have changed under the same sheet.
+    selectedWbChanged(m_WbSelector->currentID());
+}
+
 void TrainingMainWindow::languageChanged()
 {
     qCDebug(zelmoApp) << "TrainingMainWindow::languageChanged()";
@@ -297,6 +342,11 @@ void TrainingMainWindow::Wertung()
     connect(dialog, &WertungDialog::started, this, &TrainingMainWindow::playMusic);
     // The dialog deletes itself when it closes.
     dialog->exec();
+    // The routine is over with its window: the music must not play on.
+    if (m_MusicStarted) {
+        m_MusicStarted = false;
+        SoundSeam::stopMusic();
+    }
     mainWindow->showNormal();
 }
 
@@ -369,7 +419,24 @@ void TrainingMainWindow::playMusic()
     if (file.isEmpty())
         return;
     qCDebug(zelmoApp) << "play music" << file;
-    SoundSeam::play(file);
+    m_MusicStarted = true;
+    QPointer<TrainingMainWindow> panel(this);
+    SoundSeam::playMusic(file, [panel, file](const QString &reason) {
+        if (panel)
+            panel->tellMusicFailed(file, reason);
+    });
+}
+
+void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &reason)
+{
+    MessageRequest notice;
+    notice.icon = QMessageBox::Warning;
+    notice.title = windowTitle();
+    notice.text = tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
+                      .arg(file.toHtmlEscaped(), reason.toHtmlEscaped());
+    notice.buttons = QMessageBox::Ok;
+    notice.defaultButton = QMessageBox::Ok;
+    MessageSeam::show(notice, QApplication::activeWindow());
 }
 
 std::unique_ptr<ACCompetitorSheet> TrainingMainWindow::selectedSheet(const QList<int> &judgementIds)
@@ -409,6 +476,9 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
 
 void TrainingMainWindow::printAll()
 {
+    // Without a sheet there is nothing to print: no printer job, not even an empty one.
+    if (m_WbID == 0)
+        return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrinterDialog dialog(printer.get(), nullptr);
     // After the run the printer may be the print dialog's own.
@@ -418,6 +488,8 @@ void TrainingMainWindow::printAll()
 
 void TrainingMainWindow::previewAll()
 {
+    if (m_WbID == 0)
+        return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
     preview.exec();

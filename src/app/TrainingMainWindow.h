@@ -19,6 +19,7 @@ class QLabel;
 class QPainter;
 class QPrinter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class ReglementDB;
 class WertungListeDB;
@@ -71,6 +72,8 @@ public slots:
     void selectMusic();
     void writeMusicFile(QString filename);
     QString readMusicFile();
+    /** Sheets, teams or athletes changed in the data file: the lists are read again soon, once per burst. */
+    void entriesChanged();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -81,6 +84,11 @@ private:
     QWidget *buildButtonColumn(QWidget *window);
     /** The chosen sheet with the selected judgements queued; null without a loadable sheet. */
     std::unique_ptr<ACCompetitorSheet> selectedSheet(const QList<int> &judgementIds);
+    /** Tells the user, over the window in front, why the music does not play. */
+    void tellMusicFailed(const QString &file, const QString &reason);
+    void followEntries();
+    /** Reads the athlete or team list, the sheets and the points again, keeping the choice that still exists. */
+    void rereadEntries();
 
     WertungListeDB *m_DB;
     ReglementDB *m_Reglement;
@@ -95,6 +103,9 @@ private:
     QLabel *m_Punkte = nullptr;
     int m_WbID = 0;
     int m_Keymap = 0;
+    QTimer *m_RereadTimer = nullptr;
+    /** The music was started for the judging dialog now open. */
+    bool m_MusicStarted = false;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -171,11 +172,13 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
     if (unchanged)
         return currentPack;
 
-    QCoreApplication::removeTranslator(&qtTranslator);
-    QCoreApplication::removeTranslator(&appTranslator);
+    // Qt announces a language change only when a translator comes or goes;
+    // a pack without translation files changes the names all the same.
+    bool announced = QCoreApplication::removeTranslator(&qtTranslator);
+    announced = QCoreApplication::removeTranslator(&appTranslator) || announced;
     if (!currentPack.code.isEmpty()) {
         if (qtTranslator.load(packFile(currentPack, QStringLiteral("qtbase.qm"))))
-            QCoreApplication::installTranslator(&qtTranslator);
+            announced = QCoreApplication::installTranslator(&qtTranslator) || announced;
         // The source texts are German: "DE" needs no program translation.
         if (currentPack.code != QLatin1String("DE")) {
             // The fallback code may come from the data file: with a folder part it would
@@ -186,8 +189,12 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
             const QString file
                 = currentPack.hasTranslation ? QStringLiteral("ViLo.qm") : QStringLiteral("ViLo_%1.qm").arg(fallback);
             appTranslator.load(packFile(currentPack, file));
-            QCoreApplication::installTranslator(&appTranslator);
+            announced = QCoreApplication::installTranslator(&appTranslator) || announced;
         }
+    }
+    if (!announced && QCoreApplication::instance()) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }
     return currentPack;
 }

@@ -21,9 +21,16 @@ MessageSeam::ChoiceResponder &choiceSlot()
     return responder;
 }
 
+bool &unattendedSlot()
+{
+    static bool unattended = false;
+    return unattended;
+}
+
 bool hasDesktop()
 {
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+    // A program being ended by the desktop has nobody left to answer.
+    return !unattendedSlot() && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 } // namespace
@@ -57,6 +64,16 @@ QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWi
     box.exec();
     const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
     return chosen;
+}
+
+void MessageSeam::setUnattended(bool unattended)
+{
+    unattendedSlot() = unattended;
+}
+
+bool MessageSeam::isUnattended()
+{
+    return unattendedSlot();
 }
 
 int MessageSeam::choose(const MessageRequest &request, QWidget *parent)

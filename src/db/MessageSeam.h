@@ -63,6 +63,13 @@ public:
      * otherwise, or when nobody can be asked.
      */
     static int choose(const MessageRequest &request, QWidget *parent = nullptr);
+    /**
+     * While set, no box is shown: each is logged and answered with its default
+     * button (a box with own buttons with -1), as without a desktop. Set when
+     * the program is being ended from outside. An installed responder still answers.
+     */
+    static void setUnattended(bool unattended);
+    static bool isUnattended();
     /** Installs a responder; an empty function restores the real boxes. */
     static void setResponder(Responder responder);
     static bool hasResponder();

@@ -77,7 +77,9 @@ void ACTeamSelector::updateStarter()
     for (const ACTeamData &team : qAsConst(m_teams))
         m_entries.append(new TuvoDBString(team.Name, team.ID));
     refillEntries();
-    setCurrentID(chosenId);
+    // Unstored teams all have ID 0 and were chosen again by their name above.
+    if (chosenId != 0)
+        setCurrentID(chosenId);
     setEditEnabled(m_sheetForm && m_diszi > 2);
 }
 

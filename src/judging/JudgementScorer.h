@@ -93,6 +93,9 @@ public:
      */
     void recalculateAndStore(bool noStore, int row = -1);
 
+    /** Inserts a judgement not stored yet, else updates it; the reason of a failure goes out through storeFailed. */
+    void store();
+
 signals:
     /** The marks changed: the table shows all rows anew. */
     void marksChanged(const ACJudgementData &judgement);
@@ -116,8 +119,6 @@ signals:
 private:
     /** Totals, deductions and result of the marks as they stand. */
     JudgementSummary computeSummary();
-    /** Inserts a judgement not stored yet, else updates it; the reason of a failure goes out through storeFailed. */
-    void store();
     /** The row's mark record, null outside 0 to 31 (with the debug line of the caller). */
     MarkRecord *markRow(int row, int first, int last, const char *caller, int shown);
 

@@ -5,20 +5,28 @@
 
 #include <functional>
 
-/** One sound the program wants to make: a sound file, or the system beep when the file is empty. */
+/** One sound the program wants to make: a sound file, the system beep, or the routine music. */
 struct SoundRequest
 {
-    QString file;
+    enum Kind { Sound, Music, StopMusic };
 
-    bool isBeep() const { return file.isEmpty(); }
+    Kind kind = Sound;
+    /** The file to play; for a sound, empty means the beep. */
+    QString file;
+    /** Music only: called once, with the player's reason, when the file cannot be played. */
+    std::function<void(const QString &)> failed;
+
+    bool isBeep() const { return kind == Sound && file.isEmpty(); }
 };
 
 /**
  * The one place where the program makes a sound: the routine clock's minute
- * signals and the routine music. By default a file is played through Qt
- * Multimedia (a missing or unplayable file stays silent) and a beep is the
- * desktop's. Tests install a responder that records the requests, so no test
- * makes a noise and every sound can be checked.
+ * signals and the routine music. By default a sound file is played through Qt
+ * Multimedia (a missing or unplayable signal stays silent), a beep is the
+ * desktop's, and the music goes through Qt Multimedia's media player, which
+ * plays what the desktop's media framework decodes (MP3, OGG, WAV, ...).
+ * Tests install a responder that records the requests, so no test makes a
+ * noise and every sound can be checked.
  */
 class SoundSeam
 {
@@ -29,6 +37,13 @@ public:
     static void play(const QString &file);
     /** The system beep. */
     static void beep();
+    /**
+     * Plays the routine music in place of any playing; failed hears once
+     * why a file cannot be played (missing, unknown format, no player).
+     */
+    static void playMusic(const QString &file, std::function<void(const QString &)> failed);
+    /** Stops the routine music; nothing when none plays. */
+    static void stopMusic();
 
     /** Installs a responder; an empty function restores the real sounds. */
     static void setResponder(Responder responder);

@@ -67,8 +67,18 @@ void WertungDialog::marcus(int index)
 
 void WertungDialog::closeEvent(QCloseEvent *event)
 {
-    if (!isEdited()) {
+    // Ended from outside: every mark was stored at its key press; a failed store gets its last try.
+    if (TuvoDialog::isEnding()) {
+        if (!m_edit->retryStore())
+            qCWarning(zelmoJudging) << "judgement not stored at the end of the program";
         event->accept();
+        return;
+    }
+    if (!isEdited()) {
+        if (m_edit->retryStore() || discardUnstored())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     MessageRequest request;
@@ -81,4 +91,16 @@ void WertungDialog::closeEvent(QCloseEvent *event)
     MessageSeam::show(request, this);
     // However the warning was dismissed, a running judgement keeps its window.
     event->ignore();
+}
+
+bool WertungDialog::discardUnstored()
+{
+    MessageRequest request;
+    request.icon = QMessageBox::Warning;
+    request.title = windowTitle();
+    request.text = tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
+                      "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
+    request.buttons = QMessageBox::Yes | QMessageBox::No;
+    request.defaultButton = QMessageBox::No;
+    return MessageSeam::show(request, this) == QMessageBox::Yes;
 }

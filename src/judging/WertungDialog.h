@@ -42,6 +42,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    /** A store failed again at closing: asks whether the judgement may be lost, No by default. */
+    bool discardUnstored();
+
     TuvoTouchArea *m_area;
     WertungEdit *m_edit;
 };

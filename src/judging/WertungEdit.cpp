@@ -208,6 +208,14 @@ bool WertungEdit::isEdited()
     return !judgement().isNotRunning();
 }
 
+bool WertungEdit::retryStore()
+{
+    if (!storePending())
+        return true;
+    m_scorer->store();
+    return !storePending();
+}
+
 int WertungEdit::currentRow() const
 {
     return m_table->currentRow();

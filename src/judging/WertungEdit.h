@@ -52,6 +52,10 @@ public:
 
     /** True while the judgement is running (state 1 or 3). */
     virtual bool isEdited();
+    /** True while the judgement on screen differs from the file: a store failed and none succeeded since. */
+    bool storePending() const { return !m_storeFailure.isNull(); }
+    /** Stores the judgement on screen again; true when it is in the file now. */
+    bool retryStore();
 
     const ACJudgementData &judgement() const;
     int state() const { return judgement().State; }

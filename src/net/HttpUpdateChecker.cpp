@@ -306,9 +306,22 @@ QUrl HttpUpdateChecker::serviceUrl(const QString &path, const QList<QPair<QStrin
     return url;
 }
 
+bool HttpUpdateChecker::isServiceConfigured()
+{
+    const QString address = QSettings().value(settingKey(baseAddressKey)).toString().trimmed();
+    if (address.isEmpty())
+        return false;
+    return QUrl(address).host() != QUrl(QString::fromLatin1(placeholderBase)).host();
+}
+
 void HttpUpdateChecker::check()
 {
     qCDebug(zelmoNet, "check normal ...");
+    // Without a service every check fails for sure: nothing to ask, nothing to count.
+    if (!isServiceConfigured()) {
+        qCDebug(zelmoNet, "no update service configured");
+        return;
+    }
     // 64 bits: a time after 2038 read as 32 bits would turn negative, "checks off".
     const qint64 last = QSettings().value(settingKey(lastCheckKey), 0).toLongLong();
     if (last == 0) {
@@ -326,12 +339,27 @@ void HttpUpdateChecker::check()
 void HttpUpdateChecker::checkVerbose()
 {
     qCDebug(zelmoNet, "check verbose ...");
+    if (!isServiceConfigured()) {
+        tellNoService();
+        return;
+    }
     verbose = true;
     requestVersion();
 }
 
+void HttpUpdateChecker::tellNoService()
+{
+    showBox(QMessageBox::Information, tr("updates"),
+        tr("Es ist <b>kein Aktualisierungsdienst eingerichtet</b>.<br><br>Nach neuen Versionen wird daher nicht "
+           "gesucht."));
+}
+
 void HttpUpdateChecker::dialog()
 {
+    if (!isServiceConfigured()) {
+        tellNoService();
+        return;
+    }
     NetMessage message;
     message.icon = QMessageBox::Question;
     message.title = tr("updates");

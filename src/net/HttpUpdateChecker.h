@@ -90,6 +90,11 @@ public:
     /** Automatic checks are on ("lastUpdateCheck" above 0). */
     static bool isAutomaticCheckOn();
     /**
+     * "updateBaseAddress" names a service: set and not the reserved name it
+     * defaults to. Without one no check asks, queries or counts failures.
+     */
+    static bool isServiceConfigured();
+    /**
      * Run once after the event loop: removes partial and outdated versioned
      * installers from the update folder and starts the recorded verified
      * installer when it is newer than the running version.
@@ -115,11 +120,11 @@ public:
     static constexpr int closeDelayMs = 5000;
 
 public slots:
-    /** The automatic check: asks on first use, else queries once a week. */
+    /** The automatic check: asks on first use, else queries once a week; nothing without a service. */
     void check();
-    /** Queries now and reports every outcome. */
+    /** Queries now and reports every outcome; without a service says so. */
     void checkVerbose();
-    /** Asks whether to check automatically and stores the answer. */
+    /** Asks whether to check automatically and stores the answer; without a service says so. */
     void dialog();
     void dataFromHttp(QNetworkReply *reply);
     void versionTextFromHttp(QNetworkReply *reply);
@@ -128,6 +133,8 @@ public slots:
     void downloadProgress(QString filename, qlonglong size);
 
 private:
+    /** The one box that says that no update service is configured. */
+    void tellNoService();
     void requestVersion();
     void requestReleaseNews();
     void showCheckFailed();

@@ -7,6 +7,7 @@
 #include "sheets/FormGrid.h"
 #include "sheets/SheetPrintHeader.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 
@@ -79,7 +80,12 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
     painter->drawText(QRectF(x, y, w, band), Qt::AlignLeft | Qt::AlignVCenter, baseText(1).toUpper());
     setFormFont(painter, 10);
     const QRectF rightHalf(x + 0.5 * w, y, 0.5 * w, band);
-    painter->drawText(rightHalf, Qt::AlignLeft | Qt::AlignVCenter, header.sheetName);
+    // A long sheet name is cut with an ellipsis short of the points, which it would overprint.
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    const double pointsWidth = metrics.horizontalAdvance(header.declaredPoints + QStringLiteral("  "));
+    const QString name
+        = metrics.elidedText(header.sheetName, Qt::ElideRight, std::max(0.0, rightHalf.width() - pointsWidth));
+    painter->drawText(rightHalf, Qt::AlignLeft | Qt::AlignVCenter, name);
     painter->drawText(rightHalf, Qt::AlignRight | Qt::AlignVCenter, header.declaredPoints);
 
     const double top = y + band;

@@ -29,6 +29,7 @@ const CatalogueEntry catalogue[] = {
     { 145, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", "Dezimal Trennzeichen") },
     { 146, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", ",  (Komma)") },
     { 147, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", ".  (Punkt)") },
+    { 181, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", "Internetzugriff") },
     { 182, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", "Aktualisierung") },
     { 200, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", "Werkzeuge") },
     { 300, "ApplicationWindow", QT_TRANSLATE_NOOP("ApplicationWindow", "Application") },

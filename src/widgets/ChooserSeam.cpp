@@ -1,6 +1,7 @@
 #include "widgets/ChooserSeam.h"
 
 #include <QFileIconProvider>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,8 +28,12 @@ QString oneFileName(FileChooserRequest request, QWidget *parent, const QString &
 
 ChooserSeam::Responder::~Responder() = default;
 
-FileChooserAnswer ChooserSeam::chooseFile(const FileChooserRequest &request, QWidget *parent)
+FileChooserAnswer ChooserSeam::chooseFile(const FileChooserRequest &given, QWidget *parent)
 {
+    FileChooserRequest request(given);
+    // The working directory is the program's folder: with nothing stored the user's documents are the place.
+    if (request.startPath.isEmpty())
+        request.startPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (responderSlot())
         return responderSlot()->chooseFile(request);
 

@@ -181,8 +181,10 @@ void DateiDialog::setPath(const QString &path)
 void DateiDialog::setFilename(const QString &name)
 {
     m_name->setText(name);
-    if (m_import)
+    if (m_import) {
         m_format->setCurrentID(detectFileFormat(QFileInfo(name)));
+        m_detectedName = name;
+    }
 }
 
 int DateiDialog::getFormat(bool onlyIfAccepted) const
@@ -215,10 +217,15 @@ void DateiDialog::BrowseFile()
 {
     FileChooserRequest request;
     request.caption = m_import ? tr("Auswahl der Importdatei") : tr("Auswahl der Exportdatei");
-    request.startPath = QDir::current().absoluteFilePath(m_name->text());
+    // Without a name the remembered folder, else the user's documents (by the chooser), never the program's folder.
+    if (!m_name->text().isEmpty())
+        request.startPath = QDir::current().absoluteFilePath(m_name->text());
+    else
+        request.startPath = m_path;
     request.nameFilters = ChooserSeam::splitFilter(browserFilter(m_format->currentID()));
     request.options = QFileDialog::DontConfirmOverwrite | QFileDialog::DontUseNativeDialog;
-    request.places.append(QUrl::fromLocalFile(QFileInfo(request.startPath).absolutePath()));
+    if (!request.startPath.isEmpty())
+        request.places.append(QUrl::fromLocalFile(QFileInfo(request.startPath).absolutePath()));
     if (!m_path.isEmpty())
         request.places.append(QUrl::fromLocalFile(m_path));
     request.places.append(QUrl::fromLocalFile(defaultDocumentFolder()));
@@ -252,6 +259,10 @@ void DateiDialog::done(int r)
         name.prepend(defaultDocumentFolder());
     if (!(m_import ? checkImport(name) : checkExport(name)))
         return;
+    // A typed or pasted name decides the kind as a browsed one does, by suffix and
+    // first bytes; a kind the user chose after browsing stays.
+    if (m_import && name != m_detectedName)
+        setFilename(name);
     m_name->setText(name);
     QDialog::done(r);
 }

@@ -70,6 +70,8 @@ private:
     TuvoDBSelector *m_format = nullptr;
     QLineEdit *m_name = nullptr;
     QString m_path;
+    /** The name whose kind was last detected; a different one at Ok is detected again. */
+    QString m_detectedName;
     bool *m_interactive = nullptr;
     QRadioButton *m_interactiveButton = nullptr;
     IconProvider m_icons;

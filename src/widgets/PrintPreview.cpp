@@ -23,6 +23,7 @@
 #include <QPicture>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -333,8 +334,18 @@ void PrintPreview::pdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(".pdf");
+    // The printer would fail without a word on a folder it cannot write: ask the folder first.
+    QSaveFile probe(name);
+    if (!probe.open(QIODevice::WriteOnly)) {
+        warn(tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
+                 .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()));
+        return;
+    }
+    probe.cancelWriting();
     m_printer->setOutputFileName(name);
     print();
+    if (QFileInfo(name).size() <= 0)
+        warn(tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()));
 }
 
 void PrintPreview::picture()

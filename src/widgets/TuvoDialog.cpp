@@ -182,10 +182,36 @@ void TuvoDialog::bringToFront()
     activateWindow();
 }
 
+namespace {
+
+bool &endingSlot()
+{
+    static bool ending = false;
+    return ending;
+}
+
+} // namespace
+
+void TuvoDialog::setEnding(bool ending)
+{
+    endingSlot() = ending;
+}
+
+bool TuvoDialog::isEnding()
+{
+    return endingSlot();
+}
+
 bool TuvoDialog::askForSave()
 {
     if (!isEdited())
         return true;
+    if (isEnding()) {
+        // Nobody is left to ask: keep what can be kept, then let the program end.
+        if (!save())
+            qWarning("%s: edits lost at the end of the program", metaObject()->className());
+        return true;
+    }
     raise();
     MessageRequest question;
     question.icon = QMessageBox::Warning;

@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(lines.at(40), QStringLiteral(";;ausgefahren:;;2:05;;;;1.60;"));
     }
 
-    void csvWriteFailureShowsTheFileErrorAndKeepsTheTarget()
+    void csvWriteFailureNamesTheFileAndKeepsTheTarget()
     {
         TrainingFile data;
         QVERIFY(data.ok);
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(boxes.last().icon, QMessageBox::Critical);
         QCOMPARE(boxes.last().title, QStringLiteral("Training"));
         QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(!boxes.last().text.isEmpty());
+        QVERIFY2(boxes.last().text.contains(path), qPrintable(boxes.last().text));
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
     }
@@ -154,6 +154,34 @@ private slots:
         QVERIFY(pdfPageText(path, 1).contains(QStringLiteral("Kür 2026")));
         // Only the finished file is left in the folder.
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("Kuer.pdf") });
+    }
+
+    void longSheetNameStopsShortOfTheDeclaredPoints()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        const QString longName = QStringLiteral("Kür Berger Dorn Saison 2026 Landesmeisterschaft Vorrunde A1");
+        QCOMPARE(longName.size(), 60);
+        ACCompetitorData stored;
+        QVERIFY(data.file.db.getACCompetitorById(stored, data.kuer2026));
+        stored.setName(longName);
+        QVERIFY(data.file.db.updateACCompetitor(stored));
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        QTemporaryDir target;
+        const QString path = target.filePath(QStringLiteral("Kuer.pdf"));
+        RecordingResponder boxes;
+
+        QVERIFY(exportSheetPdf(nullptr, path, *sheet));
+        const QString text = pdfPageText(path, 1);
+        // The header's right half holds the cut name and, apart from it, the points.
+        QVERIFY2(text.contains(QStringLiteral("12,34")), qPrintable(text));
+        QVERIFY2(!text.contains(longName), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Kür Berger Dorn")), qPrintable(text));
+        QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text));
+        const QByteArray pictures = qgetenv("ZELMO_SCREENSHOTS");
+        if (!pictures.isEmpty())
+            QFile::copy(path, QString::fromLocal8Bit(pictures) + QStringLiteral("/TrainingFormLongName.pdf"));
     }
 
     void pdfThatCannotBeWrittenNamesTheFile()

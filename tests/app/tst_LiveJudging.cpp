@@ -3,9 +3,12 @@
 #include "JudgingFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
+#include "app/EndOnSignal.h"
 #include "app/WertungListing.h"
 #include "judging/WertungDialog.h"
+#include "widgets/TuvoDialog.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -32,6 +35,7 @@ class TestLiveJudging : public QObject
 
 private slots:
     void routineJudgedWithTheKeysShowsInTheListing();
+    void terminationClosesARunningJudgementWithoutAsking();
 };
 
 void TestLiveJudging::routineJudgedWithTheKeysShowsInTheListing()
@@ -96,6 +100,44 @@ void TestLiveJudging::routineJudgedWithTheKeysShowsInTheListing()
     QCOMPARE(data.file.column(QStringLiteral("SELECT total FROM zeiten WHERE ID = %1;").arg(judgementId)),
         QStringList { "95" });
     QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestLiveJudging::terminationClosesARunningJudgementWithoutAsking()
+{
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet({ "1001a", "1002a" });
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
+    RecordingResponder boxes;
+    int judgementId = 0;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget *shown) {
+            auto *judging = qobject_cast<WertungDialog *>(shown);
+            QVERIFY(judging);
+            QTest::keyClick(judging, Qt::Key_Down);
+            QTest::keyClick(judging, Qt::Key_Q);
+            QCOMPARE(judging->editor()->state(), 1);
+            judgementId = judging->editor()->judgement().ID;
+            // The desktop ends the program: a running judgement would otherwise refuse to close.
+            endOnTerminationSignal(true);
+        });
+        dialog->exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(driver.handled(), 1);
+    }
+    QVERIFY(dialog.isNull());
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(judgementId > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), judgementId), 20);
+
+    // A dialog that opens once the program is ending closes at once.
+    QDialog late;
+    late.setModal(true);
+    QCOMPARE(late.exec(), int(QDialog::Rejected));
+
+    TuvoDialog::setEnding(false);
+    MessageSeam::setUnattended(false);
 }
 
 ZELMO_TEST_MAIN(TestLiveJudging)

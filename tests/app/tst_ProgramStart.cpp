@@ -23,13 +23,17 @@ const int startMs = 60000;
 class Session
 {
 public:
-    Session()
+    /** languageChosen false: a first start, which asks for the language in a modal dialog. */
+    explicit Session(bool languageChosen = true)
     {
         for (const char *folder : { "home", "config/ViLo_Zelmo", "data", "cache", "runtime" })
             QDir().mkpath(m_dir.filePath(QLatin1String(folder)));
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile settings(m_dir.filePath(QStringLiteral("config/ViLo_Zelmo/ZelmoTronvelt.conf")));
-        ok = settings.open(QIODevice::WriteOnly) && settings.write("[General]\nLANGUAGE=DE\nlastUpdateCheck=-1\n") > 0;
+        ok = settings.open(QIODevice::WriteOnly)
+            && settings.write(
+                   languageChosen ? "[General]\nLANGUAGE=DE\nlastUpdateCheck=-1\n" : "[General]\nlastUpdateCheck=-1\n")
+                > 0;
     }
 
     QString runtime() const { return m_dir.filePath(QStringLiteral("runtime")); }
@@ -110,6 +114,19 @@ int linesWith(const QByteArray &log, const QByteArray &text)
 
 } // namespace
 
+/** Waits until the log holds the text, while the program runs. */
+bool waitForLog(const Session &session, QProcess &process, const QByteArray &text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < startMs && process.state() == QProcess::Running) {
+        if (readAll(session.log()).contains(text))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
 class TestProgramStart : public QObject
 {
     Q_OBJECT
@@ -121,6 +138,7 @@ private slots:
     void filesOfTheCommandLineAreImportedOnce();
     void inputMethodOnlyWhenInstalled();
     void terminationDuringTheStartEndsWell();
+    void terminationWithTheLanguageDialogOpenEndsWell();
 };
 
 void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
@@ -230,6 +248,12 @@ void TestProgramStart::inputMethodOnlyWhenInstalled()
     QVERIFY(inputMethodInstalled("vkim"));
     QVERIFY(!inputMethodInstalled("other"));
     QCoreApplication::removeLibraryPath(plugins.path());
+    QVERIFY(!inputMethodInstalled("vkim"));
+
+    // Beside the program, where Qt looks once the application object exists.
+    QVERIFY(inputMethodInstalled("vkim", plugins.path()));
+    QVERIFY(!runningProgramFolder(nullptr).isEmpty());
+    QCOMPARE(runningProgramFolder(nullptr), QCoreApplication::applicationDirPath());
 }
 
 ZELMO_TEST_MAIN(TestProgramStart)
@@ -254,6 +278,18 @@ void TestProgramStart::terminationDuringTheStartEndsWell()
     QVERIFY(early->waitForStarted());
     early->terminate();
     QVERIFY(early->waitForFinished(startMs));
+}
+
+void TestProgramStart::terminationWithTheLanguageDialogOpenEndsWell()
+{
+    // A first start asks for the language before the main window is shown.
+    Session session(false);
+    QVERIFY(session.ok);
+    auto first = session.start({});
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForLog(session, *first, "first start: asking for the language"));
+    QVERIFY(endGracefully(*first));
+    QVERIFY(readAll(session.log()).contains("ending on a termination signal"));
 }
 
 #include "tst_ProgramStart.moc"

@@ -9,9 +9,12 @@
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
+#include "widgets/DisziplinArtSelector.h"
 #include "widgets/TuvoDBSelector.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +38,28 @@ public:
     ~Window() override { delete updateChecker(); }
 };
 
+/** The sheets the window's training panel lists. */
+QStringList listedSheets(const QWidget &window)
+{
+    QStringList names;
+    if (auto *sheets = window.findChild<TuvoDBSelector *>(QStringLiteral("sheet"))) {
+        for (const TuvoDBString &entry : sheets->entries())
+            names.append(entry.text());
+    }
+    return names;
+}
+
+/** With ZELMO_SCREENSHOTS naming a folder, a picture of the window goes there. */
+void saveScreenshot(QWidget &window, const char *name)
+{
+    const QByteArray folder = qgetenv("ZELMO_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    window.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name)));
+}
+
 /** Where the window keeps its data file. */
 QString dataFilePath()
 {
@@ -53,11 +78,13 @@ private slots:
     void init();
     void cleanup();
     void opensTheEditionsDataFile();
+    void disciplinesCarryTheRuleBooksNamesAtStart();
     void menusOfTheTrainingEdition();
     void keyMapChoiceIsStored();
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
     void updateCheckFollowsThreeSecondsLater();
+    void internetAccessEntryFollowsTheAnswer();
     void importActionReadsAFile_data();
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
@@ -114,6 +141,25 @@ void TestTrainerWindow::opensTheEditionsDataFile()
     QCOMPARE(rows.rowCount(), 1);
 }
 
+void TestTrainerWindow::disciplinesCarryTheRuleBooksNamesAtStart()
+{
+    // As at a program start: no pack is current until the window sets the stored one,
+    // whose folder holds a rule book but no translation of the program.
+    QSettings().setValue(QStringLiteral("LANGUAGE"), QStringLiteral("../none"));
+    TuvoProps::instance()->setDB(nullptr);
+    loadLanguage();
+    QVERIFY(currentLanguage().code.isEmpty());
+    QSettings().setValue(QStringLiteral("LANGUAGE"), QStringLiteral("DE"));
+
+    Window window;
+    QComboBox *disciplines
+        = window.findChild<DisziplinArtSelector *>(QStringLiteral("diszi"))->findChild<QComboBox *>();
+    QVERIFY(disciplines);
+    QTRY_COMPARE(disciplines->itemText(0), QStringLiteral("1er Kunstrad"));
+    QCOMPARE(currentLanguage().code, QStringLiteral("DE"));
+    saveScreenshot(window, "WindowAtStart.png");
+}
+
 void TestTrainerWindow::menusOfTheTrainingEdition()
 {
     Window window;
@@ -121,11 +167,12 @@ void TestTrainerWindow::menusOfTheTrainingEdition()
     QMenu *settings = window.findChild<QMenu *>(QStringLiteral("settingsMenu"));
     QVERIFY(file && settings);
     QCOMPARE(idsOf(file->actions()), (QList<int> { 10, 98, 99, 109 }));
-    QCOMPARE(idsOf(settings->actions()), (QList<int> { 101, 103, 110, 120, 140, 145, 179, 182 }));
+    QCOMPARE(idsOf(settings->actions()), (QList<int> { 101, 103, 110, 120, 140, 145, 179, 181, 182 }));
     QCOMPARE(file->actions().at(0)->text(), QStringLiteral("Import..."));
     QVERIFY(!file->actions().at(0)->icon().isNull());
     QCOMPARE(settings->actions().at(3)->text(), QStringLiteral("Tastenbelegung"));
-    QCOMPARE(settings->actions().at(7)->text(), QStringLiteral("Aktualisierung"));
+    QCOMPARE(settings->actions().at(7)->text(), QStringLiteral("Internetzugriff"));
+    QCOMPARE(settings->actions().at(8)->text(), QStringLiteral("Aktualisierung"));
 
     QMenu *keyMaps = window.findChild<QMenu *>(QStringLiteral("keyMapMenu"));
     QVERIFY(keyMaps);
@@ -186,13 +233,44 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     QCOMPARE(boxes.count(), 0);
 
-    // With the setting absent, the check asks whether to check at all.
+    // A first start without an update service: nothing is asked, nothing stored.
     QSettings().remove(QStringLiteral("lastUpdateCheck"));
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!QSettings().contains(QStringLiteral("lastUpdateCheck")));
+
+    // With a service and the setting absent, the check asks whether to check at all.
+    QSettings().setValue(QStringLiteral("updateBaseAddress"), QStringLiteral("http://updates.example.org"));
     boxes.answer({ QMessageBox::No });
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    QSettings().remove(QStringLiteral("updateBaseAddress"));
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(QStringLiteral("automatische Prüfung aktivieren")));
     QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
+}
+
+void TestTrainerWindow::internetAccessEntryFollowsTheAnswer()
+{
+    Window window;
+    auto *entry = window.findChild<QAction *>(QStringLiteral("internetAccess"));
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("Internetzugriff"));
+    QVERIFY(entry->isCheckable());
+    QCOMPARE(entry->isChecked(), HttpEngine::instance()->internetAccess());
+
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::No, QMessageBox::Yes });
+    entry->trigger();
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().title, QStringLiteral("Internetzugriff"));
+    QVERIFY(!entry->isChecked());
+    QVERIFY(!HttpEngine::instance()->internetAccess());
+    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), false);
+
+    entry->trigger();
+    QVERIFY(entry->isChecked());
+    QVERIFY(HttpEngine::instance()->internetAccess());
+    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), true);
 }
 
 void TestTrainerWindow::importActionReadsAFile_data()
@@ -317,6 +395,7 @@ void TestTrainerWindow::importActionReadsAFile()
         rows));
     QCOMPARE(rows.rowCount(), 1);
     QCOMPARE(rows.rows.at(0), QStringList({ club, surname, sheet }));
+    QTRY_VERIFY2(listedSheets(window).contains(sheet), qPrintable(listedSheets(window).join(QLatin1Char('|'))));
     QCOMPARE(TuvoProps::instance()->getString(TuvoProps::MeldeImportPath), folder.path());
 }
 
@@ -347,6 +426,9 @@ void TestTrainerWindow::requestOpensTheChooserWithTheFile()
     QueryResult rows;
     QVERIFY(window.database().select("SELECT WbName FROM starter WHERE WbName = 'Kür Berta';", rows));
     QCOMPARE(rows.rowCount(), 1);
+    // The panel shows the new rider's sheet without a switch of discipline.
+    QTRY_COMPARE(listedSheets(window), QStringList { QStringLiteral("Kür Berta") });
+    saveScreenshot(window, "PanelAfterImport.png");
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()

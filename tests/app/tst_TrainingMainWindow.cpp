@@ -26,6 +26,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -166,6 +167,79 @@ private slots:
         QVERIFY(!view.child<QToolButton>("edit")->isEnabled());
     }
 
+    void listsFollowTheDataFile()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        Panel view(data);
+        view.chooseDiscipline(2);
+        QCOMPARE(view.sheets()->currentID(), data.kuer2026);
+
+        // A new sheet of the chosen pair is listed at once; the chosen sheet stays chosen.
+        const int added = data.addSheet({ data.anna, data.clara }, 2, QStringLiteral("Kür 2027"), { "2001a" });
+        QVERIFY(added > 0);
+        QTRY_COMPARE(view.sheetIds(), QList<int>({ added, data.kuer2026, data.training, data.kuer2025 }));
+        QCOMPARE(view.sheets()->currentID(), data.kuer2026);
+        QCOMPARE(view.rows()->topLevelItemCount(), 2);
+
+        // The declared points of the chosen sheet follow a store of it, also under a new name.
+        ACCompetitorData stored;
+        QVERIFY(data.file.db.getACCompetitorById(stored, data.kuer2026));
+        stored.setGiven(2345);
+        stored.setName(QStringLiteral("Kür 2026 neu"));
+        QVERIFY(data.file.db.updateACCompetitor(stored));
+        QTRY_COMPARE(view.child<QLabel>("points")->text(), QStringLiteral("23,45"));
+        QCOMPARE(view.sheets()->currentID(), data.kuer2026);
+        QCOMPARE(view.sheets()->currentText(), QStringLiteral("Kür 2026 neu"));
+
+        // A removed sheet leaves the list.
+        QVERIFY(data.file.db.removeStarter(data.kuer2025));
+        QTRY_COMPARE(view.sheetIds(), QList<int>({ added, data.kuer2026, data.training }));
+
+        // A new rider of the shown discipline joins the list; the chosen one stays chosen.
+        view.chooseDiscipline(1);
+        const int gerd
+            = data.file.addAthlete(QStringLiteral("Gerd"), QStringLiteral("Adler"), data.club, 1, QDate(2011, 2, 3));
+        QVERIFY(data.addSheet({ gerd }, 1, QStringLiteral("Gerds Kür"), { "1001a" }) > 0);
+        QTRY_COMPARE(view.team()->entries().size(), 2);
+        QCOMPARE(view.sheetIds(), QList<int> { data.single });
+    }
+
+    void aBurstOfNewSheetsIsReadOnce()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        Panel view(data);
+        QSignalSpy reads(view.team(), &ACTeamSelector::signalTeamSelected);
+        for (int i = 0; i < 500; ++i) {
+            const int rider = data.file.addAthlete(
+                QStringLiteral("Rider"), QStringLiteral("R%1").arg(i), data.club, 1, QDate(2010, 1, 1));
+            QVERIFY(data.addSheet({ rider }, 1, QStringLiteral("Kür"), { "1001a" }) > 0);
+        }
+        QTRY_COMPARE(view.team()->entries().size(), 501);
+        // One read chooses the kept team once or twice; one read per record would be a thousand.
+        QVERIFY2(reads.count() <= 4, qPrintable(QString::number(reads.count())));
+        QCOMPARE(view.sheetIds(), QList<int> { data.single });
+    }
+
+    void longSheetNameDoesNotWidenThePanel()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        Panel view(data);
+        view.chooseDiscipline(2);
+        QComboBox *chooser = view.sheets()->findChild<QComboBox *>();
+        QVERIFY(chooser);
+        const int before = chooser->sizeHint().width();
+        const QString longName = QStringLiteral("Kür Berger Dorn Saison 2026 Landesmeisterschaft Vorrunde A1");
+        const int added = data.addSheet({ data.anna, data.clara }, 2, longName, { "2001a" });
+        QVERIFY(added > 0);
+        QTRY_VERIFY(view.sheetIds().contains(added));
+        view.sheets()->setCurrentID(added);
+        QCOMPARE(chooser->sizeHint().width(), before);
+        QVERIFY(chooser->sizeHint().width() < chooser->fontMetrics().horizontalAdvance(longName));
+    }
+
     void importAndHelpGoToTheMainWindow()
     {
         TrainingFile data;
@@ -220,6 +294,22 @@ private slots:
         QCOMPARE(chooser.fileRequests.last().startPath, QStringLiteral("/musik/O'Brien.mp3"));
         QVERIFY(!music->isChecked());
         QVERIFY(view.panel->readMusicFile().isEmpty());
+    }
+
+    void printAndPreviewWithoutSheetStartNoJob()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        Panel view(data);
+        view.chooseDiscipline(7);
+        ModalDriver driver;
+        driver.then([](QWidget *dialog) { dialog->close(); });
+        ScriptedPrintDialog dialogs;
+        dialogs.then([](QPrintDialog &) { return int(QDialog::Rejected); });
+        view.click("print");
+        view.click("preview");
+        QCOMPARE(dialogs.runs(), 0);
+        QCOMPARE(driver.handled(), 0);
     }
 
     void newJudgementWithoutSheetDoesNothing()
@@ -304,6 +394,35 @@ private slots:
         QCOMPARE(driver.handled(), 1);
         QVERIFY(atOpening.isEmpty());
         QCOMPARE(afterStart, QStringList { QStringLiteral("/musik/kuer.wav") });
+        QCOMPARE(sounds.requests.first().kind, SoundRequest::Music);
+        // The music ends with the judging window.
+        QCOMPARE(sounds.summary(), QStringList({ QStringLiteral("/musik/kuer.wav"), QStringLiteral("stop music") }));
+    }
+
+    void musicThatCannotBePlayedIsToldOnce()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        QVERIFY(storeMusic(QStringLiteral("Berger / Dorn"), QStringLiteral("/musik/kuer.mp3")));
+        Panel view(data);
+        view.chooseDiscipline(2);
+        RecordingSound sounds;
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            emit qobject_cast<WertungDialog *>(dialog)->started();
+            // The player reports the file it cannot decode.
+            QCOMPARE(sounds.requests.size(), 1);
+            QVERIFY(sounds.requests.first().failed);
+            sounds.requests.first().failed(QStringLiteral("Format nicht unterstützt"));
+            dialog->close();
+        });
+        view.click("newJudgement");
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("/musik/kuer.mp3")), qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("Format nicht unterstützt")));
     }
 
     void editButtonOpensTheSheetOrACopy()

@@ -525,6 +525,11 @@ void TestLanguageRegistry::loadLanguageSequence()
     QSettings().setValue(QStringLiteral("LANGUAGE"), QStringLiteral("../DE"));
     QVERIFY(loadLanguage().code.isEmpty());
     QCOMPARE(baseText(64), QStringLiteral("Save"));
+
+    // A pack without any translation file still tells the windows once: its rule book's names differ.
+    changes.count = 0;
+    QCOMPARE(loadLanguage(QStringLiteral("CZ"), QString()).code, QStringLiteral("CZ"));
+    QCOMPARE(changes.count, 1);
 }
 
 void TestLanguageRegistry::storedChoiceComesFromDataFileFirst()

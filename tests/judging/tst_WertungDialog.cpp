@@ -2,6 +2,7 @@
 
 #include "JudgingFile.h"
 #include "ModalDriver.h"
+#include "SqlFailures.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
@@ -63,6 +64,8 @@ private slots:
     void closeFollowsTheState_data();
     void closeFollowsTheState();
     void runningJudgementKeepsItsWindowHoweverTheWarningEnds();
+    void unstoredJudgementIsStoredOrGivenUpAtClosing_data();
+    void unstoredJudgementIsStoredOrGivenUpAtClosing();
     void escapeDoesNothing();
     void judgingKeysReachTheEditorBesideScrollBars();
     void clockStartIsRelayed();
@@ -192,6 +195,64 @@ void TestWertungDialog::runningJudgementKeepsItsWindowHoweverTheWarningEnds()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog.isNull());
     QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing_data()
+{
+    QTest::addColumn<bool>("giveUp");
+    QTest::newRow("stored once the lock is gone") << false;
+    QTest::newRow("given up by the user") << true;
+}
+
+void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
+{
+    QFETCH(bool, giveUp);
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> data = impatientFile();
+    QVERIFY(data->ready);
+    const int sheet = data->addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data->file.db, &data->book, sheet, 0, 0, 0);
+    dialog->show();
+    key(dialog, Qt::Key_Q);
+    requestFinish(dialog);
+    const int id = dialog->editor()->judgement().ID;
+    QVERIFY(id > 0);
+
+    // The closing store fails: a second program holds the write lock.
+    WriteLock lock(data->file.path());
+    QVERIFY(lock.held);
+    key(dialog, Qt::Key_Right);
+    QCOMPARE(dialog->editor()->state(), int(ACJudgementData::StateClosed));
+    QVERIFY(dialog->editor()->storePending());
+
+    // Neither the close button nor the window system nor Escape closes it away without the question.
+    RecordingResponder boxes;
+    boxes.answer({ QMessageBox::No, QMessageBox::Escape });
+    QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
+    dialog->reject();
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+    QVERIFY(boxes.last().text.contains(QStringLiteral("verwerfen")));
+    QVERIFY(!dialog.isNull());
+    QVERIFY(dialog->isVisible());
+
+    if (giveUp) {
+        boxes.answer({ QMessageBox::Yes });
+        closeWindow(dialog);
+        QVERIFY(dialog.isNull());
+        QCOMPARE(boxes.count(), 3);
+        QVERIFY(lock.release());
+        QCOMPARE(data->storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateWaiting));
+        return;
+    }
+    // With the lock released, closing stores the judgement and asks nothing.
+    QVERIFY(lock.release());
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(data->storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateClosed));
 }
 
 void TestWertungDialog::escapeDoesNothing()

@@ -55,29 +55,6 @@ struct Screen
     WertungEdit *edit;
 };
 
-/** A data file whose connection gives up at once, without waiting, when another one holds the write lock. */
-std::unique_ptr<JudgingFile> impatientFile()
-{
-    const int previous = TuvoDB::busyTimeout();
-    TuvoDB::setBusyTimeout(0);
-    auto data = std::make_unique<JudgingFile>();
-    TuvoDB::setBusyTimeout(previous);
-    return data;
-}
-
-/** A second copy of the program that holds the file's write lock until released. */
-struct WriteLock
-{
-    explicit WriteLock(const QString &path)
-    {
-        held = other.open(path) && other.exec(QStringLiteral("BEGIN IMMEDIATE;"));
-    }
-    bool release() { return other.exec(QStringLiteral("ROLLBACK;")); }
-
-    TuvoDB other;
-    bool held = false;
-};
-
 QString cellText(const WertungTable *table, int row, int column)
 {
     const QTableWidgetItem *item = table->item(row, column);

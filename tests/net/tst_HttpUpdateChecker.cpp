@@ -32,6 +32,8 @@ private slots:
     void productNamesItsPackageAndInfoPage();
     void checkFollowsStoredState_data();
     void checkFollowsStoredState();
+    void withoutAServiceNothingIsAskedQueriedOrCounted_data();
+    void withoutAServiceNothingIsAskedQueriedOrCounted();
     void versionQueryGoesOverHttpsOnly_data();
     void versionQueryGoesOverHttpsOnly();
     void servedVersionLine_data();
@@ -154,6 +156,50 @@ void tst_HttpUpdateChecker::checkFollowsStoredState()
     QCOMPARE(HttpUpdateChecker::isAutomaticCheckOn(), lastAfter > 0);
     if (answer == QMessageBox::Yes)
         QCOMPARE(storedSetting("lastUpdateVersion").toString(), QStringLiteral("none"));
+    QCOMPARE(dialogs->count, 0);
+}
+
+void tst_HttpUpdateChecker::withoutAServiceNothingIsAskedQueriedOrCounted_data()
+{
+    QTest::addColumn<QVariant>("address");
+    QTest::addColumn<QVariant>("last");
+    QTest::newRow("no address, first start") << QVariant() << QVariant();
+    QTest::newRow("the reserved default")
+        << QVariant(QStringLiteral("http://updates.zelmotronvelt.invalid")) << QVariant();
+    QTest::newRow("the reserved default over https")
+        << QVariant(QStringLiteral("https://updates.zelmotronvelt.invalid/")) << QVariant(1);
+    QTest::newRow("blank address, checks on long ago") << QVariant(QStringLiteral("  ")) << QVariant(now - 30 * day);
+}
+
+void tst_HttpUpdateChecker::withoutAServiceNothingIsAskedQueriedOrCounted()
+{
+    QFETCH(QVariant, address);
+    QFETCH(QVariant, last);
+    if (address.isValid())
+        QSettings().setValue(QStringLiteral("updateBaseAddress"), address);
+    if (last.isValid())
+        QSettings().setValue(QStringLiteral("lastUpdateCheck"), last);
+    QVERIFY(!HttpUpdateChecker::isServiceConfigured());
+
+    // The automatic check at start: no consent question, no query, nothing stored.
+    checker->check();
+    QCOMPARE(boxes->count(), 0);
+    QCOMPARE(storedSetting("lastUpdateCheck").isValid(), last.isValid());
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), last.toLongLong());
+    QVERIFY(!storedSetting("updateFails").isValid());
+
+    // The menu's "Aktualisierung" and an explicit check say so, once each.
+    checker->dialog();
+    checker->checkVerbose();
+    QCOMPARE(boxes->count(), 2);
+    for (const MessageRequest &box : qAsConst(boxes->requests)) {
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.title, QStringLiteral("updates"));
+        QVERIFY2(box.text.contains(QStringLiteral("kein Aktualisierungsdienst eingerichtet")), qPrintable(box.text));
+    }
+    QCOMPARE(storedSetting("lastUpdateCheck").isValid(), last.isValid());
+    QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), last.toLongLong());
+    QVERIFY(!storedSetting("updateFails").isValid());
     QCOMPARE(dialogs->count, 0);
 }
 

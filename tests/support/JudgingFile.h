@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 /**
  * What a judging screen needs: a data file with a club and an athlete, a
  * generated rule book opened read-only, and sheets stored with the given
@@ -54,6 +56,29 @@ public:
     int club = 0;
     int athlete = 0;
     bool ready = false;
+};
+
+/** A data file whose connection gives up at once, without waiting, when another one holds the write lock. */
+inline std::unique_ptr<JudgingFile> impatientFile()
+{
+    const int previous = TuvoDB::busyTimeout();
+    TuvoDB::setBusyTimeout(0);
+    auto data = std::make_unique<JudgingFile>();
+    TuvoDB::setBusyTimeout(previous);
+    return data;
+}
+
+/** A second copy of the program that holds the file's write lock until released. */
+struct WriteLock
+{
+    explicit WriteLock(const QString &path)
+    {
+        held = other.open(path) && other.exec(QStringLiteral("BEGIN IMMEDIATE;"));
+    }
+    bool release() { return other.exec(QStringLiteral("ROLLBACK;")); }
+
+    TuvoDB other;
+    bool held = false;
 };
 
 #endif

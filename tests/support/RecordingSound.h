@@ -17,7 +17,7 @@ public:
     ~RecordingSound();
     Q_DISABLE_COPY(RecordingSound)
 
-    /** What was asked, in order: the file names, "beep" for a beep. */
+    /** What was asked, in order: the file names (sounds and music), "beep", "stop music". */
     QStringList summary() const;
 
     QList<SoundRequest> requests;

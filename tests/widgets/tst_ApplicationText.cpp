@@ -35,6 +35,7 @@ void TestApplicationText::catalogue_data()
     row(145, "Dezimal Trennzeichen");
     row(146, ",  (Komma)");
     row(147, ".  (Punkt)");
+    row(181, "Internetzugriff");
     row(182, "Aktualisierung");
     row(200, "Werkzeuge");
     row(300, "Application");

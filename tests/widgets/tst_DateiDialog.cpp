@@ -79,7 +79,10 @@ private slots:
     void cancelGivesNoNameAndNoFormat();
     void setFilenameDetectsKindOnImport_data();
     void setFilenameDetectsKindOnImport();
+    void typedNameDecidesTheKindOnImport_data();
+    void typedNameDecidesTheKindOnImport();
     void browserAsksWithKindAndPlaces();
+    void browserWithoutNameStartsInTheDocuments();
     void browserAnswerSelectsKind();
     void interactiveSwitch();
     void setPathEndsWithSlash();
@@ -389,6 +392,49 @@ void TestDateiDialog::setFilenameDetectsKindOnImport()
     dialog.setFilename(dir.filePath(name));
     QCOMPARE(nameField(&dialog)->text(), dir.filePath(name));
     QCOMPARE(dialog.getFormat(false), format);
+}
+
+void TestDateiDialog::typedNameDecidesTheKindOnImport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("format");
+    QTest::newRow("workbook") << "kids.xlsx" << QByteArray("PK\x03\x04") << 10;
+    QTest::newRow("registration") << "reg.xml" << QByteArray("<Kunstradmeldung/>") << 1;
+    QTest::newRow("unknown kind keeps the choice") << "liste.txt" << QByteArray("Liste") << 4;
+}
+
+void TestDateiDialog::typedNameDecidesTheKindOnImport()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    RecordingResponder boxes;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    writeFile(path, content);
+    DateiDialog dialog(nullptr, true, nullptr, 4);
+    ModalDriver driver;
+    driver.then(typeAndOk(path));
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QCOMPARE(dialog.getFilename(), path);
+    QCOMPARE(dialog.getFormat(true), format);
+    QCOMPARE(boxes.count(), 0);
+}
+
+void TestDateiDialog::browserWithoutNameStartsInTheDocuments()
+{
+    RecordingChooser chooser;
+    chooser.cancelFile();
+    chooser.cancelFile();
+    DateiDialog dialog(nullptr, true, nullptr, 4);
+    dialog.BrowseFile();
+    QTemporaryDir remembered;
+    dialog.setPath(remembered.path());
+    dialog.BrowseFile();
+    QCOMPARE(chooser.fileRequests.size(), 2);
+    QCOMPARE(chooser.fileRequests.at(0).startPath, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(chooser.fileRequests.at(1).startPath, remembered.path() + QLatin1Char('/'));
 }
 
 void TestDateiDialog::browserAsksWithKindAndPlaces()

@@ -133,6 +133,7 @@ private slots:
     void pdfExport_data();
     void pdfExport();
     void cancelledPdfWritesNothing();
+    void unwritablePdfWarns();
     void pictureStacksAllPages();
     void pictureAsJpeg();
     void pictureTooHighForJpegWarns();
@@ -387,6 +388,25 @@ void TestPrintPreview::cancelledPdfWritesNothing()
     child<QAction>(preview, "pdfAction")->trigger();
     QCOMPARE(chooser.fileRequests.size(), 1);
     QCOMPARE(owner.requests, 0);
+}
+
+void TestPrintPreview::unwritablePdfWarns()
+{
+    QTemporaryDir dir;
+    PageOwner owner(2);
+    PrintPreview preview;
+    connect(&preview, &PrintPreview::paintRequested, &owner, &PageOwner::paint);
+    RecordingChooser chooser;
+    const QString file = dir.filePath(QStringLiteral("missing/pages.pdf"));
+    chooser.answerFile(file);
+    RecordingResponder boxes;
+    child<QAction>(preview, "pdfAction")->trigger();
+
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
+    QCOMPARE(owner.requests, 0);
+    QVERIFY(!QFileInfo::exists(file));
 }
 
 void TestPrintPreview::pictureStacksAllPages()
