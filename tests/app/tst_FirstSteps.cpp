@@ -81,6 +81,8 @@ void TestFirstSteps::exampleEntryListFillsThePanel()
 {
     const QString dataFile = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+    // A fresh home: no data file yet (a run before this one left its own).
+    QFile::remove(dataFile);
     QVERIFY(!QFile::exists(dataFile));
     const QString list = QStringLiteral(ZELMO_PROGRAM_FOLDER "/Beispielmeldung.xml");
     QVERIFY(QFile::exists(list));
@@ -115,28 +117,27 @@ void TestFirstSteps::exampleEntryListFillsThePanel()
     auto *discipline = panel->findChild<DisziplinArtSelector *>(QStringLiteral("diszi"));
     auto *team = panel->findChild<ACTeamSelector *>(QStringLiteral("team"));
     auto *sheet = panel->findChild<ACSheetSelector *>(QStringLiteral("sheet"));
-    QVERIFY(discipline && team && sheet);
+    auto *points = panel->findChild<QLabel *>(QStringLiteral("points"));
+    QVERIFY(discipline && team && sheet && points);
 
-    // Singles: both riders, each with a sheet whose points the panel shows.
+    // The pairs: one team of the two riders with its programme.
+    discipline->setDiszi(2);
+    QCOMPARE(textsOf(team), QStringList { QStringLiteral("Dürr / Kühn") });
+    QCOMPARE(textsOf(sheet), QStringList { QStringLiteral("Paarkür Dürr/Kühn") });
+    QCOMPARE(points->text(), QStringLiteral("22,10"));
+
+    // Singles: both riders, each with a sheet whose declared points the panel shows.
     discipline->setDiszi(1);
-    const QStringList singles = textsOf(team);
-    QCOMPARE(singles.size(), 2);
-    const QString anna = singles.filter(QStringLiteral("Größer")).value(0);
-    QVERIFY2(anna.contains(QStringLiteral("Anna-Lena")), qPrintable(singles.join(QLatin1Char('|'))));
-    QVERIFY(!singles.filter(QStringLiteral("Jonas")).isEmpty());
-    QVERIFY(choose(team, anna));
+    QStringList singles = textsOf(team);
+    singles.sort();
+    QCOMPARE(singles, QStringList({ QStringLiteral("Anna-Lena Größer"), QStringLiteral("Jonas Weiß") }));
+    QVERIFY(choose(team, QStringLiteral("Anna-Lena Größer")));
     QCOMPARE(textsOf(sheet), QStringList { QStringLiteral("Kür Anna-Lena") });
     QVERIFY(sheet->currentID() > 0);
-    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("points"))->text(), QStringLiteral("18,50"));
-
-    // The pairs: one team of the two riders with the pairs programme.
-    discipline->setDiszi(2);
-    const QStringList pairs = textsOf(team);
-    QCOMPARE(pairs.size(), 1);
-    QVERIFY2(pairs.first().contains(QStringLiteral("Kühn")) && pairs.first().contains(QStringLiteral("Dürr")),
-        qPrintable(pairs.first()));
-    QCOMPARE(textsOf(sheet), QStringList { QStringLiteral("Paarkür Kühn/Dürr") });
-    QCOMPARE(panel->findChild<QLabel *>(QStringLiteral("points"))->text(), QStringLiteral("22,10"));
+    QCOMPARE(points->text(), QStringLiteral("18,50"));
+    QVERIFY(choose(team, QStringLiteral("Jonas Weiß")));
+    QCOMPARE(textsOf(sheet), QStringList { QStringLiteral("Kür Jonas") });
+    QCOMPARE(points->text(), QStringLiteral("13,30"));
 
     TuvoProps::instance()->setDB(nullptr);
 }

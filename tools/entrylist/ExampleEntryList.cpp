@@ -21,6 +21,8 @@ struct Rider
 struct Sheet
 {
     const char *name;
+    /** The athlete or team as the panel lists it: as the program names a rider or a pair. */
+    const char *teamName;
     /** Age-class letter as the format writes it (D the youngest) and gender letter. */
     const char *ageClass;
     const char *gender;
@@ -45,11 +47,11 @@ QList<Sheet> sheets()
     // 1018, at most three turns on the spot and two single exercises for
     // singles, and the pairs' block on one bicycle after the one on two.
     return {
-        { "Kür Anna-Lena", "C", "w", { 0 }, { "1001a", "1002a", "1101a", "1017b", "1018a", "1205a", "1020a" },
-            "18,50" },
-        { "Kür Jonas", "B", "m", { 1 }, { "1001b", "1002a", "1017b", "1020a", "1101a" }, "13,30" },
-        { "Paarkür Kühn/Dürr", "D", "w", { 2, 3 }, { "2001a", "2002a", "2101aa", "2401a", "2402a", "2405a", "2410a" },
-            "22,10" },
+        { "Kür Anna-Lena", "Anna-Lena Größer", "C", "w", { 0 },
+            { "1001a", "1002a", "1101a", "1017b", "1018a", "1205a", "1020a" }, "18,50" },
+        { "Kür Jonas", "Jonas Weiß", "B", "m", { 1 }, { "1001b", "1002a", "1017b", "1020a", "1101a" }, "13,30" },
+        { "Paarkür Dürr/Kühn", "Dürr / Kühn", "D", "w", { 2, 3 },
+            { "2001a", "2002a", "2101aa", "2401a", "2402a", "2405a", "2410a" }, "22,10" },
     };
 }
 
@@ -77,6 +79,7 @@ void writeStarter(QXmlStreamWriter &xml, const Sheet &sheet, int editionYear)
     xml.writeTextElement(QStringLiteral("WBName"), QString::fromUtf8(sheet.name));
     xml.writeTextElement(QStringLiteral("Verein"), QString::fromUtf8(ClubName));
     xml.writeTextElement(QStringLiteral("Verband"), QStringLiteral("BAY"));
+    xml.writeTextElement(QStringLiteral("TeamName"), QString::fromUtf8(sheet.teamName));
     for (int rider : sheet.riders)
         writeRider(xml, Riders[rider], editionYear);
     xml.writeEndElement();
