@@ -453,7 +453,8 @@ void TestReglementDB::catalogue_data()
     const QStringList discipline1 { "1001a", "1001b", "1002a", "1017b", "1018a", "1020a", "1101a", "1205a" };
     QTest::newRow("no filter") << false << "" << 0 << "" << 0.0 << 0.0 << 0.0
                                << (discipline1
-                                      + QStringList { "2001a", "2002a", "2101aa", "4001a", "5001a", "6001a", "7001a" });
+                                      + QStringList { "2001a", "2002a", "2101aa", "2401a", "2402a", "2405a", "2410a",
+                                          "4001a", "5001a", "6001a", "7001a" });
     QTest::newRow("discipline") << true << "" << 1 << "" << 0.0 << 0.0 << 0.0 << discipline1;
     QTest::newRow("discipline 9 matches nothing") << true << "" << 9 << "" << 0.0 << 0.0 << 0.0 << QStringList();
     QTest::newRow("prefix wins") << true << "100" << 2 << "" << 0.0 << 0.0 << 0.0

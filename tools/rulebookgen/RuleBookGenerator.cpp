@@ -44,7 +44,13 @@ QList<Table> content(const QDate &edition, const RuleBookOptions &options)
             { "'1018a'", text("Spirale beidhändig"), "2.50" }, { "'1020a'", text("Steiger frei"), "4.10" },
             { "'1101a'", text("Drehung am Platz"), "2.30" }, { "'1205a'", text("Doppeldrehung am Platz"), "3.00" },
             { "'2001a'", text("Paarkreis nebeneinander"), "2.00" }, { "'2002a'", text("Paarkreis versetzt"), "2.60" },
-            { "'2101aa'", text("Schulterstand auf einem Rad"), "5.50" }, { "'4001a'", text("Viererkreis"), "1.80" },
+            { "'2101aa'", text("Schulterstand auf einem Rad"), "5.50" },
+            // Pairs exercises on one bicycle (groups from 2261 on): a pairs
+            // programme of the younger classes needs at least four of them.
+            { "'2401a'", text("Steiger zu zweit auf einem Rad"), "2.40" },
+            { "'2402a'", text("Achter zu zweit auf einem Rad"), "2.90" },
+            { "'2405a'", text("Lenkerstand auf einem Rad"), "3.60" },
+            { "'2410a'", text("Wechselsitz auf einem Rad"), "3.10" }, { "'4001a'", text("Viererkreis"), "1.80" },
             { "'5001a'", text("Einradkreis"), "1.60" }, { "'6001a'", text("Sechserstern"), "2.20" },
             { "'7001a'", text("Einradstern"), "2.40" } } });
     tables.append({ "Figures",

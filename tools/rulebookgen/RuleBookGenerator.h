@@ -34,7 +34,8 @@ struct RuleBookOptions
  * - uebungen (Nr, Text, Ziffer in points): 1001a 1.20, 1001b 1.50, 1002a 2.00,
  *   1017b 3.40 (its text holds single quotes: "Spirale 'Schnecke' einhändig"),
  *   1018a 2.50, 1020a 4.10, 1101a 2.30, 1205a 3.00, 2001a 2.00, 2002a 2.60,
- *   2101aa 5.50, 4001a 1.80, 5001a 1.60, 6001a 2.20, 7001a 2.40.
+ *   2101aa 5.50, 2401a 2.40, 2402a 2.90, 2405a 3.60, 2410a 3.10 (the pairs exercises
+ *   on one bicycle), 4001a 1.80, 5001a 1.60, 6001a 2.20, 7001a 2.40.
  * - Figures (diszi, ak, maxUebungen, minUebungen, minEinRad, maxEinRad):
  *   1/5: 24, 1/6: 28, 2/6: 21 with one wheel 5..14, 4/5: -1 (use the fallback).
  * - Standdrehungen: 1101, 1205, 13 (discipline 1 allows 3); 2101, 22.

@@ -4,23 +4,33 @@
 //   zelmo-start-probe make-data FILE    a data file: a club, an athlete, one sheet, two closed judgements
 //   zelmo-start-probe quit-when-shown   runs the program and quits when its window is first exposed
 //   zelmo-start-probe grab PNG          runs the program and saves a picture of its window
+//   zelmo-start-probe grab-delete PNG   ... of the screen with the judging window's delete question
+//   zelmo-start-probe grab-preview PNG  ... of the screen with the print preview of the sheet's judgements
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
+#include "app/WertungListing.h"
 #include "competition/ACCompetitorData.h"
 #include "competition/ACJudgementData.h"
 #include "competition/WertungListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -106,6 +116,77 @@ int makeData(char *program, const char *path)
     return 0;
 }
 
+/** Saves the whole screen, so a modal dialog shows over its window. */
+bool grabScreen(const QString &picture)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(picture);
+}
+
+/** Runs step once the application's modal dialog of the given class is shown, polling every 200 ms. */
+void whenModal(const char *className, std::function<void(QWidget *)> step, int triesLeft = 50)
+{
+    QTimer::singleShot(200, [className, step, triesLeft] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->inherits(className) && modal->isVisible()) {
+            // Time for the layout and the first paint.
+            QTimer::singleShot(800, modal, [modal, step] { step(modal); });
+        } else if (triesLeft > 0) {
+            whenModal(className, step, triesLeft - 1);
+        } else {
+            std::fprintf(stderr, "no %s appeared\n", className);
+            QCoreApplication::exit(1);
+        }
+    });
+}
+
+/**
+ * The judging window of the panel's sheet with one X entered, its delete
+ * button pressed: the question is grabbed, answered No, and the program ends.
+ */
+void grabDeleteQuestion(TrainerWindow *window, const QString &picture, int *grabbed)
+{
+    auto *judge = window->findChild<QPushButton *>(QStringLiteral("newJudgement"));
+    if (!judge) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("WertungDialog", [picture, grabbed](QWidget *dialog) {
+        // The key map filters the dialog's keys: Q enters an X, so the judgement runs.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+        QCoreApplication::sendEvent(dialog, &press);
+        whenModal("QMessageBox", [picture, grabbed, dialog](QWidget *box) {
+            *grabbed = grabScreen(picture) ? 1 : -1;
+            static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->close();
+                QCoreApplication::quit();
+            });
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+    });
+    judge->click();
+}
+
+/** The print preview of every judgement of the panel's sheet, grabbed and closed. */
+void grabPrintPreview(TrainerWindow *window, const QString &picture, int *grabbed)
+{
+    auto *listing = window->findChild<WertungListing *>();
+    auto *preview = window->findChild<QPushButton *>(QStringLiteral("preview"));
+    if (!listing || !preview) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    for (int i = 0; i < listing->tree()->topLevelItemCount(); ++i)
+        listing->tree()->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    whenModal("PrintPreview", [picture, grabbed](QWidget *dialog) {
+        *grabbed = grabScreen(picture) ? 1 : -1;
+        dialog->close();
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    });
+    preview->click();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -114,9 +195,12 @@ int main(int argc, char *argv[])
     if (std::strcmp(mode, "make-data") == 0 && argc == 3)
         return makeData(argv[0], argv[2]);
 
-    const bool grab = std::strcmp(mode, "grab") == 0 && argc >= 3;
+    const bool grabDelete = std::strcmp(mode, "grab-delete") == 0 && argc >= 3;
+    const bool grabPreview = std::strcmp(mode, "grab-preview") == 0 && argc >= 3;
+    const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
-        std::fprintf(stderr, "usage: %s make-data FILE | quit-when-shown [ARGS] | grab PNG [ARGS]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s make-data FILE | quit-when-shown [ARGS] | grab|grab-delete|grab-preview PNG [ARGS]\n", argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -129,10 +213,20 @@ int main(int argc, char *argv[])
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed](TrainerWindow *window) {
-        new ExposeWatch(window->windowHandle(), [window, picture, &grabbed] {
+    hooks.windowShown = [&picture, &grabbed, grabDelete, grabPreview](TrainerWindow *window) {
+        new ExposeWatch(window->windowHandle(), [window, picture, &grabbed, grabDelete, grabPreview] {
             if (picture.isEmpty()) {
                 QCoreApplication::quit();
+                return;
+            }
+            if (grabDelete || grabPreview) {
+                // Queued: the dialogs run their own event loops, not inside the expose event.
+                QTimer::singleShot(1000, window, [window, picture, &grabbed, grabDelete] {
+                    if (grabDelete)
+                        grabDeleteQuestion(window, picture, &grabbed);
+                    else
+                        grabPrintPreview(window, picture, &grabbed);
+                });
                 return;
             }
             // Time for the layout and the first paint of every child.
