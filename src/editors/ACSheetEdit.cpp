@@ -374,9 +374,10 @@ QString ACSheetEdit::testReport() const
         else
             html += QStringLiteral("  .....  <font color=\"#00FF00\"><b>OK</b></font><br>");
         const QString prefix = QString::asprintf("%02d:", number++);
+        // The lines name athletes and teams from the data file: text, never markup.
         for (const QString &line : lines) {
             if (line.startsWith(prefix))
-                html += line + QStringLiteral("<br>");
+                html += line.toHtmlEscaped() + QStringLiteral("<br>");
         }
     }
     return html + QStringLiteral("</BODY></HTML>");

@@ -156,6 +156,8 @@ QWidget *ACSheetEdit::buildFieldsGrid(QWidget *parent)
     m_clubLabel = new QLabel(fields);
     m_clubLabel->setObjectName(QStringLiteral("clubs"));
     m_clubLabel->setWordWrap(true);
+    // Club names from the data file are shown as they are, never read as markup.
+    m_clubLabel->setTextFormat(Qt::PlainText);
     m_jointStartBox = new QCheckBox(QStringLiteral("SG"), fields);
     m_jointStartBox->setObjectName(QStringLiteral("jointStart"));
     m_jointStartBox->setToolTip(

@@ -1,6 +1,7 @@
 #include "editors/ComboBoxDelegate.h"
 
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 
 Delegate::Delegate(QWidget *parent) : QComboBox(parent)
@@ -9,8 +10,17 @@ Delegate::Delegate(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setInputMethodHints(Qt::ImhNoPredictiveText);
     // The input method asks the edit field, which has the focus in an editable box.
-    if (lineEdit())
+    if (lineEdit()) {
         lineEdit()->setInputMethodHints(Qt::ImhNoPredictiveText);
+        // The edit field's own menu would open over the cell: its right click goes to the box instead.
+        lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+}
+
+void Delegate::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Taken here, so the table under the editor does not open its menu either.
+    event->accept();
 }
 
 ComboBoxDelegate::ComboBoxDelegate(const QVector<QStringList> *choices, QObject *parent)

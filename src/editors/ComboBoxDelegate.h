@@ -17,6 +17,10 @@ class Delegate : public QComboBox
 
 public:
     explicit Delegate(QWidget *parent);
+
+protected:
+    /** A cell editor offers no menu: a right click in it, its edit field too, does nothing. */
+    void contextMenuEvent(QContextMenuEvent *event) override;
 };
 
 /**

@@ -139,7 +139,8 @@ bool SportlerEdit::save()
     if (!m_db)
         return false;
     bool written;
-    if (m_edited.ID > 0) {
+    const bool adding = m_edited.ID <= 0;
+    if (!adding) {
         written = m_db->updateAthlete(m_edited);
     } else {
         // A failed insert leaves -1 in the record; the editor keeps its new person.
@@ -154,6 +155,8 @@ bool SportlerEdit::save()
     m_stored = m_edited;
     if (m_import)
         *m_import = m_edited;
+    if (adding)
+        emit recordAdded(m_edited.ID);
     return true;
 }
 
@@ -210,6 +213,8 @@ void SportlerEdit::editNext()
 {
     if (!askForSave())
         return;
+    // The next person is the user's own: the import goes on with the one it handed over.
+    m_import = nullptr;
     m_edited.clear();
     m_stored.clear();
     showRecord();

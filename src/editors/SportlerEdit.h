@@ -51,8 +51,9 @@ public:
      * A new editor, modal for the caller's exec(), showing the imported person
      * (may be null). When the person fails the check it is saved at once, so
      * the user sees the faults or the duplicate question; the caller then runs
-     * the editor with exec(). Every successful save copies the saved person,
-     * ID included, back into record.
+     * the editor with exec(). Every successful save of that person copies it,
+     * ID included, back into record; after "Neu" the editor no longer
+     * touches record.
      */
     static SportlerEdit *openForImport(AddressDB *database, Athlete *record);
 
@@ -101,6 +102,10 @@ public slots:
     void editNext();
     void undoAll() override;
     bool save() override;
+
+signals:
+    /** A save stored a new person under that ID. */
+    void recordAdded(int ID);
 
 private:
     void buildForm();

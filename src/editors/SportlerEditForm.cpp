@@ -43,12 +43,18 @@ QLabel *heading(const QString &text, QWidget *parent)
     return label;
 }
 
+// The small pictures beside the function boxes and the emergency heading.
+const QSize smallIcon(16, 16);
+
+/** A function box; icon -1 for a box without picture. */
 QCheckBox *functionBox(const QString &text, int icon, const char *name, QWidget *parent)
 {
     auto *box = new QCheckBox(text, parent);
     box->setObjectName(QLatin1String(name));
-    box->setIcon(getIcon(icon));
-    box->setIconSize(QSize(16, 16));
+    if (icon >= 0) {
+        box->setIcon(getIcon(icon));
+        box->setIconSize(smallIcon);
+    }
     return box;
 }
 
@@ -170,9 +176,10 @@ void SportlerEdit::buildFunctionRow(QGridLayout *grid)
 {
     QWidget *parent = grid->parentWidget();
     auto *functions = new QGridLayout;
-    m_athlete = functionBox(tr("Sportler"), 78, "athlete", parent);
-    m_commissaire = functionBox(tr("Kommissär"), 79, "commissaire", parent);
-    m_responsible = functionBox(tr("Verantwortlicher"), 80, "responsible", parent);
+    // The icon table has pictures for the judge and the responsible person, none for the athlete.
+    m_athlete = functionBox(tr("Sportler"), -1, "athlete", parent);
+    m_commissaire = functionBox(tr("Kommissär"), 78, "commissaire", parent);
+    m_responsible = functionBox(tr("Verantwortlicher"), 79, "responsible", parent);
     functions->addWidget(m_athlete, 0, 0);
     functions->addWidget(m_commissaire, 0, 1);
     functions->addWidget(m_responsible, 1, 0, 1, 2);
@@ -184,7 +191,15 @@ void SportlerEdit::buildFunctionRow(QGridLayout *grid)
 void SportlerEdit::buildAddressRows(QGridLayout *grid)
 {
     QWidget *parent = grid->parentWidget();
-    grid->addWidget(heading(tr("Notfall"), parent), 7, 0, 1, 3);
+    auto *emergency = new QHBoxLayout;
+    emergency->addStretch(1);
+    auto *emergencyIcon = new QLabel(parent);
+    emergencyIcon->setObjectName(QStringLiteral("emergencyIcon"));
+    emergencyIcon->setPixmap(getIcon(80).pixmap(smallIcon));
+    emergency->addWidget(emergencyIcon);
+    emergency->addWidget(heading(tr("Notfall"), parent));
+    emergency->addStretch(1);
+    grid->addLayout(emergency, 7, 0, 1, 3);
     m_poc
         = addLineEdit(grid, 8, tr("Kontaktperson") + QStringLiteral(":"), "poc", SLOT(slotEmergencyPOCInput(QString)));
     m_emergencyPhone = addLineEdit(grid, 9, baseText(51), "emergencyPhone", SLOT(slotEmergencyPhoneInput(QString)));
@@ -323,8 +338,12 @@ void SportlerEdit::slotVereinInput(int)
         return;
     m_edited.Verein = club.ID;
     qCDebug(zelmoEditors) << "slotVereinInput: " << club.Nation << m_edited.Nation;
-    if (m_edited.Nation.isEmpty())
+    if (m_edited.Nation.isEmpty()) {
         m_nation->setNation(club.Nation.toUtf8().constData());
+        // A box that shows this nation already (the person before "Neu" had
+        // it) reports no change: the record takes what the box shows.
+        m_edited.setNation(club.Nation);
+    }
 }
 
 void SportlerEdit::slotGeschlechtInput(int m_w)

@@ -114,8 +114,9 @@ bool VereinEdit::save()
 
     // The change signal of the write may replace the stored copy: the nation question needs the one before.
     const Club before = m_stored;
+    const bool adding = m_edited.ID == 0;
     bool written;
-    if (m_edited.ID != 0) {
+    if (!adding) {
         written = m_db->updateVerein(m_edited);
     } else {
         written = m_db->insertVerein(m_edited) > 0;
@@ -137,6 +138,8 @@ bool VereinEdit::save()
     }
     m_stored = m_edited;
     passToImport();
+    if (adding)
+        emit recordAdded(m_edited.ID);
     return true;
 }
 
@@ -188,6 +191,9 @@ bool VereinEdit::mergeInto(const Club *existing)
     }
     m_edited.ID = existing->ID;
     slotVereinChanged(existing->ID);
+    // Typed values equal to the existing club bring no reload: the editor
+    // still shows the club as stored, so closing has nothing to write.
+    m_stored = m_edited;
     if (oldId > 0 && !m_db->removeVerein(oldId)) {
         // Scoring sheets still name the old club: it stays, without persons, and the user learns why.
         RecordEditor::tellWarning(this, m_db->errorText());
@@ -228,6 +234,8 @@ void VereinEdit::editNext()
 {
     if (!askForSave())
         return;
+    // The next club is the user's own: the import goes on with the one it handed over.
+    m_import = nullptr;
     m_edited.clear();
     m_stored = m_edited;
     showRecord();

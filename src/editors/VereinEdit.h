@@ -31,8 +31,9 @@ public:
     static VereinEdit *openEditor(AddressDB *database, void *data, int id, bool copy);
     /**
      * A new editor, modal for the caller's exec(), showing the imported club
-     * (may be null). Every successful save, a merge too, copies the saved
-     * club with its ID back into record.
+     * (may be null). Every successful save of that club, a merge too, copies
+     * it with its ID back into record; after "Neu" the editor no longer
+     * touches record.
      */
     static VereinEdit *openForImport(AddressDB *database, Club *record);
 
@@ -58,6 +59,10 @@ public slots:
     void editNext();
     void undoAll() override;
     bool save() override;
+
+signals:
+    /** A save stored a new club under that ID. */
+    void recordAdded(int ID);
 
 private:
     void buildForm();

@@ -52,6 +52,8 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
     }
     clubs.clear();
     athletes.clear();
+    clubsAddedBeside = 0;
+    athletesAddedBeside = 0;
     errorText.clear();
     summary = QStringLiteral("<html>");
 
@@ -151,7 +153,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         databaseIds.insert(fileId, databaseId);
     }
     summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
-                   .arg(added)
+                   .arg(added + clubsAddedBeside)
                    .arg(identical);
     if (stopped)
         return false;
@@ -210,7 +212,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         ++added;
     }
     summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
-                   .arg(added)
+                   .arg(added + athletesAddedBeside)
                    .arg(identical);
     return !stopped;
 }

@@ -59,6 +59,12 @@ public:
     TuvoDBList<Club> clubs;
     /** The run's athletes in file order; their IDs and club references become database IDs. */
     TuvoDBList<Athlete> athletes;
+    /**
+     * New clubs and persons that the user stored in an editor hook besides
+     * the record handed to it; the report counts them with the new ones.
+     */
+    int clubsAddedBeside = 0;
+    int athletesAddedBeside = 0;
 
 protected:
     /** A modal box through the message seam; the text is HTML with every outside value escaped. */

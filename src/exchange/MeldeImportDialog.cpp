@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 #include <memory>
 
@@ -35,6 +36,20 @@ void runModally(QDialog *editor)
     QPointer<QDialog> guard(editor);
     editor->exec();
     delete guard.data();
+}
+
+/**
+ * Runs a person or club editor modally and counts the new records the user
+ * stored in it besides the imported one, which the editor hands back through
+ * record once its run ends.
+ */
+template<class Editor, class Record> int runCountingOthers(Editor *editor, const Record &record)
+{
+    QSet<int> added;
+    QObject::connect(editor, &Editor::recordAdded, editor, [&added](int id) { added.insert(id); });
+    runModally(editor);
+    added.remove(record.ID);
+    return added.size();
 }
 
 } // namespace
@@ -133,7 +148,7 @@ void MeldeImportDialog::importRequest(const QStringList &list, WertungListeDB *d
 
 void MeldeImportDialog::editNewClub(AddressDB *db, Club &club)
 {
-    runModally(VereinEdit::openForImport(db, &club));
+    clubsAddedBeside += runCountingOthers(VereinEdit::openForImport(db, &club), club);
 }
 
 void MeldeImportDialog::incompleteAthlete(AddressDB *db, Athlete &athlete)
@@ -143,7 +158,7 @@ void MeldeImportDialog::incompleteAthlete(AddressDB *db, Athlete &athlete)
 
 void MeldeImportDialog::editNewAthlete(AddressDB *db, Athlete &athlete)
 {
-    runModally(SportlerEdit::openForImport(db, &athlete));
+    athletesAddedBeside += runCountingOthers(SportlerEdit::openForImport(db, &athlete), athlete);
 }
 
 void MeldeImportDialog::importError(ACCompetitorSheet &sheet)

@@ -50,7 +50,7 @@ QString MeldeImportSummary::mailLink(const QString &club, const QString &address
 {
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
-    url.setPath(club + QStringLiteral(" <") + address + QLatin1Char('>'), QUrl::DecodedMode);
+    url.setPath(club + QLatin1Char('<') + address + QLatin1Char('>'), QUrl::DecodedMode);
     url.setQuery(QStringLiteral("subject=")
             + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("Meldung ") + competition)),
         QUrl::StrictMode);

@@ -20,7 +20,7 @@ class MeldeImportSummary
 public:
     /** Reads the file through the reader (readAll, readCompetition) and returns the box's text. */
     static QString text(MeldeImporter &reader);
-    /** The mailto address of the link: "club <address>" with the subject "Meldung " and the competition. */
+    /** The mailto address of the link: "club<address>" with the subject "Meldung " and the competition. */
     static QString mailLink(const QString &club, const QString &address, const QString &competition);
 };
 

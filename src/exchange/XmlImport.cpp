@@ -380,6 +380,9 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         if (index < 0) {
             if (letter.size() > 1)
                 qCDebug(zelmoExchange) << "ungültie Altersklasse" << letter;
+            // A sheet stored without age class is written with "?": the user learns which sheet lacks one.
+            errorText
+                = sheetLine(header) + tr("keine gültige Altersklasse (AK '%1')").arg(ageClass.text().toHtmlEscaped());
             return false;
         }
         competitor.setAgeClass(index + 1);
@@ -387,6 +390,7 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         const QDomElement category = findElement(QStringLiteral("Disziplin"), header);
         if (category.isNull()) {
             qCDebug(zelmoExchange, "getNode( DISZI, failed");
+            errorText = sheetLine(header) + tr("keine Disziplin und Altersklasse");
             return false;
         }
         parseCategoryText(competitor, category.text());
@@ -436,6 +440,11 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         qCDebug(zelmoExchange, "StartNumber=%d ok=%d", competitor.startNumber, int(ok));
     }
     return true;
+}
+
+QString XmlImport::sheetLine(const QDomElement &header) const
+{
+    return textOf(QStringLiteral("WBName"), header).toHtmlEscaped() + QStringLiteral("<br>");
 }
 
 bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &competitor)

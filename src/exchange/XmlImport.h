@@ -46,6 +46,8 @@ private:
     int listedClubOf(const QDomElement &starter, Club &club);
     bool readAthlete(const QDomNode &element, Athlete &athlete) const;
     bool readCompetitorHeader(const QDomElement &header, ACCompetitorData &competitor);
+    /** The sheet name of an entry's header, escaped for HTML, and a line break: the start of a refusal. */
+    QString sheetLine(const QDomElement &header) const;
     bool readExercises(const QDomElement &starter, ACCompetitorData &competitor);
     bool readJudgement(const QDomElement &judgement, Wertung_t &record) const;
     void readLogos();

@@ -13,7 +13,9 @@ QValidator::State UCIValidator::validate(QString &text, int &pos) const
     State state = Invalid;
     if (pattern.exactMatch(text))
         state = Acceptable;
-    else if (pattern.matchedLength() > 0)
+    else if (text.isEmpty() || pattern.matchedLength() > 0)
+        // The field refuses a change to an Invalid text: an empty field must
+        // stay reachable, or the last digit of a licence could not be deleted.
         state = Intermediate;
 
     colourInputByState(parent(), state);

@@ -14,9 +14,9 @@ public:
     explicit UCIValidator(QObject *parent);
 
     /**
-     * Acceptable for a UCI-ID, Intermediate when at least the start of the
-     * text fits the pattern, else Invalid; position stays. Colours a widget
-     * parent red for anything but Acceptable.
+     * Acceptable for a UCI-ID, Intermediate for the empty text and when at
+     * least the start of the text fits the pattern, else Invalid; position
+     * stays. Colours a widget parent red for anything but Acceptable.
      */
     State validate(QString &text, int &pos) const override;
 };

@@ -5,9 +5,11 @@
 #include "ModalDriver.h"
 #include "PdfInfo.h"
 #include "RecordingChooser.h"
+#include "RichTextShown.h"
 #include "ScriptedPrintDialog.h"
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACSheetEdit.h"
@@ -117,6 +119,10 @@ private slots:
     void previewButtonAsksForTheForm();
 
     void filledEditorAsTheUserSeesIt();
+
+    // Last: it adds clubs and persons to the shared data file.
+    void namesFromTheFileShownAsText_data();
+    void namesFromTheFileShownAsText();
 
 private:
     int addPerson(const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence);
@@ -1162,6 +1168,50 @@ void TestACSheetEdit::filledEditorAsTheUserSeesIt()
     const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
     if (!folder.isEmpty())
         QVERIFY(editor->grab().save(folder + QStringLiteral("/ACSheetEdit.png")));
+}
+
+void TestACSheetEdit::namesFromTheFileShownAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestACSheetEdit::namesFromTheFileShownAsText()
+{
+    QFETCH(QString, name);
+    // The data file keeps names as its text cleaning leaves them.
+    const QString stored = sqlSafe(name);
+    const int club = m_file.addClub(name, QStringLiteral("BDR"));
+    // Born last year: the age check names the athlete in its report.
+    const int baby = m_file.addAthlete(name, QStringLiteral("Zeller"), club, 2, QDate(2025, 5, 1));
+    QVERIFY(club > 0 && baby > 0);
+    // The first exercise missing: the save is refused.
+    ACCompetitorData sheet = m_file.makeSheet(club, { baby }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    sheet.setFigure(1, QStringLiteral("1001a"));
+    const int id = m_file.db.insertACCompetitor(sheet);
+    QVERIFY(id > 0);
+    ACSheetEdit *editor = open(id);
+
+    // The club line shows the name as it is.
+    auto *clubs = editor->findChild<QLabel *>(QStringLiteral("clubs"));
+    QCOMPARE(clubs->text(), stored);
+    QVERIFY(clubs->textFormat() == Qt::PlainText || !Qt::mightBeRichText(clubs->text()));
+
+    // The test report, asked for and after a refused save.
+    RecordingResponder boxes;
+    editor->findChild<QPushButton *>(QStringLiteral("test"))->click();
+    QVERIFY(!editor->save());
+    QCOMPARE(boxes.count(), 3);
+    for (int box : { 0, 2 }) {
+        QCOMPARE(boxes.requests.at(box).title, QStringLiteral("Testergebnis"));
+        const RichTextShown shown(boxes.requests.at(box).text);
+        // Shown as text: HTML folds the runs of blanks of the report line.
+        QVERIFY2(
+            shown.text.contains(stored + QStringLiteral(" Zeller --- kein/falscher Jahrgang")), qPrintable(shown.text));
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
+    }
 }
 
 ZELMO_TEST_MAIN(TestACSheetEdit)

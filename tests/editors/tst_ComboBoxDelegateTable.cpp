@@ -5,6 +5,7 @@
 #include "helper_EditorFixture.h"
 
 #include <QCompleter>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -36,8 +37,15 @@ public:
 
     QList<int> redrawn;
     QList<QList<int>> choices;
+    int menusAsked = 0;
 
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        ++menusAsked;
+        event->accept();
+    }
+
     void updateRow(int row) override
     {
         redrawn.append(row);
@@ -84,6 +92,8 @@ private slots:
     void commitReportsEntryPosition_data();
     void commitReportsEntryPosition();
     void choiceListsReadAfreshByEveryEditor();
+    void rightClickInTheEditorShowsNoMenu_data();
+    void rightClickInTheEditorShowsNoMenu();
 };
 
 void TestComboBoxDelegateTable::startsWithoutValues()
@@ -384,6 +394,35 @@ void TestComboBoxDelegateTable::choiceListsReadAfreshByEveryEditor()
         entries << editor->itemText(i);
     QCOMPARE(entries, replaced);
     QCOMPARE(static_cast<QStringListModel *>(editor->completer()->model())->stringList(), replaced);
+}
+
+void TestComboBoxDelegateTable::rightClickInTheEditorShowsNoMenu_data()
+{
+    QTest::addColumn<bool>("onTheField");
+    QTest::newRow("edit field") << true;
+    QTest::newRow("arrow of the box") << false;
+}
+
+void TestComboBoxDelegateTable::rightClickInTheEditorShowsNoMenu()
+{
+    QFETCH(bool, onTheField);
+    ValueTable table(2);
+    table.updateAll();
+    QVERIFY(showTable(table));
+    doubleClickCell(table, 0, 0);
+    auto *editor = table.findChild<Delegate *>();
+    QVERIFY(editor);
+    QWidget *target = onTheField ? static_cast<QWidget *>(editor->lineEdit()) : editor;
+    const QPoint at = onTheField ? QPoint(2, 2) : QPoint(editor->width() - 2, 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    QWidget *popup = QApplication::activePopupWidget();
+    if (popup)
+        popup->close();
+    // Neither the field's own menu nor the table's menu under the editor.
+    QVERIFY(!popup);
+    QCOMPARE(table.menusAsked, 0);
+    QCOMPARE(table.findChild<Delegate *>(), editor);
 }
 
 ZELMO_TEST_MAIN(TestComboBoxDelegateTable)

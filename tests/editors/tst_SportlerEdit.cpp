@@ -14,16 +14,19 @@
 #include "editors/SportlerEdit.h"
 #include "editors/VereinSelector.h"
 #include "helper_EditorWindow.h"
+#include "widgets/IconTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -77,6 +80,7 @@ private slots:
     void joinRefusedWhileATeamHoldsThePerson();
     void importRecordFailingTheCheckAsksAtOnce();
     void importRunsModally();
+    void editNextLeavesTheImportRecord();
     void cleanedTextComesBackWithAWarning();
     void removalInTheDatabase_data();
     void removalInTheDatabase();
@@ -84,6 +88,8 @@ private slots:
     void editNextAsksFirst();
     void functionChangeDropsTheContactBit();
     void licenceLosesItsBlanks();
+    void importedLicenceCanBeCorrected_data();
+    void importedLicenceCanBeCorrected();
     void invalidBirthDateStaysInvalid();
     void genderZeroChecksNoButton();
     void newPersonTakesTheDefaultClub();
@@ -92,10 +98,15 @@ private slots:
     void copyMakesANewPerson();
     void swapAndUndo();
     void failedWriteShowsTheDatabaseError();
+    void functionPicturesFollowTheIconTable();
     void formAsTheUserSeesIt();
 
 private:
     int store(Athlete person) { return m_file->db.insertAthlete(person); }
+    QStringList surnamesInFile()
+    {
+        return m_file->column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;"));
+    }
     SportlerEdit *open(int id, int defaultClub = 0)
     {
         return new SportlerEdit(&m_file->db, nullptr, id, false, defaultClub);
@@ -528,6 +539,46 @@ void TestSportlerEdit::importRunsModally()
     QVERIFY(!watch);
 }
 
+void TestSportlerEdit::editNextLeavesTheImportRecord()
+{
+    Athlete imported = athlete(QStringLiteral("Anna"), QStringLiteral("Ast"), m_musterstadt);
+    RecordingResponder boxes;
+    EditorGuard editor(SportlerEdit::openForImport(&m_file->db, &imported));
+    QSignalSpy added(editor.editor, &SportlerEdit::recordAdded);
+    field<QPushButton>(editor.editor, "save")->click();
+    const int anna = imported.ID;
+    QVERIFY(anna > 0);
+
+    // A second person typed in the same window after "Neu", of another gender.
+    field<QPushButton>(editor.editor, "editNext")->click();
+    QTest::keyClicks(field<QLineEdit>(editor.editor, "vorname"), QStringLiteral("Bernd"));
+    QTest::keyClicks(field<QLineEdit>(editor.editor, "nachname"), QStringLiteral("Birke"));
+    field<QDateEdit>(editor.editor, "birthDate")->setDate(QDate(2011, 2, 3));
+    field<QRadioButton>(editor.editor, "male")->click();
+    QTest::keyClicks(field<QLineEdit>(editor.editor, "lizense"), QStringLiteral("10098765432"));
+    field<QCheckBox>(editor.editor, "athlete")->click();
+    field<QPushButton>(editor.editor, "save")->click();
+    const int bernd = editor->getID();
+    // The club's nation, still shown from the person before, is the new person's too.
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(bernd > 0 && bernd != anna);
+
+    // The import goes on with the person it handed over, as the user saved it.
+    QCOMPARE(imported.ID, anna);
+    QCOMPARE(imported.Nachname, QStringLiteral("Ast"));
+    QCOMPARE(int(imported.gender), 2);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.at(0).at(0).toInt(), anna);
+    QCOMPARE(added.at(1).at(0).toInt(), bernd);
+    QCOMPARE(surnamesInFile(), QStringList({ "Ast", "Birke" }));
+
+    // Saving the second person again is an update, not a new person.
+    QTest::keyClicks(field<QLineEdit>(editor.editor, "tel"), QStringLiteral("42"));
+    field<QPushButton>(editor.editor, "save")->click();
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(imported.Tel, QString());
+}
+
 void TestSportlerEdit::cleanedTextComesBackWithAWarning()
 {
     Athlete person = athlete(QStringLiteral("Rita"), QStringLiteral("Ost"), m_beispiel);
@@ -658,6 +709,44 @@ void TestSportlerEdit::licenceLosesItsBlanks()
     QTest::keyClicks(licence, QStringLiteral("10012345678"));
     QTest::keyClick(licence, Qt::Key_Return);
     QCOMPARE(editor->editedRecord().Lizense, QStringLiteral("10012345678"));
+}
+
+void TestSportlerEdit::importedLicenceCanBeCorrected_data()
+{
+    QTest::addColumn<QString>("licence");
+    QTest::newRow("old form") << "GER19900101";
+    QTest::newRow("UCI-ID of another person") << "10012345678";
+}
+
+void TestSportlerEdit::importedLicenceCanBeCorrected()
+{
+    QFETCH(QString, licence);
+    Athlete imported = athlete(QStringLiteral("Tom"), QStringLiteral("Vogel"), m_beispiel);
+    imported.Lizense = licence;
+    EditorGuard editor(open(0));
+    editor->setImportRecord(&imported);
+    editor->show();
+    QLineEdit *field = ::field<QLineEdit>(editor.editor, "lizense");
+    QCOMPARE(field->text(), licence);
+
+    // Shortened from the end, one key at a time, down to nothing.
+    field->setFocus();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(editor->editedRecord().Lizense, licence.chopped(1));
+    for (int i = 1; i < licence.size(); ++i)
+        QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(editor->editedRecord().Lizense, QString());
+    // An athlete without licence is still refused.
+    RecordingResponder boxes;
+    QVERIFY(!editor->checkInput());
+    QCOMPARE(editor->faultText(), QStringLiteral("Der Sportler hat keine gültige UCI-ID!<br>"));
+
+    QTest::keyClicks(field, QStringLiteral("10011122233"));
+    QCOMPARE(editor->editedRecord().Lizense, QStringLiteral("10011122233"));
+    QVERIFY(editor->checkInput());
+    QCOMPARE(boxes.count(), 0);
 }
 
 void TestSportlerEdit::invalidBirthDateStaysInvalid()
@@ -806,6 +895,23 @@ void TestSportlerEdit::failedWriteShowsTheDatabaseError()
     QVERIFY(m_file->db.exec(QStringLiteral("PRAGMA query_only = 0;")));
     QVERIFY(fresh->save());
     QVERIFY(fresh->getID() > id);
+}
+
+void TestSportlerEdit::functionPicturesFollowTheIconTable()
+{
+    EditorGuard editor(open(0));
+    auto image = [](const QIcon &icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+    // The table has no picture for athletes; judge 78, responsible person 79, emergency contact 80.
+    QVERIFY(field<QCheckBox>(editor.editor, "athlete")->icon().isNull());
+    const QImage judge = image(field<QCheckBox>(editor.editor, "commissaire")->icon());
+    const QImage responsible = image(field<QCheckBox>(editor.editor, "responsible")->icon());
+    QVERIFY(!judge.isNull() && !responsible.isNull());
+    QCOMPARE(judge, image(getIcon(78)));
+    QCOMPARE(responsible, image(getIcon(79)));
+    QVERIFY(judge != responsible);
+    const QPixmap emergency = field<QLabel>(editor.editor, "emergencyIcon")->pixmap(Qt::ReturnByValue);
+    QVERIFY(!emergency.isNull());
+    QCOMPARE(emergency.toImage(), image(getIcon(80)));
 }
 
 void TestSportlerEdit::formAsTheUserSeesIt()

@@ -68,6 +68,8 @@ private slots:
     void importRecordLearnsTheClub_data();
     void importRecordLearnsTheClub();
     void importRunsModally();
+    void mergeWithEqualValuesLeavesNothingToSave();
+    void editNextLeavesTheImportRecord();
     void removalInTheDatabase_data();
     void removalInTheDatabase();
     void editNextAsksFirst_data();
@@ -478,6 +480,61 @@ void TestVereinEdit::importRunsModally()
     QCOMPARE(imported.Nation, QStringLiteral("AUT"));
     settle();
     QVERIFY(!watch);
+}
+
+void TestVereinEdit::mergeWithEqualValuesLeavesNothingToSave()
+{
+    // An imported club that carries exactly what is stored, only without its ID.
+    Club imported;
+    QVERIFY(m_file->db.getVerein(imported, m_musterstadt, true));
+    imported.ID = 0;
+    QSignalSpy written(&m_file->db, SIGNAL(signalVereinChanged(int)));
+    RecordingResponder boxes;
+    EditorGuard editor(VereinEdit::openForImport(&m_file->db, &imported));
+    editor->show();
+    QVERIFY(editor->save());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text, QStringLiteral("Verein 'RV Musterstadt' existiert bereits!\n"));
+    QCOMPARE(imported.ID, m_musterstadt);
+    QVERIFY(!editor->isEdited());
+
+    // Closing asks nothing and writes nothing.
+    editor->close();
+    settle();
+    QVERIFY(!editor.editor);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(written.size(), 0);
+    QCOMPARE(m_file->countRows("vereine"), 1);
+}
+
+void TestVereinEdit::editNextLeavesTheImportRecord()
+{
+    Club imported;
+    imported.setName(QStringLiteral("RSV Beispiel"));
+    imported.Nation = QStringLiteral("GER");
+    RecordingResponder boxes;
+    EditorGuard editor(VereinEdit::openForImport(&m_file->db, &imported));
+    QSignalSpy added(editor.editor, &VereinEdit::recordAdded);
+    field<QPushButton>(editor.editor, "save")->click();
+    const int beispiel = imported.ID;
+    QVERIFY(beispiel > 0);
+
+    field<QPushButton>(editor.editor, "editNext")->click();
+    typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("RC Zweite"));
+    field<NationSelector>(editor.editor, "nation")->setNation("AUT");
+    field<QPushButton>(editor.editor, "save")->click();
+    const int second = editor->getID();
+    QVERIFY(second > 0 && second != beispiel);
+    QCOMPARE(boxes.count(), 0);
+
+    // The import goes on with the club it handed over; both new clubs were reported.
+    QCOMPARE(imported.ID, beispiel);
+    QCOMPARE(imported.Name, QStringLiteral("RSV Beispiel"));
+    QCOMPARE(imported.Nation, QStringLiteral("GER"));
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.at(0).at(0).toInt(), beispiel);
+    QCOMPARE(added.at(1).at(0).toInt(), second);
+    QCOMPARE(m_file->countRows("vereine"), 3);
 }
 
 void TestVereinEdit::removalInTheDatabase_data()

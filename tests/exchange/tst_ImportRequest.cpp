@@ -239,7 +239,7 @@ void tst_ImportRequest::mailLinkIsEncoded()
     const QUrl url(link, QUrl::StrictMode);
     QVERIFY(url.isValid());
     QCOMPARE(url.scheme(), QStringLiteral("mailto"));
-    QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("RV <Süd> & \"Co\" <a@b.org?cc=x>"));
+    QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("RV <Süd> & \"Co\"<a@b.org?cc=x>"));
     const QUrlQuery query(url);
     QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 1);
     QCOMPARE(

@@ -2,12 +2,16 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "helper_ImportRun.h"
 
 #include "db/TuvoDBString.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
+#include "editors/ACSheetEdit.h"
+#include "editors/NationSelector.h"
 #include "exchange/CahkImport.h"
 #include "exchange/MeldeImportDialog.h"
 #include "exchange/VaskuXmlImport.h"
@@ -17,6 +21,8 @@
 #include "widgets/DateiDialog.h"
 #include "widgets/TuvoDBSelector.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -25,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -144,6 +151,12 @@ private:
     QStringList sheetNames() { return m_data->column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")); }
     QStringList clubNames() { return m_data->column(QStringLiteral("SELECT Name FROM vereine ORDER BY ID;")); }
     QStringList surnames() { return m_data->column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;")); }
+    int idOf(const char *table, const QString &condition)
+    {
+        return m_data->column(QStringLiteral("SELECT ID FROM %1 WHERE %2;").arg(QLatin1String(table), condition))
+            .value(0)
+            .toInt();
+    }
 
 private slots:
     void init()
@@ -471,6 +484,149 @@ private slots:
         // The run went on after both editors: the sound sheets are stored, the faulty one is not.
         QCOMPARE(sheetNames(), QStringList({ "Bogen A", "Bogen G" }));
         QCOMPARE(driver.pending(), 0);
+    }
+
+    void personAddedInTheEditorLeavesTheImportedAthlete()
+    {
+        m_data->addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        const QString file = entryFile(QStringLiteral("Meldung.xml"),
+            { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
+        RecordingResponder boxes;
+        boxes.answer({ QMessageBox::Yes });
+        ModalDriver driver;
+        driver.then(choose(file));
+        // The imported athlete is saved; then "Neu", and a second person of another gender is typed and saved.
+        driver.then([](QWidget *editor) {
+            button(editor, "save")->click();
+            button(editor, "editNext")->click();
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("vorname")), QStringLiteral("Bernd"));
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("nachname")), QStringLiteral("Birke"));
+            editor->findChild<QDateEdit *>(QStringLiteral("birthDate"))->setDate(QDate(1991, 2, 3));
+            editor->findChild<QRadioButton *>(QStringLiteral("male"))->click();
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("lizense")), QStringLiteral("10098765432"));
+            editor->findChild<QCheckBox *>(QStringLiteral("athlete"))->click();
+            saveAndClose(editor);
+        });
+        QList<int> shownAthletes;
+        driver.then([&shownAthletes](QWidget *editor) {
+            shownAthletes = static_cast<ACSheetEdit *>(editor)->editedSheet().team.athletes;
+            saveAndClose(editor);
+        });
+        MeldeImportDialog dialog(true);
+        QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
+
+        QCOMPARE(driver.classes.mid(1), QStringList({ "SportlerEdit", "ACSheetEdit" }));
+        QCOMPARE(surnames(), QStringList({ "Ast", "Birke" }));
+        const int anna = idOf("sportler", QStringLiteral("Nachname = 'Ast'"));
+        QCOMPARE(shownAthletes.value(0), anna);
+        QVERIFY(std::none_of(shownAthletes.begin() + 1, shownAthletes.end(), [](int id) { return id > 0; }));
+        QCOMPARE(m_data->column(QStringLiteral("SELECT s0 || ' ' || m_w || ' ' || WbName FROM starter;")),
+            QStringList { QStringLiteral("%1 w Bogen A").arg(anna) });
+        // Both persons stored in the editor are new ones of this run.
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Sportler übernommen")),
+            qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")));
+    }
+
+    void clubAddedInTheEditorLeavesTheImportedClub()
+    {
+        const QString file = entryFile(QStringLiteral("Meldung.xml"),
+            { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
+        RecordingResponder boxes;
+        boxes.answer({ QMessageBox::Yes });
+        ModalDriver driver;
+        driver.then(choose(file));
+        driver.then([](QWidget *editor) {
+            button(editor, "save")->click();
+            button(editor, "editNext")->click();
+            QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("name")), QStringLiteral("RC Zweite"));
+            editor->findChild<NationSelector *>(QStringLiteral("nation"))->setNation("AUT");
+            saveAndClose(editor);
+        });
+        driver.then(saveAndClose);
+        driver.then(saveAndClose);
+        MeldeImportDialog dialog(true);
+        QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
+
+        QCOMPARE(driver.classes.mid(1), QStringList({ "VereinEdit", "SportlerEdit", "ACSheetEdit" }));
+        QCOMPARE(clubNames(), QStringList({ "RV Alpha", "RC Zweite" }));
+        const QString alpha = QString::number(idOf("vereine", QStringLiteral("Name = 'RV Alpha'")));
+        QCOMPARE(m_data->column(QStringLiteral("SELECT Verein FROM sportler;")), QStringList { alpha });
+        QCOMPARE(m_data->column(QStringLiteral("SELECT Verein FROM starter;")), QStringList { alpha });
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Vereine übernommen")),
+            qPrintable(boxes.last().text));
+        QVERIFY(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Sportler übernommen")));
+    }
+
+    void sheetWithoutAgeClassIsNamedInTheRefusal_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("Bogen A");
+        for (const auto &row : hostileNames())
+            QTest::newRow(row.first) << row.second;
+    }
+
+    void sheetWithoutAgeClassIsNamedInTheRefusal()
+    {
+        QFETCH(QString, name);
+        // A sheet stored without age class is written with "AK" "?".
+        Entry entry = single(QStringLiteral("RV Alpha"), name, rider("Anna", "Ast"));
+        entry.ak = QStringLiteral("?");
+        const QString file = entryFile(QStringLiteral("Meldung.xml"), { entry });
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then(choose(file));
+        MeldeImportDialog dialog(false);
+        QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        const RichTextShown shown(boxes.last().text);
+        QCOMPARE(shown.text, name + QStringLiteral("\nkeine gültige Altersklasse (AK '?')"));
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
+        QCOMPARE(m_data->countRows("starter"), 0);
+    }
+
+    void namesFromTheFileShownAsTextInTheRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto &row : hostileNames())
+            QTest::newRow(row.first) << row.second;
+    }
+
+    void namesFromTheFileShownAsTextInTheRun()
+    {
+        QFETCH(QString, name);
+        // An athlete of eighty is named by the age check; an exercise outside the rule book refuses the sheet.
+        EntryPerson senior = rider(name, QStringLiteral("Ast"));
+        senior.year = 1946;
+        const Entry entry = single(name, name, senior, { "1001a", "1999a" });
+        const QString file = entryFile(QStringLiteral("Meldung.xml"), { entry });
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then(choose(file));
+        // The refused sheet opens in the editor: the user asks for the test report, then drops the sheet.
+        driver.then([&boxes](QWidget *editor) {
+            button(editor, "test")->click();
+            boxes.answer({ QMessageBox::Discard });
+            button(editor, "close")->click();
+        });
+        MeldeImportDialog dialog(false);
+        QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
+        QCOMPARE(driver.classes.mid(1), QStringList { "ACSheetEdit" });
+
+        QStringList reports;
+        for (const MessageRequest &box : boxes.requests) {
+            const RichTextShown shown(box.text);
+            QVERIFY2(shown.links.isEmpty(), qPrintable(box.text));
+            QCOMPARE(shown.pictures, 0);
+            if (box.title == QStringLiteral("Testergebnis"))
+                reports << shown.text;
+        }
+        QCOMPARE(reports.size(), 1);
+        // The data file keeps names as its text cleaning leaves them.
+        QVERIFY2(reports.first().contains(sqlSafe(name)), qPrintable(reports.first()));
+        QCOMPARE(m_data->countRows("starter"), 0);
     }
 };
 

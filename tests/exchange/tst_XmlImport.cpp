@@ -257,17 +257,24 @@ private slots:
                                                      "</Starter><Starter><Kopfdaten/></Starter></Startpositionen>" }
                                               << "all"
                                               << "invalid Sporter reference";
+        // A refused category names the sheet.
         QTest::newRow("age class in lower case") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>c</AK>" } << "all"
-                                                 << "";
+                                                 << "Paar Berg/Alt<br>keine gültige Altersklasse (AK 'c')";
         QTest::newRow("unknown age class") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>X</AK>" } << "all"
-                                           << "";
+                                           << "Paar Berg/Alt<br>keine gültige Altersklasse (AK 'X')";
         QTest::newRow("age class of two letters") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>CC</AK>" } << "all"
-                                                  << "";
+                                                  << "Paar Berg/Alt<br>keine gültige Altersklasse (AK 'CC')";
+        QTest::newRow("sheet stored without age class")
+            << "full.xml"
+            << QStringList { "<AK>C</AK>", "<AK>?</AK>", "<WBName>Paar Berg/Alt</WBName>",
+                   "<WBName>&lt;a href='file:///tmp'&gt;Paar&lt;/a&gt; &amp; Co</WBName>" }
+            << "all"
+            << "&lt;a href='file:///tmp'&gt;Paar&lt;/a&gt; &amp; Co<br>keine gültige Altersklasse (AK '?')";
         QTest::newRow("no category") << "full.xml"
                                      << QStringList { "<AK>C</AK>", "",
                                             "<Disziplin>2er Kunstradsport Schülerinnen C</Disziplin>", "" }
                                      << "all"
-                                     << "";
+                                     << "Paar Berg/Alt<br>keine Disziplin und Altersklasse";
         QTest::newRow("exercise without position")
             << "full.xml" << QStringList { "<LaufendeNummer>2</LaufendeNummer>", "" } << "all"
             << "keine laufende Nummer";

@@ -12,6 +12,8 @@ private slots:
     void validate_data();
     void validate();
     void leavesOtherParentsAlone();
+    void fieldCanBeEmptiedAndRetyped_data();
+    void fieldCanBeEmptiedAndRetyped();
 };
 
 void TestUCIValidator::validate_data()
@@ -22,7 +24,7 @@ void TestUCIValidator::validate_data()
     QTest::newRow("four digits") << "1001" << int(QValidator::Intermediate);
     QTest::newRow("four digits and a letter") << "1001A" << int(QValidator::Intermediate);
     QTest::newRow("letter and four digits") << "A1001" << int(QValidator::Invalid);
-    QTest::newRow("empty") << "" << int(QValidator::Invalid);
+    QTest::newRow("empty, so the field can be emptied") << "" << int(QValidator::Intermediate);
     QTest::newRow("twelve digits") << "100123456789" << int(QValidator::Intermediate);
     QTest::newRow("old licence") << "GER12345678" << int(QValidator::Invalid);
 }
@@ -60,6 +62,38 @@ void TestUCIValidator::leavesOtherParentsAlone()
     QCOMPARE(edit.palette().color(edit.foregroundRole()), QColor(Qt::red));
     text = QStringLiteral("10012345678");
     fieldValidator->validate(text, pos);
+    QCOMPARE(edit.palette().color(edit.foregroundRole()), QPalette().color(edit.foregroundRole()));
+}
+
+void TestUCIValidator::fieldCanBeEmptiedAndRetyped_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UCI-ID") << "10012345678";
+    QTest::newRow("old licence") << "GER19900101";
+    QTest::newRow("partial number") << "1001";
+}
+
+void TestUCIValidator::fieldCanBeEmptiedAndRetyped()
+{
+    QFETCH(QString, shown);
+    QLineEdit edit;
+    edit.setMaxLength(11);
+    edit.setValidator(new UCIValidator(&edit));
+    edit.setText(shown);
+    edit.end(false);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), shown.chopped(1));
+    for (int i = 1; i < shown.size(); ++i)
+        QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.text(), QString());
+    QCOMPARE(edit.palette().color(edit.foregroundRole()), QColor(Qt::red));
+
+    // Letters stay refused; digits fill the field up to a licence.
+    QTest::keyClicks(&edit, QStringLiteral("G"));
+    QCOMPARE(edit.text(), QString());
+    QTest::keyClicks(&edit, QStringLiteral("10012345679"));
+    QCOMPARE(edit.text(), QStringLiteral("10012345679"));
+    QVERIFY(edit.hasAcceptableInput());
     QCOMPARE(edit.palette().color(edit.foregroundRole()), QPalette().color(edit.foregroundRole()));
 }
 
