@@ -161,13 +161,20 @@ char *toUtf8Buf(char *buffer, const QString &text, int size)
 
 namespace {
 
+/** Where leadingNumber stopped: whether it read a digit, and the position after the last one. */
+struct NumberEnd
+{
+    bool digits = false;
+    int end = 0;
+};
+
 /**
  * What strtoll reads in base 10: blanks, a sign and digits, saturated at the
  * 64-bit ends. Only ASCII counts, so reading UTF-16 units or UTF-8 bytes
  * gives the same number; like the callers always did, only the first 255
  * bytes are looked at (the number part is ASCII, one byte a character).
  */
-template<typename Unit> qint64 leadingNumber(const Unit *text, int length)
+template<typename Unit> qint64 leadingNumber(const Unit *text, int length, NumberEnd *stop = nullptr)
 {
     const int end = std::min(length, 255);
     const auto at = [text](int i) { return static_cast<quint32>(static_cast<std::make_unsigned_t<Unit>>(text[i])); };
@@ -182,12 +189,23 @@ template<typename Unit> qint64 leadingNumber(const Unit *text, int length)
     const quint64 limit
         = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 value = 0;
+    const int first = i;
+    bool saturated = false;
     for (; i < end && at(i) >= '0' && at(i) <= '9'; ++i) {
         const quint32 digit = at(i) - '0';
-        if (value > (limit - digit) / 10)
-            return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+        if (saturated || value > (limit - digit) / 10) {
+            // The rest of the digits still belong to the number.
+            saturated = true;
+            continue;
+        }
         value = value * 10 + digit;
     }
+    if (stop) {
+        stop->digits = i > first;
+        stop->end = i;
+    }
+    if (saturated)
+        return negative ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
     if (!negative)
         return static_cast<qint64>(value);
     return value == limit ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(value);
@@ -209,6 +227,15 @@ int stringToInt(const QString &text)
 {
     // Beyond the int range the value is cut to its low 32 bits, as it always was.
     return static_cast<int>(stringToInt64(text));
+}
+
+std::optional<int> leadingIntIn(const QString &text, int min, int max)
+{
+    NumberEnd stop;
+    const qint64 value = leadingNumber(text.utf16(), text.size(), &stop);
+    if (!stop.digits || value < min || value > max)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 int roundToInt(double value)
@@ -257,28 +284,46 @@ QDate parseDate(const char *text)
 {
     if (!text)
         return QDate();
-    int first = 0;
-    int second = 0;
-    int third = 0;
-    const char *format = nullptr;
+    qint64 first = 0;
+    qint64 second = 0;
+    qint64 third = 0;
+    char separator = '\0';
     if (std::strchr(text, '.'))
-        format = "%d.%d.%d";
+        separator = '.';
     else if (std::strchr(text, '/'))
-        format = "%d/%d/%d";
+        separator = '/';
     else if (std::strchr(text, '-'))
-        format = "%d-%d-%d";
-    if (format) {
-        if (std::sscanf(text, format, &first, &second, &third) < 3)
-            return QDate();
+        separator = '-';
+    const int length = static_cast<int>(std::strlen(text));
+    if (separator) {
+        // As sscanf reads "%d.%d.%d": three numbers, each after blanks and a
+        // sign, the separator right after the first two.
+        qint64 *const parts[] = { &first, &second, &third };
+        int at = 0;
+        for (int i = 0; i < 3; ++i) {
+            NumberEnd stop;
+            *parts[i] = leadingNumber(text + at, length - at, &stop);
+            if (!stop.digits)
+                return QDate();
+            at += stop.end;
+            if (i < 2 && (at >= length || text[at++] != separator))
+                return QDate();
+        }
     } else {
-        const long v = std::strtol(text, nullptr, 10);
-        first = static_cast<int>(v % 100);
-        second = static_cast<int>((v % 10000) / 100);
-        third = static_cast<int>(v / 10000);
+        const qint64 v = leadingNumber(text, length);
+        first = v % 100;
+        second = (v % 10000) / 100;
+        third = v / 10000;
     }
+    // A part beyond the int range names no date; cut to its low bits it would name another.
+    const auto fits = [](qint64 part) {
+        return part >= std::numeric_limits<int>::min() && part <= std::numeric_limits<int>::max();
+    };
+    if (!fits(first) || !fits(second) || !fits(third))
+        return QDate();
     if (first < 32)
-        return QDate(third, second, first);
-    return QDate(first, second, third);
+        return QDate(int(third), int(second), int(first));
+    return QDate(int(first), int(second), int(third));
 }
 
 QDate parseDateText(const QString &text)

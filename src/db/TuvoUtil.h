@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 // Text, blob, date and similarity helpers shared by the database code and the windows.
 
@@ -40,6 +42,14 @@ void copyToUtf8Buf(char *buffer, const QString &text, int size);
 char *toUtf8Buf(char *buffer, const QString &text, int size);
 /** The leading decimal number of the text (blanks and a sign allowed), 0 otherwise. */
 int stringToInt(const QString &text);
+/**
+ * The leading decimal number of a text read from a file, as stringToInt reads
+ * it, when the text begins with one and it lies within [min, max]. A text
+ * without a number and a number outside the range both give nothing: a value
+ * too large for its field is refused, never cut to one that fits.
+ */
+std::optional<int> leadingIntIn(
+    const QString &text, int min = std::numeric_limits<int>::min(), int max = std::numeric_limits<int>::max());
 /** As stringToInt, for 64-bit values such as stored dates. */
 qint64 stringToInt64(const QString &text);
 /**

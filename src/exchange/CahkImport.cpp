@@ -46,6 +46,12 @@ bool cellPosition(const char *name, int &row, int &column)
     return *p == '\0' && column >= 0 && row >= 0;
 }
 
+/** The leading number of the form's version; a number too large for one counts as none. */
+int formYear(const QString &version)
+{
+    return leadingIntIn(version).value_or(0);
+}
+
 QDate dateOfNumber(qint64 number, bool base1904)
 {
     if (number >= FirstYear && number <= LastYear)
@@ -74,7 +80,7 @@ CahkImport::CahkImport(const QString &fileName) : MeldeImporter(fileName)
     }
     reader->selectSheet(0);
     const QString version = text("A1");
-    newLayout = version.compare(QLatin1String("2020b"), Qt::CaseInsensitive) == 0 || stringToInt(version) > 2020;
+    newLayout = version.compare(QLatin1String("2020b"), Qt::CaseInsensitive) == 0 || formYear(version) > 2020;
     qCDebug(zelmoExchange) << "CAHK form" << version << (newLayout ? "(2020 layout)" : "(older layout)");
 }
 
@@ -161,11 +167,12 @@ QDate CahkImport::dateOf(const QVariant &cellValue) const
     case QMetaType::Double:
     case QMetaType::Int:
     case QMetaType::LongLong: {
-        // Dates typed into cells without a date format arrive as serial days.
+        // Dates typed into cells without a date format arrive as serial days,
+        // a date typed with a time as the day with the time as its fraction.
         const double number = cellValue.toDouble();
-        if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) > double(LastSerialDay))
+        if (!std::isfinite(number) || std::fabs(number) > double(LastSerialDay))
             return QDate();
-        return dateOfNumber(qint64(number), reader->usesDateBase1904());
+        return dateOfNumber(qint64(std::trunc(number)), reader->usesDateBase1904());
     }
     default:
         return QDate();
@@ -311,8 +318,8 @@ bool CahkImport::readFigures(ACCompetitorData &competitor)
     }
     for (int row = first; row < first + ExerciseRows; ++row) {
         const QString sequence = text(row, 0);
-        const int number = sequence.isEmpty() ? 0 : stringToInt(sequence);
-        if (number < 1 || number > ExerciseRows) {
+        const int number = leadingIntIn(sequence, 1, ExerciseRows).value_or(0);
+        if (number == 0) {
             qCDebug(zelmoExchange) << "exercise row" << row + 1 << "of" << reader->currentSheetName() << "numbered"
                                    << sequence;
             errorText = tr("ungültige Übungsanzahl");
@@ -409,5 +416,5 @@ int CahkImport::reglementYear()
     const QString version = text("A1");
     if (version.isEmpty())
         return 2017;
-    return qMax(stringToInt(version), 2017);
+    return qMax(formYear(version), 2017);
 }

@@ -54,9 +54,10 @@ private:
     /** Selects a sheet and answers whether it is an entry sheet. */
     bool selectEntrySheet(int index);
     /**
-     * A date from a cell: a date as it is, a text by the shared date parser,
-     * a whole number from 1941 to 2100 as that year's first day, a larger one
-     * as the workbook's serial day; anything else gives no date.
+     * A date from a cell: a date as it is, the day of a date-time, a text by
+     * the shared date parser, a number from 1941 to 2100 as that year's first
+     * day, a larger one as the workbook's serial day (a time in its fraction
+     * dropped); anything else gives no date.
      */
     QDate dateOf(const QVariant &cellValue) const;
 

@@ -16,6 +16,13 @@ namespace {
 // it could exhaust the stack.
 constexpr int MaxNesting = 100;
 
+// A node of the DOM (element, attribute, text, comment) takes some 250 bytes,
+// so a few megabytes of empty elements would build gigabytes. A list of 5,000
+// athletes, each on a sheet of 30 exercises, makes about a million nodes, with
+// a judgement on every sheet about 1.7 million; twice the first is far above
+// any real entry list and keeps the largest document taken to some 500 MiB.
+constexpr int MaxNodes = 2000000;
+
 } // namespace
 
 EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limit, QByteArray &content)
@@ -36,14 +43,18 @@ EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limi
     return Loaded;
 }
 
-QString EntryXmlFile::refusal(const QByteArray &content)
+QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge)
 {
     // The same parser as the one that builds the document, so both see the same
     // prolog. No entry-list format declares entities; expanding them is how
     // small documents exhaust memory, so a DTD that declares any is refused.
+    // The nodes the DOM would hold are counted on the way: the byte limit alone
+    // lets a file of empty elements through.
+    tooLarge = false;
     QXmlStreamReader reader(content);
     reader.setNamespaceProcessing(false);
     int depth = 0;
+    qint64 nodes = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -53,12 +64,26 @@ QString EntryXmlFile::refusal(const QByteArray &content)
         case QXmlStreamReader::StartElement:
             if (++depth > MaxNesting)
                 return QStringLiteral("elements nested more than %1 deep").arg(MaxNesting);
+            nodes += 1 + reader.attributes().size();
             break;
         case QXmlStreamReader::EndElement:
             --depth;
             break;
+        case QXmlStreamReader::Characters:
+            // Blanks between elements make no node.
+            if (reader.isCDATA() || !reader.isWhitespace())
+                ++nodes;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            ++nodes;
+            break;
         default:
             break;
+        }
+        if (nodes > MaxNodes) {
+            tooLarge = true;
+            return QStringLiteral("more than %1 elements, attributes and texts").arg(MaxNodes);
         }
     }
     return QString();
@@ -67,11 +92,12 @@ QString EntryXmlFile::refusal(const QByteArray &content)
 EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDocument &document, QString &syntaxError)
 {
     syntaxError.clear();
-    const QString refused = refusal(content);
+    bool tooLarge = false;
+    const QString refused = refusal(content, tooLarge);
     if (!refused.isEmpty()) {
         qCWarning(zelmoExchange) << "entry list refused:" << refused;
         document.clear();
-        return Refused;
+        return tooLarge ? TooManyNodes : Refused;
     }
 
     // Built by the stream reader, which never loads an external DTD or entity.

@@ -9,15 +9,16 @@
 /**
  * How the entry-list readers take an XML file from elsewhere into a DOM:
  * read whole and bounded in size, refused when its document type declares
- * entities or it nests absurdly deep, never loading an external DTD. A
- * syntax error is no refusal: the readers show it and go on with what the
- * parser built.
+ * entities, it nests absurdly deep or it holds far more nodes than any entry
+ * list, never loading an external DTD. A syntax error is no refusal: the
+ * readers show it and go on with what the parser built.
  */
 class EntryXmlFile
 {
 public:
     enum LoadResult { Loaded, NotOpened, TooLarge };
-    enum ParseResult { Parsed, SyntaxError, Refused };
+    /** TooManyNodes: a document far beyond any entry list, refused before its DOM is built. */
+    enum ParseResult { Parsed, SyntaxError, Refused, TooManyNodes };
 
     /** Reads the whole file when it holds at most limit bytes. */
     static LoadResult load(const QString &fileName, qint64 limit, QByteArray &content);
@@ -45,8 +46,8 @@ public:
     static QDomElement findElement(const QString &tag, const QDomNode &parent);
 
 private:
-    /** Why a document is refused before it is parsed, or empty. */
-    static QString refusal(const QByteArray &content);
+    /** Why a document is refused before it is parsed, or empty; tooLarge for one of too many nodes. */
+    static QString refusal(const QByteArray &content, bool &tooLarge);
 };
 
 #endif

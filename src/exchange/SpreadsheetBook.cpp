@@ -75,6 +75,118 @@ QVariant SpreadsheetBook::value(int sheet, int row, int column) const
     return QVariant();
 }
 
+namespace {
+
+/** Built-in number formats of the XLSX format that are not written into a file's styles. */
+FormatKind builtinKind(int format)
+{
+    FormatKind kind;
+    switch (format) {
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+        kind.date = true;
+        break;
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+    case 45:
+    case 46:
+    case 47:
+        kind.time = true;
+        break;
+    case 22:
+        kind.date = true;
+        kind.time = true;
+        break;
+    default:
+        break;
+    }
+    return kind;
+}
+
+bool isLetter(QChar c, char letter)
+{
+    return c.toLower() == QLatin1Char(letter);
+}
+
+/** The time of day of a serial's fraction, to the millisecond. */
+QTime timeOfDay(double serial)
+{
+    if (!std::isfinite(serial))
+        return QTime();
+    constexpr qint64 dayMs = 86400000;
+    const qint64 ms = std::llround((serial - std::floor(serial)) * double(dayMs));
+    return QTime::fromMSecsSinceStartOfDay(int(std::min(ms, dayMs - 1)));
+}
+
+} // namespace
+
+FormatKind formatKind(const QString &code)
+{
+    FormatKind kind;
+    // The last date or time letter met, for telling minutes from months.
+    QChar previous;
+    const int size = code.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"')) {
+            const int end = code.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? size : end;
+            continue;
+        }
+        if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const int end = code.indexOf(QLatin1Char(']'), i + 1);
+            const QString inside = code.mid(i + 1, (end < 0 ? size : end) - i - 1).toLower();
+            if (!inside.isEmpty()
+                && (inside.count(QLatin1Char('h')) == inside.size() || inside.count(QLatin1Char('m')) == inside.size()
+                    || inside.count(QLatin1Char('s')) == inside.size())) {
+                kind.time = true;
+                previous = inside.at(0);
+            }
+            i = end < 0 ? size : end;
+            continue;
+        }
+        if (code.midRef(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            i += 4;
+            continue;
+        }
+        if (code.midRef(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
+            i += 2;
+            continue;
+        }
+        if (isLetter(c, 'd') || isLetter(c, 'y')) {
+            kind.date = true;
+            previous = QLatin1Char('d');
+        } else if (isLetter(c, 'h') || isLetter(c, 's')) {
+            kind.time = true;
+            previous = c.toLower();
+        } else if (isLetter(c, 'm')) {
+            int end = i;
+            while (end < size && isLetter(code.at(end), 'm'))
+                ++end;
+            // Minutes follow an hour or come before seconds; otherwise m is the month.
+            int next = end;
+            while (next < size && !code.at(next).isLetter() && code.at(next) != QLatin1Char('"'))
+                ++next;
+            const bool minutes = previous == QLatin1Char('h') || (next < size && isLetter(code.at(next), 's'));
+            if (minutes)
+                kind.time = true;
+            else
+                kind.date = true;
+            previous = QLatin1Char('m');
+            i = end - 1;
+        }
+    }
+    return kind;
+}
+
 QVariant SpreadsheetBook::formattedValue(const SpreadsheetCell &cell) const
 {
     int format = 0;
@@ -82,6 +194,18 @@ QVariant SpreadsheetBook::formattedValue(const SpreadsheetCell &cell) const
         format = xfFormats[int(cell.ref)];
     } else {
         qCWarning(zelmoExchange, "XF not found!");
+    }
+    if (datesByFormatLetters) {
+        // A code the file writes wins over the built-in meaning of its id.
+        const auto code = formatCodes.constFind(format);
+        const FormatKind kind = code != formatCodes.constEnd() ? formatKind(*code) : builtinKind(format);
+        if (kind.date && kind.time)
+            return serialDateTime(cell.number);
+        if (kind.date)
+            return serialDate(cell.number);
+        if (kind.time)
+            return timeOfDay(cell.number);
+        return cell.number;
     }
     switch (format) {
     case 14:
@@ -102,8 +226,8 @@ QVariant SpreadsheetBook::formattedValue(const SpreadsheetCell &cell) const
         break;
     }
     const QString code = formatCodes.value(format);
-    // Only upper-case date letters mark a custom date format: files written with
-    // lower-case codes have always been read as plain numbers.
+    // The XLS rule: only upper-case date letters mark a custom date format, and
+    // XLS files written with lower-case codes have always been read as numbers.
     if (!code.isEmpty()
         && (code.contains(QLatin1String("YY")) || code.contains(QLatin1String("MM"))
             || code.contains(QLatin1String("DD"))))
@@ -123,6 +247,15 @@ QVariant SpreadsheetBook::serialDate(double serial) const
     // Whole days from the base, no time zone involved: a date keeps its day everywhere.
     const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     return base.addDays(days).startOfDay();
+}
+
+QVariant SpreadsheetBook::serialDateTime(double serial) const
+{
+    const QVariant day = serialDate(serial);
+    const QDate date = day.userType() == QMetaType::QDate ? day.toDate() : day.toDateTime().date();
+    if (!date.isValid())
+        return QDateTime();
+    return QDateTime(date, timeOfDay(serial));
 }
 
 quint32 SpreadsheetBook::addString(const QString &text)

@@ -21,6 +21,22 @@ constexpr int zipEntries = 10000;
 constexpr int cells = 1000000;
 } // namespace SpreadsheetLimits
 
+/** What a number format shows of a number: a date, a time of day, both or neither. */
+struct FormatKind
+{
+    bool date = false;
+    bool time = false;
+};
+
+/**
+ * The kind of a custom format code as spreadsheet programs read it: d, m and
+ * y (any case) show a date, h and s a time, and an m right after an hour or
+ * before seconds is minutes. Quoted text, backslash escapes, the characters
+ * after "_" and "*", "AM/PM", "A/P" and bracketed parts such as "[$-409]" or
+ * "[Red]" hold no date letters; an elapsed "[h]", "[m]" or "[s]" is a time.
+ */
+FormatKind formatKind(const QString &code);
+
 /** One stored cell; a workbook keeps only the cells its file holds. */
 struct SpreadsheetCell
 {
@@ -78,6 +94,8 @@ public:
     QVariant formattedValue(const SpreadsheetCell &cell) const;
     /** A date from a serial day number as stored in a date-formatted cell. */
     QVariant serialDate(double serial) const;
+    /** The day of serialDate at the time of day the serial's fraction gives. */
+    QVariant serialDateTime(double serial) const;
     /** Adds a text and answers its index, for a `Text` cell's `ref`. */
     quint32 addString(const QString &text);
 
@@ -90,6 +108,12 @@ public:
     QHash<int, QString> formatCodes;
     /** Serial day 0 is 1904-01-01 instead of 1899-12-30. */
     bool date1904 = false;
+    /**
+     * Which formats make a number a date or time: the XLS rule (built-in ids,
+     * custom codes with upper-case "YY", "MM" or "DD") or, when set, the rule
+     * of spreadsheet programs that XLSX files are written by (formatKind).
+     */
+    bool datesByFormatLetters = false;
     /** Cells stored so far, all sheets together. */
     int cellCount = 0;
 };

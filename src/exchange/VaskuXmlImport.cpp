@@ -14,6 +14,12 @@ namespace {
 // A competitor rides with at most six regular athletes.
 constexpr int MaxAthletes = 6;
 
+QString tooLargeText()
+{
+    return VaskuXmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).")
+        .arg(MaxEntryListBytes >> 20);
+}
+
 QString wrongFormatText()
 {
     return VaskuXmlImport::tr("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es sich "
@@ -48,7 +54,7 @@ VaskuXmlImport::VaskuXmlImport(const QString &fileName) : MeldeImporter(fileName
         document.clear();
         return;
     case EntryXmlFile::TooLarge:
-        errorText = tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
+        errorText = tooLargeText();
         document.clear();
         return;
     case EntryXmlFile::Loaded:
@@ -65,6 +71,9 @@ void VaskuXmlImport::parse(const QByteArray &content)
     switch (EntryXmlFile::parse(content, document, syntaxError)) {
     case EntryXmlFile::Refused:
         errorText = wrongFormatText();
+        return;
+    case EntryXmlFile::TooManyNodes:
+        errorText = tooLargeText();
         return;
     case EntryXmlFile::SyntaxError:
         errorText = syntaxError;
@@ -205,7 +214,8 @@ bool VaskuXmlImport::readAthlete(const QDomNode &element, Athlete &athlete) cons
         // Year, month and day; any other number of parts leaves the date unset.
         const QStringList parts = born.text().split(QLatin1Char('-'), Qt::SkipEmptyParts);
         if (parts.size() == 3)
-            athlete.birthDate = QDate(stringToInt(parts.at(0)), stringToInt(parts.at(1)), stringToInt(parts.at(2)));
+            athlete.birthDate = QDate(leadingIntIn(parts.at(0)).value_or(0), leadingIntIn(parts.at(1)).value_or(0),
+                leadingIntIn(parts.at(2)).value_or(0));
     }
     const QDomElement gender = findElement(QStringLiteral("Geschlecht"), element);
     if (!gender.isNull())
@@ -361,8 +371,8 @@ bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData 
             errorText = tr("keine laufende Nummer");
             return false;
         }
-        const int slot = stringToInt(position.text()) - 1;
-        if (slot < 0 || slot >= ACFigureIdList::SlotCount) {
+        const int slot = leadingIntIn(position.text(), 1, ACFigureIdList::SlotCount).value_or(0) - 1;
+        if (slot < 0) {
             errorText = tr("ungültige Übungsanzahl");
             return false;
         }
@@ -416,7 +426,8 @@ bool VaskuXmlImport::readCompetition(Competition &competition)
 int VaskuXmlImport::reglementYear()
 {
     const QDomElement version = findElement(QStringLiteral("Hauptversion"), document);
-    const int year = version.isNull() ? 2017 : yearOfVersion(stringToInt(version.text()));
+    // A version too large for a number is read as one that is no number.
+    const int year = version.isNull() ? 2017 : yearOfVersion(leadingIntIn(version.text()).value_or(0));
     qCDebug(zelmoExchange) << "Reglement-Version: " << version.text() << " --> " << year;
     return year;
 }

@@ -121,6 +121,8 @@ bool XlsxReader::openDevice(QIODevice *device)
     if (!package.open(device))
         return fail(package.errorText());
     auto book = std::make_unique<SpreadsheetBook>();
+    // Spreadsheet programs and libraries write date styles in any letter case.
+    book->datesByFormatLetters = true;
     if (!readWorkbook(package, *book)) {
         if (m_error.isEmpty())
             m_error = package.errorText();

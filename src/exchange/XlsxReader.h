@@ -14,7 +14,8 @@ class XlsxPackage;
 /**
  * Reads XLSX workbooks (Office Open XML): the sheets named by the workbook
  * part, shared and inline strings, numbers, booleans, errors, formula
- * results and the number formats of the cell styles, all at `open`. After
+ * results and the number formats of the cell styles (a date, time or date-time style
+ * makes a number a date, time or date-time, see formatKind), all at `open`. After
  * `open` the first worksheet is selected. Chart sheets are listed but cannot
  * be selected.
  */

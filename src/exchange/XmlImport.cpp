@@ -24,10 +24,25 @@ QString wrongFormatText()
                          "eine <b>BDR/Vasku XML</b> Meldung.");
 }
 
-int attributeInt(const QDomElement &element, const QString &name)
+QString tooLargeText()
 {
-    return stringToInt(element.attribute(name));
+    return XmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
 }
+
+/** An attribute's number within [min, max]; 0 when it is missing, no number or beyond the range. */
+int attributeInt(const QDomElement &element, const QString &name, int min, int max)
+{
+    return leadingIntIn(element.attribute(name), min, max).value_or(0);
+}
+
+/** A number too large for any field: refused as such, not taken as the number its low bits name. */
+bool beyondInt(const QString &text)
+{
+    return !leadingIntIn(text) && stringToInt64(text) != 0;
+}
+
+// The mark and tactical fields of a judgement hold one byte each.
+constexpr int MaxByte = 255;
 
 void copyName(char *field, const QString &text)
 {
@@ -55,7 +70,7 @@ bool XmlImport::loadFile(QByteArray &content)
         errorText = tr("file couldn't be opened");
         return false;
     case EntryXmlFile::TooLarge:
-        errorText = tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
+        errorText = tooLargeText();
         return false;
     case EntryXmlFile::Loaded:
         break;
@@ -81,6 +96,9 @@ void XmlImport::parse(const QByteArray &content)
     switch (EntryXmlFile::parse(content, document, syntaxError)) {
     case EntryXmlFile::Refused:
         errorText = wrongFormatText();
+        return;
+    case EntryXmlFile::TooManyNodes:
+        errorText = tooLargeText();
         return;
     case EntryXmlFile::SyntaxError:
         errorText = syntaxError;
@@ -244,11 +262,11 @@ bool XmlImport::readAthlete(const QDomNode &element, Athlete &athlete) const
         const QDomElement born = findElement(QStringLiteral("Geb"), element);
         if (!born.isNull() && born.hasAttributes()) {
             if (born.hasAttribute(QStringLiteral("Monat")))
-                month = attributeInt(born, QStringLiteral("Monat"));
+                month = attributeInt(born, QStringLiteral("Monat"), 0, 12);
             if (born.hasAttribute(QStringLiteral("Tag")))
-                day = attributeInt(born, QStringLiteral("Tag"));
+                day = attributeInt(born, QStringLiteral("Tag"), 0, 31);
         }
-        athlete.birthDate = QDate(stringToInt(year.text()), month, day);
+        athlete.birthDate = QDate(leadingIntIn(year.text()).value_or(0), month, day);
     }
     const QDomElement gender = findElement(QStringLiteral("Geschlecht"), element);
     if (!gender.isNull())
@@ -360,7 +378,7 @@ bool XmlImport::readCompetitors()
 
     if (competitors.size() == 1) {
         // A file of one entry may be named after its start number ("123.xml").
-        const int number = stringToInt(QFileInfo(fileName).fileName());
+        const int number = leadingIntIn(QFileInfo(fileName).fileName()).value_or(0);
         qCDebug(zelmoExchange, "one starter, nr=%d", number);
         if (number >= 101 && number <= 999 && competitors.first().startNumber == 0)
             competitors.first().startNumber = number;
@@ -461,8 +479,8 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
             errorText = tr("keine laufende Nummer");
             return false;
         }
-        const int slot = stringToInt(position.text()) - 1;
-        if (slot < 0 || slot >= ACFigureIdList::SlotCount) {
+        const int slot = leadingIntIn(position.text(), 1, ACFigureIdList::SlotCount).value_or(0) - 1;
+        if (slot < 0) {
             errorText = sheet + tr("ungültige Übungsanzahl");
             return false;
         }
@@ -590,7 +608,12 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
 
 bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) const
 {
-    record.Gericht = attributeInt(judgement, QStringLiteral("Kampfgericht"));
+    const QString jury = judgement.attribute(QStringLiteral("Kampfgericht"));
+    if (beyondInt(jury)) {
+        qCDebug(zelmoExchange) << "\tKampfgericht=" << jury;
+        return false;
+    }
+    record.Gericht = stringToInt(jury);
     qCDebug(zelmoExchange, "\tKampfgericht=%d", record.Gericht);
     // Juries are numbered 0 to 3; any other number is no judgement of this format.
     if (record.Gericht < 0 || record.Gericht >= 4)
@@ -616,22 +639,23 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
             // Rows 0 and 31 are the marks before the start and after the end,
             // as the writer emits them; the other rows are the exercises.
             int row = 0;
+            const QString rowText = child.attribute(QStringLiteral("LfdNr"));
             if (tag == QLatin1String("NachEnde"))
                 row = 31;
             else if (tag == QLatin1String("Uebung"))
-                row = attributeInt(child, QStringLiteral("LfdNr"));
+                row = beyondInt(rowText) ? -1 : stringToInt(rowText);
             if (row < 0 || row > 31) {
                 qCDebug(zelmoExchange, "LfdNr = %d OUT OF RANGE!", row);
                 ok = false;
                 continue;
             }
             WertungRow_t &marks = row == 0 ? record.Anfang : row == 31 ? record.Ende : record.Uebung[row - 1];
-            marks.X = uint8_t(attributeInt(child, QStringLiteral("X")));
-            marks.W = uint8_t(attributeInt(child, QStringLiteral("W")));
-            marks.S = uint8_t(attributeInt(child, QStringLiteral("S")));
-            marks.O = uint8_t(attributeInt(child, QStringLiteral("O")));
+            marks.X = uint8_t(attributeInt(child, QStringLiteral("X"), 0, MaxByte));
+            marks.W = uint8_t(attributeInt(child, QStringLiteral("W"), 0, MaxByte));
+            marks.S = uint8_t(attributeInt(child, QStringLiteral("S"), 0, MaxByte));
+            marks.O = uint8_t(attributeInt(child, QStringLiteral("O"), 0, MaxByte));
             if (row >= 1 && row <= 30)
-                marks.P = uint8_t(attributeInt(child, QStringLiteral("P")));
+                marks.P = uint8_t(attributeInt(child, QStringLiteral("P"), 0, MaxByte));
         } else if (tag == QLatin1String("Taktisch")) {
             WertungTaktisch_t *free = nullptr;
             for (WertungTaktisch_t &entry : record.Taktisch) {
@@ -645,8 +669,8 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
                 ok = false;
                 continue;
             }
-            free->LfdNr = uint8_t(attributeInt(child, QStringLiteral("LfdNr")));
-            free->Anzahl = uint8_t(attributeInt(child, QStringLiteral("Anzahl")));
+            free->LfdNr = uint8_t(attributeInt(child, QStringLiteral("LfdNr"), 0, MaxByte));
+            free->Anzahl = uint8_t(attributeInt(child, QStringLiteral("Anzahl"), 0, MaxByte));
             free->Punkte = parsePunkte(child.attribute(QStringLiteral("Pkt")));
         } else {
             qCDebug(zelmoExchange, "\tTag='%s'", qPrintable(tag));

@@ -8,8 +8,11 @@
 
 namespace {
 
-// Deflate cannot describe more than 1032 bytes with one byte of stream.
-constexpr qint64 MaxDeflateRatio = 1032;
+// Deflate can describe up to 1032 bytes with one byte of stream, but entry
+// lists come nowhere near that: written lists compress 25 to 45 times, and a
+// list of 5,000 identical entries some 170 times. A file declaring more than
+// this is no entry list, and is refused before anything is inflated.
+constexpr qint64 MaxPlausibleRatio = 256;
 
 bool fail(QString *reason, const QString &text)
 {
@@ -69,7 +72,7 @@ bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QStrin
         return fail(reason, QStringLiteral("declares an empty document"));
     if (declared > MaxEntryListBytes)
         return fail(reason, QStringLiteral("declares %1 bytes, more than an entry list may have").arg(declared));
-    if (declared > stream * MaxDeflateRatio)
+    if (declared > stream * MaxPlausibleRatio)
         return fail(reason,
             QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold").arg(declared).arg(stream));
 

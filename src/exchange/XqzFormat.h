@@ -33,9 +33,10 @@ bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *e
 bool uncompressFile(const QString &source, const QString &target);
 /**
  * Uncompresses in memory. The declared length must not exceed MaxEntryListBytes
- * nor what the stream's size can hold, and the stream must end within it, so a
- * small file cannot make the reader allocate or inflate beyond those bounds.
- * False (with the reason, for the log) for anything else, an empty result too.
+ * nor what an entry list of the stream's size can hold (256 times it), and the
+ * stream must end within it, so a small file cannot make the reader allocate
+ * or inflate beyond those bounds. False (with the reason, for the log) for
+ * anything else, an empty result too.
  */
 bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason = nullptr);
 

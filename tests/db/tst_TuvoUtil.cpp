@@ -46,6 +46,8 @@ private slots:
     void textToBlobRefusesHugeDeclaredSize();
     void stringToIntReadsLeadingNumber_data();
     void stringToIntReadsLeadingNumber();
+    void leadingIntInRefusesWhatDoesNotFit_data();
+    void leadingIntInRefusesWhatDoesNotFit();
     void blobsRoundTrip_data();
     void blobsRoundTrip();
     void parseDateForms_data();
@@ -272,6 +274,45 @@ void TestTuvoUtil::stringToIntReadsLeadingNumber()
     }
 }
 
+void TestTuvoUtil::leadingIntInRefusesWhatDoesNotFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("min");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<bool>("fits");
+    QTest::addColumn<int>("value");
+    const int least = std::numeric_limits<int>::min();
+    const int most = std::numeric_limits<int>::max();
+    QTest::newRow("number then letters") << "42abc" << least << most << true << 42;
+    QTest::newRow("zero") << " 0" << 0 << 3 << true << 0;
+    QTest::newRow("no number") << "abc" << least << most << false << 0;
+    QTest::newRow("empty") << "" << least << most << false << 0;
+    QTest::newRow("sign only") << "-" << least << most << false << 0;
+    QTest::newRow("below the range") << "0" << 1 << 30 << false << 0;
+    QTest::newRow("above the range") << "31" << 1 << 30 << false << 0;
+    QTest::newRow("ends of the range") << "30" << 1 << 30 << true << 30;
+    QTest::newRow("largest int") << "2147483647" << least << most << true << most;
+    QTest::newRow("smallest int") << "-2147483648" << least << most << true << least;
+    // Cut to 32 bits, 2^32 + 1 would be 1.
+    QTest::newRow("2^32 + 1") << "4294967297" << least << most << false << 0;
+    QTest::newRow("2^32 + 1 in a small range") << "4294967297" << 1 << 30 << false << 0;
+    QTest::newRow("beyond 64 bits") << "99999999999999999999" << least << most << false << 0;
+    QTest::newRow("below 64 bits") << "-99999999999999999999" << least << most << false << 0;
+}
+
+void TestTuvoUtil::leadingIntInRefusesWhatDoesNotFit()
+{
+    QFETCH(QString, text);
+    QFETCH(int, min);
+    QFETCH(int, max);
+    QFETCH(bool, fits);
+    QFETCH(int, value);
+    const std::optional<int> number = leadingIntIn(text, min, max);
+    QCOMPARE(number.has_value(), fits);
+    if (fits)
+        QCOMPARE(*number, value);
+}
+
 void TestTuvoUtil::blobsRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("data");
@@ -309,6 +350,14 @@ void TestTuvoUtil::parseDateForms_data()
     QTest::newRow("no number") << QByteArray("heute") << QDate();
     QTest::newRow("two-digit year") << QByteArray("1.2.03") << QDate(3, 2, 1);
     QTest::newRow("dot wins over dash") << QByteArray("1.2.2003-5") << february;
+    QTest::newRow("blanks before the parts") << QByteArray(" 1. 2. 2003") << february;
+    QTest::newRow("blank before a separator") << QByteArray("1 .2.2003") << QDate();
+    // Cut to 32 bits these parts would name 1 February 2003.
+    QTest::newRow("year 2^32 + 2003") << QByteArray("1.2.4294969299") << QDate();
+    QTest::newRow("year first, 2^32 + 2003") << QByteArray("4294969299-02-01") << QDate();
+    QTest::newRow("month 2^32 + 2") << QByteArray("1.4294967298.2003") << QDate();
+    QTest::newRow("digits beyond 32 bits") << QByteArray("42949692990201") << QDate();
+    QTest::newRow("digits beyond 64 bits") << QByteArray("99999999999999999999999") << QDate();
 }
 
 void TestTuvoUtil::parseDateForms()

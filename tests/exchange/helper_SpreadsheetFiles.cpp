@@ -8,7 +8,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTest>
 
@@ -17,6 +19,8 @@
 #include <quazipnewinfo.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -258,7 +262,7 @@ bool sameCell(const QVariant &actual, const QVariant &expected)
         const QDateTime wanted = expected.toDateTime();
         same = wanted.isNull()
             ? value.isNull()
-            : value.date() == wanted.date() && value.time() == QTime(0, 0) && value.timeSpec() == Qt::LocalTime;
+            : value.date() == wanted.date() && value.time() == wanted.time() && value.timeSpec() == Qt::LocalTime;
     } else if (same && expected.userType() == QMetaType::QTime) {
         same = actual.toTime().isNull() == expected.toTime().isNull() && actual.toTime() == expected.toTime();
     } else if (same) {
@@ -274,6 +278,57 @@ qint64 peakMemory()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_maxrss) * 1024;
+}
+
+bool writeWithPython(const QString &script, const QString &folder, QString &error)
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("fixtures/") + script);
+    if (path.isEmpty()) {
+        error = QStringLiteral("fixtures/%1 not found").arg(script);
+        return false;
+    }
+    QProcess python;
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"), { path, folder });
+    const bool done = python.waitForFinished(120000);
+    error = QString::fromUtf8(python.readAll());
+    if (!done)
+        python.kill();
+    return done && python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0;
+}
+
+ChildCost costInChild(const std::function<void()> &work)
+{
+    ChildCost cost;
+    int channel[2];
+    if (pipe(channel) != 0)
+        return cost;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const qint64 result[2] = { (qint64(after.ru_maxrss) - qint64(before.ru_maxrss)) * 1024, timer.elapsed() };
+        const bool written = ::write(channel[1], result, sizeof result) == ssize_t(sizeof result);
+        // No exit handlers: the child must not run the parent's test teardown.
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    qint64 result[2] = { 0, 0 };
+    const bool read = child > 0 && ::read(channel[0], result, sizeof result) == ssize_t(sizeof result);
+    close(channel[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    cost.ran = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    cost.peakGrowth = result[0];
+    cost.milliseconds = result[1];
+    return cost;
 }
 
 } // namespace SpreadsheetFiles

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 /**
  * Writers of small spreadsheet files for the reader tests: BIFF8 records in
  * an OLE2 compound file written with libgsf, and XLSX packages written with
@@ -64,13 +66,36 @@ QVector<Part> xlsxParts(const QVector<Part> &sheets, const QByteArray &styles = 
 QByteArray xlsxStyles(const QVector<int> &cellFormats, const QVector<QPair<int, QString>> &codes);
 
 /**
- * Compares a cell value with the expected one, type included. An expected
- * date-time is midnight local time of its day; null dates and times must be null.
+ * Compares a cell value with the expected one, type included. A date-time
+ * must be local time with the expected day and time of day; null dates and
+ * times must be null.
  */
 bool sameCell(const QVariant &actual, const QVariant &expected);
 
 /** Peak resident memory of this process so far, in bytes. */
 qint64 peakMemory();
+
+/**
+ * Runs a script of tests/exchange/fixtures with Debian's python3 (the one
+ * with python3-openpyxl, python3-xlsxwriter and python3-xlwt), which writes
+ * its workbooks into the folder; false with the script's output in error.
+ */
+bool writeWithPython(const QString &script, const QString &folder, QString &error);
+
+/** What a piece of work cost in a child process of its own. */
+struct ChildCost
+{
+    bool ran = false;
+    /** Growth of the child's peak resident memory over the work, in bytes. */
+    qint64 peakGrowth = 0;
+    qint64 milliseconds = 0;
+};
+
+/**
+ * Runs the work in a forked child and measures it there with getrusage, so
+ * that neither this process's earlier peak nor its later tests hide it.
+ */
+ChildCost costInChild(const std::function<void()> &work);
 
 } // namespace SpreadsheetFiles
 

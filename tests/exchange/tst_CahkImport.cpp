@@ -2,6 +2,7 @@
 
 #include "db/Competition.h"
 #include "exchange/CahkImport.h"
+#include "helper_SpreadsheetFiles.h"
 
 #include <QFile>
 
@@ -325,6 +326,86 @@ private slots:
         QVERIFY(!reader.readCompetition(competition));
         QCOMPARE(reader.reglementYear(), 0);
         QCOMPARE(boxes.count(), 0);
+    }
+
+    void dateTypedWithATimeKeepsItsDay_data() { addFormats(); }
+
+    void dateTypedWithATimeKeepsItsDay()
+    {
+        // G7 holds 17.05.2025 09:30 as typed into a spreadsheet program: in
+        // XLS a plain number with the time as its fraction, in XLSX a number
+        // with a date-and-time style.
+        QFETCH(QString, suffix);
+        QString error;
+        QVERIFY2(SpreadsheetFiles::writeWithPython(QStringLiteral("write-date-styles.py"), m_dir.path(), error),
+            qPrintable(error));
+        CahkImport reader(m_dir.filePath("form-datetime" + suffix));
+        QCOMPARE(reader.errorText, QString());
+        Competition competition;
+        QVERIFY(reader.readCompetition(competition));
+        QCOMPARE(competition.Datum, QDate(2025, 5, 17));
+        QCOMPARE(competition.Veranstalter, QStringLiteral("Organiser"));
+    }
+
+    void numbersBeyondTheirFieldAreRefused_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("firstSequence");
+        QTest::addColumn<bool>("newLayout");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("read");
+
+        // 4294969317 is 2^32 + 2021, 4294967297 is 2^32 + 1: cut to 32 bits they
+        // would name the 2021 form and the first exercise.
+        QTest::newRow("sound form") << "2021"
+                                    << "1" << true << 2021 << true;
+        QTest::newRow("version 2^32") << "4294967296b"
+                                      << "1" << false << 2017 << true;
+        QTest::newRow("version 2^32 + 2021") << "4294969317"
+                                             << "1" << false << 2017 << true;
+        QTest::newRow("version beyond 64 bits") << "99999999999999999999999"
+                                                << "1" << false << 2017 << true;
+        QTest::newRow("exercise 2^32 + 1") << "2021"
+                                           << "4294967297" << true << 2021 << false;
+        QTest::newRow("exercise beyond 64 bits") << "2021"
+                                                 << "18446744073709551617" << true << 2021 << false;
+    }
+
+    void numbersBeyondTheirFieldAreRefused()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, firstSequence);
+        QFETCH(bool, newLayout);
+        QFETCH(int, year);
+        QFETCH(bool, read);
+        const auto text = [](const char *cell, const QString &value) {
+            return QByteArray("<c r=\"") + cell + "\" t=\"inlineStr\"><is><t>" + value.toUtf8() + "</t></is></c>";
+        };
+        // The club in both layouts' cells, an exercise table from row 13 on.
+        QByteArray rows = "<row r=\"1\">" + text("A1", version) + "</row><row r=\"4\">" + text("F4", "Club A")
+            + "</row><row r=\"5\">" + text("G5", "Club A") + "</row>";
+        for (int i = 1; i <= 30; ++i) {
+            const QByteArray cell = "A" + QByteArray::number(12 + i);
+            rows += "<row r=\"" + QByteArray::number(12 + i) + "\">"
+                + text(cell.constData(), i == 1 ? firstSequence : QString::number(i)) + "</row>";
+        }
+        const QByteArray workbook = SpreadsheetFiles::zip(SpreadsheetFiles::xlsxParts(
+            { { QStringLiteral("Club A"), rows }, { QStringLiteral("figure"), QByteArray() } }));
+        const QString path = m_dir.filePath(QStringLiteral("numbers.xlsx"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(workbook), qint64(workbook.size()));
+        file.close();
+
+        RecordingResponder boxes;
+        CahkImport reader(path);
+        QCOMPARE(reader.errorText, QString());
+        QCOMPARE(reader.isNewLayout(), newLayout);
+        QCOMPARE(reader.reglementYear(), year);
+        QCOMPARE(reader.readAll(), read);
+        QCOMPARE(reader.competitors.size(), read ? 1 : 0);
+        if (!read)
+            QCOMPARE(reader.errorText, QStringLiteral("ungültige Übungsanzahl"));
     }
 
     void readAllTwiceGivesTheSameLists_data() { addFormats(); }

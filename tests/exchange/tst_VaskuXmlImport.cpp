@@ -2,6 +2,7 @@
 
 #include "db/Competition.h"
 #include "exchange/VaskuXmlImport.h"
+#include "helper_SpreadsheetFiles.h"
 
 #include <QRegularExpression>
 
@@ -186,6 +187,8 @@ private slots:
         QTest::newRow("18") << "<Hauptversion>18</Hauptversion>" << 2025;
         QTest::newRow("19") << "<Hauptversion>19</Hauptversion>" << 2026;
         QTest::newRow("40") << "<Hauptversion>40</Hauptversion>" << 2026;
+        // 2^32 + 8 would name the 2008 book cut to 32 bits: too large, it is no number.
+        QTest::newRow("2^32 + 8") << "<Hauptversion>4294967304</Hauptversion>" << 2006;
         QTest::newRow("missing") << "" << 2017;
     }
 
@@ -240,6 +243,28 @@ private slots:
         QCOMPARE(tooLarge.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
         QVERIFY(tooLarge.document.isNull());
         QVERIFY(!tooLarge.readAll());
+    }
+
+    void denseRegistrationIsRefusedWithinBoundedMemory()
+    {
+        // 32 MiB of empty elements: within the byte limit, but a DOM of gigabytes.
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>";
+        const QByteArray tail = "</Kunstradmeldung>\n";
+        const QByteArray dense
+            = head + QByteArray("<a/>").repeated(int((32 << 20) - head.size() - tail.size()) / 4) + tail;
+        const QString path = write(dense, QStringLiteral("dense.xml"));
+        QVERIFY(!path.isEmpty());
+        // Measured first, before this process has read the file itself.
+        const SpreadsheetFiles::ChildCost cost
+            = SpreadsheetFiles::costInChild([&path] { VaskuXmlImport reader(path); });
+        QVERIFY(cost.ran);
+        qInfo("dense registration refused: peak grew by %lld MiB in %lld ms", cost.peakGrowth >> 20, cost.milliseconds);
+        QVERIFY2(cost.peakGrowth < 300 * 1024 * 1024, qPrintable(QString::number(cost.peakGrowth >> 20)));
+
+        VaskuXmlImport reader(path);
+        QCOMPARE(reader.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
     }
 
     void syntaxErrorShowsTheBoxOnceAndReadingGoesOn()
@@ -352,6 +377,9 @@ private slots:
         QTest::newRow("17.05.1990") << "17.05.1990" << false;
         QTest::newRow("1990-02-30") << "1990-02-30" << false;
         QTest::newRow("1990-05") << "1990-05" << false;
+        // 2^32 + 2011 and 2^32 + 5: cut to 32 bits they would name a valid day.
+        QTest::newRow("year 2^32 + 2011") << "4294969307-05-17" << false;
+        QTest::newRow("month 2^32 + 5") << "1990-4294967301-17" << false;
     }
 
     void birthDate()
@@ -440,6 +468,8 @@ private slots:
                                         << "ungültige Übungsanzahl";
         QTest::newRow("Reihenfolge x") << QStringList({ first, "<Reihenfolge>x</Reihenfolge>" })
                                        << "ungültige Übungsanzahl";
+        QTest::newRow("Reihenfolge 2^32 + 1")
+            << QStringList({ first, "<Reihenfolge>4294967297</Reihenfolge>" }) << "ungültige Übungsanzahl";
         QTest::newRow("no Reihenfolge") << QStringList({ first, "" }) << "keine laufende Nummer";
         QTest::newRow("position twice") << QStringList({ "<Reihenfolge>2</Reihenfolge>", first })
                                         << "Übung doppelt definiert";

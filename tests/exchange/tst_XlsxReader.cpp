@@ -43,11 +43,21 @@ class TestXlsxReader : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_written;
+
+    QString written(const QString &name) const { return m_written.filePath(name); }
+
 private slots:
+    void initTestCase();
     void readsXlsxwriterWorkbook();
     void readsXlsxwriterCells_data();
     void readsXlsxwriterCells();
     void readsTheDateBaseOf1904();
+    void readsDateStylesAsTheLibrariesWriteThem_data();
+    void readsDateStylesAsTheLibrariesWriteThem();
+    void readsTheDateBaseOf1904FromOpenpyxl();
+    void formatCodesAsAnOfficeSuiteWritesThem_data();
+    void formatCodesAsAnOfficeSuiteWritesThem();
     void openpyxlAndXlsxwriterAgree();
     void readsInlineStringsAndCellsWithoutPlace();
     void readsStringItems_data();
@@ -62,6 +72,13 @@ private slots:
     void refusesTooManyEntries();
     void refusesTooManyCells();
 };
+
+void TestXlsxReader::initTestCase()
+{
+    QVERIFY(m_written.isValid());
+    QString error;
+    QVERIFY2(writeWithPython(QStringLiteral("write-date-styles.py"), m_written.path(), error), qPrintable(error));
+}
 
 void TestXlsxReader::readsXlsxwriterWorkbook()
 {
@@ -108,7 +125,7 @@ void TestXlsxReader::readsXlsxwriterCells_data()
     QTest::newRow("false") << 3 << 1 << QVariant(QStringLiteral("FALSE"));
     QTest::newRow("built-in date format") << 4 << 0 << QVariant(march15);
     QTest::newRow("upper-case custom date") << 4 << 1 << QVariant(march15);
-    QTest::newRow("lower-case custom format") << 4 << 2 << QVariant(45000.0);
+    QTest::newRow("lower-case custom date") << 4 << 2 << QVariant(march15);
     QTest::newRow("bare year in a date cell") << 4 << 3 << QVariant(QDate(2019, 1, 1));
     QTest::newRow("formula number") << 5 << 0 << QVariant(43.0);
     QTest::newRow("formula text") << 5 << 1 << QVariant(QStringLiteral("ab"));
@@ -137,6 +154,100 @@ void TestXlsxReader::readsTheDateBaseOf1904()
     XlsxReader reader;
     QVERIFY(reader.open(QFINDTESTDATA("fixtures/base1904.xlsx")));
     QVERIFY(sameCell(reader.cell(0, 0), QDateTime(QDate(2027, 3, 16), QTime(0, 0))));
+}
+
+void TestXlsxReader::readsDateStylesAsTheLibrariesWriteThem_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QVariant>("expected");
+
+    // The cells of write-date-styles.py: serial 45000 is 2023-03-15, its fraction 09:30.
+    const QDate march15(2023, 3, 15);
+    const QVariant day = QDateTime(march15, QTime(0, 0));
+    const QVariant dayAndTime = QDateTime(march15, QTime(9, 30));
+    const QVariant typed = QDateTime(QDate(2025, 5, 17), QTime(9, 30));
+    for (const char *writer : { "openpyxl", "xlsxwriter" }) {
+        const QString file = QStringLiteral("dates-%1.xlsx").arg(QLatin1String(writer));
+        const auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s, %s", writer, name) << file; };
+        row("dd.mm.yyyy") << 0 << day;
+        row("yyyy-mm-dd") << 1 << day;
+        row("dd.mm.yyyy hh:mm") << 2 << dayAndTime;
+        row("hh:mm") << 3 << QVariant(QTime(9, 30));
+        row("number format") << 4 << QVariant(45000.0);
+        row("date style drops the time") << 5 << day;
+    }
+    QTest::newRow("openpyxl, its own date-time style") << "dates-openpyxl.xlsx" << 6 << typed;
+    QTest::newRow("xlsxwriter, built-in style 22") << "dates-xlsxwriter.xlsx" << 6 << typed;
+}
+
+void TestXlsxReader::readsDateStylesAsTheLibrariesWriteThem()
+{
+    QFETCH(QString, file);
+    QFETCH(int, row);
+    QFETCH(QVariant, expected);
+    XlsxReader reader;
+    QVERIFY2(reader.open(written(file)), qPrintable(reader.errorText()));
+    QVERIFY(sameCell(reader.cell(row, 0), expected));
+}
+
+void TestXlsxReader::readsTheDateBaseOf1904FromOpenpyxl()
+{
+    XlsxReader reader;
+    QVERIFY2(reader.open(written(QStringLiteral("base1904-openpyxl.xlsx"))), qPrintable(reader.errorText()));
+    QVERIFY(reader.usesDateBase1904());
+    QVERIFY(sameCell(reader.cell(0, 0), QDateTime(QDate(2027, 3, 16), QTime(0, 0))));
+}
+
+void TestXlsxReader::formatCodesAsAnOfficeSuiteWritesThem_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariant>("expected");
+
+    // Every cell holds 45000.395833..., 2023-03-15 09:30.
+    const QVariant day = QDateTime(QDate(2023, 3, 15), QTime(0, 0));
+    const QVariant dayAndTime = QDateTime(QDate(2023, 3, 15), QTime(9, 30));
+    const QVariant time = QTime(9, 30);
+    const QVariant number = 45000.0 + 9.5 / 24;
+    // An office suite writes even its built-in styles as codes of their own.
+    QTest::newRow("m/d/yyyy") << 164 << "m/d/yyyy" << day;
+    QTest::newRow("m/d/yyyy h:mm") << 165 << "m/d/yyyy h:mm" << dayAndTime;
+    QTest::newRow("locale prefix") << 166 << "[$-409]mmmm d, yyyy;@" << day;
+    QTest::newRow("locale prefix, date and time") << 166 << "[$-409]m/d/yy h:mm AM/PM;@" << dayAndTime;
+    QTest::newRow("upper case") << 164 << "DD.MM.YYYY" << day;
+    QTest::newRow("month and year") << 164 << "mmm yy" << day;
+    QTest::newRow("minutes after hours") << 164 << "hh:mm" << time;
+    QTest::newRow("minutes before seconds") << 164 << "mm:ss" << time;
+    QTest::newRow("elapsed hours") << 164 << "[h]:mm" << time;
+    QTest::newRow("quoted date letters") << 164 << "0.00\" days, my dear\"" << number;
+    QTest::newRow("escaped date letters") << 164 << "0\\ \\d\\a\\y\\s" << number;
+    QTest::newRow("colour and currency") << 164 << "[Red][$€-407]#,##0.00;-#,##0.00" << number;
+    QTest::newRow("fill and space characters") << 164 << "_-* #,##0_m_d;_-* \"-\"_y" << number;
+    QTest::newRow("general") << 164 << "General" << number;
+    QTest::newRow("text") << 164 << "@" << number;
+    QTest::newRow("built-in date") << 14 << QString() << day;
+    QTest::newRow("built-in date and time") << 22 << QString() << dayAndTime;
+    QTest::newRow("built-in time") << 20 << QString() << time;
+    QTest::newRow("built-in number") << 2 << QString() << number;
+    QTest::newRow("code written over a built-in id") << 14 << "0.00" << number;
+}
+
+void TestXlsxReader::formatCodesAsAnOfficeSuiteWritesThem()
+{
+    QFETCH(int, format);
+    QFETCH(QString, code);
+    QFETCH(QVariant, expected);
+    QVector<QPair<int, QString>> codes;
+    if (!code.isEmpty())
+        codes.append({ format, code });
+    const QByteArray styles = xlsxStyles({ 0, format }, codes);
+    const QByteArray sheet
+        = "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>" + QByteArray::number(45000.0 + 9.5 / 24, 'g', 17) + "</v></c></row>";
+    XlsxReader reader;
+    QVERIFY2(reader.openData(zip(xlsxParts({ { QStringLiteral("Sheet1"), sheet } }, styles))),
+        qPrintable(reader.errorText()));
+    QVERIFY(sameCell(reader.cell(0, 0), expected));
 }
 
 void TestXlsxReader::openpyxlAndXlsxwriterAgree()

@@ -4,9 +4,12 @@
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "exchange/XmlImport.h"
+#include "exchange/XqzFormat.h"
+#include "helper_SpreadsheetFiles.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QtEndian>
 
 // The documents are the small entry lists that also seed the fuzzer: a full
@@ -286,6 +289,15 @@ private slots:
                                      << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
                                             "<LaufendeNummer>31</LaufendeNummer>" }
                                      << "all" << sheet + "ungültige Übungsanzahl";
+        // 2^32 + 2 would be position 2 again cut to 32 bits.
+        QTest::newRow("position 2^32 + 2")
+            << "full.xml"
+            << QStringList { "<LaufendeNummer>2</LaufendeNummer>", "<LaufendeNummer>4294967298</LaufendeNummer>" }
+            << "all" << sheet + "ungültige Übungsanzahl";
+        QTest::newRow("position beyond 64 bits") << "full.xml"
+                                                 << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
+                                                        "<LaufendeNummer>18446744073709551618</LaufendeNummer>" }
+                                                 << "all" << sheet + "ungültige Übungsanzahl";
         QTest::newRow("position twice") << "full.xml"
                                         << QStringList { "<LaufendeNummer>2</LaufendeNummer>",
                                                "<LaufendeNummer>1</LaufendeNummer>" }
@@ -546,6 +558,10 @@ private slots:
         QTest::newRow("not a number") << "full.xml"
                                       << "123.xml"
                                       << "<Startnummer>sieben</Startnummer>" << QList<int> { 123 };
+        // 2^32 + 123: cut to 32 bits it would be start number 123.
+        QTest::newRow("4294967419.xml") << "full.xml"
+                                        << "4294967419.xml"
+                                        << "" << QList<int> { 0 };
         QTest::newRow("two entries") << "two-clubs.xml"
                                      << "123.xml"
                                      << "" << QList<int> { 0, 0 };
@@ -646,6 +662,13 @@ private slots:
                                 << QList<int> { 0, 0 };
         QTest::newRow("negative jury") << QStringList { "Kampfgericht=\"1\"", "Kampfgericht=\"-1\"" }
                                        << QList<int> { 0, 0 };
+        // 2^32 + 1 and 2^32: cut to 32 bits, jury 1 and jury 0.
+        QTest::newRow("jury 2^32 + 1") << QStringList { "Kampfgericht=\"1\"", "Kampfgericht=\"4294967297\"" }
+                                       << QList<int> { 0, 0 };
+        QTest::newRow("jury 2^32") << QStringList { "Kampfgericht=\"1\"", "Kampfgericht=\"4294967296\"" }
+                                   << QList<int> { 0, 0 };
+        QTest::newRow("row 2^32 + 1") << QStringList { "<VorStart X=\"1\"/>", "<Uebung LfdNr=\"4294967297\" X=\"1\"/>" }
+                                      << QList<int> { 0, 0 };
         QTest::newRow("ten tactical entries") << QStringList { "<VorStart X=\"1\"/>",
             QString("<Taktisch LfdNr=\"3\" Anzahl=\"1\" Pkt=\"0,2\"/>").repeated(10) }
                                               << QList<int> { 0, 0 };
@@ -669,6 +692,148 @@ private slots:
             juries << record->Gericht;
         QTEST(juries, "juries");
         QCOMPARE(results.at(0)->State, 4);
+    }
+
+    void numbersBeyondTheirFieldAreNotGiven_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QDate>("born");
+
+        QTest::newRow("as written") << QStringList() << QDate(2006, 3, 4);
+        // 2^32 + 2012 and 2^32 + 4: cut to 32 bits they would name a valid day.
+        QTest::newRow("year 2^32 + 2012")
+            << QStringList { "<Jahrgang>2006</Jahrgang>", "<Jahrgang>4294969308</Jahrgang>" } << QDate();
+        QTest::newRow("day 2^32 + 4") << QStringList { "Tag=\"4\"", "Tag=\"4294967300\"" } << QDate();
+        QTest::newRow("month 2^32 + 3") << QStringList { "Monat=\"3\"", "Monat=\"4294967299\"" } << QDate();
+    }
+
+    void numbersBeyondTheirFieldAreNotGiven()
+    {
+        QFETCH(QStringList, edits);
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document, edits));
+        XmlImport reader(writeFile("numbers.xml", document));
+        QVERIFY(reader.readAll());
+        const Athlete *eva = nullptr;
+        for (const Athlete &athlete : reader.athletes) {
+            if (athlete.Vorname == QLatin1String("Eva"))
+                eva = &athlete;
+        }
+        QVERIFY(eva);
+        QTEST(eva->birthDate, "born");
+    }
+
+    void marksBeyondTheirFieldAreNotGiven()
+    {
+        // A mark field holds one byte: 257 is no mark, not the mark 1 its low byte names.
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document, { "<VorStart X=\"1\"/>", "<Uebung LfdNr=\"3\" X=\"257\" W=\"-1\" S=\"2\"/>" }));
+        XmlImport reader(writeFile("marks.xml", document));
+        PtrList<Wertung_t> results;
+        QVERIFY(reader.readResults(results));
+        // The second jury's judgement is the one that had the marks before the start.
+        const Wertung_t &second = *results.at(1);
+        QCOMPARE(second.Gericht, 1);
+        QCOMPARE(int(second.Uebung[2].X), 0);
+        QCOMPARE(int(second.Uebung[2].W), 0);
+        QCOMPARE(int(second.Uebung[2].S), 2);
+    }
+
+    void denseDocumentsAreRefusedWithinBoundedMemory_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("boxCount");
+
+        const QString tooLarge = QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+
+        // 32 MiB of empty elements below "Meldung": within the byte limit, but
+        // a DOM of gigabytes. Compressed they fill 32 KiB.
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>";
+        const QByteArray tail = "</Meldung>\n";
+        const int room = int(MaxEntryListBytes - head.size() - tail.size());
+        const QByteArray empty = head + QByteArray("<a/>").repeated(room / 4) + tail;
+        QTest::newRow("plain, empty elements") << "dense.xml" << empty << tooLarge << 0;
+        // Declaring a thousand times its size, the stream is not inflated: its
+        // bytes are read as they are and fail as a syntax error.
+        QTest::newRow("compressed, empty elements") << "dense.xqz" << qCompress(empty, 9) << wrongFormat() << 1;
+        // Elements whose attributes differ compress within the plausible ratio:
+        // the count of nodes refuses them.
+        QByteArray varied = head;
+        for (int i = 0; varied.size() < 20 << 20; ++i)
+            varied += "<a b=\"" + QByteArray::number(i * 2654435761u, 36) + "\"/>";
+        varied += tail;
+        QTest::newRow("compressed, elements with attributes") << "varied.xqz" << qCompress(varied, 9) << tooLarge << 0;
+        QTest::newRow("plain, comments") << "comments.xml" << head + QByteArray("<!---->").repeated(room / 7) + tail
+                                         << tooLarge << 0;
+    }
+
+    void denseDocumentsAreRefusedWithinBoundedMemory()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        const QString path = writeFile(name, file);
+        QVERIFY(!path.isEmpty());
+        file.clear();
+        RecordingResponder boxes;
+        // Measured first, before this process has read the file itself.
+        const SpreadsheetFiles::ChildCost cost = SpreadsheetFiles::costInChild([&path] { XmlImport reader(path); });
+        QVERIFY(cost.ran);
+        qInfo(
+            "%s refused: peak grew by %lld MiB in %lld ms", qPrintable(name), cost.peakGrowth >> 20, cost.milliseconds);
+        QVERIFY2(cost.peakGrowth < 300 * 1024 * 1024, qPrintable(QString::number(cost.peakGrowth >> 20)));
+
+        XmlImport reader(path);
+        QTEST(reader.errorText, "error");
+        QVERIFY(reader.document.isNull());
+        QVERIFY(!reader.readAll());
+        QTEST(boxes.count(), "boxCount");
+    }
+
+    void realSizedListStillReads()
+    {
+        // 5,000 athletes, each on a singles sheet of 30 exercises, compressed
+        // as the writer does: about a million nodes, half the bound.
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
+                              " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            document += "  <Starter>\n   <Kopfdaten>\n    <Disziplin>1er Kunstradsport Frauen</Disziplin>\n"
+                        "    <AK>E</AK>\n    <Geschlecht>w</Geschlecht>\n    <WBName>Bogen "
+                + n + "</WBName>\n    <Startnummer>" + QByteArray::number(101 + i % 800)
+                + "</Startnummer>\n    <Verein>RV Verein " + QByteArray::number(i % 100)
+                + "</Verein>\n    <Verband>BAY</Verband>\n    <Bestleistung>\n     <Punkte>98,40</Punkte>\n"
+                  "     <Datum>01.05.2025</Datum>\n     <Ort>Musterstadt</Ort>\n    </Bestleistung>\n"
+                  "    <Sportler>\n     <Lizenznummer>100"
+                + QByteArray::number(10000000 + i) + "</Lizenznummer>\n     <Nation>GER</Nation>\n     <Jahrgang>"
+                + QByteArray::number(1990 + i % 20) + "</Jahrgang>\n     <Name>Anna Muster" + n
+                + "</Name>\n     <Vorname>Anna</Vorname>\n     <Nachname>Muster" + n
+                + "</Nachname>\n     <Geschlecht>w</Geschlecht>\n     <Geb Tag=\"" + QByteArray::number(1 + i % 28)
+                + "\" Monat=\"" + QByteArray::number(1 + i % 12) + "\"/>\n    </Sportler>\n   </Kopfdaten>\n"
+                + "   <Wertungsbogen>\n";
+            for (int slot = 1; slot <= 30; ++slot)
+                document += "    <Uebung>\n     <LaufendeNummer>" + QByteArray::number(slot)
+                    + "</LaufendeNummer>\n     <Uebungsnummer>1" + QByteArray::number(100 + (i + slot) % 200)
+                    + "a</Uebungsnummer>\n    </Uebung>\n";
+            document += "    <Aufgestellt>123,45</Aufgestellt>\n    <Pruefsumme>0A1B2C3D</Pruefsumme>\n"
+                        "   </Wertungsbogen>\n  </Starter>\n";
+        }
+        document += " </Startpositionen>\n</Meldung>\n";
+        QVERIFY(document.size() < MaxEntryListBytes);
+        const QString path = writeFile("real.xqz", qCompress(document, 9));
+        document.clear();
+        RecordingResponder boxes;
+        // Five lines of log per entry would only flood the test's output.
+        QLoggingCategory::setFilterRules(QStringLiteral("zelmo.exchange.debug=false"));
+        XmlImport reader(path);
+        QCOMPARE(reader.errorText, QString());
+        const bool read = reader.readAll();
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(read);
+        QCOMPARE(reader.athletes.size(), 5000);
+        QCOMPARE(reader.competitors.size(), 5000);
+        QCOMPARE(reader.competitors.last().getFigure(29), QStringLiteral("1129a"));
     }
 
     void compressedSeedsHoldTheirPlainTwins()

@@ -137,6 +137,32 @@ private slots:
         QVERIFY(read.isEmpty());
     }
 
+    void declaredLengthMustBePlausibleForTheStream_data()
+    {
+        QTest::addColumn<quint32>("factor");
+        QTest::addColumn<bool>("read");
+
+        // An entry list compresses some 25 to 45 times; a stream that would
+        // inflate more than 256 times its size is no entry list.
+        QTest::newRow("256 times the stream") << 256u << true;
+        QTest::newRow("257 times the stream") << 257u << false;
+    }
+
+    void declaredLengthMustBePlausibleForTheStream()
+    {
+        QFETCH(quint32, factor);
+        QFETCH(bool, read);
+        const QByteArray written = document().repeated(50);
+        const QByteArray stream = zlibStream(written);
+        QByteArray plain;
+        QString why;
+        QCOMPARE(uncompressEntryList(withLength(quint32(stream.size()) * factor, stream), &plain, &why), read);
+        if (read)
+            QCOMPARE(plain, written);
+        else
+            QVERIFY2(why.contains("compressed bytes can hold"), qPrintable(why));
+    }
+
     void missingSourceFailsAndLeavesNoTarget()
     {
         QVERIFY(!uncompressFile(path("nothing.xqz"), path("nothing.xml")));
