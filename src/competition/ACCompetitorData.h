@@ -2,6 +2,7 @@
 #define ACCOMPETITORDATA_H
 
 #include "competition/ACTeamData.h"
+#include "db/ExpandedAthlete.h"
 #include "db/Punkte.h"
 #include "db/TuvoDBList.h"
 #include "rulebook/ACFigureIdList.h"
@@ -11,6 +12,7 @@
 
 class MeldeListeDB;
 class TuvoDB;
+struct SheetLineUp;
 struct Starter_t;
 
 /**
@@ -112,6 +114,12 @@ public:
     /** The sheets matching the set fields of the filter (all without), in one of the Order codes. */
     static bool getACCompetitors(
         TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter, int order);
+    /**
+     * The line-ups of the sheets of a discipline (all sheets for 0) in the
+     * table's row order, read in one query without the exercises: what a
+     * list of the teams that ride them shows.
+     */
+    static bool getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi);
     /** All sheet IDs in ascending order; empty when the query fails. */
     static QList<int> getStarterIds(TuvoDB *db);
     /**
@@ -137,6 +145,18 @@ public:
     int dbError = 0;
     /** The last statement built for this record. */
     QString sqlText;
+};
+
+/** The line-up of one scoring sheet, as the lists of teams show it. */
+struct SheetLineUp
+{
+    /** The sheet's team as getACCompetitors reads it. */
+    ACTeamData team;
+    /**
+     * The sheet's athletes that are stored with a stored club, each once:
+     * ID, names, club and the club's name, all a team name is made of.
+     */
+    QList<ExpandedAthlete> riders;
 };
 
 #endif

@@ -255,66 +255,90 @@ void ACJudgementData::debugPrint() const
     qCDebug(zelmoCompetition).noquote() << line;
 }
 
-QString ACJudgementData::sqlInsertUpdate()
+bool ACJudgementData::columnValues(QVector<SqlValue> &values) const
 {
     QList<int> taktRows;
     for (int r = 0; r < RowCount; ++r) {
         if (marks[r].taktCount != 0)
             taktRows.append(r);
     }
-    // Nine tactical slots: a longer statement would only be refused by the database.
+    // Nine tactical slots: more values would only be refused by the database.
     if (taktRows.size() > WertungTaktSlots) {
         qCWarning(zelmoCompetition, "ACJudgementData::sqlInsertUpdate too many tactical!");
+        values.clear();
+        return false;
+    }
+
+    auto value = [this, &taktRows](const WertungColumn &column) -> SqlValue {
+        switch (column.field) {
+        case WertungField::ID:
+            return ID >= 1 ? SqlValue(ID) : SqlValue();
+        case WertungField::WbID:
+            return SqlValue(WbID);
+        case WertungField::WettID:
+            return SqlValue(WettID);
+        case WertungField::Startnummer:
+            return SqlValue(Startnummer);
+        case WertungField::TimeStamp:
+            return SqlValue(secondsOf(timeStamp));
+        case WertungField::State:
+            return SqlValue(State);
+        case WertungField::Gericht:
+            return SqlValue(Gericht);
+        case WertungField::Ansager:
+            return SqlValue(sqlSafe(Ansager));
+        case WertungField::Schreiber:
+            return SqlValue(sqlSafe(Schreiber));
+        case WertungField::Obmann:
+            return SqlValue(sqlSafe(Obmann));
+        case WertungField::AbzugSchw:
+            return SqlValue(AbzugSchw);
+        case WertungField::AbzugAusf:
+            return SqlValue(AbzugAusf);
+        case WertungField::Mark:
+            return SqlValue(marks[column.row].value(column.part));
+        case WertungField::TaktRow:
+            return SqlValue(column.row < taktRows.size() ? taktRows.at(column.row) : 0);
+        case WertungField::TaktCount:
+            return SqlValue(column.row < taktRows.size() ? marks[taktRows.at(column.row)].taktCount : 0);
+        case WertungField::TaktPoints:
+            return SqlValue(column.row < taktRows.size() ? marks[taktRows.at(column.row)].taktPoints : 0);
+        }
+        return SqlValue(0);
+    };
+
+    const QVector<WertungColumn> &columns = wertungColumns();
+    values.resize(columns.size());
+    for (int i = 0; i < columns.size(); ++i)
+        values[i] = value(columns.at(i));
+    return true;
+}
+
+QString ACJudgementData::sqlInsertUpdate()
+{
+    QVector<SqlValue> values;
+    if (!columnValues(values)) {
         sqlText.clear();
         return sqlText;
     }
-
-    auto value = [this, &taktRows](const WertungColumn &column) -> QString {
-        switch (column.field) {
-        case WertungField::ID:
-            return ID >= 1 ? QString::number(ID) : QStringLiteral("NULL");
-        case WertungField::WbID:
-            return QString::number(WbID);
-        case WertungField::WettID:
-            return QString::number(WettID);
-        case WertungField::Startnummer:
-            return QString::number(Startnummer);
-        case WertungField::TimeStamp:
-            return QString::number(secondsOf(timeStamp));
-        case WertungField::State:
-            return QString::number(State);
-        case WertungField::Gericht:
-            return QString::number(Gericht);
-        case WertungField::Ansager:
-            return sqlQuote(sqlSafe(Ansager));
-        case WertungField::Schreiber:
-            return sqlQuote(sqlSafe(Schreiber));
-        case WertungField::Obmann:
-            return sqlQuote(sqlSafe(Obmann));
-        case WertungField::AbzugSchw:
-            return QString::number(AbzugSchw);
-        case WertungField::AbzugAusf:
-            return QString::number(AbzugAusf);
-        case WertungField::Mark:
-            return QString::number(marks[column.row].value(column.part));
-        case WertungField::TaktRow:
-            return QString::number(column.row < taktRows.size() ? taktRows.at(column.row) : 0);
-        case WertungField::TaktCount:
-            return QString::number(column.row < taktRows.size() ? marks[taktRows.at(column.row)].taktCount : 0);
-        case WertungField::TaktPoints:
-            return QString::number(column.row < taktRows.size() ? marks[taktRows.at(column.row)].taktPoints : 0);
-        }
-        return QStringLiteral("0");
-    };
-
     QString sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(QLatin1String(WertungTable));
-    bool first = true;
-    for (const WertungColumn &column : wertungColumns()) {
-        if (!first)
+    const QVector<WertungColumn> &columns = wertungColumns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (i > 0)
             sql += QStringLiteral(", ");
-        first = false;
-        sql += value(column);
-        if (column.groupEnd)
+        const SqlValue &value = values.at(i);
+        switch (value.kind()) {
+        case SqlValue::Null:
+            sql += QStringLiteral("NULL");
+            break;
+        case SqlValue::Number:
+            sql += QString::number(value.number());
+            break;
+        case SqlValue::Text:
+            sql += sqlQuote(value.text());
+            break;
+        }
+        if (columns.at(i).groupEnd)
             sql += QLatin1Char(' ');
     }
     sql += QStringLiteral(");");
@@ -335,8 +359,8 @@ int ACJudgementData::insert(TuvoDB *db)
     ID = 0;
     // Whole seconds, as the table keeps them, so the record equals its stored row.
     timeStamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    const QString sql = sqlInsertUpdate();
-    if (sql.isEmpty()) {
+    QVector<SqlValue> values;
+    if (!columnValues(values)) {
         db->setErrorText(tooManyTacticalText());
         dbError = DB_LAYOUT;
         ID = -1;
@@ -349,7 +373,8 @@ int ACJudgementData::insert(TuvoDB *db)
         ID = -1;
         return ID;
     }
-    ID = db->insert(sql);
+    if (!db->exec(wertungReplaceStatement(), values, &ID))
+        ID = -1;
     if (ID >= 1 && (State == StateBrokenOff || State == StateClosed) && !times.store(db, ID))
         ID = -1;
     if (ID >= 1 && !savepoint.commit())
@@ -369,14 +394,22 @@ bool ACJudgementData::update(TuvoDB *db)
         dbError = DB_NO_DATABASE;
         return false;
     }
-    const QString sql = sqlInsertUpdate();
-    if (sql.isEmpty()) {
+    QVector<SqlValue> values;
+    if (!columnValues(values)) {
         db->setErrorText(tooManyTacticalText());
         dbError = DB_LAYOUT;
         return false;
     }
     TuvoSavepoint savepoint(*db, "store_wertung");
-    if (!savepoint.isOpen() || !db->exec(sql))
+    if (!savepoint.isOpen())
+        return false;
+    // The row is changed in place: its sheet and so its index entry stay as they are.
+    int changed = 0;
+    if (!db->exec(wertungUpdateStatement(), values, nullptr, &changed))
+        return false;
+    // No row of this ID on this sheet (deleted meanwhile, or the record names
+    // another sheet): the whole record is written under its ID.
+    if (changed == 0 && !db->exec(wertungReplaceStatement(), values))
         return false;
     if ((State == StateBrokenOff || State == StateClosed) && !times.store(db, ID))
         return false;

@@ -9,10 +9,12 @@
 #include <QMetaType>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 #include <array>
 
 class ACJudgementList;
+class SqlValue;
 class TuvoDB;
 struct Wertung_t;
 
@@ -83,6 +85,12 @@ public:
      * more than nine rows carry tactical marks: the table has no room for them.
      */
     QString sqlInsertUpdate();
+    /**
+     * The value of every column of table wertung in stored order, as
+     * sqlInsertUpdate writes them (ID NULL when not stored, names cleaned for
+     * SQL). False and no values when more than nine rows carry tactical marks.
+     */
+    bool columnValues(QVector<SqlValue> &values) const;
     /** Stores as a new judgement with a new ID and time stamp; the ID or -1. */
     int insert(TuvoDB *db);
     /** Writes a stored judgement over its row; the time stamp stays. */

@@ -139,6 +139,26 @@ void ACTeam::loadAthletes()
 {
     if (m_team.ID == m_loadedTeamId && !m_athletes.isEmpty())
         return;
+    fillAthletes([this](int athleteId, ExpandedAthlete &athlete) {
+        return m_db && m_db->getExpandedAthlete(athlete, athleteId);
+    });
+}
+
+void ACTeam::takeAthletes(const QList<ExpandedAthlete> &known)
+{
+    fillAthletes([&known](int athleteId, ExpandedAthlete &athlete) {
+        for (const ExpandedAthlete &candidate : known) {
+            if (candidate.ID == athleteId) {
+                athlete = candidate;
+                return true;
+            }
+        }
+        return false;
+    });
+}
+
+void ACTeam::fillAthletes(const std::function<bool(int, ExpandedAthlete &)> &read)
+{
     m_loadedTeamId = m_team.ID;
     m_athletes.clear();
     m_loadMessages.clear();
@@ -150,7 +170,7 @@ void ACTeam::loadAthletes()
         if (athleteId <= 0)
             continue;
         ExpandedAthlete athlete;
-        if (m_db && m_db->getExpandedAthlete(athlete, athleteId))
+        if (read(athleteId, athlete))
             m_athletes.append(athlete);
         else
             m_loadMessages += tr("Sportler Nummer %1 nicht in der Datenbank!").arg(position) + QLatin1Char('\n');

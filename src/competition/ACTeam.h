@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ACCompetitorData;
 class MeldeListeDB;
 class ReglementDB;
@@ -55,6 +57,12 @@ public:
     QList<int> getAthleteIds(int sel) const;
     /** Loads the athletes of the team once per team ID. */
     void loadAthletes();
+    /**
+     * Takes the team's athletes from athletes read before, found by ID, in
+     * place of reading each from the file; one not among them counts as not
+     * in the file.
+     */
+    void takeAthletes(const QList<ExpandedAthlete> &known);
     /** The loaded athletes of the selection in team order; with upperCase their surnames in capitals. */
     void getAthletes(TuvoDBList<ExpandedAthlete> &list, int sel, bool upperCase = false);
     TuvoDBList<Athlete> athleteList(int sel);
@@ -112,6 +120,8 @@ private:
     /** Age for age classes: only the years count; no birth date counts as year 0. */
     static int ageAt(const Athlete &athlete, const QDate &date);
     QList<Altersklasse> computeAgeClasses(const QDate &date);
+    /** Fills the athletes in team order with those read finds, noting the others. */
+    void fillAthletes(const std::function<bool(int, ExpandedAthlete &)> &read);
 
     MeldeListeDB *m_db = nullptr;
     int m_loadedTeamId = 0;

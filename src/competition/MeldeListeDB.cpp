@@ -341,6 +341,11 @@ bool MeldeListeDB::getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, in
     return getACCompetitors(list, &filter, order);
 }
 
+bool MeldeListeDB::getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi)
+{
+    return ACCompetitorData::getLineUps(this, list, diszi);
+}
+
 int MeldeListeDB::countStarters()
 {
     return count(starterTable);

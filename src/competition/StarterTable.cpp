@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+
 const char *const ACCompetitorData::TableName = "starter";
 
 namespace {
@@ -94,6 +96,117 @@ QStringList filterConditions(const ACCompetitorData &filter)
         conditions.append(QStringLiteral("starter.WbName = ") + sqlQuote(sqlSafe(filter.name)));
     return conditions;
 }
+
+// Where a query row holds a sheet's name and line-up: the starter's own
+// columns, then those of the joined Teams row in the order of joinedTeamColumns.
+struct LineUpColumns
+{
+    int wbName;
+    int s0;
+    int pbDatum;
+    int pbOrt;
+    int gender;
+    int diszi;
+    int ak;
+    int best;
+    int teamId;
+    int teamFirst;
+};
+
+const LineUpColumns sheetQueryColumns { ColWbName, ColS0, ColPbDatum, ColPbOrt, ColGender, ColDiszi, ColAk, ColBest,
+    ColTeamId, ColTeamBestDatum };
+
+// Positions within the joined Teams columns.
+enum JoinedTeamColumn {
+    TeamBestDatum,
+    TeamBestOrt,
+    TeamBest,
+    TeamName,
+    TeamDiszi,
+    TeamEmail,
+    TeamS0,
+    TeamR2 = 13,
+    TeamRowId
+};
+
+// A row of a text query, read like a QueryRow.
+struct ResultRow
+{
+    const QueryResult &result;
+    int row;
+
+    QString text(int column) const { return result.value(row, column); }
+    int toInt(int column) const { return stringToInt(text(column)); }
+    qint64 toInt64(int column) const { return stringToInt64(text(column)); }
+};
+
+// Reads the sheet's name and line-up into the record: its own athletes and
+// personal best, completed from its team's row when that exists.
+template<typename Row> void readLineUp(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
+{
+    record.setName(row.text(at.wbName));
+    for (int i = 0; i < storedAthletes; ++i)
+        record.team.addAthlete(row.toInt(at.s0 + i));
+    record.team.bestDate = secondsToDate(row.toInt64(at.pbDatum));
+    record.setPbPlace(row.text(at.pbOrt));
+    record.team.gender = geschlechtFromString(row.text(at.gender));
+    record.team.diszi = disziFromString(row.text(at.diszi));
+    record.team.ak = akFromString(row.text(at.ak));
+    record.team.bestValue = static_cast<quint16>(row.toInt(at.best) & 0xFFFF);
+    record.team.ID = row.toInt(at.teamId);
+
+    // A sheet whose team row is gone keeps its own personal best and name.
+    const bool teamRowExists = !row.text(at.teamFirst + TeamRowId).isEmpty();
+    if (record.team.ID > 0 && teamRowExists) {
+        record.team.bestDate = secondsToDate(row.toInt64(at.teamFirst + TeamBestDatum));
+        record.setPbPlace(row.text(at.teamFirst + TeamBestOrt));
+        record.team.bestValue = static_cast<quint16>(row.toInt(at.teamFirst + TeamBest) & 0xFFFF);
+        record.team.setName(row.text(at.teamFirst + TeamName));
+        const int teamDiszi = row.toInt(at.teamFirst + TeamDiszi);
+        if (teamDiszi > 0) {
+            record.team.diszi = teamDiszi;
+            record.team.Email = row.text(at.teamFirst + TeamEmail);
+            // Team members who do not ride this sheet are its substitutes.
+            for (int column = TeamS0; column <= TeamR2; ++column)
+                record.team.addSubstitute(row.toInt(at.teamFirst + column));
+        } else {
+            record.team.ID = 0;
+        }
+    }
+}
+
+// The line-up query: the starter columns the teams need, the joined Teams
+// row, and for each athlete place the athlete with its club, found only
+// where both are stored (a line-up reads an athlete without club as missing).
+const char *lineUpStatement()
+{
+    static const QByteArray sql = [] {
+        const QString teams = QString::fromLatin1(ACTeamData::TableName);
+        QStringList columns { QStringLiteral("starter.WbName") };
+        for (int i = 0; i < storedAthletes; ++i)
+            columns.append(QStringLiteral("starter.s%1").arg(i));
+        for (const char *name : { "PbDatum", "PbOrt", "m_w", "Diszi", "AK", "Bestleistung", "teamID" })
+            columns.append(QStringLiteral("starter.") + QLatin1String(name));
+        for (const char *name : joinedTeamColumns)
+            columns.append(teams + QLatin1Char('.') + QLatin1String(name));
+        QString joins = QStringLiteral(" FROM starter LEFT JOIN %1 ON starter.teamID = %1.ID").arg(teams);
+        for (int i = 0; i < storedAthletes; ++i) {
+            columns.append(QStringLiteral("c%1.ID, a%1.Vorname, a%1.Nachname, a%1.Verein, c%1.Name").arg(i));
+            joins += QStringLiteral(" LEFT JOIN sportler AS a%1 ON a%1.ID = starter.s%1 AND starter.s%1 > 0"
+                                    " LEFT JOIN vereine AS c%1 ON c%1.ID = a%1.Verein AND a%1.Verein <> 0")
+                         .arg(i);
+        }
+        // ?1 is the discipline's digit, or -1 for every sheet.
+        return (QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + joins
+            + QStringLiteral(" WHERE ?1 < 0 OR starter.Diszi = CAST(?1 AS TEXT) ORDER BY starter.ID;"))
+            .toUtf8();
+    }();
+    return sql.constData();
+}
+
+const LineUpColumns lineUpColumns { 0, 1, 7, 8, 9, 10, 11, 12, 13, 14 };
+// The athlete places follow the Teams columns, five columns each.
+const int lineUpFirstRider = 14 + int(sizeof joinedTeamColumns / sizeof joinedTeamColumns[0]);
 
 // An index changes nothing for other readers of the file.
 bool ensureIndexes(TuvoDB *db)
@@ -266,42 +379,14 @@ bool ACCompetitorData::getACCompetitors(
     lineUp.athletes = filterAthletes;
     ACCompetitorData record;
     for (int row = 0; row < result.rowCount(); ++row) {
-        auto value = [&](int column) { return result.value(row, column); };
+        const ResultRow values { result, row };
         record.clear();
-        record.ID = stringToInt(value(ColId));
-        record.clubID = stringToInt(value(ColVerein));
-        record.setName(value(ColWbName));
-        for (int i = 0; i < storedAthletes; ++i)
-            record.team.addAthlete(stringToInt(value(ColS0 + i)));
-        record.team.bestDate = secondsToDate(stringToInt64(value(ColPbDatum)));
-        record.setPbPlace(value(ColPbOrt));
-        record.team.gender = geschlechtFromString(value(ColGender));
-        record.team.diszi = disziFromString(value(ColDiszi));
-        record.team.ak = akFromString(value(ColAk));
-        record.team.bestValue = static_cast<quint16>(stringToInt(value(ColBest)) & 0xFFFF);
-        record.given = stringToInt(value(ColGiven));
+        record.ID = values.toInt(ColId);
+        record.clubID = values.toInt(ColVerein);
+        readLineUp(record, values, sheetQueryColumns);
+        record.given = values.toInt(ColGiven);
         for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
-            record.ACCompetitorData::setFigure(i, value(ColU0 + i));
-        record.team.ID = stringToInt(value(ColTeamId));
-
-        // A sheet whose team row is gone keeps its own personal best and name.
-        const bool teamRowExists = !value(ColTeamRowId).isEmpty();
-        if (record.team.ID > 0 && teamRowExists) {
-            record.team.bestDate = secondsToDate(stringToInt64(value(ColTeamBestDatum)));
-            record.setPbPlace(value(ColTeamBestOrt));
-            record.team.bestValue = static_cast<quint16>(stringToInt(value(ColTeamBest)) & 0xFFFF);
-            record.team.setName(value(ColTeamName));
-            const int teamDiszi = stringToInt(value(ColTeamDiszi));
-            if (teamDiszi > 0) {
-                record.team.diszi = teamDiszi;
-                record.team.Email = value(ColTeamEmail);
-                // Team members who do not ride this sheet are its substitutes.
-                for (int column = ColTeamS0; column <= ColTeamR2; ++column)
-                    record.team.addSubstitute(stringToInt(value(column)));
-            } else {
-                record.team.ID = 0;
-            }
-        }
+            record.ACCompetitorData::setFigure(i, values.text(ColU0 + i));
 
         if (filterAthletes.size() < 2) {
             list.append(record);
@@ -313,6 +398,43 @@ bool ACCompetitorData::getACCompetitors(
         }
     }
     return true;
+}
+
+bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi)
+{
+    list.clear();
+    if (!db)
+        return false;
+    // The discipline as the sheet query compares it: the stored digit, '0' for one out of range.
+    const qint64 digit = diszi == 0 ? -1 : disziChar(diszi) - '0';
+    ACCompetitorData record;
+    const bool ok = db->select(lineUpStatement(), { digit }, [&list, &record](const QueryRow &row) {
+        record.clear();
+        readLineUp(record, row, lineUpColumns);
+        SheetLineUp lineUp;
+        lineUp.team = record.team;
+        for (int i = 0; i < storedAthletes; ++i) {
+            const int first = lineUpFirstRider + 5 * i;
+            const int id = row.toInt(lineUpColumns.s0 + i);
+            const bool listed = std::any_of(lineUp.riders.cbegin(), lineUp.riders.cend(),
+                [id](const ExpandedAthlete &rider) { return rider.ID == id; });
+            if (row.text(first).isEmpty() || listed)
+                continue;
+            ExpandedAthlete rider;
+            rider.ID = id;
+            rider.setVorname(row.text(first + 1));
+            rider.setNachname(row.text(first + 2));
+            rider.Verein = row.toInt(first + 3);
+            rider.clubName = row.text(first + 4);
+            lineUp.riders.append(rider);
+        }
+        list.append(lineUp);
+    });
+    if (!ok) {
+        qCDebug(zelmoCompetition) << "getLineUps failed: " << db->errorText();
+        list.clear();
+    }
+    return ok;
 }
 
 QList<int> ACCompetitorData::getStarterIds(TuvoDB *db)

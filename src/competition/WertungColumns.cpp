@@ -1,5 +1,8 @@
 #include "competition/WertungColumns.h"
 
+#include <QByteArray>
+#include <QStringList>
+
 const char *const WertungTable = "wertung";
 const char *const ZeitenTable = "zeiten";
 
@@ -74,6 +77,43 @@ const TableSchema &wertungSchema()
             QString::fromLatin1(WertungTable), list, { { QStringLiteral("wertung_WbID"), QStringLiteral("WbID") } });
     }();
     return schema;
+}
+
+const char *wertungReplaceStatement()
+{
+    static const QByteArray sql = [] {
+        QStringList parameters;
+        for (int i = 1; i <= wertungColumns().size(); ++i)
+            parameters.append(QStringLiteral("?%1").arg(i));
+        return QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( %2 );")
+            .arg(QLatin1String(WertungTable), parameters.join(QStringLiteral(", ")))
+            .toUtf8();
+    }();
+    return sql.constData();
+}
+
+const char *wertungUpdateStatement()
+{
+    static const QByteArray sql = [] {
+        QStringList assignments;
+        int idParameter = 0;
+        int sheetParameter = 0;
+        const QVector<WertungColumn> &columns = wertungColumns();
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i).field == WertungField::ID)
+                idParameter = i + 1;
+            else if (columns.at(i).field == WertungField::WbID)
+                sheetParameter = i + 1;
+            else
+                assignments.append(QStringLiteral("%1 = ?%2").arg(columns.at(i).name).arg(i + 1));
+        }
+        return QStringLiteral("UPDATE %1 SET %2 WHERE ID = ?%3 AND WbID = ?%4;")
+            .arg(QLatin1String(WertungTable), assignments.join(QStringLiteral(", ")))
+            .arg(idParameter)
+            .arg(sheetParameter)
+            .toUtf8();
+    }();
+    return sql.constData();
 }
 
 const TableSchema &zeitenSchema()

@@ -62,6 +62,20 @@ const QVector<WertungColumn> &wertungColumns();
  */
 const TableSchema &wertungSchema();
 
+/**
+ * The statement that writes a whole judgement by position, its ID NULL for a
+ * new one: INSERT OR REPLACE with parameter ?n for column n of wertungColumns().
+ */
+const char *wertungReplaceStatement();
+
+/**
+ * The statement that writes a stored judgement over its row, with the same
+ * parameters: every column but ID and WbID is set, for the row whose ID is
+ * ?1 and whose sheet is the one given. It changes no row when the judgement
+ * is not stored on that sheet.
+ */
+const char *wertungUpdateStatement();
+
 /** Table zeiten: the routine times of a judgement, keyed by the judgement's ID. */
 const TableSchema &zeitenSchema();
 

@@ -190,6 +190,68 @@ bool TuvoDB::exec(const QString &sql, int *rowId)
     return exec(sql.toUtf8().constData(), rowId);
 }
 
+bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_db) {
+        setError(DB_NO_DATABASE);
+        return false;
+    }
+    if (m_readProtected || m_writeProtected) {
+        setError(DB_ACCESS_PROTECTED);
+        return false;
+    }
+    const char *text = sql ? sql : "";
+    sqlite3_stmt *statement = nullptr;
+    if (!keptStatement(text, statement)) {
+        qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
+        return false;
+    }
+    int rc = SQLITE_DONE;
+    if (statement) {
+        rc = SQLITE_OK;
+        for (int i = 0; i < values.size() && rc == SQLITE_OK; ++i) {
+            const SqlValue &value = values.at(i);
+            switch (value.kind()) {
+            case SqlValue::Null:
+                rc = sqlite3_bind_null(statement, i + 1);
+                break;
+            case SqlValue::Number:
+                rc = sqlite3_bind_int64(statement, i + 1, value.number());
+                break;
+            case SqlValue::Text: {
+                // The same bytes a literal of the text would carry in a statement.
+                const QByteArray utf8 = value.text().toUtf8();
+                rc = sqlite3_bind_text(statement, i + 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) { }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
+        // A statement that failed is prepared anew next time.
+        m_statements.remove(QByteArray(text));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    setError(DB_OK);
+    if (rowId)
+        *rowId = static_cast<int>(sqlite3_last_insert_rowid(m_db));
+    if (changes)
+        *changes = statement ? sqlite3_changes(m_db) : 0;
+    if (statement) {
+        // Reset at once, as the kept queries are: between two runs a kept statement holds nothing.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+    return true;
+}
+
 int TuvoDB::insert(const QString &sql)
 {
     int id = -1;

@@ -75,6 +75,30 @@ private:
 };
 
 /**
+ * A value bound to a parameter of a kept statement: NULL, a whole number or a
+ * text. It is stored as the same statement with the value written as a
+ * literal would store it (a number as INTEGER, a text as TEXT).
+ */
+class SqlValue
+{
+public:
+    enum Kind { Null, Number, Text };
+
+    SqlValue() = default;
+    explicit SqlValue(qint64 number) : m_kind(Number), m_number(number) { }
+    explicit SqlValue(const QString &text) : m_kind(Text), m_text(text) { }
+
+    Kind kind() const { return m_kind; }
+    qint64 number() const { return m_number; }
+    const QString &text() const { return m_text; }
+
+private:
+    Kind m_kind = Null;
+    qint64 m_number = 0;
+    QString m_text;
+};
+
+/**
  * The one class that talks to SQLite: owns the connection of one file, runs
  * SQL given as text, returns query results as texts and keeps the last error.
  * Every file carries a one-row Descriptor table with the magic number of the
@@ -95,6 +119,15 @@ public:
 
     bool exec(const char *sql, int *rowId = nullptr);
     bool exec(const QString &sql, int *rowId = nullptr);
+    /**
+     * Runs one write statement whose parameters ?1, ?2 ... take the values
+     * given. The statement is prepared once and kept while the file is open,
+     * so a write repeated at every key press of live judging is not parsed
+     * again. rowId gets the last inserted row id, changes the number of rows
+     * the statement changed. False, with the reason, when it fails; the
+     * failure is logged as exec logs it.
+     */
+    bool exec(const char *sql, const QVector<SqlValue> &values, int *rowId = nullptr, int *changes = nullptr);
     /** Runs an insert; the new row id, or -1 when the statement failed. */
     int insert(const QString &sql);
     int insert(const char *sql);

@@ -1,14 +1,14 @@
 #include "editors/ACTeamSelector.h"
 
 #include "competition/ACCompetitorData.h"
+#include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
-#include "db/Competition.h"
-#include "db/TuvoSavepoint.h"
 #include "editors/EditorsLog.h"
-#include "sheets/ACCompetitorSheet.h"
 #include "widgets/TuvoComboBox.h"
 
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -87,17 +87,13 @@ void ACTeamSelector::gatherTeamsFromSheets()
 {
     if (!m_db)
         return;
-    // One read transaction over the whole walk: without it every one of the
-    // many small lookups below locks and revalidates the file on its own.
-    TuvoSavepoint reading(*m_db, "gather_teams");
-    ACCompetitorData filter;
-    filter.team.diszi = m_diszi;
-    TuvoDBList<ACCompetitorData> sheets;
-    if (!m_db->getACCompetitors(sheets, &filter, ACCompetitorData::OrderNone))
+    // One query gives every sheet's team with the names a team without its
+    // own name is called by; neither the exercises nor a read per athlete.
+    QList<SheetLineUp> lineUps;
+    if (!m_db->getLineUps(lineUps, m_diszi))
         return;
-    ACCompetitorSheet naming(m_db, nullptr, Competition());
-    for (const ACCompetitorData &sheet : qAsConst(sheets)) {
-        const ACTeamData &team = sheet.team;
+    for (const SheetLineUp &lineUp : qAsConst(lineUps)) {
+        const ACTeamData &team = lineUp.team;
         if (team.ID != 0) {
             const bool listed = std::any_of(
                 m_teams.cbegin(), m_teams.cend(), [&team](const ACTeamData &other) { return other.ID == team.ID; });
@@ -109,8 +105,11 @@ void ACTeamSelector::gatherTeamsFromSheets()
         if (team.ID != 0) {
             m_teams.append(team);
         } else {
+            // The name a sheet of its own proposes for its athletes.
+            ACTeam naming(nullptr, nullptr, team);
+            naming.takeAthletes(lineUp.riders);
             ACTeamData named(team);
-            named.setName(naming.getTeamName(sheet));
+            named.setName(naming.makeTeamName(false, nullptr));
             m_teams.append(named);
         }
     }
@@ -119,7 +118,6 @@ void ACTeamSelector::gatherTeamsFromSheets()
         if (team.substitutes.isEmpty())
             team.ID = 0;
     }
-    reading.commit();
 }
 
 int ACTeamSelector::teamIndex() const

@@ -5,9 +5,11 @@
 #include "competition/ACJudgementList.h"
 #include "competition/JudgementFilter.h"
 #include "competition/WertungColumns.h"
+#include "db/TuvoUtil.h"
 #include "helper_TempDatabase.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -19,6 +21,51 @@ ACJudgementData judgementOf(int wbId, int wettId, int gericht = 1, int state = A
     j.Gericht = gericht;
     j.State = state;
     return j;
+}
+
+/**
+ * A judgement whose 197 stored values all differ from each other: a value
+ * written to a wrong column, or not written, shows. Base moves every value.
+ */
+ACJudgementData distinctJudgement(int base)
+{
+    ACJudgementData j = judgementOf(5000 + base, 5100 + base, 5200 + base, ACJudgementData::StateClosed);
+    j.Startnummer = 5300 + base;
+    j.AbzugSchw = 5400 + base;
+    j.AbzugAusf = 5500 + base;
+    j.Ansager = QStringLiteral("Änne \"A\" & Co; %1").arg(base);
+    j.Schreiber = QStringLiteral("O'Brien \\ %1").arg(base);
+    j.Obmann = QStringLiteral("Zoë %1").arg(base);
+    // Mark values 31 and above stay clear of the tactical rows 11 ... 19.
+    int next = 31 + base;
+    for (int r = 0; r < ACJudgementData::RowCount; ++r) {
+        MarkRecord &row = j.marks[r];
+        for (uint8_t *field : { &row.X, &row.W, &row.S, &row.O })
+            *field = static_cast<uint8_t>(next++);
+        // Rows 0 and 31 keep no P.
+        if (r >= 1 && r <= 30)
+            row.P = static_cast<uint8_t>(next++);
+    }
+    for (int entry = 0; entry < 9; ++entry) {
+        j.marks[11 + entry].taktCount = static_cast<uint8_t>(next++);
+        j.marks[11 + entry].taktPoints = static_cast<uint16_t>(1000 + base + entry);
+    }
+    j.times.total = 301;
+    return j;
+}
+
+/** The stored row as texts and the type SQLite keeps each value as. */
+QStringList storedRow(TuvoDB &db, int id)
+{
+    QStringList columns;
+    for (const WertungColumn &column : wertungColumns())
+        columns.append(QStringLiteral("%1, typeof(%1)").arg(column.name));
+    QueryResult result;
+    const QString sql
+        = QStringLiteral("SELECT %1 FROM wertung WHERE ID = %2;").arg(columns.join(QStringLiteral(", "))).arg(id);
+    if (!db.select(sql, result) || result.rowCount() != 1)
+        return QStringList();
+    return result.rows.first();
 }
 
 } // namespace
@@ -35,6 +82,8 @@ private slots:
     void upgradeAddsMissingTacticalColumnsAtTheEnd();
     void storedJudgementReadsBackEqual();
     void insertThenUpdateKeepsIdAndTimeStamp();
+    void storeWritesWhatTheStatementTextWrites_data();
+    void storeWritesWhatTheStatementTextWrites();
     void insertNeedsSheet();
     void updateNeedsId();
     void tooManyTacticalRowsAreRefused();
@@ -181,6 +230,61 @@ void tst_WertungTable::insertThenUpdateKeepsIdAndTimeStamp()
     ACJudgementData copy = j;
     QVERIFY(copy.insert(m_db) > id);
     QCOMPARE(count("wertung"), 2);
+}
+
+void tst_WertungTable::storeWritesWhatTheStatementTextWrites_data()
+{
+    QTest::addColumn<QString>("before");
+    // The update changes the row in place, or writes the whole record where
+    // the row is gone or names another sheet, as the statement text did.
+    QTest::newRow("stored on its sheet") << QString();
+    QTest::newRow("row deleted meanwhile") << QStringLiteral("DELETE FROM wertung;");
+    QTest::newRow("record on another sheet") << QStringLiteral("UPDATE wertung SET WbID = 4;");
+}
+
+void tst_WertungTable::storeWritesWhatTheStatementTextWrites()
+{
+    QFETCH(QString, before);
+    ACJudgementData j = distinctJudgement(0);
+    QVERIFY(j.insert(m_db) > 0);
+    QCOMPARE(count("wertung"), 1);
+    TempDatabase textForm;
+    QVERIFY(ACJudgementData::createTable(&textForm.db));
+    ACJudgementData written = j;
+    QVERIFY(textForm.db.exec(written.sqlInsertUpdate()));
+    QStringList expected = storedRow(textForm.db, j.ID);
+    QCOMPARE(expected.size(), 2 * 197);
+    QCOMPARE(storedRow(*m_db, j.ID), expected);
+
+    if (!before.isEmpty())
+        QVERIFY(m_db->exec(before));
+    ACJudgementData changed = distinctJudgement(1);
+    changed.ID = j.ID;
+    changed.timeStamp = j.timeStamp;
+    QVERIFY(changed.update(m_db));
+    QCOMPARE(count("wertung"), 1);
+    written = changed;
+    QVERIFY(textForm.db.exec(written.sqlInsertUpdate()));
+    expected = storedRow(textForm.db, j.ID);
+    const QStringList stored = storedRow(*m_db, j.ID);
+    QCOMPARE(stored.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(stored.at(i) == expected.at(i),
+            qPrintable(wertungColumns().at(i / 2).name + QLatin1Char(' ') + stored.at(i)));
+    // Every value differs from every other: none can stand in for another.
+    QStringList values;
+    for (int i = 0; i < stored.size(); i += 2)
+        values.append(stored.at(i));
+    QCOMPARE(QSet<QString>(values.cbegin(), values.cend()).size(), 197);
+
+    ACJudgementList list;
+    const JudgementFilter filter(j.ID);
+    QVERIFY(getJudgement(m_db, list, &filter));
+    QCOMPARE(list.size(), 1);
+    ACJudgementData expectedRecord = changed;
+    expectedRecord.Ansager = sqlSafe(changed.Ansager);
+    expectedRecord.Schreiber = sqlSafe(changed.Schreiber);
+    QVERIFY(list.first() == expectedRecord);
 }
 
 void tst_WertungTable::insertNeedsSheet()

@@ -2,7 +2,10 @@
 
 #include "DataFile.h"
 #include "SqlFailures.h"
+#include "db/Competition.h"
+#include "db/TuvoProps.h"
 #include "editors/ACTeamSelector.h"
+#include "sheets/ACCompetitorSheet.h"
 #include "widgets/TuvoComboBox.h"
 
 #include <QLineEdit>
@@ -89,6 +92,122 @@ struct TeamFile
     int pair1 = 0;
     int pair2 = 0;
     int single = 0;
+};
+
+/**
+ * The list as it was read before the line-up query, the oracle: every sheet
+ * of the discipline in full, a team without its own name named by the sheet
+ * object from athletes and clubs read one by one.
+ */
+TuvoDBList<ACTeamData> teamsReadFromWholeSheets(MeldeListeDB &db, DISZIPLINART diszi)
+{
+    ACCompetitorData filter;
+    filter.team.diszi = diszi;
+    TuvoDBList<ACCompetitorData> sheets;
+    TuvoDBList<ACTeamData> teams;
+    if (!db.getACCompetitors(sheets, &filter, ACCompetitorData::OrderNone))
+        return teams;
+    ACCompetitorSheet naming(&db, nullptr, Competition());
+    for (const ACCompetitorData &sheet : qAsConst(sheets)) {
+        const ACTeamData &team = sheet.team;
+        bool listed = false;
+        for (const ACTeamData &other : qAsConst(teams))
+            listed = listed || (team.ID != 0 && other.ID == team.ID);
+        if (listed || teams.findSame(team, false))
+            continue;
+        ACTeamData entry(team);
+        if (team.ID == 0)
+            entry.setName(naming.getTeamName(sheet));
+        teams.append(entry);
+    }
+    for (ACTeamData &team : teams) {
+        if (team.substitutes.isEmpty())
+            team.ID = 0;
+    }
+    return teams;
+}
+
+/**
+ * Singles, pairs and fours of three clubs: stored teams with and without
+ * substitutes, a sheet whose team row is gone, a team row without
+ * discipline, joint starts, clubs whose names carry digits, athletes
+ * without a club or without a stored club, a sheet naming a deleted athlete
+ * and personal bests of sheets and teams.
+ */
+struct MixedFile
+{
+    MixedFile()
+    {
+        const int a = file.addClub(QStringLiteral("RSV 1896 Musterstadt"));
+        const int b = file.addClub(QStringLiteral("RV Adler"));
+        const int c = file.addClub(QStringLiteral("SG Nord"));
+        QList<int> p;
+        for (int i = 0; i < 16; ++i)
+            p.append(file.addAthlete(
+                QStringLiteral("Vor%1").arg(i), QStringLiteral("Nach%1").arg(15 - i), i < 6 ? a : (i < 11 ? b : c)));
+        const int clubless = file.addAthlete(QStringLiteral("Ohne"), QStringLiteral("Verein"), 0);
+        const int lostClub = file.addAthlete(QStringLiteral("Fremd"), QStringLiteral("Verein"), a);
+        const int deleted = file.addAthlete(QStringLiteral("Weg"), QStringLiteral("Gelöscht"), a);
+
+        // Singles: one each, a clubless one, one whose club is gone, one deleted.
+        addSheet(a, { p[0] }, 1, 0, 1200);
+        addSheet(b, { p[7] }, 1, 0, 0);
+        addSheet(a, { p[0] }, 1, 0, 1300);
+        addSheet(a, { clubless }, 1, 0, 0);
+        addSheet(a, { lostClub }, 1, 0, 0);
+        addSheet(a, { deleted }, 1, 0, 0);
+        // Pairs: the same pair twice, a joint pair, one with a deleted rider, a stored pair.
+        addSheet(a, { p[1], p[2] }, 2, 0, 0);
+        addSheet(a, { p[1], p[2] }, 2, 0, 900);
+        addSheet(-1, { p[3], p[8] }, 2, 0, 0);
+        addSheet(a, { p[4], deleted }, 2, 0, 0);
+        const int pair = addTeam(QStringLiteral("Paar Eins"), 2, { p[5], p[9] }, { p[10] });
+        addSheet(a, { p[5], p[9] }, 2, pair, 800);
+        // Fours: stored with and without substitutes, a team row that is gone,
+        // a team row without discipline, one club, a joint start, a clubless rider.
+        const int vierer = addTeam(QStringLiteral("Vierer  Nord"), 4, p.mid(11, 4), {});
+        const int reserve = addTeam(QStringLiteral("Reserve"), 4, p.mid(0, 4), { p[15] });
+        addSheet(c, p.mid(11, 4), 4, vierer, 1500);
+        addSheet(a, p.mid(0, 4), 4, reserve, 0);
+        addSheet(a, p.mid(0, 4), 4, reserve, 0);
+        addSheet(a, p.mid(2, 4), 4, 0, 0);
+        addSheet(-1, { p[1], p[6], p[8], p[12] }, 4, 0, 0);
+        addSheet(-1, { p[1], p[6], p[8], p[12] }, 4, 0, 0);
+        addSheet(a, { p[0], clubless, p[2], p[3] }, 4, 0, 0);
+        const int gone = addTeam(QStringLiteral("Weg"), 4, p.mid(6, 4), {});
+        addSheet(b, p.mid(6, 4), 4, gone, 700);
+        const int noDiszi = addTeam(QStringLiteral("Ohne Disziplin"), 4, p.mid(7, 4), { p[14] });
+        addSheet(b, p.mid(7, 4), 4, noDiszi, 0);
+
+        // What other programs leave behind: rows the layers would refuse to delete.
+        QVERIFY(file.db.exec(QStringLiteral("DELETE FROM Teams WHERE ID = %1;").arg(gone)));
+        QVERIFY(file.db.exec(QStringLiteral("UPDATE Teams SET Diszi = 0 WHERE ID = %1;").arg(noDiszi)));
+        QVERIFY(file.db.exec(QStringLiteral("UPDATE sportler SET Verein = 999 WHERE ID = %1;").arg(lostClub)));
+        QVERIFY(file.db.exec(QStringLiteral("DELETE FROM sportler WHERE ID = %1;").arg(deleted)));
+    }
+
+    int addTeam(const QString &name, DISZIPLINART diszi, const QList<int> &regulars, const QList<int> &substitutes)
+    {
+        ACTeamData team;
+        team.setName(name);
+        team.diszi = diszi;
+        team.addAthletes(regulars);
+        for (int id : substitutes)
+            team.addSubstitute(id);
+        return file.db.insertTeam(team);
+    }
+
+    void addSheet(int club, const QList<int> &riders, DISZIPLINART diszi, int teamId, int best)
+    {
+        ACCompetitorData sheet = file.makeSheet(club, riders, diszi, 2, 3, 0, QStringLiteral("Kür %1").arg(best));
+        sheet.team.ID = teamId;
+        sheet.team.bestValue = static_cast<quint16>(best);
+        sheet.team.bestDate = best ? QDate(2025, 3, best / 100) : QDate();
+        sheet.setPbPlace(best ? QStringLiteral("Halle \"%1\"").arg(best) : QString());
+        QVERIFY(file.db.insertACCompetitor(sheet) > 0);
+    }
+
+    DataFile file;
 };
 
 TuvoComboBox *comboOf(const ACTeamSelector &selector)
@@ -330,6 +449,42 @@ private slots:
         QCOMPARE(selector.currentID(), data.reserve);
         QVERIFY(!seen.teams.isEmpty());
         QCOMPARE(seen.teams.last().ID, data.reserve);
+    }
+
+    void listEqualsTheReadingOfWholeSheets_data()
+    {
+        QTest::addColumn<int>("diszi");
+        QTest::addColumn<int>("entries");
+        // Sheets without a stored team are listed one each, even with the same athletes.
+        QTest::newRow("singles") << 1 << 6;
+        QTest::newRow("pairs") << 2 << 5;
+        QTest::newRow("fours") << 4 << 8;
+        QTest::newRow("no sheets") << 6 << 0;
+    }
+
+    void listEqualsTheReadingOfWholeSheets()
+    {
+        QFETCH(int, diszi);
+        QFETCH(int, entries);
+        for (bool surnameFirst : { false, true }) {
+            setNameFormat(surnameFirst ? 1 : 0);
+            MixedFile data;
+            const TuvoDBList<ACTeamData> expected = teamsReadFromWholeSheets(data.file.db, diszi);
+            ACTeamSelector selector(nullptr, &data.file.db, diszi, 1);
+            QCOMPARE(selector.teams().size(), entries);
+            QCOMPARE(selector.teams().size(), expected.size());
+            for (int i = 0; i < expected.size(); ++i) {
+                const ACTeamData &team = selector.teams().at(i);
+                QCOMPARE(team.Name, expected.at(i).Name);
+                QCOMPARE(team.ID, expected.at(i).ID);
+                QCOMPARE(team.athletes, expected.at(i).athletes);
+                QCOMPARE(team.substitutes, expected.at(i).substitutes);
+                QVERIFY2(team == expected.at(i), qPrintable(team.Name));
+                QCOMPARE(selector.entries().at(i).text(), team.Name);
+                QCOMPARE(selector.entries().at(i).id(), team.ID);
+            }
+        }
+        setNameFormat(0);
     }
 
     void teamFormListsStoredTeamsAfterAnEmptyEntry()
