@@ -12,6 +12,7 @@
 #include "net/HttpUpdateChecker.h"
 #include "widgets/TuvoDBSelector.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +62,7 @@ private slots:
     void importActionReadsAFile_data();
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
+    void requestsDuringAnImportWaitTheirTurn();
     void windowAsTheUserSeesIt();
 
 private:
@@ -347,6 +349,53 @@ void TestTrainerWindow::requestOpensTheChooserWithTheFile()
     QueryResult rows;
     QVERIFY(window.database().select("SELECT WbName FROM starter WHERE WbName = 'Kür Berta';", rows));
     QCOMPARE(rows.rowCount(), 1);
+}
+
+void TestTrainerWindow::requestsDuringAnImportWaitTheirTurn()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Meldung.xml"));
+    QVERIFY(writeBytes(path,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    const int requests = 50;
+    // How many choosers were open at once each time one came up.
+    QList<int> open;
+    const auto countChoosers = [] {
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == "DateiDialog";
+        return shown;
+    };
+    driver.then([&](QWidget *dialog) {
+        open << countChoosers();
+        // Forty-nine more arrive while the first chooser waits for the user.
+        for (int i = 1; i < requests; ++i)
+            QMetaObject::invokeMethod(
+                &window, [&window, path] { window.processImportRequest({ path }); }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        dialog->close();
+    });
+    for (int i = 1; i < requests; ++i) {
+        driver.then([&](QWidget *dialog) {
+            open << countChoosers();
+            dialog->close();
+        });
+    }
+    window.processImportRequest({ path });
+
+    QCOMPARE(driver.classes.size(), requests);
+    QList<int> oneAtATime;
+    for (int i = 0; i < requests; ++i)
+        oneAtATime << 1;
+    QCOMPARE(open, oneAtATime);
+    QCOMPARE(driver.pending(), 0);
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()
