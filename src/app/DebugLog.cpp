@@ -1,13 +1,12 @@
 #include "app/DebugLog.h"
 
+#include "app/PrivateFolder.h"
 #include "db/TimeSource.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -57,7 +56,8 @@ const char *typeWord(QtMsgType type)
 int openPrivateFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // Truncated only once it is known to be ours: root could cut anybody's file.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(name.constData(), flags, 0600);
     if (fd < 0 && (errno == ELOOP || errno == ENXIO || errno == EISDIR || errno == EACCES)) {
         ::unlink(name.constData());
@@ -66,7 +66,18 @@ int openPrivateFile(const QString &path)
     if (fd < 0)
         return -1;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fchmod(fd, 0600) != 0) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid != ::geteuid()) {
+        // Somebody else's file in the log's place (root may open any): it is
+        // replaced by our own, never written into.
+        ::close(fd);
+        if (::unlink(name.constData()) != 0)
+            return -1;
+        fd = ::open(name.constData(), flags | O_EXCL, 0600);
+        if (fd < 0)
+            return -1;
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || ::fchmod(fd, 0600) != 0
+        || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return -1;
     }
@@ -78,24 +89,23 @@ int openPrivateFile(const QString &path)
 
 QString debugLogFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    return privateRuntimeFolder();
 }
 
 QString openDebugLog()
 {
     LogState &log = state();
-    const QString path
-        = debugLogFolder() + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1String(".log");
+    const QString folder = debugLogFolder();
+    const QString path = folder.isEmpty()
+        ? QString()
+        : folder + QLatin1Char('/') + QCoreApplication::applicationName() + QLatin1String(".log");
     std::printf("open debugfile: %s\n", path.toLatin1().constData());
     std::fflush(stdout);
     {
         QMutexLocker lock(&log.mutex);
         if (log.file.isOpen())
             log.file.close();
-        const int fd = openPrivateFile(path);
+        const int fd = path.isEmpty() ? -1 : openPrivateFile(path);
         if (fd >= 0 && !log.file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
             ::close(fd);
         log.lastFlushMs = TimeSource::monotonicMs();

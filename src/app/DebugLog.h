@@ -8,7 +8,7 @@ class QMessageLogContext;
 
 /**
  * The program's log: every message of Qt's logger goes into one text file per
- * run, "<program>.log" in the user's runtime folder, one line per message in
+ * run, "<program>.log" in the user's private runtime folder, one line per message in
  * the form "hh:mm:ss:zzz Type text". The file holds personal data (names of
  * athletes and files), so it is readable by its owner only and never opened
  * through a symbolic link. Warnings and worse reach the disk at once; debug
@@ -22,7 +22,7 @@ class QMessageLogContext;
  * installed and every message dropped.
  */
 QString openDebugLog();
-/** The folder of the log and of the single-instance socket: the user's runtime folder. */
+/** The folder of the log and of the single-instance socket: privateRuntimeFolder(). */
 QString debugLogFolder();
 /** Qt's message handler of the log. */
 void debugMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);

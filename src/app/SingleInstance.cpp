@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/AppLog.h"
+#include "app/PrivateFolder.h"
 #include "db/MessageSeam.h"
 
 #include <QCoreApplication>
@@ -9,13 +10,32 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <sys/socket.h>
 
 #include <unistd.h>
 
 namespace {
 
 const int waitMs = 1000;
+
+/** The uid every later guard expects of its peers; -1 for the process's own. */
+qint64 expectedUid = -1;
+
+qint64 currentExpectedUid()
+{
+    return expectedUid >= 0 ? expectedUid : qint64(::geteuid());
+}
+
+/** What one connection to the first copy has delivered so far. */
+struct PendingRequest
+{
+    QByteArray bytes;
+    bool tooLong = false;
+    bool finished = false;
+};
 
 /** The arguments without the program path, each once, at its first place. */
 QStringList requestOf(const QStringList &arguments)
@@ -30,9 +50,25 @@ QStringList requestOf(const QStringList &arguments)
 SingleInstance::SingleInstance(const QString &key) : SingleInstance(key, QCoreApplication::arguments())
 { }
 
-SingleInstance::SingleInstance(const QString &key, const QStringList &arguments) : m_Key(key), m_Arguments(arguments)
+SingleInstance::SingleInstance(const QString &key, const QStringList &arguments)
+    : m_ExpectedUid(currentExpectedUid()), m_Key(key), m_Arguments(arguments)
 {
     decide();
+}
+
+void SingleInstance::setExpectedPeerUid(qint64 uid)
+{
+    expectedUid = uid;
+}
+
+bool SingleInstance::peerHasUid(const QLocalSocket &socket, qint64 uid)
+{
+    struct ucred credentials = {};
+    socklen_t size = sizeof credentials;
+    const int fd = int(socket.socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return false;
+    return qint64(credentials.uid) == uid;
 }
 
 SingleInstance::~SingleInstance()
@@ -46,22 +82,37 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::serverName(const QString &key)
 {
-    // In the user's private runtime folder nobody else can take the name, send
-    // this user's files elsewhere or block the program; without one the name
-    // is at least the user's own.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!folder.isEmpty() && QFileInfo(folder).isDir())
-        return folder + QLatin1Char('/') + key;
-    return key + QLatin1Char('-') + QString::number(::getuid());
+    // In the user's private folder nobody else can take the name, send this
+    // user's files elsewhere or block the program. A plain name would land in
+    // the shared temporary folder, where another user could take it first.
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + key;
 }
 
 void SingleInstance::decide()
 {
     const QString name = serverName(m_Key);
+    if (name.isEmpty()) {
+        // Without a private place for the socket this copy serves nobody and
+        // hands nothing over: it simply runs.
+        qCWarning(zelmoApp) << "no private folder for the single-instance socket";
+        m_IsServer = true;
+        return;
+    }
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::ReadWrite);
     if (socket.waitForConnected(waitMs)) {
         qCDebug(zelmoApp) << "Connected!";
+        if (!peerHasUid(socket, m_ExpectedUid)) {
+            // Not one of this user's copies: it gets no file names, and its
+            // name is left alone; this copy runs on without a server.
+            qCWarning(zelmoApp) << "the single-instance socket is held by another user's process";
+            socket.abort();
+            m_IsServer = true;
+            return;
+        }
         socket.write(encodeRequest(requestOf(m_Arguments)));
         socket.flush();
         socket.waitForBytesWritten(waitMs);
@@ -87,6 +138,11 @@ void SingleInstance::decide()
         qCDebug(zelmoApp) << "listen failed" << m_Server->errorString();
     qCDebug(zelmoApp) << m_Server->fullServerName();
     m_IsServer = true;
+}
+
+int SingleInstance::socketsHeld() const
+{
+    return m_Server ? m_Server->findChildren<QLocalSocket *>().size() : 0;
 }
 
 bool SingleInstance::isListening() const
@@ -116,29 +172,69 @@ bool SingleInstance::mayRun()
 void SingleInstance::newConnection()
 {
     qCDebug(zelmoApp) << "SingleInstance::newConnection()";
-    QLocalSocket *socket = m_Server ? m_Server->nextPendingConnection() : nullptr;
-    if (!socket)
+    while (QLocalSocket *socket = m_Server ? m_Server->nextPendingConnection() : nullptr)
+        readRequest(socket);
+}
+
+void SingleInstance::readRequest(QLocalSocket *socket)
+{
+    if (!peerHasUid(*socket, m_ExpectedUid)) {
+        ++m_RefusedPeers;
+        qCWarning(zelmoApp) << "refused a connection of another user's process";
+        socket->abort();
+        socket->deleteLater();
         return;
-    QByteArray bytes;
-    bool tooLong = false;
-    while (socket->waitForReadyRead(waitMs)) {
-        const QByteArray piece = socket->readAll();
-        if (!tooLong && bytes.size() + piece.size() <= maxRequestBytes)
-            bytes.append(piece);
-        else
-            tooLong = true;
     }
-    // What came after the sender closed is still to be read.
-    const QByteArray rest = socket->readAll();
-    if (!tooLong && bytes.size() + rest.size() <= maxRequestBytes)
-        bytes.append(rest);
-    else
-        tooLong = true;
-    qCDebug(zelmoApp, "got %d bytes", bytes.size());
-    const QStringList request = tooLong ? QStringList() : decodeRequest(bytes);
-    qCDebug(zelmoApp) << request;
-    socket->close();
-    emit gotRequest(request);
+    // Read as the bytes come, never waiting: a peer that trickles or says
+    // nothing must not hold the window. The peer closing ends the message.
+    ++m_OpenConnections;
+    auto pending = std::make_shared<PendingRequest>();
+    const auto finish = [this, socket, pending](bool deliver) {
+        if (pending->finished)
+            return;
+        pending->finished = true;
+        --m_OpenConnections;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        if (!deliver)
+            return;
+        qCDebug(zelmoApp, "got %d bytes", pending->bytes.size());
+        const QStringList request = pending->tooLong ? QStringList() : decodeRequest(pending->bytes);
+        qCDebug(zelmoApp) << request;
+        emit gotRequest(request);
+    };
+    const auto read = [socket, pending, finish] {
+        if (pending->finished)
+            return;
+        const QByteArray piece = socket->read(maxRequestBytes + 1 - pending->bytes.size());
+        pending->bytes.append(piece);
+        if (pending->bytes.size() > maxRequestBytes) {
+            // More than any message may hold: dropped, the window only raised.
+            pending->tooLong = true;
+            pending->bytes.clear();
+            finish(true);
+        }
+    };
+    connect(socket, &QLocalSocket::readyRead, this, read);
+    connect(socket, &QLocalSocket::disconnected, this, [read, finish] {
+        read();
+        finish(true);
+    });
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [finish] {
+        qCDebug(zelmoApp) << "a connection to the first copy ran out of time";
+        finish(false);
+    });
+    deadline->start(m_ReadDeadlineMs);
+    // What came, and a close, before the connections were made.
+    if (socket->bytesAvailable() > 0)
+        read();
+    if (socket->state() == QLocalSocket::UnconnectedState) {
+        read();
+        finish(true);
+    }
 }
 
 QByteArray SingleInstance::encodeRequest(const QStringList &request)

@@ -6,13 +6,18 @@
 #include <QStringList>
 
 class QLocalServer;
+class QLocalSocket;
 
 /**
  * Keeps the program to one running copy per user. The first copy listens on a
- * local socket that only this user can reach (in the user's runtime folder);
- * a later copy hands its file arguments to it and ends. The message is a Qt
- * data stream of a 32-bit count and that many strings; a count of 0 only
- * raises the first copy's window.
+ * local socket that only this user can reach (in the user's private runtime
+ * folder, privateRuntimeFolder()); a later copy hands its file arguments to it
+ * and ends. Both ends check that the other is a process of the same user
+ * before they send or take anything. The message is a Qt data stream of a
+ * 32-bit count and that many strings; a count of 0 only raises the first
+ * copy's window. The first copy reads its connections without ever waiting
+ * on them: each has a size cap and a deadline, and its socket is deleted once
+ * read.
  */
 class SingleInstance : public QObject
 {
@@ -40,6 +45,24 @@ public:
     /** Limits of a message a first copy takes; larger ones are dropped. */
     static constexpr int maxRequestBytes = 64 * 1024;
     static constexpr int maxRequestStrings = 1000;
+    /** How long a first copy gives one connection to deliver its message. */
+    static constexpr int defaultReadDeadlineMs = 2000;
+
+    /**
+     * The user ID a peer must have; by default this process's own. Guards
+     * made afterwards use it (tests name another one to see the check refuse).
+     */
+    static void setExpectedPeerUid(qint64 uid);
+    /** Whether the process at the other end of socket runs as uid. */
+    static bool peerHasUid(const QLocalSocket &socket, qint64 uid);
+    /** The deadline of each later connection of the first copy. */
+    void setReadDeadline(int ms) { m_ReadDeadlineMs = ms; }
+    /** Connections refused because their process was another user's. */
+    int refusedPeers() const { return m_RefusedPeers; }
+    /** Connections still being read. */
+    int openConnections() const { return m_OpenConnections; }
+    /** Socket objects of connections the server still holds (read ones are deleted). */
+    int socketsHeld() const;
 
 signals:
     void gotRequest(QStringList request);
@@ -49,8 +72,13 @@ public slots:
 
 private:
     void decide();
+    void readRequest(QLocalSocket *socket);
 
     bool m_IsServer = false;
+    qint64 m_ExpectedUid = -1;
+    int m_ReadDeadlineMs = defaultReadDeadlineMs;
+    int m_RefusedPeers = 0;
+    int m_OpenConnections = 0;
     QString m_Key;
     QLocalServer *m_Server = nullptr;
     QStringList m_Arguments;

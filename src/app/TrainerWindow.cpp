@@ -20,6 +20,14 @@
 #include <QMenu>
 #include <QTimer>
 
+namespace {
+
+// Each waiting request may name up to a thousand files; a peer sending
+// thousands of them must not grow the queue without end.
+const int maxQueuedImports = 100;
+
+} // namespace
+
 TrainerWindow::TrainerWindow()
     : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", true)
 {
@@ -116,9 +124,21 @@ void TrainerWindow::processImportRequest(QStringList request)
     raise();
     if (request.isEmpty())
         return;
-    for (const QString &entry : qAsConst(request))
-        qCDebug(zelmoApp) << "import request:" << entry;
-    MeldeImportDialog(false).importRequest(request, &m_DB, &m_Reglement);
+    if (m_ImportQueue.size() >= maxQueuedImports) {
+        qCWarning(zelmoApp) << "import request dropped: too many waiting";
+        return;
+    }
+    m_ImportQueue.append(request);
+    if (m_Importing)
+        return;
+    m_Importing = true;
+    while (!m_ImportQueue.isEmpty()) {
+        const QStringList next = m_ImportQueue.takeFirst();
+        for (const QString &entry : next)
+            qCDebug(zelmoApp) << "import request:" << entry;
+        MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
+    }
+    m_Importing = false;
 }
 
 void TrainerWindow::languageChanged()

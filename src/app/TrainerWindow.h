@@ -30,7 +30,12 @@ public:
     QString databaseName() const { return m_DBName; }
 
 public slots:
-    /** Brings the window to the front and imports every file of the request. */
+    /**
+     * Brings the window to the front and imports every file of the request.
+     * A request that comes while an import runs (its dialogs keep the events
+     * going) waits in a queue: the requests run one after another, never one
+     * inside another.
+     */
     void processImportRequest(QStringList request);
     void languageChanged() override;
     void about() override;
@@ -44,6 +49,9 @@ private:
     void buildMenus();
 
     WertungListeDB m_DB;
+    /** Requests that came while an import ran, oldest first. */
+    QList<QStringList> m_ImportQueue;
+    bool m_Importing = false;
     HttpUpdateChecker *m_UpdateChecker = nullptr;
     QTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;

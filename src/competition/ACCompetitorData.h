@@ -109,6 +109,12 @@ public:
     int insertInto(TuvoDB *db);
     /** Writes the sheet over its row; an ID below 1 gives DBError 9 and false. */
     bool updateIn(TuvoDB *db);
+    /**
+     * Runs a store statement of sqlInsertOrReplace()'s kind (the sheet row and
+     * the team's personal best) as one transaction: all of it or none. The new
+     * row's ID goes to rowId when given.
+     */
+    static bool storeStatement(TuvoDB *db, const QString &sql, int *rowId = nullptr);
     /** The ORDER BY tail (with its semicolon) of a sheet query for one of the Order codes. */
     static QString orderClause(int order);
     /** The sheets matching the set fields of the filter (all without), in one of the Order codes. */

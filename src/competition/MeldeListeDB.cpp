@@ -4,6 +4,7 @@
 #include "competition/StarterColumns.h"
 #include "db/Athlete.h"
 #include "db/DbLog.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QDebug>
@@ -162,7 +163,11 @@ int MeldeListeDB::joinSportler(int id1, int id2)
     const int kept = AddressDB::joinSportler(id1, id2);
     if (joined()) {
         const int removed = kept == id1 ? id2 : id1;
-        for (int i = 0; i < Starter_t::AthleteCount; ++i) {
+        // All sheets move to the kept athlete, or none: a half-moved set
+        // would leave the removed athlete named on some of them.
+        TuvoSavepoint savepoint(*this, "join_sportler");
+        bool moved = savepoint.isOpen();
+        for (int i = 0; moved && i < Starter_t::AthleteCount; ++i) {
             const QString sql = QStringLiteral("UPDATE %1 SET s%2 = %3 WHERE s%4 = %5;")
                                     .arg(QLatin1String(starterTable))
                                     .arg(i)
@@ -170,9 +175,10 @@ int MeldeListeDB::joinSportler(int id1, int id2)
                                     .arg(i)
                                     .arg(removed);
             qCDebug(zelmoSql) << sql;
-            exec(sql);
+            moved = exec(sql);
         }
-        AddressDB::joinSportler(id1, id2);
+        if (moved && savepoint.commit())
+            AddressDB::joinSportler(id1, id2);
     }
     return kept;
 }
@@ -226,7 +232,7 @@ int MeldeListeDB::updateStarter(Starter_t &starter)
     const QString other = competitor.sqlInsertOrReplace();
     if (sql.simplified() != other.simplified())
         qCDebug(zelmoSql) << "updateStarter differ" << sql << other;
-    if (!exec(sql))
+    if (!ACCompetitorData::storeStatement(this, sql))
         return 0;
     emit signalStarterChanged(starter.ID);
     return 1;

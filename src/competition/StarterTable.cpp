@@ -6,6 +6,7 @@
 #include "competition/StarterColumns.h"
 #include "db/DbLog.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QDebug>
@@ -334,11 +335,32 @@ QString ACCompetitorData::sqlInsertOrReplace()
     return sql;
 }
 
+bool ACCompetitorData::storeStatement(TuvoDB *db, const QString &sql, int *rowId)
+{
+    if (!db)
+        return false;
+    // The sheet row and the team row are two statements; without one
+    // transaction a refused team update would leave the sheet written and
+    // every retry would add another one.
+    TuvoSavepoint savepoint(*db, "store_starter");
+    if (!savepoint.isOpen())
+        return false;
+    int id = -1;
+    if (!db->exec(sql, &id))
+        return false;
+    if (!savepoint.commit())
+        return false;
+    if (rowId)
+        *rowId = id;
+    return true;
+}
+
 int ACCompetitorData::insertInto(TuvoDB *db)
 {
     ID = 0;
     const QString sql = sqlInsertOrReplace();
-    ID = db ? db->insert(sql) : -1;
+    int id = -1;
+    ID = storeStatement(db, sql, &id) ? id : -1;
     return ID;
 }
 
@@ -349,7 +371,7 @@ bool ACCompetitorData::updateIn(TuvoDB *db)
         return false;
     }
     const QString sql = sqlInsertOrReplace();
-    return db && db->exec(sql);
+    return storeStatement(db, sql);
 }
 
 bool ACCompetitorData::getACCompetitors(

@@ -262,6 +262,15 @@ void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
     }
 }
 
+void AddressImportEngine::writeFailed(AddressDB *db)
+{
+    const QString reason = db ? db->errorText() : QString();
+    qCWarning(zelmoExchange) << "import stopped at a failed write:" << reason;
+    errorText = tr("Die Daten konnten nicht gespeichert werden:<br><b>%1</b><br><br>Der Import wurde abgebrochen; "
+                   "was bis dahin übernommen wurde, bleibt gespeichert.")
+                    .arg(reason.toHtmlEscaped());
+}
+
 void AddressImportEngine::editNewClub(AddressDB *, Club &)
 { }
 

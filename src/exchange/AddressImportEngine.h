@@ -76,6 +76,11 @@ protected:
     void askAthleteChanges(int id, const Athlete &imported, AddressDB *db);
     bool importNations(AddressDB *db);
     bool importFederations(AddressDB *db);
+    /**
+     * A record could not be written: the run stops there, and errorText names
+     * the data file's reason for the one box the caller shows.
+     */
+    void writeFailed(AddressDB *db);
 
 private:
     void deriveClubNations();

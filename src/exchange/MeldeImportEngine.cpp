@@ -53,7 +53,8 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     competitors.clear();
     if (!importAddresses(reader, db))
         return false;
-    importTeams(reader, db);
+    if (!importTeams(reader, db))
+        return false;
 
     if (competitors.isEmpty()) {
         errorText = tr("keinen 'Starter' gefunden.") + QStringLiteral("<br><br>") + reader->errorText;
@@ -84,10 +85,13 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                 }
                 // The sheet has just passed its checks unchanged: it is stored as
                 // testAndSave would store a new sheet, without checking it twice.
-                if (interactive)
+                if (interactive) {
                     editSheet(sheet);
-                else if (db->insertACCompetitor(sheet.competitor) <= 0)
-                    showMessage(db->errorText().toHtmlEscaped(), QMessageBox::Critical, Qt::RichText);
+                } else if (db->insertACCompetitor(sheet.competitor) <= 0) {
+                    // A full disk refuses every later sheet as well: one box, not one per sheet.
+                    writeFailed(db);
+                    return false;
+                }
             }
             // A failed insert leaves -1: only a stored sheet counts.
             if (sheet.competitor.ID > 0)
@@ -103,7 +107,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     return accepted;
 }
 
-void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
+bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
 {
     competitors = reader->competitors;
     const QHash<int, int> clubIds = pairIds(reader->clubs, clubs);
@@ -147,13 +151,12 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 better.bestPlace = team.bestPlace;
                 better.bestValue = team.bestValue;
                 // The list keeps what the data file holds, also when the write fails.
-                if (db->updateTeam(better)) {
-                    *found = better;
-                    ++updated;
-                } else {
-                    qCWarning(zelmoExchange)
-                        << "MeldeImportEngine: team" << found->ID << "not updated:" << db->errorText();
+                if (!db->updateTeam(better)) {
+                    writeFailed(db);
+                    return false;
                 }
+                *found = better;
+                ++updated;
             } else {
                 ++identical;
             }
@@ -164,12 +167,12 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             competitor.team.bestValue = found->bestValue;
         } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
             const int id = db->insertTeam(team);
-            if (id > 0) {
-                competitor.team.ID = id;
-                ++added;
-            } else {
-                qCWarning(zelmoExchange) << "MeldeImportEngine: team" << team.Name << "not stored:" << db->errorText();
+            if (id <= 0) {
+                writeFailed(db);
+                return false;
             }
+            competitor.team.ID = id;
+            ++added;
         }
     }
     summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
@@ -177,6 +180,7 @@ void MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                    .arg(added)
                    .arg(updated)
                    .arg(identical);
+    return true;
 }
 
 QStringList MeldeImportEngine::reglementChanges(int year)

@@ -37,8 +37,12 @@ public:
     /** A checked sheet that is not stored yet, in an interactive run; afterwards as importError. */
     virtual void editSheet(ACCompetitorSheet &sheet);
 
-    /** Translates the competitors' references and merges their teams into the stored ones. */
-    void importTeams(MeldeImporter *reader, MeldeListeDB *db);
+    /**
+     * Translates the competitors' references and merges their teams into the
+     * stored ones; false, with errorText saying why, at the first team that
+     * could not be written.
+     */
+    bool importTeams(MeldeImporter *reader, MeldeListeDB *db);
     /**
      * True when the file's rule-book year is that of the book in use, or the
      * user accepts the difference (which makes the run interactive).

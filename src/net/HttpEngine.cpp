@@ -12,10 +12,14 @@
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QSysInfo>
 #include <QUrlQuery>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +28,11 @@ HttpEngine *singleInstance = nullptr;
 const char *const settingsKey = "HTTP_enabled";
 const char *const fileNameProperty = "FILENAME";
 const char *const fileErrorProperty = "FILEERROR";
+// Why the engine refused a running answer, with the error code it then has and
+// whether trying again would be of no use.
+const char *const failureProperty = "FAILURE";
+const char *const failureCodeProperty = "FAILURECODE";
+const char *const finalProperty = "FINAL";
 
 // A piece of a download goes to the partial file once this much has arrived.
 constexpr qint64 minimumPiece = 4096;
@@ -106,6 +115,10 @@ HttpEngine::HttpEngine() : QObject(QCoreApplication::instance())
     nextRequestTimer.setSingleShot(true);
     nextRequestTimer.setTimerType(Qt::PreciseTimer);
     connect(&nextRequestTimer, &QTimer::timeout, this, &HttpEngine::sendFromQueue);
+    deadlineTimer.setParent(this);
+    deadlineTimer.setObjectName(QStringLiteral("deadlineTimer"));
+    deadlineTimer.setSingleShot(true);
+    connect(&deadlineTimer, &QTimer::timeout, this, &HttpEngine::deadlinePassed);
     if (QCoreApplication::instance())
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &HttpEngine::quit);
     internetAccessAllowed = QSettings().value(QLatin1String(settingsKey), true).toBool();
@@ -125,27 +138,63 @@ QByteArray HttpEngine::userAgent()
     return agent;
 }
 
-void HttpEngine::get(const QUrl &url, QObject *receiver, const char *slot)
+namespace {
+
+HttpEngine::Request getRequest(const QUrl &url, QObject *receiver, const char *slot)
 {
-    // An empty target keeps the body in the reply.
-    get(url, QString(), receiver, slot);
+    HttpEngine::Request request;
+    request.request = QNetworkRequest(url);
+    request.request.setRawHeader("User-Agent", HttpEngine::userAgent());
+    request.verb = 1;
+    request.receiver = receiver;
+    request.slot = slot;
+    return request;
+}
+
+} // namespace
+
+void HttpEngine::get(const QUrl &url, QObject *receiver, const char *slot, qint64 maxBytes)
+{
+    qCDebug(zelmoNet) << "HttpEngine::get" << url.toDisplayString();
+    if (!checkReceiver(receiver, slot, "get"))
+        return;
+    Request request = getRequest(url, receiver, slot);
+    request.maxBytes = maxBytes;
+    enqueue(request);
 }
 
 void HttpEngine::get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot)
 {
+    if (saveAs.isEmpty()) {
+        // An empty target keeps the body in the reply.
+        get(url, receiver, slot);
+        return;
+    }
     qCDebug(zelmoNet) << "HttpEngine::get" << url.toDisplayString();
     if (!checkReceiver(receiver, slot, "get"))
         return;
     if (!prepareTarget(saveAs))
         return;
-    Request request;
-    request.request = QNetworkRequest(url);
-    request.request.setRawHeader("User-Agent", userAgent());
-    request.verb = 1;
-    request.receiver = receiver;
-    request.slot = slot;
+    Request request = getRequest(url, receiver, slot);
     request.saveAs = saveAs;
     enqueue(request);
+}
+
+void HttpEngine::limitDownload(const QString &saveAs, qint64 bytes)
+{
+    if (saveAs.isEmpty() || bytes < 0)
+        return;
+    {
+        QMutexLocker lock(&queueLock);
+        for (Request &request : queue) {
+            if (request.saveAs == saveAs)
+                request.maxBytes = bytes;
+        }
+    }
+    if (m_reply && m_reply->property(fileNameProperty).toString() == saveAs) {
+        currentLimit = currentLimit < 0 ? bytes : qMin(currentLimit, bytes);
+        withinLimit();
+    }
 }
 
 void HttpEngine::put(const QNetworkRequest &networkRequest, const QByteArray &body, QObject *receiver, const char *slot)
@@ -156,6 +205,7 @@ void HttpEngine::put(const QNetworkRequest &networkRequest, const QByteArray &bo
     Request request;
     request.body = body;
     request.request = networkRequest;
+    request.maxBytes = defaultMaxBytes;
     request.verb = 3;
     request.receiver = receiver;
     request.slot = slot;
@@ -166,6 +216,7 @@ void HttpEngine::post(const QUrl &url, const QByteArray &body)
 {
     Request request;
     request.body = body;
+    request.maxBytes = defaultMaxBytes;
     request.request = QNetworkRequest(url);
     request.request.setRawHeader("User-Agent", userAgent());
     request.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -186,6 +237,11 @@ void HttpEngine::setTimeout(int ms)
 void HttpEngine::setMaxAttempts(int n)
 {
     maxAttempts = n;
+}
+
+void HttpEngine::setDeadline(int ms)
+{
+    deadlineMs = ms;
 }
 
 bool HttpEngine::internetAccess() const
@@ -348,9 +404,82 @@ void HttpEngine::sendFromQueue()
 
     m_reply->setReadBufferSize(0);
     m_reply->setProperty(fileNameProperty, head.saveAs);
+    currentLimit = head.maxBytes;
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpEngine::headersArrived);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpEngine::progress);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &HttpEngine::progress);
     timeoutTimer.start(timeoutMs);
+    deadlineTimer.start(
+        deadlineMs >= 0 ? deadlineMs : (head.saveAs.isEmpty() ? defaultDeadlineMs : defaultDownloadDeadlineMs));
+}
+
+void HttpEngine::refuse(int error, const QString &reason, bool isFinal)
+{
+    QNetworkReply *reply = m_reply;
+    if (!reply || reply->isFinished())
+        return;
+    qCDebug(zelmoNet).noquote() << "HttpEngine: answer refused:" << reason;
+    if (!reply->property(failureProperty).toString().isEmpty())
+        return;
+    reply->setProperty(failureProperty, reason);
+    reply->setProperty(failureCodeProperty, error);
+    reply->setProperty(finalProperty, isFinal);
+    // Aborted from the event loop, not inside the reply's own signal: the
+    // receiver may open a dialog, and the reply must not go on under it.
+    QPointer<QNetworkReply> refused(reply);
+    QMetaObject::invokeMethod(
+        this,
+        [refused] {
+            if (refused && !refused->isFinished())
+                refused->abort();
+        },
+        Qt::QueuedConnection);
+}
+
+bool HttpEngine::withinLimitOf(QNetworkReply *reply, const QString &fileName) const
+{
+    if (!reply || currentLimit < 0)
+        return true;
+    const qint64 held = reply->bytesAvailable() + (fileName.isEmpty() ? 0 : QFileInfo(partName(fileName)).size());
+    return held <= currentLimit;
+}
+
+bool HttpEngine::withinLimit()
+{
+    if (!m_reply || withinLimitOf(m_reply, m_reply->property(fileNameProperty).toString()))
+        return true;
+    refuse(QNetworkReply::UnknownContentError,
+        tr("Die Antwort des Servers ist zu groß (mehr als %1 Bytes).").arg(currentLimit), true);
+    return false;
+}
+
+void HttpEngine::headersArrived()
+{
+    if (sender() && sender() != m_reply)
+        return;
+    if (!m_reply)
+        return;
+    // What the server announces bounds the body as well; an announcement over
+    // the limit is refused before a byte of the body is kept.
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid()) {
+        const qint64 announced = length.toLongLong();
+        if (currentLimit >= 0 && announced > currentLimit) {
+            refuse(QNetworkReply::UnknownContentError,
+                tr("Die Antwort des Servers ist zu groß (%1 Bytes angekündigt, höchstens %2 erlaubt).")
+                    .arg(announced)
+                    .arg(currentLimit),
+                true);
+            return;
+        }
+        if (announced >= 0)
+            currentLimit = currentLimit < 0 ? announced : qMin(currentLimit, announced);
+    }
+}
+
+void HttpEngine::deadlinePassed()
+{
+    refuse(QNetworkReply::TimeoutError, tr("Der Server hat nicht rechtzeitig geantwortet."), false);
 }
 
 void HttpEngine::logRequest(const Request &request, QNetworkReply *reply) const
@@ -368,15 +497,24 @@ void HttpEngine::logRequest(const Request &request, QNetworkReply *reply) const
     }
 }
 
-bool HttpEngine::appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes)
+QString HttpEngine::appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes)
 {
     QFile part(partName(fileName));
-    if (!part.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
+    if (!part.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return part.errorString();
     const QByteArray data = bytes < 0 ? reply->readAll() : reply->read(bytes);
-    const bool written = part.write(data) == data.size() && part.flush();
+    // The system's own text (a full disk says so), not a bare failure.
+    errno = 0;
+    if (part.write(data) != data.size() || !part.flush()) {
+        const int code = errno;
+        const QString reason = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : part.errorString();
+        part.close();
+        return reason.isEmpty() ? tr("Schreibfehler") : reason;
+    }
     part.close();
-    return written;
+    if (part.error() != QFileDevice::NoError)
+        return part.errorString();
+    return QString();
 }
 
 void HttpEngine::progress()
@@ -385,7 +523,10 @@ void HttpEngine::progress()
     if (sender() && sender() != m_reply)
         return;
     timeoutTimer.start(timeoutMs);
-    if (!m_reply || m_reply->error() != QNetworkReply::NoError)
+    if (!m_reply || m_reply->error() != QNetworkReply::NoError
+        || !m_reply->property(failureProperty).toString().isEmpty())
+        return;
+    if (!withinLimit())
         return;
     const QString fileName = m_reply->property(fileNameProperty).toString();
     if (fileName.isEmpty())
@@ -394,9 +535,11 @@ void HttpEngine::progress()
     qCDebug(zelmoNet) << "saveAs" << fileName << available << "/" << m_reply->size();
     if (available < minimumPiece)
         return;
-    if (!appendPart(m_reply, fileName, available)) {
-        qCDebug(zelmoNet, "writing part. failed ");
-        timeout();
+    const QString reason = appendPart(m_reply, fileName, available);
+    if (!reason.isEmpty()) {
+        qCDebug(zelmoNet).noquote() << "writing part failed:" << reason;
+        refuse(QNetworkReply::UnknownContentError,
+            tr("%1 kann nicht geschrieben werden: %2").arg(partName(fileName), reason), true);
         return;
     }
     emit downloadProgress(fileName, QFileInfo(partName(fileName)).size());
@@ -413,7 +556,8 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
 {
     qCDebug(zelmoNet, "HttpEngine::httpResponse(%p) %p", static_cast<void *>(reply), static_cast<void *>(m_reply));
     timeoutTimer.stop();
-    QNetworkReply *const handled = m_reply;
+    deadlineTimer.stop();
+    QNetworkReply *handled = m_reply;
     m_reply = nullptr;
     if (!handled) {
         qCDebug(zelmoNet, ">>>>>>>>>>>>>><< void HttpEngine::httpResponse  called twice !!! <<<<<<<<<<<<<<<<<<< ");
@@ -422,12 +566,43 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
 
     int error = handled->error();
     const QString fileName = handled->property(fileNameProperty).toString();
+    QString failure = handled->property(failureProperty).toString();
+    int failureCode = handled->property(failureCodeProperty).toInt();
+    bool isFinal = handled->property(finalProperty).toBool();
+    const QVariant status = handled->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (failure.isEmpty() && error == QNetworkReply::NoError && status.isValid()
+        && (status.toInt() < 200 || status.toInt() > 299)) {
+        // A redirect or any other status outside 2xx is no answer: its page is never content.
+        failure = tr("Der Server antwortete mit dem Status %1 %2.")
+                      .arg(status.toInt())
+                      .arg(QString::fromLatin1(
+                          handled->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().left(80)));
+        failureCode = QNetworkReply::UnknownServerError;
+        isFinal = true;
+    } else if (failure.isEmpty() && error == QNetworkReply::NoError && !withinLimitOf(handled, fileName)) {
+        failure = tr("Die Antwort des Servers ist zu groß (mehr als %1 Bytes).").arg(currentLimit);
+        failureCode = QNetworkReply::UnknownContentError;
+        isFinal = true;
+    }
+    if (!failure.isEmpty()) {
+        // The receiver gets a reply that says why, carrying nothing of the refused answer.
+        auto *refused = new InvalidReply(handled->request(), QNetworkReply::NetworkError(failureCode), failure, status);
+        refused->setProperty(fileNameProperty, fileName);
+        // Deleted with the stand-in once the receiver is done: the real reply
+        // is still inside its own signal here.
+        connect(refused, &QObject::destroyed, handled, &QObject::deleteLater);
+        handled = refused;
+        error = failureCode;
+        if (isFinal)
+            attempt = maxAttempts;
+    }
     if (error == QNetworkReply::NoError && !fileName.isEmpty()) {
         qCDebug(zelmoNet) << "FINALE saveAs" << fileName << handled->bytesAvailable() << "/" << handled->size();
         QFile part(partName(fileName));
         QString fileError;
-        if (!appendPart(handled, fileName, -1)) {
-            fileError = tr("%1 kann nicht geschrieben werden.").arg(part.fileName());
+        const QString reason = appendPart(handled, fileName, -1);
+        if (!reason.isEmpty()) {
+            fileError = tr("%1 kann nicht geschrieben werden: %2").arg(part.fileName(), reason);
             part.remove();
         } else if (!part.rename(fileName)) {
             fileError
@@ -451,6 +626,9 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
         }
     }
     qCDebug(zelmoNet, "HttpEngine::httpResponse finished error=%d", error);
+    // A download that failed for good leaves nothing half-written behind.
+    if (error != QNetworkReply::NoError && !fileName.isEmpty())
+        QFile::remove(partName(fileName));
 
     bool hasHead = false;
     Request head;

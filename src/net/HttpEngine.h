@@ -32,6 +32,15 @@ class QUrlQuery;
  * trusted certificates and requires TLS 1.2 or later; TLS errors are never
  * ignored and redirects are not followed.
  *
+ * Every answer is bounded, as the server is not trusted: a body kept in the
+ * reply may hold `maxBytes` of its request (256 KiB unless the caller names
+ * less), a download no more than its Content-Length or the size its caller
+ * announced with `limitDownload`; an attempt ends at a total deadline besides
+ * the inactivity time-out; only a 2xx status is an answer. A refused answer
+ * reaches the receiver as a finished reply with an error and a text saying
+ * why (a 3xx page included); a refusal for size is not tried again, and a
+ * download that failed for good leaves no partial file behind.
+ *
  * Every call, signal and timer runs on the GUI thread. The two timers are
  * children named "timeoutTimer" (inactivity) and "nextRequestTimer" (the pause
  * before the next request), so tests can read which wait the engine chose.
@@ -53,17 +62,30 @@ public:
         const char *slot = nullptr;
         /** Where a download is stored; empty when the body stays in the reply. */
         QString saveAs;
+        /** The most bytes the answer may have; -1 for no limit but the announced length. */
+        qint64 maxBytes = -1;
     };
+
+    /** The limit of an answer body kept in the reply unless the caller names another. */
+    static constexpr qint64 defaultMaxBytes = 256 * 1024;
+    /** The whole time one attempt may take (an installer download may take long). */
+    static constexpr int defaultDeadlineMs = 60 * 1000;
+    static constexpr int defaultDownloadDeadlineMs = 30 * 60 * 1000;
 
     /** The single engine, created on first use and again after `quit`. */
     static HttpEngine *instance();
     ~HttpEngine() override;
     Q_DISABLE_COPY(HttpEngine)
 
-    /** Queues a GET whose answer goes to the receiver's slot. */
-    void get(const QUrl &url, QObject *receiver, const char *slot);
+    /** Queues a GET whose answer goes to the receiver's slot; a body over maxBytes fails the request. */
+    void get(const QUrl &url, QObject *receiver, const char *slot, qint64 maxBytes = defaultMaxBytes);
     /** Queues a GET whose body is stored under saveAs; dropped when the target cannot be prepared. */
     void get(const QUrl &url, const QString &saveAs, QObject *receiver, const char *slot);
+    /**
+     * The size the download to saveAs has been announced with: the transfer
+     * is aborted once it grows beyond it. For a request waiting or running.
+     */
+    void limitDownload(const QString &saveAs, qint64 bytes);
     /** Queues a PUT; the request's headers are sent unchanged. */
     void put(const QNetworkRequest &request, const QByteArray &body, QObject *receiver, const char *slot);
     /** Queues a form POST without a receiver; its reply is announced by `finished`. */
@@ -74,6 +96,8 @@ public:
     void setTimeout(int ms);
     /** Tries per request, the first included (3 by default). */
     void setMaxAttempts(int n);
+    /** The total time of one attempt in milliseconds, for bodies and downloads alike (tests shorten it). */
+    void setDeadline(int ms);
     /** Whether requests reach the network; read from "HTTP_enabled" at construction. */
     bool internetAccess() const;
 
@@ -114,8 +138,15 @@ private:
     /** Makes room for a download: removes an old target and partial file; false when something is in the way. */
     static bool prepareTarget(const QString &fileName);
     void logRequest(const Request &request, QNetworkReply *reply) const;
-    /** Appends what the reply holds to the partial file; false when it could not. */
-    static bool appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes);
+    /** Appends what the reply holds to the partial file; the reason when it could not, else empty. */
+    static QString appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes);
+    /** Ends the running attempt as failed for the reason given; final ones are not tried again. */
+    void refuse(int error, const QString &reason, bool isFinal);
+    /** Checks the running answer against its limit; false when it was refused. */
+    bool withinLimit();
+    bool withinLimitOf(QNetworkReply *reply, const QString &fileName) const;
+    void headersArrived();
+    void deadlinePassed();
 
     QList<Request> queue;
     QMutex queueLock;
@@ -127,6 +158,11 @@ private:
     int timeoutMs = 10000;
     int attempt = 0;
     QTimer timeoutTimer;
+    /** The total deadline of the running attempt. */
+    QTimer deadlineTimer;
+    int deadlineMs = -1;
+    /** The limit of the running answer, -1 for none. */
+    qint64 currentLimit = -1;
     /** The pause before the next request: 100 ms after a success, 1000 ms after a failure. */
     QTimer nextRequestTimer;
     bool busy = false;

@@ -35,6 +35,10 @@ const char *const verifiedFileKey = "updateVerifiedFile";
 const char *const verifiedSizeKey = "updateVerifiedSize";
 const char *const verifiedHashKey = "updateVerifiedSha256";
 
+// The version answer and the check file are a few short lines; anything
+// longer is not theirs. The release notes keep the engine's 256 KiB.
+constexpr qint64 smallAnswerMaxBytes = 4 * 1024;
+
 // Placeholder of the deployment's service: a reserved name that never resolves.
 const char *const placeholderBase = "http://updates.zelmotronvelt.invalid";
 
@@ -384,7 +388,7 @@ void HttpUpdateChecker::requestVersion()
     const QUrl url = serviceUrl(QStringLiteral("/packageVersion.php"),
         { { QStringLiteral("package"), packageName() }, { QStringLiteral("os"), osName(platformCode()) } });
     latestVersion.clear();
-    HttpEngine::instance()->get(url, this, SLOT(dataFromHttp(QNetworkReply *)));
+    HttpEngine::instance()->get(url, this, SLOT(dataFromHttp(QNetworkReply *)), smallAnswerMaxBytes);
 }
 
 void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
@@ -399,9 +403,10 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
                 break;
             const QString line = QString::fromUtf8(untilZero(raw));
             const QRegularExpressionMatch match = versionPattern.match(line);
-            qCDebug(zelmoNet) << line << (match.hasMatch() ? match.capturedStart() : -1);
             if (!match.hasMatch() || match.capturedStart() > 1)
                 continue;
+            // Only the line that names the version is logged, never the whole answer.
+            qCDebug(zelmoNet) << line.left(200) << match.capturedStart();
             const QString candidate = line.mid(match.capturedStart()).simplified();
             // The version goes into file names and HTML: nothing but numbers and one word passes.
             if (UpdateVersion::isValid(candidate))
@@ -501,7 +506,7 @@ void HttpUpdateChecker::downloadUpdate(const QString &version)
     HttpEngine *engine = HttpEngine::instance();
     engine->get(serviceUrl(QStringLiteral("/download.php"), { { QStringLiteral("file"), name } }), nullptr, nullptr);
     engine->get(serviceUrl(QStringLiteral("/ARCHIVE/") + name + QStringLiteral(".crc32")), this,
-        SLOT(crcFromHttp(QNetworkReply *)));
+        SLOT(crcFromHttp(QNetworkReply *)), smallAnswerMaxBytes);
     targetFile = updateFolder() + name;
     engine->get(
         serviceUrl(QStringLiteral("/ARCHIVE/") + name), targetFile, this, SLOT(httpDownloadFinished(QNetworkReply *)));
@@ -519,6 +524,9 @@ void HttpUpdateChecker::crcFromHttp(QNetworkReply *reply)
     }
     expectedSize = QString::fromUtf8(reply->readLine()).trimmed().toLongLong();
     expectedCrc = QString::fromUtf8(reply->readLine()).trimmed().toUInt(nullptr, 16);
+    // The installer may not grow beyond the size announced for it.
+    if (expectedSize >= 0)
+        HttpEngine::instance()->limitDownload(targetFile, expectedSize);
     if (progressWindow) {
         progressWindow->setMaximum(expectedSize);
         progressWindow->setValue(0);
@@ -535,8 +543,9 @@ void HttpUpdateChecker::httpDownloadFinished(QNetworkReply *reply)
 {
     if (progressWindow)
         progressWindow->hide();
-    if (reply->error() != QNetworkReply::NoError) {
-        QString reason = reply->errorString();
+    const QString fileError = reply->property("FILEERROR").toString();
+    if (reply->error() != QNetworkReply::NoError || !fileError.isEmpty()) {
+        QString reason = fileError.isEmpty() ? reply->errorString() : fileError;
         if (reason.isEmpty())
             reason = QString::fromLatin1(untilZero(reply->readAll()));
         showBox(QMessageBox::Warning, tr("Download"),
@@ -552,6 +561,9 @@ void HttpUpdateChecker::httpDownloadFinished(QNetworkReply *reply)
                "Aktualisierung gestartet.</b>")
                 .arg(QCoreApplication::applicationName().toHtmlEscaped()));
     } else {
+        // A file that failed its check does not stay under the installer's name.
+        if (!targetFile.isEmpty() && QFileInfo(targetFile).isFile())
+            QFile::remove(targetFile);
         showBox(QMessageBox::Warning, tr("Download"),
             tr("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
     }

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,7 +46,104 @@ QLabel *linkLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+bool isAllowedTag(const QString &name)
+{
+    static const QStringList allowed { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("i"),
+        QStringLiteral("u"), QStringLiteral("em"), QStringLiteral("strong"), QStringLiteral("p"), QStringLiteral("ul"),
+        QStringLiteral("ol"), QStringLiteral("li"), QStringLiteral("h1"), QStringLiteral("h2"), QStringLiteral("h3"),
+        QStringLiteral("h4"), QStringLiteral("small"), QStringLiteral("code") };
+    return allowed.contains(name);
+}
+
+bool isDroppedWithText(const QString &name)
+{
+    return name == QLatin1String("script") || name == QLatin1String("style") || name == QLatin1String("head")
+        || name == QLatin1String("title");
+}
+
+/** The http(s) address of a link tag's inside, escaped for an attribute; empty for any other. */
+QString linkAddress(const QString &inside)
+{
+    static const QRegularExpression href(
+        QStringLiteral("\\bhref\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = href.match(inside);
+    if (!match.hasMatch())
+        return QString();
+    const QString address = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QString();
+    return url.toString(QUrl::FullyEncoded).toHtmlEscaped();
+}
+
 } // namespace
+
+QString ReleaseNotesDialog::safeNotes(const QString &notes)
+{
+    const QString text = notes.left(maxNotesChars);
+    QString shown;
+    shown.reserve(text.size());
+    QStringList open;
+    int i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('<')) {
+            shown.append(c);
+            ++i;
+            continue;
+        }
+        const int end = text.indexOf(QLatin1Char('>'), i + 1);
+        if (end < 0) {
+            shown.append(QLatin1String("&lt;"));
+            ++i;
+            continue;
+        }
+        QString inside = text.mid(i + 1, end - i - 1).trimmed();
+        i = end + 1;
+        const bool closing = inside.startsWith(QLatin1Char('/'));
+        if (closing)
+            inside = inside.mid(1).trimmed();
+        int length = 0;
+        while (length < inside.size() && inside.at(length).isLetterOrNumber())
+            ++length;
+        const QString name = inside.left(length).toLower();
+        if (name.isEmpty())
+            continue; // comments, declarations, stray brackets
+        if (!closing && isDroppedWithText(name)) {
+            const int close = text.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+            const int after = close < 0 ? -1 : text.indexOf(QLatin1Char('>'), close);
+            i = after < 0 ? text.size() : after + 1;
+            continue;
+        }
+        if (name == QLatin1String("br")) {
+            shown.append(QLatin1String("<br>"));
+            continue;
+        }
+        if (!isAllowedTag(name))
+            continue;
+        if (closing) {
+            const int at = open.lastIndexOf(name);
+            while (at >= 0 && open.size() > at)
+                shown.append(QStringLiteral("</") + open.takeLast() + QLatin1Char('>'));
+            continue;
+        }
+        if (open.size() >= maxNotesDepth)
+            continue;
+        if (name == QLatin1String("a")) {
+            const QString address = linkAddress(inside);
+            if (address.isEmpty())
+                continue;
+            shown.append(QStringLiteral("<a href=\"") + address + QStringLiteral("\">"));
+        } else {
+            shown.append(QLatin1Char('<') + name + QLatin1Char('>'));
+        }
+        open.append(name);
+    }
+    while (!open.isEmpty())
+        shown.append(QStringLiteral("</") + open.takeLast() + QLatin1Char('>'));
+    return shown;
+}
 
 ReleaseNotesDialog::ReleaseNotesDialog(
     const QString &version, const QString &notes, const QString &infoAddress, bool offerDownload)
@@ -62,7 +161,11 @@ ReleaseNotesDialog::ReleaseNotesDialog(
     browser->setObjectName(QStringLiteral("notesBrowser"));
     browser->setOpenLinks(false);
     browser->setOpenExternalLinks(false);
-    browser->setText(notes);
+    // Plain notes keep their line breaks; marked-up ones are reduced first.
+    if (Qt::mightBeRichText(notes))
+        browser->setHtml(safeNotes(notes));
+    else
+        browser->setPlainText(notes.left(maxNotesChars));
     connect(browser, &QTextBrowser::anchorClicked, this, [](const QUrl &link) { LaunchSeam::openWebLink(link); });
     layout->addWidget(browser);
 

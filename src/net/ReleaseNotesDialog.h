@@ -14,7 +14,8 @@ class QCheckBox;
  *
  * The notes are outside input: they load no images or other resources, and
  * only http and https links are opened, in the user's browser through
- * `LaunchSeam`.
+ * `LaunchSeam`. They are shown as `safeNotes` makes them, so no size or
+ * nesting of theirs can crash or freeze the text layout.
  */
 class ReleaseNotesDialog : public QDialog
 {
@@ -26,6 +27,17 @@ public:
 
     /** The box "über diese Version nicht mehr informieren." is ticked. */
     bool dontTellAgain() const;
+
+    /**
+     * The notes as they are shown: the first `maxNotesChars` characters, with
+     * only a flat set of text tags kept (paragraphs, breaks, emphasis, lists,
+     * headings and http(s) links, without attributes but a link's address),
+     * nested no deeper than `maxNotesDepth`; every other tag is dropped and
+     * its text kept, the text of scripts and styles dropped as well.
+     */
+    static QString safeNotes(const QString &notes);
+    static constexpr int maxNotesChars = 64 * 1024;
+    static constexpr int maxNotesDepth = 6;
 
 private:
     QCheckBox *dontTellBox = nullptr;

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray onDisk(const QString &path)
@@ -39,6 +42,7 @@ private slots:
     void debugLinesReachTheDiskOncePerSecond();
     void nextStartReplacesTheFile();
     void symbolicLinkIsNotFollowed();
+    void anotherUsersFileIsNotWrittenInto();
     void unopenableFileDropsMessages();
 };
 
@@ -151,6 +155,34 @@ void TestDebugLog::symbolicLinkIsNotFollowed()
     QCOMPARE(onDisk(target), QByteArray("not the log"));
     QVERIFY(!QFileInfo(path).isSymLink());
     QVERIFY(onDisk(path).contains("private line"));
+}
+
+void TestDebugLog::anotherUsersFileIsNotWrittenInto()
+{
+    ManualTime time;
+    const QString path
+        = debugLogFolder() + QStringLiteral("/") + QCoreApplication::applicationName() + QStringLiteral(".log");
+    // Planted by another user; a second name keeps the planted file in reach after the program is done.
+    QFile::remove(path);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("planted");
+    }
+    const QString kept = path + QStringLiteral(".planted");
+    QFile::remove(kept);
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()), 0);
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    QCOMPARE(openDebugLog(), path);
+    qWarning("private line");
+    // Root could open it, but the log is a file of its own.
+    QCOMPARE(onDisk(kept), QByteArray("planted"));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_uid, ::geteuid());
+    QVERIFY(onDisk(path).contains("private line"));
+    QFile::remove(kept);
 }
 
 void TestDebugLog::unopenableFileDropsMessages()

@@ -1,14 +1,19 @@
 #include "ZelmoTest.h"
 
+#include "app/PrivateFolder.h"
 #include "app/SingleInstance.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +63,7 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { SingleInstance::setExpectedPeerUid(-1); }
     void socketIsTheUsersOwn();
     void laterCopyHandsOverItsFilesOnce();
     void laterCopyWithoutFilesRaisesAndAsks_data();
@@ -67,6 +73,12 @@ private slots:
     void badMessagesGiveAnEmptyList();
     void oversizedMessageOnTheSocketIsDropped();
     void socketLeftByACrashIsTakenOver();
+    void fallbackFolderIsPrivate();
+    void connectionOfAnotherUserIsRefused();
+    void laterCopySendsNothingToAnotherUser();
+    void idleAndTricklingPeersDoNotBlockTheOthers();
+    void silentPeerIsDroppedAtItsDeadline();
+    void thousandConnectionsLeaveNoSockets();
 };
 
 void TestSingleInstance::socketIsTheUsersOwn()
@@ -226,6 +238,152 @@ void TestSingleInstance::socketLeftByACrashIsTakenOver()
     QVERIFY(!second.isServer());
     QVERIFY(requests.wait(5000));
     QCOMPARE(requests.at(0).at(0).toStringList(), QStringList({ "after-crash.xml" }));
+}
+
+void TestSingleInstance::fallbackFolderIsPrivate()
+{
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    // A runtime folder of another user is no place for the socket.
+    QTemporaryDir foreign;
+    QVERIFY(foreign.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(foreign.path()).constData(), 0700), 0);
+    QCOMPARE(::chown(QFile::encodeName(foreign.path()).constData(), 65534, 65534), 0);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign.path()));
+    const QString fallback = QDir::homePath() + QStringLiteral("/.ViLo_Zelmo-run");
+    {
+        QCOMPARE(SingleInstance::serverName(key), fallback + QStringLiteral("/") + key);
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(fallback).constData(), &info), 0);
+        QVERIFY(S_ISDIR(info.st_mode));
+        QCOMPARE(int(info.st_mode & 0777), 0700);
+        QCOMPARE(info.st_uid, ::geteuid());
+
+        SingleInstance first(key, arguments({}));
+        QVERIFY(first.isListening());
+        QSignalSpy requests(&first, &SingleInstance::gotRequest);
+        SingleInstance second(key, arguments({ "fallback.xml" }));
+        QVERIFY(!second.isServer());
+        QVERIFY(requests.wait(5000));
+        QCOMPARE(requests.at(0).at(0).toStringList(), QStringList({ "fallback.xml" }));
+    }
+    // Opened by hand, the folder is closed again.
+    QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), 0755), 0);
+    QCOMPARE(privateRuntimeFolder(), fallback);
+    QVERIFY(isPrivateFolder(fallback));
+    // Taken first by somebody else, it is not used at all: the copy runs alone and sends nothing.
+    QCOMPARE(::chown(QFile::encodeName(fallback).constData(), 65534, 65534), 0);
+    QCOMPARE(SingleInstance::serverName(key), QString());
+    {
+        SingleInstance alone(key, arguments({ "x.xml" }));
+        QVERIFY(alone.isServer());
+        QVERIFY(!alone.isListening());
+        QVERIFY(alone.mayRun());
+    }
+    QVERIFY(QDir(fallback).removeRecursively());
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+void TestSingleInstance::connectionOfAnotherUserIsRefused()
+{
+    // This first copy trusts another user only, so this process is a stranger to it.
+    SingleInstance::setExpectedPeerUid(4242);
+    SingleInstance first(key, arguments({}));
+    SingleInstance::setExpectedPeerUid(-1);
+    QVERIFY(first.isListening());
+    QSignalSpy requests(&first, &SingleInstance::gotRequest);
+    sendRaw(SingleInstance::encodeRequest({ QStringLiteral("stolen.xml") }));
+    QTRY_COMPARE(first.refusedPeers(), 1);
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(first.openConnections(), 0);
+}
+
+void TestSingleInstance::laterCopySendsNothingToAnotherUser()
+{
+    SingleInstance first(key, arguments({}));
+    QSignalSpy requests(&first, &SingleInstance::gotRequest);
+    // The listener is not of the user this copy expects: it gets no file name.
+    SingleInstance::setExpectedPeerUid(4242);
+    SingleInstance second(key, arguments({ "secret.xml" }));
+    SingleInstance::setExpectedPeerUid(-1);
+    QVERIFY(second.isServer());
+    QVERIFY(!second.isListening());
+    QVERIFY(second.mayRun());
+    // The first copy only saw a connection that brought nothing.
+    QVERIFY(requests.wait(5000));
+    QCOMPARE(requests.at(0).at(0).toStringList(), QStringList());
+    // The first copy's socket is still in place for the user's own copies.
+    SingleInstance third(key, arguments({ "own.xml" }));
+    QVERIFY(!third.isServer());
+    QVERIFY(requests.wait(5000));
+    QCOMPARE(requests.last().at(0).toStringList(), QStringList({ "own.xml" }));
+}
+
+void TestSingleInstance::idleAndTricklingPeersDoNotBlockTheOthers()
+{
+    SingleInstance first(key, arguments({}));
+    // Long enough that none of the peers below runs out during the test.
+    first.setReadDeadline(60000);
+    QSignalSpy requests(&first, &SingleInstance::gotRequest);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(SingleInstance::serverName(key));
+        QVERIFY(idle.back()->waitForConnected(1000));
+    }
+    QLocalSocket trickler;
+    trickler.connectToServer(SingleInstance::serverName(key));
+    QVERIFY(trickler.waitForConnected(1000));
+    QTimer drip;
+    connect(&drip, &QTimer::timeout, &trickler, [&trickler] {
+        trickler.write("\x00", 1);
+        trickler.flush();
+    });
+    drip.start(20);
+    QTRY_COMPARE(first.openConnections(), 21);
+
+    // The window's loop runs: a later copy is served at once beside them, each
+    // of which a reader that waited on its peer would have given a second.
+    SingleInstance second(key, arguments({ "beside.xml" }));
+    QVERIFY(requests.wait(5000));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(0).toStringList(), QStringList({ "beside.xml" }));
+    for (const auto &socket : idle)
+        QCOMPARE(socket->state(), QLocalSocket::ConnectedState);
+    QCOMPARE(trickler.state(), QLocalSocket::ConnectedState);
+    drip.stop();
+}
+
+void TestSingleInstance::silentPeerIsDroppedAtItsDeadline()
+{
+    SingleInstance first(key, arguments({}));
+    first.setReadDeadline(300);
+    QSignalSpy requests(&first, &SingleInstance::gotRequest);
+    QLocalSocket silent;
+    silent.connectToServer(SingleInstance::serverName(key));
+    QVERIFY(silent.waitForConnected(1000));
+    silent.write("\x00\x00", 2);
+    silent.flush();
+    // The first copy ends the connection: the peer sees it closed.
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 10000);
+    QCOMPARE(requests.size(), 0);
+    QCOMPARE(first.openConnections(), 0);
+    QTRY_COMPARE(first.socketsHeld(), 0);
+}
+
+void TestSingleInstance::thousandConnectionsLeaveNoSockets()
+{
+    SingleInstance first(key, arguments({}));
+    QSignalSpy requests(&first, &SingleInstance::gotRequest);
+    const QByteArray request = SingleInstance::encodeRequest({ QStringLiteral("f.xml") });
+    for (int i = 1; i <= 1000; ++i) {
+        sendRaw(request);
+        // The server takes them as they come; a backlog of unaccepted ones would refuse the next.
+        if (i % 10 == 0)
+            QTRY_COMPARE(requests.size(), i);
+    }
+    QCOMPARE(first.openConnections(), 0);
+    // Every read connection's socket is deleted, not kept until the server goes.
+    QTRY_COMPARE(first.socketsHeld(), 0);
 }
 
 ZELMO_TEST_MAIN(TestSingleInstance)

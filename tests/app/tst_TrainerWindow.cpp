@@ -15,6 +15,7 @@
 #include "widgets/TuvoDBSelector.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,6 +89,7 @@ private slots:
     void importActionReadsAFile_data();
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
+    void requestsDuringAnImportWaitTheirTurn();
     void windowAsTheUserSeesIt();
 
 private:
@@ -429,6 +431,53 @@ void TestTrainerWindow::requestOpensTheChooserWithTheFile()
     // The panel shows the new rider's sheet without a switch of discipline.
     QTRY_COMPARE(listedSheets(window), QStringList { QStringLiteral("Kür Berta") });
     saveScreenshot(window, "PanelAfterImport.png");
+}
+
+void TestTrainerWindow::requestsDuringAnImportWaitTheirTurn()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Meldung.xml"));
+    QVERIFY(writeBytes(path,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    const int requests = 50;
+    // How many choosers were open at once each time one came up.
+    QList<int> open;
+    const auto countChoosers = [] {
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == "DateiDialog";
+        return shown;
+    };
+    driver.then([&](QWidget *dialog) {
+        open << countChoosers();
+        // Forty-nine more arrive while the first chooser waits for the user.
+        for (int i = 1; i < requests; ++i)
+            QMetaObject::invokeMethod(
+                &window, [&window, path] { window.processImportRequest({ path }); }, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        dialog->close();
+    });
+    for (int i = 1; i < requests; ++i) {
+        driver.then([&](QWidget *dialog) {
+            open << countChoosers();
+            dialog->close();
+        });
+    }
+    window.processImportRequest({ path });
+
+    QCOMPARE(driver.classes.size(), requests);
+    QList<int> oneAtATime;
+    for (int i = 0; i < requests; ++i)
+        oneAtATime << 1;
+    QCOMPARE(open, oneAtATime);
+    QCOMPARE(driver.pending(), 0);
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()

@@ -2,6 +2,8 @@
 
 #include "DataFile.h"
 #include "competition/ACJudgementData.h"
+#include "competition/ACTeamData.h"
+#include "competition/Starter_t.h"
 #include "competition/WertungListeDB.h"
 #include "db/Club.h"
 #include "db/SportlerTable.h"
@@ -64,6 +66,8 @@ private slots:
     void removingJudgementsAgainstAReadingCopy();
     void setUpIsCompleteOrRedone();
     void failedUpgradeLeavesTheFileAlone();
+    void refusedTeamUpdateStoresNoSheet_data();
+    void refusedTeamUpdateStoresNoSheet();
 };
 
 void TestTransactions::initTestCase()
@@ -281,3 +285,79 @@ void TestTransactions::failedUpgradeLeavesTheFileAlone()
 
 ZELMO_TEST_MAIN(TestTransactions)
 #include "tst_Transactions.moc"
+
+void TestTransactions::refusedTeamUpdateStoresNoSheet_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("new sheet") << 0;
+    QTest::newRow("sheet written over") << 1;
+    QTest::newRow("older record written over") << 2;
+}
+
+void TestTransactions::refusedTeamUpdateStoresNoSheet()
+{
+    QFETCH(int, way);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
+    ACTeamData team;
+    team.diszi = 1;
+    team.addAthlete(anna);
+    const int teamId = file.db.insertTeam(team);
+    QVERIFY(teamId > 0);
+    ACCompetitorData sheet = file.makeSheet(club, { anna }, 1, 2, 3, 100, QStringLiteral("A"));
+    sheet.team.ID = teamId;
+    if (way > 0)
+        QVERIFY(file.db.insertACCompetitor(sheet) > 0);
+    const int sheetsBefore = file.db.count("starter");
+    sheet.setName(QStringLiteral("Geändert"));
+    sheet.team.bestValue = 4711;
+
+    // Another program's rule refuses every change of a team row.
+    QVERIFY(file.db.exec("CREATE TRIGGER refuse_teams BEFORE UPDATE ON Teams "
+                         "BEGIN SELECT RAISE(ABORT, 'team refused'); END;"));
+    const auto dump = [&file] {
+        QStringList rows;
+        for (const char *sql : { "SELECT * FROM starter ORDER BY ID;", "SELECT * FROM Teams ORDER BY ID;" }) {
+            QueryResult result;
+            file.db.select(sql, result);
+            for (const QStringList &row : qAsConst(result.rows))
+                rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    const QStringList before = dump();
+
+    const auto store = [&]() -> bool {
+        switch (way) {
+        case 0:
+            sheet.ID = 0;
+            return file.db.insertACCompetitor(sheet) > 0;
+        case 1:
+            return file.db.updateACCompetitor(sheet);
+        default: {
+            Starter_t older;
+            sheet.toStarter(older);
+            return file.db.updateStarter(older) == 1;
+        }
+        }
+    };
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: .*team refused")));
+    QVERIFY(!store());
+    QVERIFY(!file.db.inTransaction());
+    file.db.close();
+    QVERIFY(file.db.open(file.path()));
+    QCOMPARE(dump(), before);
+
+    // Once the rule is gone, the retry stores the one sheet.
+    QVERIFY(file.db.exec("DROP TRIGGER refuse_teams;"));
+    QVERIFY2(store(), qPrintable(file.db.errorText()));
+    QCOMPARE(file.db.count("starter"), way == 0 ? sheetsBefore + 1 : sheetsBefore);
+    ACCompetitorData stored;
+    QVERIFY(file.db.getACCompetitorById(stored, sheet.ID));
+    if (way < 2)
+        QCOMPARE(stored.name, QStringLiteral("Geändert"));
+    ACTeamData storedTeam;
+    QVERIFY(file.db.getTeam(storedTeam, teamId));
+    QCOMPARE(storedTeam.bestValue, 4711);
+}

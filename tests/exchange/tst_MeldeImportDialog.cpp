@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
 #include "RichTextShown.h"
+#include "SqlFailures.h"
 #include "ZelmoTest.h"
 
 #include "helper_ImportRun.h"
@@ -416,6 +417,38 @@ private slots:
         QCOMPARE(boxes.last().text, QStringLiteral("<html>Der Import wurde abgebrochen</html>"));
         QCOMPARE(m_data->countRows("vereine"), 0);
         QCOMPARE(m_data->countRows("starter"), 0);
+    }
+
+    void fullDiskStopsTheRunWithOneBox()
+    {
+        QList<Entry> entries;
+        for (int i = 0; i < 40; ++i) {
+            entries << single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen %1").arg(i),
+                rider(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i)));
+        }
+        const QString file = entryFile(QStringLiteral("Meldung.xml"), entries);
+        // Once the first sheet is stored the disk is full: every later write
+        // of a sheet is refused with SQLite's own reason.
+        QObject::connect(&m_data->db, &MeldeListeDB::signalStarterChanged, this, [this] {
+            m_data->db.exec("CREATE TRIGGER IF NOT EXISTS full BEFORE INSERT ON starter "
+                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        });
+        announceSqlFailures();
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then(choose(file));
+        MeldeImportDialog dialog(false);
+        const bool imported = dialog.importFile(&m_data->db, m_book.get());
+        QVERIFY2(!imported, qPrintable(texts(boxes).join(QStringLiteral(" | ")).left(2000)));
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("full")), qPrintable(boxes.last().text));
+        const int stored = m_data->countRows("starter");
+        QCOMPARE(stored, 1);
+        QCOMPARE(dialog.importedSheetIds.size(), stored);
+        QCOMPARE(m_data->countRows("sportler"), entries.size());
+        QCOMPARE(m_data->column(QStringLiteral("PRAGMA integrity_check;")), QStringList { "ok" });
     }
 
     void interactiveRunGoesThroughTheEditors()

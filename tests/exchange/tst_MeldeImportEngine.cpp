@@ -295,15 +295,12 @@ private slots:
         XmlImport reader(entryFile({ entry }));
         RecordingResponder boxes;
         RecordingEngine engine;
-        QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
-        // A team that could not be written is counted nowhere.
-        QVERIFY(boxes.last().text.contains(QStringLiteral(
-            "<br><b>0 neue</b> Teams übernommen<br><b>0</b> Teams <b>aktualisiert</b><br><b>0 identische</b> Teams")));
+        // A team that could not be written stops the run there: one reason, no sheet after it.
+        QVERIFY(!engine.importEntries(&reader, &file.db, reglement.get()));
+        QVERIFY2(engine.errorText.contains(QStringLiteral("voll")), qPrintable(engine.errorText));
+        QCOMPARE(boxes.count(), 0);
         QCOMPARE(file.countRows("Teams"), stored ? 1 : 0);
-        QCOMPARE(engine.competitors.first().team.ID, storedTeam);
-        // The sheet is stored all the same; with a stored team it carries the
-        // team's best as the data file holds it.
-        QCOMPARE(file.countRows("starter"), 1);
+        QCOMPARE(file.countRows("starter"), 0);
         if (stored) {
             ACTeamData team;
             QVERIFY(file.db.getTeam(team, storedTeam));
@@ -679,29 +676,28 @@ private slots:
         XmlImport reader(
             entryFile({ singles(QStringLiteral("<a href=\"x\">Kür</a>"), person("Anna", "Adler"), { "1001a", "1999a" }),
                 singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
-                singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) }));
+                singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles),
+                singles(QStringLiteral("Kür Dora"), person("Dora", "Dach"), kSingles) }));
         RecordingResponder boxes;
         RecordingEngine engine;
-        // The third sheet cannot be written.
+        // The third sheet cannot be written, nor any after it: the disk is full.
         connect(&file.db, &MeldeListeDB::signalStarterChanged, this, [&file] {
             file.db.exec("CREATE TRIGGER IF NOT EXISTS full BEFORE INSERT ON starter "
                          "BEGIN SELECT RAISE(ABORT, 'kein Platz <mehr>'); END;");
         });
-        QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
+        QVERIFY(!engine.importEntries(&reader, &file.db, reglement.get()));
         QCOMPARE(engine.calls, QStringList { "importError <a href='x'>Kür</a>" });
-        QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo - Qt", "ViLo - Qt", "ViLo - Qt" }));
+        // The check failure's box, and no box per refused sheet and no summary:
+        // the run stops, and its caller shows the reason once.
+        QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo - Qt" }));
         QCOMPARE(boxes.requests.at(0).icon, QMessageBox::Critical);
         QCOMPARE(boxes.requests.at(0).text,
             QStringLiteral("Import Error<br>WbName='&lt;a href='x'&gt;Kür&lt;/a&gt;'<br><br>02: Nr 2: Übung '1999a' "
                            "nicht im Reglement<br>"));
         QCOMPARE(boxes.requests.at(0).format, Qt::RichText);
-        QCOMPARE(boxes.requests.at(1).icon, QMessageBox::Critical);
-        QCOMPARE(boxes.requests.at(1).format, Qt::RichText);
-        QVERIFY2(boxes.requests.at(1).text.contains(QStringLiteral("kein Platz &lt;mehr&gt;")),
-            qPrintable(boxes.requests.at(1).text));
+        QVERIFY2(engine.errorText.contains(QStringLiteral("kein Platz &lt;mehr&gt;")), qPrintable(engine.errorText));
         QCOMPARE(sheetNames(file), QStringList { "Kür Berta" });
         QCOMPARE(engine.importedSheetIds.size(), 1);
-        QVERIFY(boxes.last().text.endsWith(sheetSummary(1, 0)));
     }
 
     void fileWithoutCompetitors_data()

@@ -14,7 +14,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Answer)
 Q_DECLARE_METATYPE(QList<LocalHttpServer::Answer>)
@@ -139,6 +141,14 @@ private slots:
     void httpsRedirectToPlainHttpIsNotFollowed();
     void failedFinalRenameIsDeliveredWithFileError();
     void quitDropsQueueAndForgetsInstance();
+    void answersBeyondTheirLimitFail_data();
+    void answersBeyondTheirLimitFail();
+    void drippingServerEndsAtTheDeadline();
+    void statusOutside2xxIsAFailure_data();
+    void statusOutside2xxIsAFailure();
+    void downloadBeyondAnnouncedSizeLeavesNothing_data();
+    void downloadBeyondAnnouncedSizeLeavesNothing();
+    void fullDiskNamesTheReason();
 
 private:
     /** A fresh engine, as the program has at start. */
@@ -817,6 +827,168 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).body, QByteArray("waiting"));
+}
+
+void tst_HttpEngine::answersBeyondTheirLimitFail_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("answer");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("announced over the limit") << LocalHttpServer::Answer::ok(patternBody(5000)) << qint64(4096);
+    LocalHttpServer::Answer unannounced = LocalHttpServer::Answer::pieces(patternBody(20000), 2000, 0);
+    unannounced.omitLength = true;
+    QTest::newRow("unannounced, over the limit") << unannounced << qint64(4096);
+    // Ten gigabytes of short lines, as a hostile service might send for a version.
+    LocalHttpServer::Answer huge = LocalHttpServer::Answer::huge("4.3.7\n", qint64(10) << 30);
+    huge.omitLength = true;
+    QTest::newRow("ten gigabytes") << huge << qint64(4096);
+    QTest::newRow("ten gigabytes announced")
+        << LocalHttpServer::Answer::huge("4.3.7\n", qint64(10) << 30) << HttpEngine::defaultMaxBytes;
+}
+
+void tst_HttpEngine::answersBeyondTheirLimitFail()
+{
+    QFETCH(LocalHttpServer::Answer, answer);
+    QFETCH(qint64, limit);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/big"), answer);
+    server.script(QStringLiteral("/after"), LocalHttpServer::Answer::ok("next"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+
+    engine->get(server.url(QStringLiteral("/big")), &receiver, SLOT(dataFromHttp(QNetworkReply *)), limit);
+    engine->get(server.url(QStringLiteral("/after")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 2, 20000);
+
+    const Delivery &refused = deliveries.at(0);
+    QCOMPARE(refused.error, int(QNetworkReply::UnknownContentError));
+    QVERIFY2(refused.errorText.contains(QStringLiteral("zu groß")), qPrintable(refused.errorText));
+    QVERIFY(refused.body.isEmpty());
+    // Too large stays too large: no second try, and the queue goes on.
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(deliveries.at(1).body, QByteArray("next"));
+    // The refusal came long before the end of a huge answer.
+    QVERIFY2(server.fillerSent() < (qint64(64) << 20), qPrintable(QString::number(server.fillerSent())));
+}
+
+void tst_HttpEngine::drippingServerEndsAtTheDeadline()
+{
+    LocalHttpServer server;
+    // One byte every 100 ms for a minute: never idle long enough for the time-out.
+    server.script(QStringLiteral("/drip"), LocalHttpServer::Answer::pieces(patternBody(600), 1, 100));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    engine->setTimeout(5000);
+    engine->setDeadline(1500);
+    engine->setMaxAttempts(1);
+
+    engine->get(server.url(QStringLiteral("/drip")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 20000);
+    QCOMPARE(deliveries.at(0).error, int(QNetworkReply::TimeoutError));
+    QVERIFY2(
+        deliveries.at(0).errorText.contains(QStringLiteral("rechtzeitig")), qPrintable(deliveries.at(0).errorText));
+    QVERIFY(deliveries.at(0).body.isEmpty());
+}
+
+void tst_HttpEngine::statusOutside2xxIsAFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("download");
+    QTest::newRow("301 page") << 301 << false;
+    QTest::newRow("302 page as a download") << 302 << true;
+    QTest::newRow("304") << 304 << false;
+}
+
+void tst_HttpEngine::statusOutside2xxIsAFailure()
+{
+    QFETCH(int, status);
+    QFETCH(bool, download);
+    LocalHttpServer server;
+    LocalHttpServer::Answer moved = LocalHttpServer::Answer::withStatus(status, "<html>4.3.9 moved</html>");
+    moved.headers.append({ "Location", server.url(QStringLiteral("/elsewhere")).toEncoded() });
+    server.script(QStringLiteral("/moved"), moved);
+    const QString target = dir.filePath(QStringLiteral("moved.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, download ? target : QString());
+
+    if (download)
+        engine->get(server.url(QStringLiteral("/moved")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    else
+        engine->get(server.url(QStringLiteral("/moved")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
+
+    const Delivery &delivery = deliveries.at(0);
+    QVERIFY(delivery.error != int(QNetworkReply::NoError));
+    QCOMPARE(delivery.status, status);
+    QVERIFY2(delivery.errorText.contains(QString::number(status)), qPrintable(delivery.errorText));
+    QVERIFY(delivery.body.isEmpty());
+    QCOMPARE(server.requests().size(), 1);
+    if (download) {
+        QVERIFY(!delivery.targetIsFile);
+        QVERIFY(!delivery.partLeft);
+    }
+}
+
+void tst_HttpEngine::downloadBeyondAnnouncedSizeLeavesNothing_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("answer");
+    LocalHttpServer::Answer unannounced = LocalHttpServer::Answer::pieces(patternBody(60000), 6000, 0);
+    unannounced.omitLength = true;
+    QTest::newRow("without Content-Length") << unannounced;
+    QTest::newRow("announced larger") << LocalHttpServer::Answer::ok(patternBody(60000));
+    LocalHttpServer::Answer endless = LocalHttpServer::Answer::huge(patternBody(100), qint64(10) << 30);
+    endless.omitLength = true;
+    QTest::newRow("ten gigabytes") << endless;
+}
+
+void tst_HttpEngine::downloadBeyondAnnouncedSizeLeavesNothing()
+{
+    QFETCH(LocalHttpServer::Answer, answer);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/setup.bin"), answer);
+    const QString target = dir.filePath(QStringLiteral("setup.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+    engine->setMaxAttempts(2);
+
+    engine->get(server.url(QStringLiteral("/setup.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    // The check file said 20000 bytes.
+    engine->limitDownload(target, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 20000);
+
+    const Delivery &delivery = deliveries.at(0);
+    QCOMPARE(delivery.error, int(QNetworkReply::UnknownContentError));
+    QVERIFY(!delivery.targetIsFile);
+    QVERIFY(!delivery.partLeft);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(server.fillerSent() < (qint64(64) << 20));
+}
+
+void tst_HttpEngine::fullDiskNamesTheReason()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/setup.bin"), LocalHttpServer::Answer::pieces(patternBody(200000), 8192, 5));
+    const QString target = dir.filePath(QStringLiteral("full.bin"));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+
+    // The disk takes no more than 16 KiB per file while the download runs.
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    engine->get(server.url(QStringLiteral("/setup.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    const bool delivered = QTest::qWaitFor([this] { return !deliveries.isEmpty(); }, 20000);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(delivered);
+    QCOMPARE(deliveries.size(), 1);
+    const Delivery &delivery = deliveries.at(0);
+    QVERIFY(delivery.error != int(QNetworkReply::NoError));
+    // The system's reason, not "Operation canceled".
+    QVERIFY2(delivery.errorText.contains(QStringLiteral("File too large")), qPrintable(delivery.errorText));
+    QVERIFY(!delivery.errorText.contains(QStringLiteral("canceled")));
+    QVERIFY(!delivery.targetIsFile);
+    QVERIFY(!delivery.partLeft);
+    // A full disk stays full: not tried again.
+    QCOMPARE(server.requests().size(), 1);
 }
 
 ZELMO_TEST_MAIN(tst_HttpEngine)

@@ -2,12 +2,16 @@
 
 #include "ZelmoTest.h"
 #include "net/HttpUpdateChecker.h"
+#include "net/ReleaseNotesDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
 
 namespace {
 
@@ -45,6 +49,10 @@ private slots:
     void notesDialogShowsVersionNotesAndOffer();
     void failedNotesStillOpenTheDialog();
     void notesOpenOnlyWebLinksAndLoadNoResources();
+    void notesAreReducedToFlatText_data();
+    void notesAreReducedToFlatText();
+    void hostileNotesShowFlatAndBounded_data();
+    void hostileNotesShowFlatAndBounded();
 };
 
 void tst_ReleaseNotes::initTestCase()
@@ -280,6 +288,95 @@ void tst_ReleaseNotes::notesOpenOnlyWebLinksAndLoadNoResources()
     QCOMPARE(launcher->requests.at(0).kind, LaunchRequest::OpenUrl);
     QCOMPARE(launcher->requests.at(0).url, QUrl(QStringLiteral("https://example.org/news")));
     QCOMPARE(launcher->requests.at(1).url, QUrl(QStringLiteral("https://127.0.0.1/training.php")));
+}
+
+void tst_ReleaseNotes::notesAreReducedToFlatText_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("emphasis and lists kept") << "<h2>Neu</h2><ul><li><b>A</b></li><li>B<br/>C</li></ul>"
+                                             << "<h2>Neu</h2><ul><li><b>A</b></li><li>B<br>C</li></ul>";
+    QTest::newRow("tables dropped, text kept") << "<table><tr><td>x</td><td>y</td></tr></table>"
+                                               << "xy";
+    QTest::newRow("attributes and scripts dropped")
+        << "<p style=\"font-size:900px\" onclick=\"x()\">a<script>alert(1)</script>b<STYLE>p{}</STYLE></p>"
+        << "<p>ab</p>";
+    QTest::newRow("only web links") << "<a href=\"javascript:x()\">j</a> <a href='file:///etc/passwd'>f</a> "
+                                       "<A HREF=\"https://example.org/a?b=1&c=2\" target=\"_blank\">w</A>"
+                                    << "j f <a href=\"https://example.org/a?b=1&amp;c=2\">w</a>";
+    QTest::newRow("stray bracket") << "a < b"
+                                   << "a &lt; b";
+    QTest::newRow("unclosed tags closed") << "<b><i>x"
+                                          << "<b><i>x</i></b>";
+    QString deep;
+    QString flat;
+    for (int i = 0; i < 10; ++i)
+        deep += QStringLiteral("<ul><li>");
+    for (int i = 0; i < 3; ++i)
+        flat += QStringLiteral("<ul><li>");
+    flat += QStringLiteral("x");
+    for (int i = 0; i < 3; ++i)
+        flat += QStringLiteral("</li></ul>");
+    QTest::newRow("nesting cut at the depth") << deep + QStringLiteral("x") << flat;
+}
+
+void tst_ReleaseNotes::notesAreReducedToFlatText()
+{
+    QFETCH(QString, notes);
+    QFETCH(QString, shown);
+    QCOMPARE(ReleaseNotesDialog::safeNotes(notes), shown);
+}
+
+void tst_ReleaseNotes::hostileNotesShowFlatAndBounded_data()
+{
+    QTest::addColumn<QByteArray>("notes");
+    QTest::addColumn<bool>("refused");
+    QByteArray tables;
+    for (int i = 0; i < 5000; ++i)
+        tables += "<table><tr><td>";
+    tables += "tief";
+    QTest::newRow("5000 nested tables") << tables << false;
+    QByteArray divs = "<p>";
+    for (int i = 0; i < 6000; ++i)
+        divs += "<div><b>";
+    divs += "tief";
+    QTest::newRow("30 KB of nesting") << divs << false;
+    QByteArray wide = "<p>";
+    while (wide.size() < 200 * 1024)
+        wide += "<b>Zeile</b> ";
+    QTest::newRow("200 KB of notes") << wide << false;
+    QTest::newRow("over 256 KiB") << QByteArray(300 * 1024, 'x') << true;
+}
+
+void tst_ReleaseNotes::hostileNotesShowFlatAndBounded()
+{
+    QFETCH(QByteArray, notes);
+    QFETCH(bool, refused);
+    UpdateService service;
+    service.makeBase();
+    service.serve("4.3.7\n", LocalHttpServer::Answer::ok(notes));
+    QString shown = QStringLiteral("(not shown)");
+    int frames = -1;
+    dialogs->handler = [&](QDialog &dialog) {
+        auto *browser = dialog.findChild<QTextBrowser *>(QStringLiteral("notesBrowser"));
+        dialog.show();
+        QApplication::processEvents();
+        shown = browser->toPlainText();
+        // Every table is a frame of the document: none of the service's made it.
+        frames = browser->document()->rootFrame()->childFrames().size();
+        return int(QDialog::Rejected);
+    };
+
+    checker->checkVerbose();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
+
+    QCOMPARE(frames, 0);
+    if (refused) {
+        QCOMPARE(shown, QString());
+    } else {
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(shown.size() <= ReleaseNotesDialog::maxNotesChars);
+    }
 }
 
 ZELMO_TEST_MAIN(tst_ReleaseNotes)

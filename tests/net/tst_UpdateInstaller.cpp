@@ -315,8 +315,8 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
     QCOMPARE(box.icon, QMessageBox::Warning);
     if (outcome == QLatin1String("error")) {
         QCOMPARE(box.text, QStringLiteral("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
-        // The file keeps its plain name and is never recorded.
-        QCOMPARE(folderEntries(), QStringList { installer });
+        // The file that failed its check is neither kept under the installer's name nor recorded.
+        QCOMPARE(folderEntries(), QStringList());
     } else {
         QVERIFY2(box.text.startsWith(
                      QStringLiteral("<b>Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.</b><br><br>")),
@@ -371,7 +371,7 @@ void tst_UpdateInstaller::versionThatIsNoVersionNeverNamesAFile()
 
     QCOMPARE(boxes->last().text,
         QStringLiteral("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
-    QCOMPARE(folderEntries(), QStringList { installer });
+    QCOMPARE(folderEntries(), QStringList());
     QVERIFY(!QFileInfo::exists(QDir::homePath() + QStringLiteral("/escaped.tgz")));
     QVERIFY(!hasRecord());
 }

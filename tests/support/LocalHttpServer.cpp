@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 struct TestCertificate
@@ -102,6 +104,16 @@ LocalHttpServer::Answer LocalHttpServer::Answer::stall(const QByteArray &body, q
     Answer answer;
     answer.body = body;
     answer.stallAfter = after;
+    return answer;
+}
+
+LocalHttpServer::Answer LocalHttpServer::Answer::huge(
+    const QByteArray &body, qint64 fillerBytes, const QByteArray &filler)
+{
+    Answer answer;
+    answer.body = body;
+    answer.fillerBytes = fillerBytes;
+    answer.filler = filler;
     return answer;
 }
 
@@ -247,14 +259,47 @@ void LocalHttpServer::answer(QTcpSocket *socket, const Answer &answer)
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
-    head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    if (!answer.omitLength)
+        head += "Content-Length: " + QByteArray::number(answer.body.size() + answer.fillerBytes) + "\r\n";
     head += "Content-Type: application/octet-stream\r\n";
     head += "Connection: close\r\n";
     for (const auto &header : answer.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += "\r\n";
     socket->write(head);
+    if (answer.fillerBytes > 0) {
+        socket->write(answer.body);
+        sendFiller(socket, answer);
+        return;
+    }
     sendPiece(socket, answer.body, 0, answer);
+}
+
+void LocalHttpServer::sendFiller(QTcpSocket *socket, const Answer &answer)
+{
+    // One piece of filler at a time, the next when the socket has taken it:
+    // the server never holds more than a piece of a huge answer.
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += answer.filler.isEmpty() ? QByteArray("x") : answer.filler;
+    auto left = std::make_shared<qint64>(answer.fillerBytes);
+    const auto pump = [this, socket, piece, left] {
+        while (
+            *left > 0 && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < piece.size()) {
+            const qint64 size = qMin<qint64>(*left, piece.size());
+            socket->write(piece.constData(), size);
+            *left -= size;
+            m_fillerSent += size;
+        }
+        if (*left == 0) {
+            *left = -1;
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, pump);
+    if (auto *secure = qobject_cast<QSslSocket *>(socket))
+        connect(secure, &QSslSocket::encryptedBytesWritten, this, pump);
+    pump();
 }
 
 void LocalHttpServer::sendPiece(QTcpSocket *socket, const QByteArray &body, qint64 offset, const Answer &answer)

@@ -63,12 +63,23 @@ public:
         qint64 stallAfter = -1;
         /** Close the connection without any answer. */
         bool drop = false;
+        /**
+         * After the body, this many bytes more of `filler` repeated, written
+         * as fast as the client takes them and never held whole: a huge
+         * answer at the cost of one piece.
+         */
+        qint64 fillerBytes = 0;
+        QByteArray filler = "x\n";
+        /** Leave out Content-Length: the body ends when the connection closes. */
+        bool omitLength = false;
 
         static Answer ok(const QByteArray &body);
         static Answer withStatus(int code, const QByteArray &body = QByteArray());
         static Answer pieces(const QByteArray &body, int pieceSize, int pieceDelayMs);
         static Answer stall(const QByteArray &body, qint64 after);
         static Answer dropped();
+        /** A body followed by `fillerBytes` bytes of filler. */
+        static Answer huge(const QByteArray &body, qint64 fillerBytes, const QByteArray &filler = "x\n");
     };
 
     /** One request as the server read it. */
@@ -97,6 +108,8 @@ public:
     /** Milliseconds since the server was made. */
     qint64 elapsed() const { return m_clock.elapsed(); }
     void setMaxRequests(int n) { m_maxRequests = n; }
+    /** Filler bytes written so far, all answers together. */
+    qint64 fillerSent() const { return m_fillerSent; }
 
     /** The self-signed certificate for 127.0.0.1 (null when `openssl` failed; see `certificateError`). */
     static QSslCertificate certificate();
@@ -112,6 +125,7 @@ private:
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Answer &answer);
     void sendPiece(QTcpSocket *socket, const QByteArray &body, qint64 offset, const Answer &answer);
+    void sendFiller(QTcpSocket *socket, const Answer &answer);
     Answer nextAnswer(const QByteArray &path);
 
     Transport m_transport;
@@ -121,6 +135,7 @@ private:
     QList<Received> m_received;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     int m_maxRequests = 100;
+    qint64 m_fillerSent = 0;
 };
 
 #endif
