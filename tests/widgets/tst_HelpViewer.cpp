@@ -271,9 +271,9 @@ void TestHelpViewer::showHelpRestoresTheWindow()
 
 void TestHelpViewer::demoHelpHasTheAnchors()
 {
-    // The help text the build puts into the demo pack "DE".
-    const QString demo = QFINDTESTDATA("../../tools/help/TrainingHelp.html");
-    QVERIFY(!demo.isEmpty());
+    // The help page the build puts into the demo pack "DE".
+    const QString demo = QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html");
+    QVERIFY(QFileInfo::exists(demo));
     HelpViewer::setSource(QFileInfo(demo).absoluteFilePath());
     HelpViewer *viewer = HelpViewer::existing();
     // Low enough that the page must scroll to reach its later sections.

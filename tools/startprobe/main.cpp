@@ -17,6 +17,7 @@
 #include "db/Club.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -181,6 +182,13 @@ void grabPrintPreview(TrainerWindow *window, const QString &picture, int *grabbe
         listing->tree()->topLevelItem(i)->setCheckState(0, Qt::Checked);
     whenModal("PrintPreview", [picture, grabbed](QWidget *dialog) {
         *grabbed = grabScreen(picture) ? 1 : -1;
+        // Without a window manager the picture shows no title and the tool bar only its icons.
+        QStringList texts { dialog->windowTitle() };
+        for (const QAction *action : dialog->findChildren<QAction *>()) {
+            if (!action->text().isEmpty())
+                texts << action->text();
+        }
+        std::fprintf(stderr, "preview texts: %s\n", qPrintable(texts.join(QStringLiteral(" | "))));
         dialog->close();
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
     });

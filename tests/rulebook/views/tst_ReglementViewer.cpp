@@ -116,7 +116,8 @@ void TestReglementViewer::panelFilters_data()
                                                 << "" << all1;
     QTest::newRow("discipline 2") << 1 << ""
                                   << ""
-                                  << "" << QStringList { "2001a", "2002a", "2101aa" };
+                                  << ""
+                                  << QStringList { "2001a", "2002a", "2101aa", "2401a", "2402a", "2405a", "2410a" };
     QTest::newRow("text") << 0 << "Spirale"
                           << ""
                           << "" << QStringList { "1017a", "1017b", "1018a" };
@@ -389,7 +390,7 @@ void TestReglementViewer::windowNumberPrefixIgnoresDiscipline()
     typeAndReturn(number, QStringLiteral("12"));
     QCOMPARE(shownNumbers(window), QStringList { "1205a" });
     typeAndReturn(number, QStringLiteral("2"));
-    QCOMPARE(shownNumbers(window), (QStringList { "2001a", "2002a", "2101aa" }));
+    QCOMPARE(shownNumbers(window), (QStringList { "2001a", "2002a", "2101aa", "2401a", "2402a", "2405a", "2410a" }));
 }
 
 void TestReglementViewer::windowTextSearch()
