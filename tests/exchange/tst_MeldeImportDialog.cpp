@@ -86,6 +86,13 @@ void saveAndClose(QWidget *editor)
     button(editor, "close")->click();
 }
 
+/** Saves the editor's record, then asks for an empty new one in the same window ("Neu"). */
+void saveThenNew(QWidget *editor)
+{
+    button(editor, "save")->click();
+    button(editor, "editNext")->click();
+}
+
 QStringList texts(const RecordingResponder &boxes)
 {
     QStringList all;
@@ -497,8 +504,7 @@ private slots:
         driver.then(choose(file));
         // The imported athlete is saved; then "Neu", and a second person of another gender is typed and saved.
         driver.then([](QWidget *editor) {
-            button(editor, "save")->click();
-            button(editor, "editNext")->click();
+            saveThenNew(editor);
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("vorname")), QStringLiteral("Bernd"));
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("nachname")), QStringLiteral("Birke"));
             editor->findChild<QDateEdit *>(QStringLiteral("birthDate"))->setDate(QDate(1991, 2, 3));
@@ -537,8 +543,7 @@ private slots:
         ModalDriver driver;
         driver.then(choose(file));
         driver.then([](QWidget *editor) {
-            button(editor, "save")->click();
-            button(editor, "editNext")->click();
+            saveThenNew(editor);
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("name")), QStringLiteral("RC Zweite"));
             editor->findChild<NationSelector *>(QStringLiteral("nation"))->setNation("AUT");
             saveAndClose(editor);
