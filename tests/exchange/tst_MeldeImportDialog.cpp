@@ -87,6 +87,13 @@ void saveAndClose(QWidget *editor)
     button(editor, "close")->click();
 }
 
+/** Saves the editor's record, then asks for an empty new one in the same window ("Neu"). */
+void saveThenNew(QWidget *editor)
+{
+    button(editor, "save")->click();
+    button(editor, "editNext")->click();
+}
+
 QStringList texts(const RecordingResponder &boxes)
 {
     QStringList all;
@@ -530,8 +537,7 @@ private slots:
         driver.then(choose(file));
         // The imported athlete is saved; then "Neu", and a second person of another gender is typed and saved.
         driver.then([](QWidget *editor) {
-            button(editor, "save")->click();
-            button(editor, "editNext")->click();
+            saveThenNew(editor);
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("vorname")), QStringLiteral("Bernd"));
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("nachname")), QStringLiteral("Birke"));
             editor->findChild<QDateEdit *>(QStringLiteral("birthDate"))->setDate(QDate(1991, 2, 3));
@@ -570,8 +576,7 @@ private slots:
         ModalDriver driver;
         driver.then(choose(file));
         driver.then([](QWidget *editor) {
-            button(editor, "save")->click();
-            button(editor, "editNext")->click();
+            saveThenNew(editor);
             QTest::keyClicks(editor->findChild<QLineEdit *>(QStringLiteral("name")), QStringLiteral("RC Zweite"));
             editor->findChild<NationSelector *>(QStringLiteral("nation"))->setNation("AUT");
             saveAndClose(editor);
