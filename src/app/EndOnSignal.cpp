@@ -14,7 +14,7 @@ namespace {
 class LateDialogCloser : public QObject
 {
 public:
-    explicit LateDialogCloser(QObject *parent) : QObject(parent) {}
+    explicit LateDialogCloser(QObject *parent) : QObject(parent) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

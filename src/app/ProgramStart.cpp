@@ -76,8 +76,11 @@ public:
     {
         m_building = false;
         m_window = window;
-        // The main window closes from the event loop: a quit before it runs would be lost.
-        if (m_endPending)
+        // The signal taken during the build is handed on as if it came now: the window
+        // closes from the event loop, after what reached the loop before it (a quit
+        // before the loop runs would be lost).
+        const char byte = 1;
+        if (m_endPending && ::write(signalPipe[0], &byte, sizeof byte) < 0)
             QTimer::singleShot(0, window, [] { endOnTerminationSignal(true); });
     }
 

@@ -168,6 +168,8 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
     }
 
     const bool unchanged = chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;
+    // No pack at all (the language is asked for next) has no rule book whose names could show.
+    const bool otherPack = chosen.code != currentPack.code && !chosen.code.isEmpty();
     currentPack = chosen;
     if (unchanged)
         return currentPack;
@@ -192,7 +194,7 @@ const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QS
             announced = QCoreApplication::installTranslator(&appTranslator) || announced;
         }
     }
-    if (!announced && QCoreApplication::instance()) {
+    if (!announced && otherPack && QCoreApplication::instance()) {
         QEvent change(QEvent::LanguageChange);
         QCoreApplication::sendEvent(QCoreApplication::instance(), &change);
     }

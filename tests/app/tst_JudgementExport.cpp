@@ -160,14 +160,12 @@ private slots:
     {
         TrainingFile data;
         QVERIFY(data.ok);
-        const QString longName = QStringLiteral("Kür Berger Dorn Saison 2026 Landesmeisterschaft Vorrunde A1");
-        QCOMPARE(longName.size(), 60);
-        ACCompetitorData stored;
-        QVERIFY(data.file.db.getACCompetitorById(stored, data.kuer2026));
-        stored.setName(longName);
-        QVERIFY(data.file.db.updateACCompetitor(stored));
+        // Wider than the header's right half at 10 pt, beside the declared points.
+        const QString longName = QStringLiteral("Kür Berger Dorn Saison 2026 Landesmeisterschaft Vorrunde A12 "
+                                                "und Bezirksmeisterschaft Finale Gruppe Nord");
         auto sheet = judgedSheet(data, { data.judgedFirst });
         QVERIFY(sheet);
+        sheet->competitor.setName(longName);
         QTemporaryDir target;
         const QString path = target.filePath(QStringLiteral("Kuer.pdf"));
         RecordingResponder boxes;
@@ -175,7 +173,7 @@ private slots:
         QVERIFY(exportSheetPdf(nullptr, path, *sheet));
         const QString text = pdfPageText(path, 1);
         // The header's right half holds the cut name and, apart from it, the points.
-        QVERIFY2(text.contains(QStringLiteral("12,34")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("6,70")), qPrintable(text));
         QVERIFY2(!text.contains(longName), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Kür Berger Dorn")), qPrintable(text));
         QVERIFY2(text.contains(QChar(0x2026)), qPrintable(text));

@@ -183,18 +183,20 @@ private slots:
         QCOMPARE(view.rows()->topLevelItemCount(), 2);
 
         // The declared points of the chosen sheet follow a store of it, also under a new name.
+        view.sheets()->setCurrentID(data.training);
         ACCompetitorData stored;
-        QVERIFY(data.file.db.getACCompetitorById(stored, data.kuer2026));
+        QVERIFY(data.file.db.getACCompetitorById(stored, data.training));
         stored.setGiven(2345);
-        stored.setName(QStringLiteral("Kür 2026 neu"));
-        QVERIFY(data.file.db.updateACCompetitor(stored));
+        stored.setName(QStringLiteral("Training neu"));
+        QVERIFY2(data.file.db.updateACCompetitor(stored), qPrintable(data.file.db.errorText()));
         QTRY_COMPARE(view.child<QLabel>("points")->text(), QStringLiteral("23,45"));
-        QCOMPARE(view.sheets()->currentID(), data.kuer2026);
-        QCOMPARE(view.sheets()->currentText(), QStringLiteral("Kür 2026 neu"));
+        QCOMPARE(view.sheets()->currentID(), data.training);
+        QCOMPARE(view.sheets()->currentText(), QStringLiteral("Training neu"));
 
         // A removed sheet leaves the list.
         QVERIFY(data.file.db.removeStarter(data.kuer2025));
         QTRY_COMPARE(view.sheetIds(), QList<int>({ added, data.kuer2026, data.training }));
+        QCOMPARE(view.sheets()->currentID(), data.training);
 
         // A new rider of the shown discipline joins the list; the chosen one stays chosen.
         view.chooseDiscipline(1);

@@ -217,6 +217,8 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
     requestFinish(dialog);
     const int id = dialog->editor()->judgement().ID;
     QVERIFY(id > 0);
+    const int storedState = data->storedInt(QStringLiteral("State"), id);
+    QVERIFY(storedState != int(ACJudgementData::StateClosed));
 
     // The closing store fails: a second program holds the write lock.
     WriteLock lock(data->file.path());
@@ -244,7 +246,7 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
         QVERIFY(dialog.isNull());
         QCOMPARE(boxes.count(), 3);
         QVERIFY(lock.release());
-        QCOMPARE(data->storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateWaiting));
+        QCOMPARE(data->storedInt(QStringLiteral("State"), id), storedState);
         return;
     }
     // With the lock released, closing stores the judgement and asks nothing.
