@@ -77,7 +77,7 @@ QVariant SpreadsheetBook::value(int sheet, int row, int column) const
 
 namespace {
 
-/** Built-in number formats of the XLSX format that are not written into a file's styles. */
+/** What the built-in number formats (those a file need not write into its styles) show. */
 FormatKind builtinKind(int format)
 {
     FormatKind kind;
@@ -207,24 +207,15 @@ QVariant SpreadsheetBook::formattedValue(const SpreadsheetCell &cell) const
             return timeOfDay(cell.number);
         return cell.number;
     }
-    switch (format) {
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-        return serialDate(cell.number);
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-    case 45:
-    case 46:
-        return QTime();
-    case 22:
+    // The XLS library gives null values for its built-in times and date-times,
+    // and knows format 47 as no time.
+    const FormatKind builtin = builtinKind(format);
+    if (builtin.date && builtin.time)
         return QDateTime();
-    default:
-        break;
-    }
+    if (builtin.date)
+        return serialDate(cell.number);
+    if (builtin.time && format != 47)
+        return QTime();
     const QString code = formatCodes.value(format);
     // The XLS rule: only upper-case date letters mark a custom date format, and
     // XLS files written with lower-case codes have always been read as numbers.

@@ -192,11 +192,15 @@ void TestExcelReader::formattedNumbers_data()
             << 1 << 2101.0 << false << QVariant(QDateTime(QDate(1905, 10, 1), QTime(0, 0)));
         row("second date format") << 2 << 45000.0 << false << QVariant(march15);
         row("last date format") << 3 << 45000.0 << false << QVariant(march15);
-        row("time format") << 4 << 0.5 << false << QVariant(QTime());
-        row("last time format") << 5 << 0.5 << false << QVariant(QTime());
-        row("date and time format") << 6 << 45000.5 << false << QVariant(QDateTime());
+        // The XLS library gives null times and date-times and only upper-case
+        // custom dates; XLSX reads them as spreadsheet programs write them.
+        const QVariant noon = xlsx ? QVariant(QTime(12, 0)) : QVariant(QTime());
+        row("time format") << 4 << 0.5 << false << noon;
+        row("last time format") << 5 << 0.5 << false << noon;
+        row("date and time format") << 6 << 45000.5 << false
+                                    << QVariant(xlsx ? QDateTime(QDate(2023, 3, 15), QTime(12, 0)) : QDateTime());
         row("upper-case custom date") << 7 << 45000.0 << false << QVariant(march15);
-        row("lower-case custom date") << 8 << 45000.0 << false << QVariant(45000.0);
+        row("lower-case custom date") << 8 << 45000.0 << false << (xlsx ? QVariant(march15) : QVariant(45000.0));
         row("custom number format") << 9 << 12.5 << false << QVariant(12.5);
         row("built-in number format") << 10 << 12.5 << false << QVariant(12.5);
         row("date beyond any calendar") << 1 << 1.0e300 << false << QVariant(QDateTime());
