@@ -141,9 +141,8 @@ struct ResultRow
     qint64 toInt64(int column) const { return stringToInt64(text(column)); }
 };
 
-// Reads the sheet's name and line-up into the record: its own athletes and
-// personal best, completed from its team's row when that exists.
-template<typename Row> void readLineUp(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
+// Reads the sheet's name and its own line-up and personal best into the record.
+template<typename Row> void readOwnLineUp(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
 {
     record.setName(row.text(at.wbName));
     for (int i = 0; i < storedAthletes; ++i)
@@ -155,8 +154,13 @@ template<typename Row> void readLineUp(ACCompetitorData &record, const Row &row,
     record.team.ak = akFromString(row.text(at.ak));
     record.team.bestValue = static_cast<quint16>(row.toInt(at.best) & 0xFFFF);
     record.team.ID = row.toInt(at.teamId);
+}
 
-    // A sheet whose team row is gone keeps its own personal best and name.
+// Completes the line-up from the sheet's team row, which wins over the
+// discipline of the exercises; a sheet whose team row is gone keeps its own
+// personal best and name.
+template<typename Row> void readTeamRow(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
+{
     const bool teamRowExists = !row.text(at.teamFirst + TeamRowId).isEmpty();
     if (record.team.ID > 0 && teamRowExists) {
         record.team.bestDate = secondsToDate(row.toInt64(at.teamFirst + TeamBestDatum));
@@ -405,10 +409,11 @@ bool ACCompetitorData::getACCompetitors(
         record.clear();
         record.ID = values.toInt(ColId);
         record.clubID = values.toInt(ColVerein);
-        readLineUp(record, values, sheetQueryColumns);
+        readOwnLineUp(record, values, sheetQueryColumns);
         record.given = values.toInt(ColGiven);
         for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
             record.ACCompetitorData::setFigure(i, values.text(ColU0 + i));
+        readTeamRow(record, values, sheetQueryColumns);
 
         if (filterAthletes.size() < 2) {
             list.append(record);
@@ -432,7 +437,10 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
     ACCompetitorData record;
     const bool ok = db->select(lineUpStatement(), { digit }, [&list, &record](const QueryRow &row) {
         record.clear();
-        readLineUp(record, row, lineUpColumns);
+        // Without the exercises the discipline is the stored one, which the
+        // sheet's store always writes as that of its exercises.
+        readOwnLineUp(record, row, lineUpColumns);
+        readTeamRow(record, row, lineUpColumns);
         SheetLineUp lineUp;
         lineUp.team = record.team;
         for (int i = 0; i < storedAthletes; ++i) {

@@ -33,6 +33,20 @@ QString cutUtf8(const QString &text, int bytes)
     return QString::fromUtf8(utf8.left(utf8PrefixLength(utf8, bytes)));
 }
 
+/** False with code 1 without connection, code 2 on a read- or write-protected file. */
+bool mayWrite(TuvoDB &db)
+{
+    if (!db.isOpen()) {
+        db.setError(DB_NO_DATABASE);
+        return false;
+    }
+    if (db.isReadProtected() || db.isWriteProtected()) {
+        db.setError(DB_ACCESS_PROTECTED);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TuvoDB::TuvoDB() = default;
@@ -159,14 +173,8 @@ void TuvoDB::close()
 bool TuvoDB::exec(const char *sql, int *rowId)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_db) {
-        setError(DB_NO_DATABASE);
+    if (!mayWrite(*this))
         return false;
-    }
-    if (m_readProtected || m_writeProtected) {
-        setError(DB_ACCESS_PROTECTED);
-        return false;
-    }
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -193,14 +201,8 @@ bool TuvoDB::exec(const QString &sql, int *rowId)
 bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_db) {
-        setError(DB_NO_DATABASE);
+    if (!mayWrite(*this))
         return false;
-    }
-    if (m_readProtected || m_writeProtected) {
-        setError(DB_ACCESS_PROTECTED);
-        return false;
-    }
     const char *text = sql ? sql : "";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(text, statement)) {

@@ -130,6 +130,8 @@ private slots:
     void keptQueryFailuresKeepTheReason();
     void keptQueryFollowsSchemaAndReleasesLocks();
     void rowByKeyNeedsExactlyOneRow();
+    void keptWriteStoresWhatALiteralStores();
+    void keptWriteFailuresAndProtection();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -791,6 +793,69 @@ void TestTuvoDB::keptQueryFollowsSchemaAndReleasesLocks()
     QVERIFY(db.open(file));
     QVERIFY(db.select(query, { 1 }, count));
     QCOMPARE(columns, 2);
+}
+
+void TestTuvoDB::keptWriteStoresWhatALiteralStores()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("write.db"))));
+    QVERIFY(db.exec("CREATE TABLE w ( k INTEGER PRIMARY KEY, n INT, t VARCHAR(8), u );"));
+    const QString text = QString::fromUtf8("J\u00fcrgen 'O' \"x\"");
+    const char *insert = "INSERT OR REPLACE INTO w VALUES ( ?1, ?2, ?3, ?4 );";
+    int id = 0;
+    int changes = -1;
+    QVERIFY(db.exec(
+        insert, { SqlValue(), SqlValue(qint64(-7)), SqlValue(text), SqlValue(qint64(1) << 40) }, &id, &changes));
+    QCOMPARE(id, 1);
+    QCOMPARE(changes, 1);
+    QVERIFY(db.exec(QStringLiteral("INSERT INTO w VALUES ( NULL, -7, %1, 1099511627776 );").arg(sqlQuote(text))));
+    QVERIFY(db.exec(insert, { SqlValue(qint64(3)), SqlValue(qint64(0)), SqlValue(QString()), SqlValue() }, &id));
+    QCOMPARE(id, 3);
+    QVERIFY(db.exec("INSERT INTO w VALUES ( 4, 0, '', NULL );"));
+
+    // The literal rows are the oracle: same values, same storage types.
+    QueryResult rows;
+    QVERIFY(db.select("SELECT n, typeof(n), t, typeof(t), u, typeof(u) FROM w ORDER BY k;", rows));
+    QCOMPARE(rows.rowCount(), 4);
+    QCOMPARE(rows.rows.at(0), rows.rows.at(1));
+    QCOMPARE(rows.rows.at(2), rows.rows.at(3));
+    QCOMPARE(rows.value(0, 2), text);
+
+    // Run again with other values, and one that changes no row.
+    const char *update = "UPDATE w SET n = ?2 WHERE k = ?1;";
+    QVERIFY(db.exec(update, { SqlValue(qint64(1)), SqlValue(qint64(8)) }, nullptr, &changes));
+    QCOMPARE(changes, 1);
+    QVERIFY(db.exec(update, { SqlValue(qint64(99)), SqlValue(qint64(8)) }, nullptr, &changes));
+    QCOMPARE(changes, 0);
+    QCOMPARE(db.count("w", "WHERE n = 8"), 1);
+    // No lock is kept between runs: the file can be compacted.
+    QVERIFY(db.vacuum());
+}
+
+void TestTuvoDB::keptWriteFailuresAndProtection()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(!db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(qint64(1)), SqlValue(qint64(2)) }));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_NO_DATABASE));
+
+    const QString file = path(QStringLiteral("write.db"));
+    QVERIFY(db.open(file));
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: .*missing.*no such table")));
+    QVERIFY(!db.exec("INSERT INTO missing VALUES ( ?1 );", { SqlValue(qint64(1)) }));
+    QVERIFY(db.errorText().contains(QStringLiteral("no such table")));
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: .*range")));
+    QVERIFY(!db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(), SqlValue(), SqlValue() }));
+    QVERIFY(db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(QStringLiteral("a")), SqlValue(qint64(2)) }));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_OK));
+    QCOMPARE(db.count("probe"), 1);
+
+    db.close();
+    rawExec(file, QStringLiteral("UPDATE Descriptor SET wrPasswd = '%1';").arg(desHash("schreib1")));
+    QVERIFY(db.open(file));
+    QVERIFY(db.isWriteProtected());
+    QVERIFY(!db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(QStringLiteral("b")), SqlValue(qint64(3)) }));
+    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
+    QCOMPARE(db.count("probe"), 1);
 }
 
 void TestTuvoDB::sqlTextIsOffByDefault()
