@@ -14,8 +14,8 @@
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/TuvoDBSelector.h"
 
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
