@@ -144,6 +144,12 @@ void TuvoDBSelector::refillEntries()
     setEntries(copy);
 }
 
+void TuvoDBSelector::setVisibleCharacters(int characters)
+{
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(characters);
+}
+
 void TuvoDBSelector::setEditEnabled(bool on)
 {
     if (on && m_combo->count() > 0) {

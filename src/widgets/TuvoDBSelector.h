@@ -91,6 +91,9 @@ public slots:
     void editTextChanged(QString newText);
     void reversOrder(bool reverse);
 
+    /** Shows about that many characters and elides longer entries, instead of growing with the longest one. */
+    void setVisibleCharacters(int characters);
+
 protected:
     /** The text of the entry at the combo box's current index; empty without entries. */
     QString currentEntryText() const;
