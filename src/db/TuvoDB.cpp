@@ -163,6 +163,8 @@ void TuvoDB::close()
         if (m_db) {
             // A statement left unfinalized would keep the connection open.
             finalizeKeptStatements();
+            // The next connection counts its changes from 0 again.
+            m_writeCount += quint64(sqlite3_total_changes64(m_db)) + 1;
             sqlite3_close(m_db);
             m_db = nullptr;
         }
@@ -175,6 +177,8 @@ bool TuvoDB::exec(const char *sql, int *rowId)
     QMutexLocker lock(&m_mutex);
     if (!mayWrite(*this))
         return false;
+    // SQLite counts no changed rows for a table made, renamed or dropped.
+    ++m_writeCount;
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -203,6 +207,7 @@ bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, 
     QMutexLocker lock(&m_mutex);
     if (!mayWrite(*this))
         return false;
+    ++m_writeCount;
     const char *text = sql ? sql : "";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(text, statement)) {
@@ -566,6 +571,13 @@ bool TuvoDB::inTransaction()
 {
     QMutexLocker lock(&m_mutex);
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+quint64 TuvoDB::changeStamp()
+{
+    QMutexLocker lock(&m_mutex);
+    // SQLite's count also covers a write run through select.
+    return m_writeCount + (m_db ? quint64(sqlite3_total_changes64(m_db)) : 0);
 }
 
 void TuvoDB::setBusyTimeout(int milliseconds)

@@ -165,6 +165,13 @@ public:
     /** True while a transaction or savepoint is open on the connection. */
     bool inTransaction();
     /**
+     * A number that grows whenever a statement that may write runs through
+     * this object, a row changes through its connection, or the file is
+     * closed: a reader may keep what it read while the number stays the same.
+     * Writes of other connections are not counted.
+     */
+    quint64 changeStamp();
+    /**
      * How long a statement waits for another connection's lock (a second copy
      * of the program reading the file) before it fails; applies from the next open.
      */
@@ -210,6 +217,8 @@ private:
     void finalizeKeptStatements();
 
     int m_expectedMagic = 0;
+    /** Statements that may write, and for each closed connection its changed rows and one. */
+    quint64 m_writeCount = 0;
     QString m_errorText;
     sqlite3 *m_db = nullptr;
     QString m_fileName;

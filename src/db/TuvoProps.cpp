@@ -33,6 +33,8 @@ TuvoProps *TuvoProps::instance()
 
 void TuvoProps::setDB(TuvoDB *db)
 {
+    // Another object may stand at the address of a destroyed one.
+    m_separatorKept = false;
     m_db = db;
     checkTable();
 }
@@ -91,6 +93,7 @@ bool TuvoProps::writeInTransaction(const QString &statement, bool log)
         qCDebug(zelmoSql) << name << statement;
     // A savepoint nests in a caller's open transaction (an import) instead of
     // failing at BEGIN and then rolling back the caller's rows.
+    m_separatorKept = false;
     TuvoSavepoint savepoint(*m_db, name.constData());
     return savepoint.isOpen() && m_db->exec(statement) && savepoint.commit();
 }
@@ -209,10 +212,26 @@ void setDefaultClub(int clubId)
     TuvoProps::instance()->setInt(TuvoProps::DefaultClub, clubId);
 }
 
+char TuvoProps::dezimalTrenner()
+{
+    TuvoDB *db = m_db.data();
+    // A value read inside a transaction may yet be rolled back.
+    const bool keep = db && db->isOpen() && !db->inTransaction();
+    const quint64 stamp = keep ? db->changeStamp() : 0;
+    if (keep && m_separatorKept && m_separatorDb == db && m_separatorStamp == stamp)
+        return m_separator;
+    const QByteArray text = getString(DezimalSeparation).toLatin1();
+    const char separator = text.isEmpty() ? '\0' : text.at(0);
+    m_separatorKept = keep;
+    m_separator = separator;
+    m_separatorDb = db;
+    m_separatorStamp = stamp;
+    return separator;
+}
+
 char getDezimalTrenner()
 {
-    const QByteArray text = TuvoProps::instance()->getString(TuvoProps::DezimalSeparation).toLatin1();
-    return text.isEmpty() ? '\0' : text.at(0);
+    return TuvoProps::instance()->dezimalTrenner();
 }
 
 void setDezimalTrenner(char separator)

@@ -96,6 +96,13 @@ public:
     bool setBool(const IntKey &key, bool value) { return setBool(key.name, value); }
     bool setString(const TextKey &key, const QString &value) { return setString(key.name, value); }
 
+    /**
+     * The first character of DEZIMALSEPARATION as Latin-1 (NUL for an empty
+     * text, ',' without one), read again only after the file changed (see
+     * TuvoDB::changeStamp), another file was attached, or inside a transaction.
+     */
+    char dezimalTrenner();
+
     /** Number of writes so far; every write runs in its own named transaction. */
     int transactionCount() const { return m_transaction; }
 
@@ -105,6 +112,12 @@ private:
 
     QPointer<TuvoDB> m_db;
     int m_transaction = 0;
+    // Points are formatted with the separator many times a screen: the value
+    // kept from the last read, valid for that file and its change stamp.
+    bool m_separatorKept = false;
+    char m_separator = ',';
+    TuvoDB *m_separatorDb = nullptr;
+    quint64 m_separatorStamp = 0;
 };
 
 // Named settings on the single instance.

@@ -28,6 +28,9 @@ QByteArray utf8Prefix(const QString &text, int maxBytes)
     return bytes;
 }
 
+// Characters of a team name the sheet form shows before it elides.
+const int kVisibleCharacters = 28;
+
 } // namespace
 
 ACTeamSelector::ACTeamSelector(QWidget *parent, MeldeListeDB *db, DISZIPLINART diszi, int flags)
@@ -36,6 +39,11 @@ ACTeamSelector::ACTeamSelector(QWidget *parent, MeldeListeDB *db, DISZIPLINART d
     connect(this, &TuvoDBSelector::entrySelected, this, qOverload<const TuvoDBString *>(&ACTeamSelector::selected));
     connect(this, &TuvoDBSelector::updateCurrentEntry, this, &ACTeamSelector::changeEntry);
     connect(this, &TuvoDBSelector::insertCurrentEntry, this, &ACTeamSelector::reportInsertFailure);
+    // The sheet form lists every athlete and team of the discipline: sized for
+    // the longest name, the box would measure each entry and a long one would
+    // widen the panel's window; it keeps a fixed width and elides instead.
+    if (m_sheetForm)
+        setVisibleCharacters(kVisibleCharacters);
     setEntryList(&m_entries);
     if (diszi != 0) {
         m_diszi = diszi;

@@ -37,7 +37,8 @@ struct Mannschaft_t
  * is then looked up or stored and its sheets assigned to it. Built without
  * flags (the team form) it lists an empty entry for no team and the stored
  * teams of the discipline. The list is a snapshot: the owner calls
- * updateStarter when sheets or teams may have changed.
+ * updateStarter when sheets or teams may have changed. The sheet form shows
+ * about 28 characters of a name and elides longer ones.
  */
 class ACTeamSelector : public TuvoDBSelector
 {

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -170,17 +171,86 @@ IconCache *iconCache()
     return cache;
 }
 
+int paintedPictures = 0;
+
+QPixmap renderCounted(IconPainter draw, const QSize &size)
+{
+    ++paintedPictures;
+    return render(draw, size);
+}
+
 QIcon paintIcon(const IconEntry &entry, bool singleState)
 {
     if (singleState || !entry.secondDraw)
-        return QIcon(render(entry.draw, entry.size));
+        return QIcon(renderCounted(entry.draw, entry.size));
     QIcon icon;
-    icon.addPixmap(render(entry.draw, entry.size), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(render(entry.secondDraw, entry.secondSize), QIcon::Normal, QIcon::On);
+    icon.addPixmap(renderCounted(entry.draw, entry.size), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(renderCounted(entry.secondDraw, entry.secondSize), QIcon::Normal, QIcon::On);
     return icon;
 }
 
+/**
+ * An icon of the table that paints its pictures when it is first drawn or
+ * measured: the menus of the main window hold dozens of icons, most of which
+ * are never shown in a session, and painting them all delayed the start.
+ * Everything else is answered by the painted icon, as before.
+ */
+class PaintOnUseEngine : public QIconEngine
+{
+public:
+    PaintOnUseEngine(const IconEntry &entry, bool singleState) : m_entry(entry), m_singleState(singleState) { }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painted().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return painted().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return painted().actualSize(size, mode, state);
+    }
+    QIconEngine *clone() const override
+    {
+        auto *copy = new PaintOnUseEngine(m_entry, m_singleState);
+        copy->m_painted = m_painted;
+        return copy;
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        painted().addPixmap(pixmap, mode, state);
+    }
+    void virtual_hook(int id, void *data) override
+    {
+        if (id == AvailableSizesHook) {
+            auto &argument = *static_cast<AvailableSizesArgument *>(data);
+            argument.sizes = painted().availableSizes(argument.mode, argument.state);
+            return;
+        }
+        QIconEngine::virtual_hook(id, data);
+    }
+
+private:
+    QIcon &painted()
+    {
+        if (m_painted.isNull())
+            m_painted = paintIcon(m_entry, m_singleState);
+        return m_painted;
+    }
+
+    const IconEntry &m_entry;
+    bool m_singleState;
+    QIcon m_painted;
+};
+
 } // namespace
+
+int paintedIconPictures()
+{
+    return paintedPictures;
+}
 
 QIcon getIcon(int id, bool singleState)
 {
@@ -194,7 +264,7 @@ QIcon getIcon(int id, bool singleState)
     if (cache)
         icon = cache->icons.value(key);
     if (icon.isNull()) {
-        icon = paintIcon(entry, singleState);
+        icon = QIcon(new PaintOnUseEngine(entry, singleState));
         if (cache)
             cache->icons.insert(key, icon);
     }

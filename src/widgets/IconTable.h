@@ -10,8 +10,12 @@
  * the entry has one, serves mode Normal, state On unless singleState is set.
  * An entry with a theme name gives the desktop theme's icon of that name with
  * the built-in picture as fallback. An id the table does not hold gives a null
- * icon. The pictures are drawn anew on every call: callers ask once per widget.
+ * icon. An entry's pictures are painted once in a run, when its icon is
+ * first drawn or measured, not when it is handed out.
  */
 QIcon getIcon(int id, bool singleState = false);
+
+/** How many pictures the table has painted so far in this run. */
+int paintedIconPictures();
 
 #endif

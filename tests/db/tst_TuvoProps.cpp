@@ -43,9 +43,14 @@ private slots:
     void imagesRoundTrip();
     void headerLogoFromWorkingFolder();
     void destroyedFileDetachesItself();
+    void keptSeparatorFollowsTheFile_data();
+    void keptSeparatorFollowsTheFile();
+    void separatorOfARolledBackWriteIsNotKept();
 
 private:
     int rowsFor(const QString &key);
+    /** A second data file whose stored separator is ':', written without the store. */
+    QString otherFile();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TuvoDB> m_db;
@@ -74,6 +79,17 @@ int TestTuvoProps::rowsFor(const QString &key)
     if (!m_db->select(QStringLiteral("SELECT value FROM TuvoProps WHERE key = %1;").arg(sqlQuote(key)), result))
         return -1;
     return result.rowCount();
+}
+
+QString TestTuvoProps::otherFile()
+{
+    const QString path = m_dir->filePath(QStringLiteral("other.ldb"));
+    TuvoDB other;
+    if (!other.open(path, false)
+        || !other.exec("CREATE TABLE TuvoProps ( key VARCHAR(64), value VARCHAR(1024));"
+                       "INSERT INTO TuvoProps VALUES ('DEZIMALSEPARATION', ':');"))
+        return QString();
+    return path;
 }
 
 void TestTuvoProps::defaultsWithoutDatabase()
@@ -539,6 +555,72 @@ void TestTuvoProps::destroyedFileDetachesItself()
     QVERIFY(!found);
     QVERIFY(!props->setInt("TOOLTIP", 0));
     QCOMPARE(getHeaderContent(), 7);
+}
+
+// What changes the stored separator after it was read once, and what the next read answers.
+enum SeparatorChange { Setter, TextSetter, RowUpdated, RowDeleted, TableDropped, OtherFileAttached, FileReopened };
+
+void TestTuvoProps::keptSeparatorFollowsTheFile_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("setter") << int(Setter) << ";";
+    QTest::newRow("text setter") << int(TextSetter) << "x";
+    QTest::newRow("row updated by a statement") << int(RowUpdated) << "/";
+    QTest::newRow("row deleted by a statement") << int(RowDeleted) << ",";
+    QTest::newRow("table dropped") << int(TableDropped) << ",";
+    QTest::newRow("another file attached") << int(OtherFileAttached) << ":";
+    QTest::newRow("another file opened in the same object") << int(FileReopened) << ":";
+}
+
+void TestTuvoProps::keptSeparatorFollowsTheFile()
+{
+    QFETCH(int, change);
+    QFETCH(QString, expected);
+    setDezimalTrenner('.');
+    QCOMPARE(getDezimalTrenner(), '.');
+    QCOMPARE(getDezimalTrenner(), '.');
+
+    TuvoDB other;
+    switch (SeparatorChange(change)) {
+    case Setter:
+        setDezimalTrenner(';');
+        break;
+    case TextSetter:
+        QVERIFY(TuvoProps::instance()->setString(TuvoProps::DezimalSeparation, QStringLiteral("x")));
+        break;
+    case RowUpdated:
+        QVERIFY(m_db->exec("UPDATE TuvoProps SET value = '/' WHERE key = 'DEZIMALSEPARATION';"));
+        break;
+    case RowDeleted:
+        QVERIFY(m_db->exec("DELETE FROM TuvoProps WHERE key = 'DEZIMALSEPARATION';"));
+        break;
+    case TableDropped:
+        QVERIFY(m_db->exec("DROP TABLE TuvoProps;"));
+        break;
+    case OtherFileAttached:
+        QVERIFY(other.open(otherFile(), false));
+        TuvoProps::instance()->setDB(&other);
+        break;
+    case FileReopened:
+        QVERIFY(m_db->open(otherFile(), false));
+        break;
+    }
+    QCOMPARE(QString(QLatin1Char(getDezimalTrenner())), expected);
+    QCOMPARE(QString(QLatin1Char(getDezimalTrenner())), expected);
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::DezimalSeparation).left(1), expected);
+    TuvoProps::instance()->setDB(m_db.get());
+}
+
+void TestTuvoProps::separatorOfARolledBackWriteIsNotKept()
+{
+    setDezimalTrenner('.');
+    QCOMPARE(getDezimalTrenner(), '.');
+    QVERIFY(m_db->exec("BEGIN;"));
+    setDezimalTrenner(';');
+    QCOMPARE(getDezimalTrenner(), ';');
+    QVERIFY(m_db->exec("ROLLBACK;"));
+    QCOMPARE(getDezimalTrenner(), '.');
 }
 
 ZELMO_TEST_MAIN(TestTuvoProps)

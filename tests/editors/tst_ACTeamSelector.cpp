@@ -451,6 +451,31 @@ private slots:
         QCOMPARE(seen.teams.last().ID, data.reserve);
     }
 
+    void aLongNameIsListedAndChosenWithoutWideningTheSheetForm()
+    {
+        TeamFile data;
+        const int width = ACTeamSelector(nullptr, &data.file.db, 4, 1).sizeHint().width();
+        const QString longName = QStringLiteral("Radsportgemeinschaft Musterstadt-Oberhausen und Umgebung 1896 e. V.");
+        const QList<int> riders { data.athletes[0], data.athletes[2], data.athletes[4], data.athletes[6] };
+        data.addSheet(riders, 4, data.addTeam(longName, riders, {}));
+
+        // A box sizes itself once: the one that has listed the long name from the start.
+        ACTeamSelector selector(nullptr, &data.file.db, 4, 1);
+        TuvoComboBox *combo = comboOf(selector);
+        QStringList shown;
+        for (int i = 0; i < combo->count(); ++i)
+            shown.append(combo->itemText(i));
+        QCOMPARE(shown,
+            QStringList({ QStringLiteral("Vierer"), QStringLiteral("Reserve"), QStringLiteral("RV Musterstadt"),
+                QStringLiteral("RV Musterstadt"), longName }));
+        combo->setCurrentIndex(4);
+        QCOMPARE(combo->currentText(), longName);
+        QCOMPARE(selector.teams().at(4).Name, longName);
+
+        QCOMPARE(selector.sizeHint().width(), width);
+        QVERIFY(width < QFontMetrics(combo->font()).horizontalAdvance(longName));
+    }
+
     void listEqualsTheReadingOfWholeSheets_data()
     {
         QTest::addColumn<int>("diszi");

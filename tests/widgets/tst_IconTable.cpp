@@ -78,6 +78,8 @@ class TestIconTable : public QObject
 private slots:
     void initTestCase();
     void cleanup();
+    // First: it needs an entry no other test has drawn yet.
+    void paintedWhenFirstDrawn();
     void everyEntryHasItsSize_data();
     void everyEntryHasItsSize();
     void usedIdsHavePicturesOfTheirOwn_data();
@@ -156,6 +158,29 @@ QImage pictureOfOwnSize(int id)
 }
 
 } // namespace
+
+void TestIconTable::paintedWhenFirstDrawn()
+{
+    const int before = paintedIconPictures();
+    const QIcon sound = getIcon(56);
+    const QIcon again = getIcon(56);
+    QVERIFY(!sound.isNull());
+    QCOMPARE(paintedIconPictures(), before);
+
+    // Both pictures of the two-state entry at its first use, and never again.
+    const QImage off = picture(sound, QSize(48, 48));
+    QCOMPARE(paintedIconPictures(), before + 2);
+    QVERIFY(off != picture(again, QSize(48, 48), QIcon::On));
+    QCOMPARE(picture(getIcon(56), QSize(48, 48)), off);
+    QCOMPARE(paintedIconPictures(), before + 2);
+
+    // The first-state form is an icon of its own, painted on its own first use.
+    const QIcon single = getIcon(56, true);
+    QCOMPARE(paintedIconPictures(), before + 2);
+    QCOMPARE(single.availableSizes(QIcon::Normal, QIcon::Off), QList<QSize>({ QSize(48, 48) }));
+    QCOMPARE(paintedIconPictures(), before + 3);
+    QCOMPARE(picture(single, QSize(48, 48)), off);
+}
 
 void TestIconTable::everyEntryHasItsSize_data()
 {
