@@ -91,9 +91,12 @@ void TestMusicPlayer::tonesPlayAndStop()
     SoundSeam::playMusic(path, [&failures](const QString &reason) { failures << reason; });
     QMediaPlayer *player = musicPlayer();
     QVERIFY(player);
+    // The fake sink does not keep time: a short tone may be played to its end
+    // before the test looks again, so the state is taken as the music starts.
+    const QMediaPlayer::State started = player->state();
     QTRY_VERIFY2(player->position() > 0 || !failures.isEmpty(), qPrintable(failures.join(QLatin1Char('|'))));
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('|'))));
-    QCOMPARE(player->state(), QMediaPlayer::PlayingState);
+    QCOMPARE(started, QMediaPlayer::PlayingState);
 
     SoundSeam::stopMusic();
     QCOMPARE(player->state(), QMediaPlayer::StoppedState);
