@@ -37,7 +37,6 @@ void endOnTerminationSignal(bool withWindows)
         ending = true;
         qCInfo(zelmoApp) << "ending on a termination signal";
         MessageSeam::setUnattended(true);
-        TuvoDialog::setEnding(true);
         qApp->installEventFilter(new LateDialogCloser(qApp));
     }
     if (withWindows) {

@@ -61,7 +61,7 @@ enum Icon {
     IconSheetEditor = 81
 };
 
-// Characters the athlete and sheet choosers show before they elide.
+// Characters the sheet chooser shows before it elides, as many as the athlete chooser.
 const int kChooserCharacters = 28;
 
 // Print-form buttons; bit 2 prints landscape pages.
@@ -194,8 +194,8 @@ QWidget *TrainingMainWindow::buildUpperGrid()
     sheetLayout->addStretch(10);
     grid->addWidget(sheetRow, 1, 2);
 
-    // A long name is elided in the chooser instead of widening the main window to the screen.
-    m_Team->setVisibleCharacters(kChooserCharacters);
+    // A long name is elided in the chooser instead of widening the main window to the
+    // screen (the athlete and team chooser sizes itself so in the panel).
     m_WbSelector->setVisibleCharacters(kChooserCharacters);
 
     connect(m_Diszi, &DisziplinArtSelector::signalDisziChanged, m_Team, &ACTeamSelector::setDiszi);

@@ -6,6 +6,7 @@
 #include "widgets/IconTable.h"
 #include "widgets/PrintPreview.h"
 #include "widgets/PrinterDialog.h"
+#include "widgets/WidgetsLog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -182,24 +183,9 @@ void TuvoDialog::bringToFront()
     activateWindow();
 }
 
-namespace {
-
-bool &endingSlot()
-{
-    static bool ending = false;
-    return ending;
-}
-
-} // namespace
-
-void TuvoDialog::setEnding(bool ending)
-{
-    endingSlot() = ending;
-}
-
 bool TuvoDialog::isEnding()
 {
-    return endingSlot();
+    return MessageSeam::isUnattended();
 }
 
 bool TuvoDialog::askForSave()
@@ -209,7 +195,7 @@ bool TuvoDialog::askForSave()
     if (isEnding()) {
         // Nobody is left to ask: keep what can be kept, then let the program end.
         if (!save())
-            qWarning("%s: edits lost at the end of the program", metaObject()->className());
+            qCWarning(zelmoWidgets, "%s: edits lost at the end of the program", metaObject()->className());
         return true;
     }
     raise();

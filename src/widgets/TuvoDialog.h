@@ -50,10 +50,10 @@ public:
     /** The open dialog of that class (meta-object name) for that record ID, or null. */
     static TuvoDialog *findDialog(const char *className, int id);
     /**
-     * The program is being ended from outside (the desktop's TERM): from now
-     * on every dialog closes without asking, after storing what it can.
+     * The program is being ended from outside (the desktop's TERM, which sets
+     * the message seam unattended): every dialog closes without asking, after
+     * storing what it can.
      */
-    static void setEnding(bool ending);
     static bool isEnding();
     /** Shows, raises and activates the window. */
     void bringToFront();

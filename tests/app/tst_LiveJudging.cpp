@@ -136,7 +136,6 @@ void TestLiveJudging::terminationClosesARunningJudgementWithoutAsking()
     late.setModal(true);
     QCOMPARE(late.exec(), int(QDialog::Rejected));
 
-    TuvoDialog::setEnding(false);
     MessageSeam::setUnattended(false);
 }
 
