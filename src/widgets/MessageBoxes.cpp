@@ -55,8 +55,8 @@ int chooseInBox(const MessageRequest &request, QObject *parent)
         qCDebug(zelmoWidgets) << request.text;
         return -1;
     }
-    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text,
-        QMessageBox::NoButton, ownerOf(request, parent));
+    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text, QMessageBox::NoButton,
+        ownerOf(request, parent));
     box.setTextFormat(request.format);
     QList<QAbstractButton *> buttons;
     for (const MessageButton &own : request.ownButtons) {
