@@ -53,23 +53,9 @@ bool isNumbered(const Ergebnis_t &record)
     return record.Startnummer > 0 && record.Startnummer != unrankedStartnummer;
 }
 
-} // namespace
-
-bool WertungListeDB::getErgebnisListe(
-    PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak, Geschlecht gender, const QString &verband)
+/** The result query: every sheet with its club and first athlete, and its judgements in the competition if any. */
+QString ergebnisQuery(int wettId, Kategorie_t kategorie, const QString &verband)
 {
-    return getErgebnisListe(list, wettId, makeKategorie(diszi, gender, ak), verband);
-}
-
-bool WertungListeDB::getErgebnisListe(
-    PtrList<Ergebnis_t> &list, int wettId, Kategorie_t kategorie, const QString &verband)
-{
-    QList<int> oocSheets;
-    getOOCList(wettId, oocSheets);
-    list.clear();
-    list.setAutoDelete(true);
-    std::memset(&m_working, 0, sizeof(m_working));
-
     QStringList takt;
     for (int k = 1; k <= 9; ++k)
         takt.append(QStringLiteral("wertung.T%1_PKT").arg(k));
@@ -94,6 +80,27 @@ bool WertungListeDB::getErgebnisListe(
     if (!verband.isEmpty())
         sql += QStringLiteral("AND vereine.Verband = %1 ").arg(sqlQuote(verband));
     sql += QStringLiteral("ORDER BY starter.ID;");
+    return sql;
+}
+
+} // namespace
+
+bool WertungListeDB::getErgebnisListe(
+    PtrList<Ergebnis_t> &list, int wettId, DISZIPLINART diszi, AK ak, Geschlecht gender, const QString &verband)
+{
+    return getErgebnisListe(list, wettId, makeKategorie(diszi, gender, ak), verband);
+}
+
+bool WertungListeDB::getErgebnisListe(
+    PtrList<Ergebnis_t> &list, int wettId, Kategorie_t kategorie, const QString &verband)
+{
+    QList<int> oocSheets;
+    getOOCList(wettId, oocSheets);
+    list.clear();
+    list.setAutoDelete(true);
+    std::memset(&m_working, 0, sizeof(m_working));
+
+    const QString sql = ergebnisQuery(wettId, kategorie, verband);
     qCDebug(zelmoSql) << sql;
 
     QueryResult result;
@@ -103,75 +110,82 @@ bool WertungListeDB::getErgebnisListe(
     } else {
         clearJuries();
         Kategorie_t previous = kategorie + 1;
-        for (const QStringList &row : result.rows) {
-            const auto text = [&row](int column) { return column < row.size() ? row.at(column) : QString(); };
-            const auto number = [&text](int column) { return stringToInt(text(column)); };
-            const int wbId = number(ColWbId);
-            int startnummer = number(ColStartnummer);
-            if (startnummer == 0)
-                startnummer = getStartnummer(wbId);
-            if (startnummer == 0)
-                continue;
-            // A new start number begins the next sheet; rows of the same one continue it.
-            if (startnummer != m_working.Startnummer) {
-                appendNumberedErgebnis(list);
-                clearJuries();
-                m_working.Startnummer = startnummer;
-                m_working.WbID = wbId;
-                m_working.OOC = oocSheets.contains(wbId);
-            }
-            copyText(m_working.WbName, sizeof(m_working.WbName), text(ColWbName));
-            copyText(m_working.VereinName, sizeof(m_working.VereinName), text(ColVereinName));
-            copyText(m_working.Verband, sizeof(m_working.Verband), text(ColVerband));
-            copyText(m_working.Nation, sizeof(m_working.Nation), text(ColVereinNation));
-            m_working.aufgestellt = number(ColAufgestellt);
-            m_working.Bestleistung = number(ColBest);
-            const Geschlecht gender = geschlechtFromString(text(ColGender));
-            const DISZIPLINART diszi = disziFromString(text(ColDiszi));
-            const AK ak = akFromString(text(ColAk));
-            m_working.Kategorie = makeKategorie(diszi, gender, ak);
-            if (m_working.Kategorie != previous) {
-                auto *header = new Ergebnis_t;
-                std::memset(header, 0, sizeof(Ergebnis_t));
-                header->Kategorie = m_working.Kategorie;
-                list.append(header);
-                previous = m_working.Kategorie;
-            }
-            // Singles and pairs ride for the nation of their (first) athlete.
-            if (diszi <= 3)
-                copyText(m_working.Nation, sizeof(m_working.Nation), text(ColSportlerNation));
-            if (number(ColVerein) < 0) {
-                if (diszi <= 2)
-                    copyText(m_working.VereinName, sizeof(m_working.VereinName),
-                        QStringLiteral("SG ") + text(ColVereinName));
-                else
-                    copyText(m_working.VereinName, sizeof(m_working.VereinName), QString::fromUtf8(m_working.WbName));
-            }
-            m_working.Prufsumme = number(ColPrufsumme);
-            // The jury number is checked before it becomes an index: the file may hold any number.
-            const int gericht = number(ColGericht);
-            const int state = number(ColState);
-            if (state < ACJudgementData::StateClosed || gericht < 1 || gericht > 3)
-                continue;
-            const int jury = gericht - 1;
-            JuryRow &juryRow = m_juries[size_t(jury)];
-            const int timeStamp = number(ColTimeStamp);
-            // Only the latest judgement of a jury counts.
-            if (timeStamp < juryRow.timeStamp)
-                continue;
-            juryRow.timeStamp = timeStamp;
-            juryRow.state = state;
-            juryRow.abzugSchw = number(ColAbzugSchw);
-            juryRow.abzugAusf = number(ColAbzugAusf);
-            for (int k = 0; k < 9; ++k)
-                juryRow.taktisch[k] = number(ColT1Pkt + k);
-        }
+        for (const QStringList &row : result.rows)
+            takeErgebnisRow(row, oocSheets, list, previous);
         appendNumberedErgebnis(list);
         if (!list.isEmpty())
             setPlaces(list);
     }
+    nameJointStartClubs(list);
+    return ok;
+}
 
-    // A pair of a joint start names the clubs of both athletes, as its printed sheet does.
+void WertungListeDB::takeErgebnisRow(
+    const QStringList &row, const QList<int> &oocSheets, PtrList<Ergebnis_t> &list, Kategorie_t &previous)
+{
+    const auto text = [&row](int column) { return column < row.size() ? row.at(column) : QString(); };
+    const auto number = [&text](int column) { return stringToInt(text(column)); };
+    const int wbId = number(ColWbId);
+    int startnummer = number(ColStartnummer);
+    if (startnummer == 0)
+        startnummer = getStartnummer(wbId);
+    if (startnummer == 0)
+        return;
+    // A new start number begins the next sheet; rows of the same one continue it.
+    if (startnummer != m_working.Startnummer) {
+        appendNumberedErgebnis(list);
+        clearJuries();
+        m_working.Startnummer = startnummer;
+        m_working.WbID = wbId;
+        m_working.OOC = oocSheets.contains(wbId);
+    }
+    copyText(m_working.WbName, sizeof(m_working.WbName), text(ColWbName));
+    copyText(m_working.VereinName, sizeof(m_working.VereinName), text(ColVereinName));
+    copyText(m_working.Verband, sizeof(m_working.Verband), text(ColVerband));
+    copyText(m_working.Nation, sizeof(m_working.Nation), text(ColVereinNation));
+    m_working.aufgestellt = number(ColAufgestellt);
+    m_working.Bestleistung = number(ColBest);
+    const Geschlecht gender = geschlechtFromString(text(ColGender));
+    const DISZIPLINART diszi = disziFromString(text(ColDiszi));
+    const AK ak = akFromString(text(ColAk));
+    m_working.Kategorie = makeKategorie(diszi, gender, ak);
+    if (m_working.Kategorie != previous) {
+        auto *header = new Ergebnis_t;
+        std::memset(header, 0, sizeof(Ergebnis_t));
+        header->Kategorie = m_working.Kategorie;
+        list.append(header);
+        previous = m_working.Kategorie;
+    }
+    // Singles and pairs ride for the nation of their (first) athlete.
+    if (diszi <= 3)
+        copyText(m_working.Nation, sizeof(m_working.Nation), text(ColSportlerNation));
+    if (number(ColVerein) < 0) {
+        if (diszi <= 2)
+            copyText(m_working.VereinName, sizeof(m_working.VereinName), QStringLiteral("SG ") + text(ColVereinName));
+        else
+            copyText(m_working.VereinName, sizeof(m_working.VereinName), QString::fromUtf8(m_working.WbName));
+    }
+    m_working.Prufsumme = number(ColPrufsumme);
+    // The jury number is checked before it becomes an index: the file may hold any number.
+    const int gericht = number(ColGericht);
+    const int state = number(ColState);
+    if (state < ACJudgementData::StateClosed || gericht < 1 || gericht > 3)
+        return;
+    JuryRow &juryRow = m_juries[size_t(gericht - 1)];
+    const int timeStamp = number(ColTimeStamp);
+    // Only the latest judgement of a jury counts.
+    if (timeStamp < juryRow.timeStamp)
+        return;
+    juryRow.timeStamp = timeStamp;
+    juryRow.state = state;
+    juryRow.abzugSchw = number(ColAbzugSchw);
+    juryRow.abzugAusf = number(ColAbzugAusf);
+    for (int k = 0; k < 9; ++k)
+        juryRow.taktisch[k] = number(ColT1Pkt + k);
+}
+
+void WertungListeDB::nameJointStartClubs(PtrList<Ergebnis_t> &list)
+{
     for (Ergebnis_t *record : list) {
         DISZIPLINART diszi = 0;
         Geschlecht gender = 0;
@@ -187,7 +201,6 @@ bool WertungListeDB::getErgebnisListe(
         }
         qCDebug(zelmoCompetition) << "OOC:" << record->Startnummer << (record->OOC ? "true" : "false");
     }
-    return ok;
 }
 
 void WertungListeDB::appendNumberedErgebnis(PtrList<Ergebnis_t> &list)

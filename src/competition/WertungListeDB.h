@@ -131,6 +131,15 @@ private:
     bool readSheetJudgements(int wbId, PtrList<Wertung_t> &list);
     QString createWertungStatement() const;
     void clearJuries();
+    /**
+     * Takes one row of the result query into the working record: a new start
+     * number first appends the finished sheet, a new category a header record,
+     * and a closed judgement of a jury counts when it is that jury's latest.
+     */
+    void takeErgebnisRow(
+        const QStringList &row, const QList<int> &oocSheets, PtrList<Ergebnis_t> &list, Kategorie_t &previous);
+    /** A pair of a joint start names the clubs of both athletes, as its printed sheet does. */
+    void nameJointStartClubs(PtrList<Ergebnis_t> &list);
 
     // Working state of one result-list run; meaningless between runs.
     Ergebnis_t m_working;

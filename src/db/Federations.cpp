@@ -43,35 +43,16 @@ bool Federations::seedRows(TuvoDB &db)
 bool Federations::getCodes(TuvoDB &db, QStringList &codes)
 {
     codes.clear();
-    Federations query;
-    TuvoDBList<NameIcon> rows;
-    const bool seeded = query.seedsOnFirstUse(db);
-    if (!query.selectRows(db, rows))
-        return false;
-    for (const NameIcon &row : qAsConst(rows))
-        codes.append(row.Name);
-    return seeded;
+    bool seeded = false;
+    return Federations().selectCodes(db, codes, seeded) && seeded;
 }
 
 Federations Federations::byName(TuvoDB &db, const QString &code)
 {
-    Federations federation;
-    federation.setName(code);
-    // No code names no row: an empty filter would select the whole table.
-    if (federation.Name.isEmpty()) {
-        federation.clear();
-        return federation;
-    }
-    federation.loadFirstMatch(db);
-    return federation;
+    return findByName<Federations>(db, code);
 }
 
 Federations Federations::byID(TuvoDB &db, int id)
 {
-    Federations federation;
-    if (id <= 0)
-        return federation;
-    federation.ID = id;
-    federation.loadFirstMatch(db);
-    return federation;
+    return findByID<Federations>(db, id);
 }

@@ -94,6 +94,17 @@ QString NameIcon::sqlInsertOrReplace()
     return sqlText;
 }
 
+bool NameIcon::selectCodes(TuvoDB &db, QStringList &codes, bool &seeded)
+{
+    seeded = seedsOnFirstUse(db);
+    TuvoDBList<NameIcon> rows;
+    if (!selectRows(db, rows))
+        return false;
+    for (const NameIcon &row : qAsConst(rows))
+        codes.append(row.Name);
+    return true;
+}
+
 bool NameIcon::seedsOnFirstUse(TuvoDB &db)
 {
     return db.isOpen() && !db.isReadProtected() && !db.isWriteProtected() && !db.tableExists(tableName);

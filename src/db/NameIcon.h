@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -75,6 +76,35 @@ protected:
     virtual bool seedRows(TuvoDB &db);
     /** Stores built-in codes and long names with the icons beside the program. */
     void seedFrom(TuvoDB &db, const char *const (*rows)[2], int count, const QString &iconFolder);
+    /**
+     * Appends the codes of this record's table in row order; false, with
+     * nothing appended, when the table cannot be read. `seeded` tells whether
+     * this call created and seeded the table.
+     */
+    bool selectCodes(TuvoDB &db, QStringList &codes, bool &seeded);
+
+    /** The row of a code table (Record fixes which) with that code; a cleared record when there is none. */
+    template<typename Record> static Record findByName(TuvoDB &db, const QString &code)
+    {
+        Record record;
+        record.setName(code);
+        // No code names no row: an empty filter would select the whole table.
+        if (record.Name.isEmpty())
+            record.clear();
+        else
+            record.loadFirstMatch(db);
+        return record;
+    }
+    /** The row of a code table with that ID; an empty record for an ID of 0 or less. */
+    template<typename Record> static Record findByID(TuvoDB &db, int id)
+    {
+        Record record;
+        if (id <= 0)
+            return record;
+        record.ID = id;
+        record.loadFirstMatch(db);
+        return record;
+    }
 };
 
 /**

@@ -69,38 +69,20 @@ bool Nations::seedRows(TuvoDB &db)
 bool Nations::getCodes(TuvoDB &db, QStringList &codes)
 {
     codes.clear();
-    Nations query;
-    TuvoDBList<NameIcon> rows;
-    const bool seeded = query.seedsOnFirstUse(db);
+    bool seeded = false;
     // The nation chooser always needs something to offer.
-    if (query.selectRows(db, rows) && !rows.isEmpty()) {
-        for (const NameIcon &row : qAsConst(rows))
-            codes.append(row.Name);
+    if (Nations().selectCodes(db, codes, seeded) && !codes.isEmpty())
         return seeded;
-    }
     defaultNationCodes(codes);
     return true;
 }
 
 Nations Nations::byName(TuvoDB &db, const QString &code)
 {
-    Nations nation;
-    nation.setName(code);
-    // No code names no row: an empty filter would select the whole table.
-    if (nation.Name.isEmpty()) {
-        nation.clear();
-        return nation;
-    }
-    nation.loadFirstMatch(db);
-    return nation;
+    return findByName<Nations>(db, code);
 }
 
 Nations Nations::byID(TuvoDB &db, int id)
 {
-    Nations nation;
-    if (id <= 0)
-        return nation;
-    nation.ID = id;
-    nation.loadFirstMatch(db);
-    return nation;
+    return findByID<Nations>(db, id);
 }

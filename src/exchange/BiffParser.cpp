@@ -473,8 +473,9 @@ private:
     {
         if (column >= maxColumns)
             return fail(QStringLiteral("column %1 beyond the XLS grid").arg(column));
-        if (++m_book.cellCount > SpreadsheetLimits::cells)
-            return fail(QStringLiteral("more than %1 cells").arg(SpreadsheetLimits::cells));
+        QString tooMany;
+        if (!m_book.countCell(tooMany))
+            return fail(tooMany);
         SpreadsheetCell cell;
         cell.row = row;
         cell.column = quint16(column);

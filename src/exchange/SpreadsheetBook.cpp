@@ -254,3 +254,11 @@ quint32 SpreadsheetBook::addString(const QString &text)
     strings.append(text);
     return quint32(strings.size() - 1);
 }
+
+bool SpreadsheetBook::countCell(QString &error)
+{
+    if (++cellCount <= cellLimit)
+        return true;
+    error = QStringLiteral("more than %1 cells").arg(cellLimit);
+    return false;
+}

@@ -9,17 +9,22 @@
 
 #include <vector>
 
-/** Limits against untrusted workbooks: declared sizes are never trusted beyond these. */
-namespace SpreadsheetLimits {
-/** Bytes of one decompressed package part or of the XLS workbook stream. */
-constexpr qint64 partBytes = 32 * 1024 * 1024;
-/** Bytes of all package parts read for one workbook. */
-constexpr qint64 totalBytes = 64 * 1024 * 1024;
-/** Entries of an XLSX package. */
-constexpr int zipEntries = 10000;
-/** Cells of one workbook, all sheets together. */
-constexpr int cells = 1000000;
-} // namespace SpreadsheetLimits
+/**
+ * Limits against untrusted workbooks: declared sizes are never trusted beyond
+ * these. The defaults are what the program reads with; a reader takes others
+ * so that a test can show a limit on a small workbook.
+ */
+struct SpreadsheetLimits
+{
+    /** Bytes of one decompressed package part or of the XLS workbook stream. */
+    qint64 partBytes = 32 * 1024 * 1024;
+    /** Bytes of all package parts read for one workbook. */
+    qint64 totalBytes = 64 * 1024 * 1024;
+    /** Entries of an XLSX package. */
+    int zipEntries = 10000;
+    /** Cells of one workbook, all sheets together. */
+    int cells = 1000000;
+};
 
 /** What a number format shows of a number: a date, a time of day, both or neither. */
 struct FormatKind
@@ -114,8 +119,16 @@ public:
      * of spreadsheet programs that XLSX files are written by (formatKind).
      */
     bool datesByFormatLetters = false;
+    /**
+     * Counts one more cell against the limit of cells; false, with the reason
+     * in `error`, when the workbook holds more than that.
+     */
+    bool countCell(QString &error);
+
     /** Cells stored so far, all sheets together. */
     int cellCount = 0;
+    /** The most cells the workbook may hold. */
+    int cellLimit = SpreadsheetLimits().cells;
 };
 
 #endif

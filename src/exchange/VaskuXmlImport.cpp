@@ -297,7 +297,7 @@ bool VaskuXmlImport::readCompetitors()
             if (!isElement(child, "Sportler"))
                 continue;
             if (!readAthlete(child, athlete)) {
-                qWarning("inv. sportler");
+                qCWarning(zelmoExchange, "inv. sportler");
                 errorText = tr("nicht decodierbare Sporter data");
                 return false;
             }
@@ -307,7 +307,7 @@ bool VaskuXmlImport::readCompetitors()
                 // A line-up from several clubs belongs to none of them.
                 if (own != competitor.clubID && competitor.clubID != 0) {
                     competitor.clubID = 0;
-                    qDebug("------------ STARTGEMEINSCHAFT...........");
+                    qCDebug(zelmoExchange, "------------ STARTGEMEINSCHAFT...........");
                 }
             } else {
                 athlete.Verein = starterClub;

@@ -8,7 +8,6 @@
 #include "XlsReader.h"
 
 #include "BiffParser.h"
-#include "SpreadsheetBook.h"
 
 #include <QFile>
 #include <QString>
@@ -102,8 +101,9 @@ bool XlsReader::openInput(void *source)
         m_error = older.get() ? QStringLiteral("a BIFF5 or older workbook") : QStringLiteral("no workbook stream");
         return false;
     }
+    const qint64 partBytes = limits().partBytes;
     const gsf_off_t size = gsf_input_size(stream.get());
-    if (size < 0 || size > SpreadsheetLimits::partBytes) {
+    if (size < 0 || size > partBytes) {
         m_error = QStringLiteral("workbook stream of %1 bytes is too large").arg(size);
         return false;
     }
@@ -115,7 +115,7 @@ bool XlsReader::openInput(void *source)
         if (remaining <= 0)
             break;
         const size_t piece = size_t(std::min<gsf_off_t>(remaining, 64 * 1024));
-        if (bytes.size() + qint64(piece) > SpreadsheetLimits::partBytes) {
+        if (bytes.size() + qint64(piece) > partBytes) {
             m_error = QStringLiteral("workbook stream is too large");
             return false;
         }
@@ -126,73 +126,12 @@ bool XlsReader::openInput(void *source)
         }
         bytes.append(reinterpret_cast<const char *>(data), int(piece));
     }
-    auto book = std::make_unique<SpreadsheetBook>();
+    std::unique_ptr<SpreadsheetBook> book = newBook();
     if (!BiffParser::parse(bytes, *book, m_error))
         return false;
-    m_book = std::move(book);
+    setBook(std::move(book));
     m_error.clear();
     return true;
-}
-
-void XlsReader::close()
-{
-    m_book.reset();
-    m_selected = -1;
-    m_selectedName.clear();
-}
-
-int XlsReader::sheetCount() const
-{
-    return m_book ? int(m_book->sheets.size()) : -1;
-}
-
-QStringList XlsReader::sheetNames() const
-{
-    return m_book ? m_book->sheetNames : QStringList();
-}
-
-QString XlsReader::currentSheetName() const
-{
-    return m_selectedName;
-}
-
-bool XlsReader::selectSheet(int index)
-{
-    if (index < 0 || index >= sheetCount())
-        return false;
-    m_selected = index;
-    m_selectedName = m_book->sheetNames.at(index);
-    return true;
-}
-
-bool XlsReader::selectSheet(const QString &name)
-{
-    if (!m_book)
-        return false;
-    const int index = m_book->sheetNames.indexOf(name);
-    return index >= 0 && selectSheet(index);
-}
-
-int XlsReader::rowCount() const
-{
-    return m_selected >= 0 ? m_book->sheets[size_t(m_selected)].lastRow + 1 : -1;
-}
-
-int XlsReader::columnCount() const
-{
-    return m_selected >= 0 ? m_book->sheets[size_t(m_selected)].lastColumn + 1 : -1;
-}
-
-QVariant XlsReader::cell(int row, int column) const
-{
-    if (m_selected < 0)
-        return QVariant();
-    return m_book->value(m_selected, row, column);
-}
-
-bool XlsReader::usesDateBase1904() const
-{
-    return m_book && m_book->date1904;
 }
 
 char *decodeUtf16Le(const char *bytes, int byteLength, size_t *resultLength, const char *encoding)

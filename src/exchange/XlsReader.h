@@ -1,14 +1,11 @@
 #ifndef XLSREADER_H
 #define XLSREADER_H
 
-#include "ExcelReader.h"
+#include "SpreadsheetReader.h"
 
 #include <QByteArray>
 
 #include <cstddef>
-#include <memory>
-
-class SpreadsheetBook;
 
 /**
  * Reads XLS workbooks (BIFF8, Excel 97 and later): the "Workbook" stream of
@@ -16,7 +13,7 @@ class SpreadsheetBook;
  * cells, all at `open`. Encrypted workbooks and older BIFF versions are
  * refused. After `open` no sheet is selected.
  */
-class XlsReader : public ExcelReader
+class XlsReader : public SpreadsheetReader
 {
 public:
     XlsReader();
@@ -26,27 +23,9 @@ public:
     bool open(const QString &fileName) override;
     /** Reads a workbook from the bytes of a compound file in memory. */
     bool openData(const QByteArray &data);
-    void close() override;
-    int sheetCount() const override;
-    QStringList sheetNames() const override;
-    QString currentSheetName() const override;
-    bool selectSheet(int index) override;
-    bool selectSheet(const QString &name) override;
-    int rowCount() const override;
-    int columnCount() const override;
-    QVariant cell(int row, int column) const override;
-    bool usesDateBase1904() const override;
-
-    /** Why the last `open` failed, for the log; empty after a success. */
-    QString errorText() const { return m_error; }
 
 private:
     bool openInput(void *input);
-
-    std::unique_ptr<SpreadsheetBook> m_book;
-    int m_selected = -1;
-    QString m_selectedName;
-    QString m_error;
 };
 
 /**

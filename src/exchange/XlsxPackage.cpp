@@ -1,7 +1,5 @@
 #include "XlsxPackage.h"
 
-#include "SpreadsheetBook.h"
-
 #include <QIODevice>
 #include <QStringList>
 #include <QUrl>
@@ -13,7 +11,8 @@
 
 #include <algorithm>
 
-XlsxPackage::XlsxPackage() = default;
+XlsxPackage::XlsxPackage(const SpreadsheetLimits &limits) : m_limits(limits)
+{ }
 
 XlsxPackage::~XlsxPackage() = default;
 
@@ -30,12 +29,12 @@ bool XlsxPackage::open(QIODevice *device)
     if (!m_zip->open(QuaZip::mdUnzip))
         return fail(QStringLiteral("not a zip package"));
     // The count comes from the end record; the walk below checks it once more.
-    if (m_zip->getEntriesCount() > SpreadsheetLimits::zipEntries)
-        return fail(QStringLiteral("more than %1 zip entries").arg(SpreadsheetLimits::zipEntries));
+    if (m_zip->getEntriesCount() > m_limits.zipEntries)
+        return fail(QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries));
     int count = 0;
     for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
-        if (++count > SpreadsheetLimits::zipEntries)
-            return fail(QStringLiteral("more than %1 zip entries").arg(SpreadsheetLimits::zipEntries));
+        if (++count > m_limits.zipEntries)
+            return fail(QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries));
         const QString name = m_zip->getCurrentFileName();
         const QString key = name.toLower();
         if (!m_names.contains(key))
@@ -62,7 +61,7 @@ bool XlsxPackage::read(const QString &part, QByteArray &bytes)
     QuaZipFileInfo64 info;
     if (!m_zip->getCurrentFileInfo(&info))
         return fail(QStringLiteral("part %1 cannot be found").arg(part));
-    const qint64 limit = std::min(SpreadsheetLimits::partBytes, SpreadsheetLimits::totalBytes - m_readTotal);
+    const qint64 limit = std::min(m_limits.partBytes, m_limits.totalBytes - m_readTotal);
     if (info.uncompressedSize > quint64(limit))
         return fail(QStringLiteral("part %1 declares %2 bytes, beyond the limit").arg(part).arg(info.uncompressedSize));
     QuaZipFile file(m_zip.get());

@@ -1,6 +1,8 @@
 #ifndef XLSXPACKAGE_H
 #define XLSXPACKAGE_H
 
+#include "SpreadsheetBook.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -23,14 +25,14 @@ struct XlsxRelationship
 
 /**
  * The parts of an XLSX (Office Open XML) zip package, read into memory one by
- * one against the limits: at most 10,000 entries, 32 MiB for one part and
- * 64 MiB for all parts read, whatever sizes the zip declares. Part names are
- * looked up without letter case, as the package format compares them.
+ * one against the limits (by default at most 10,000 entries, 32 MiB for one
+ * part and 64 MiB for all parts read), whatever sizes the zip declares. Part
+ * names are looked up without letter case, as the package format compares them.
  */
 class XlsxPackage
 {
 public:
-    XlsxPackage();
+    explicit XlsxPackage(const SpreadsheetLimits &limits = SpreadsheetLimits());
     ~XlsxPackage();
     XlsxPackage(const XlsxPackage &) = delete;
     XlsxPackage &operator=(const XlsxPackage &) = delete;
@@ -51,6 +53,7 @@ public:
 private:
     bool fail(const QString &reason);
 
+    const SpreadsheetLimits m_limits;
     std::unique_ptr<QuaZip> m_zip;
     QHash<QString, QString> m_names; // lower-case name to name in the zip
     qint64 m_readTotal = 0;

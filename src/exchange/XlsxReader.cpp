@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxRows = 1048576;
@@ -83,18 +85,120 @@ QString stringItem(QXmlStreamReader &xml)
     return unescape(text);
 }
 
+/** The next row's index from a row element; rows without "r" follow the one before. */
+bool placeRow(const QXmlStreamAttributes &attributes, int &row, QString &reason)
+{
+    if (attributes.hasAttribute(QLatin1String("r"))) {
+        bool ok = false;
+        row = attributes.value(QLatin1String("r")).toInt(&ok) - 1;
+        if (!ok || row < 0) {
+            reason = QStringLiteral("bad row number");
+            return false;
+        }
+    } else {
+        ++row;
+    }
+    if (row >= maxRows) {
+        reason = QStringLiteral("row beyond XFD1048576");
+        return false;
+    }
+    return true;
+}
+
+/** The place of a cell element; cells without "r" follow the one before in their row. */
+bool placeCell(const QXmlStreamAttributes &attributes, int &row, int &column, QString &reason)
+{
+    if (attributes.hasAttribute(QLatin1String("r"))) {
+        if (parseReference(attributes.value(QLatin1String("r")), row, column))
+            return true;
+        reason = QStringLiteral("bad cell reference or one beyond XFD1048576");
+        return false;
+    }
+    row = std::max(row, 0);
+    if (++column < maxColumns)
+        return true;
+    reason = QStringLiteral("cell beyond XFD1048576");
+    return false;
+}
+
+/** What a cell element holds: its type and style attributes, its value and its inline text. */
+struct CellContent
+{
+    QString type;
+    quint32 style = 0;
+    QString value;
+    bool hasValue = false;
+    QString inlineText;
+    bool hasInline = false;
+};
+
+/** Reads a cell element up to its end; other children (formulas and the like) are skipped. */
+CellContent readCellContent(QXmlStreamReader &xml)
+{
+    CellContent content;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    content.type = attributes.value(QLatin1String("t")).toString();
+    content.style = attributes.value(QLatin1String("s")).toUInt();
+    while (readXlsxToken(xml)) {
+        if (xml.isEndElement() && xml.name() == QLatin1String("c"))
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("v")) {
+            content.value = xml.readElementText();
+            content.hasValue = true;
+        } else if (xml.name() == QLatin1String("is")) {
+            content.inlineText = stringItem(xml);
+            content.hasInline = true;
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    return content;
+}
+
+/** The stored cell for a cell's content by its type; texts of its own go into the book's strings. */
+SpreadsheetCell storedCell(const CellContent &content, int row, int column, SpreadsheetBook &book, int sharedCount)
+{
+    SpreadsheetCell cell;
+    cell.row = quint32(row);
+    cell.column = quint16(column);
+    const QString &type = content.type;
+    const QString &value = content.value;
+    if (type == QLatin1String("inlineStr") && content.hasInline) {
+        cell.kind = SpreadsheetCell::Text;
+        cell.ref = book.addString(content.inlineText);
+    } else if (!content.hasValue) {
+        cell.kind = SpreadsheetCell::Blank;
+    } else if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        cell.kind = SpreadsheetCell::Text;
+        cell.ref = ok && index >= 0 && index < sharedCount ? quint32(index) : SpreadsheetCell::noText;
+    } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("d")) {
+        // A "d" cell holds an ISO 8601 text, which converts to a date as it stands.
+        cell.kind = SpreadsheetCell::Text;
+        cell.ref = book.addString(unescape(value));
+    } else if (type == QLatin1String("b")) {
+        cell.kind = SpreadsheetCell::Text;
+        const bool on = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true");
+        cell.ref = book.addString(on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    } else if (type == QLatin1String("e")) {
+        cell.kind = SpreadsheetCell::Error;
+    } else {
+        bool ok = false;
+        cell.number = value.toDouble(&ok); // always the C locale, as the format stores numbers
+        cell.kind = ok ? SpreadsheetCell::FormattedNumber : SpreadsheetCell::Error;
+        cell.ref = content.style;
+    }
+    return cell;
+}
+
 } // namespace
 
 XlsxReader::XlsxReader() = default;
 
 XlsxReader::~XlsxReader() = default;
-
-bool XlsxReader::fail(const QString &reason)
-{
-    if (m_error.isEmpty())
-        m_error = reason;
-    return false;
-}
 
 bool XlsxReader::open(const QString &fileName)
 {
@@ -117,10 +221,10 @@ bool XlsxReader::openData(const QByteArray &data)
 bool XlsxReader::openDevice(QIODevice *device)
 {
     m_error.clear();
-    XlsxPackage package;
+    XlsxPackage package(limits());
     if (!package.open(device))
         return fail(package.errorText());
-    auto book = std::make_unique<SpreadsheetBook>();
+    std::unique_ptr<SpreadsheetBook> book = newBook();
     // Spreadsheet programs and libraries write date styles in any letter case.
     book->datesByFormatLetters = true;
     if (!readWorkbook(package, *book)) {
@@ -130,13 +234,12 @@ bool XlsxReader::openDevice(QIODevice *device)
     }
     if (book->sheets.empty())
         return fail(QStringLiteral("the workbook has no sheets"));
-    m_book = std::move(book);
+    const int count = int(book->sheets.size());
+    setBook(std::move(book));
     // The first worksheet is current after loading, as spreadsheet programs show it.
-    for (size_t i = 0; i < m_book->sheets.size(); ++i) {
-        if (m_book->sheets[i].isWorksheet) {
-            m_selected = int(i);
+    for (int i = 0; i < count; ++i) {
+        if (selectIndex(i))
             break;
-        }
     }
     return true;
 }
@@ -277,6 +380,7 @@ bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, Spreadshee
     bool inData = false;
     int row = -1;
     int column = -1;
+    QString reason;
     while (readXlsxToken(xml)) {
         if (xml.isEndElement() && xml.name() == QLatin1String("sheetData"))
             inData = false;
@@ -288,115 +392,27 @@ bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, Spreadshee
         }
         if (!inData)
             continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("row")) {
-            // Rows and cells may leave out their place: they follow the one before.
-            if (attributes.hasAttribute(QLatin1String("r"))) {
-                bool ok = false;
-                row = attributes.value(QLatin1String("r")).toInt(&ok) - 1;
-                if (!ok || row < 0)
-                    return broken(QStringLiteral("bad row number"));
-            } else {
-                ++row;
-            }
-            if (row >= maxRows)
-                return broken(QStringLiteral("row beyond XFD1048576"));
+            if (!placeRow(xml.attributes(), row, reason))
+                return broken(reason);
             column = -1;
             continue;
         }
         if (xml.name() != QLatin1String("c"))
             continue;
-        if (attributes.hasAttribute(QLatin1String("r"))) {
-            if (!parseReference(attributes.value(QLatin1String("r")), row, column))
-                return broken(QStringLiteral("bad cell reference or one beyond XFD1048576"));
-        } else {
-            row = std::max(row, 0);
-            if (++column >= maxColumns)
-                return broken(QStringLiteral("cell beyond XFD1048576"));
-        }
-        const QString type = attributes.value(QLatin1String("t")).toString();
-        const quint32 style = attributes.value(QLatin1String("s")).toUInt();
-        QString value;
-        bool hasValue = false;
-        QString inlineText;
-        bool hasInline = false;
-        while (readXlsxToken(xml)) {
-            if (xml.isEndElement() && xml.name() == QLatin1String("c"))
-                break;
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("v")) {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (xml.name() == QLatin1String("is")) {
-                inlineText = stringItem(xml);
-                hasInline = true;
-            } else {
-                xml.skipCurrentElement();
-            }
-        }
+        if (!placeCell(xml.attributes(), row, column, reason))
+            return broken(reason);
+        const CellContent content = readCellContent(xml);
         if (xml.hasError())
             break;
-
-        if (++book.cellCount > SpreadsheetLimits::cells)
-            return broken(QStringLiteral("more than %1 cells").arg(SpreadsheetLimits::cells));
-        SpreadsheetCell cell;
-        cell.row = quint32(row);
-        cell.column = quint16(column);
-        if (type == QLatin1String("inlineStr") && hasInline) {
-            cell.kind = SpreadsheetCell::Text;
-            cell.ref = book.addString(inlineText);
-        } else if (!hasValue) {
-            cell.kind = SpreadsheetCell::Blank;
-        } else if (type == QLatin1String("s")) {
-            bool ok = false;
-            const int index = value.toInt(&ok);
-            cell.kind = SpreadsheetCell::Text;
-            cell.ref = ok && index >= 0 && index < m_sharedCount ? quint32(index) : SpreadsheetCell::noText;
-        } else if (type == QLatin1String("str") || type == QLatin1String("inlineStr") || type == QLatin1String("d")) {
-            // A "d" cell holds an ISO 8601 text, which converts to a date as it stands.
-            cell.kind = SpreadsheetCell::Text;
-            cell.ref = book.addString(unescape(value));
-        } else if (type == QLatin1String("b")) {
-            cell.kind = SpreadsheetCell::Text;
-            const bool on = value.trimmed() == QLatin1String("1") || value.trimmed() == QLatin1String("true");
-            cell.ref = book.addString(on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-        } else if (type == QLatin1String("e")) {
-            cell.kind = SpreadsheetCell::Error;
-        } else {
-            bool ok = false;
-            cell.number = value.toDouble(&ok); // always the C locale, as the format stores numbers
-            cell.kind = ok ? SpreadsheetCell::FormattedNumber : SpreadsheetCell::Error;
-            cell.ref = style;
-        }
-        sheet.cells.push_back(cell);
+        if (!book.countCell(reason))
+            return broken(reason);
+        sheet.cells.push_back(storedCell(content, row, column, book, m_sharedCount));
     }
     if (xml.hasError())
         return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
     sheet.finish();
     return true;
-}
-
-void XlsxReader::close()
-{
-    m_book.reset();
-    m_selected = -1;
-    m_sharedCount = 0;
-}
-
-int XlsxReader::sheetCount() const
-{
-    return m_book ? int(m_book->sheets.size()) : -1;
-}
-
-QStringList XlsxReader::sheetNames() const
-{
-    return m_book ? m_book->sheetNames : QStringList();
-}
-
-QString XlsxReader::currentSheetName() const
-{
-    return m_selected >= 0 ? m_book->sheetNames.at(m_selected) : QString();
 }
 
 bool XlsxReader::selectSheet(int index)
@@ -405,37 +421,4 @@ bool XlsxReader::selectSheet(int index)
     if (index < 0 || index >= names.size())
         return false;
     return selectSheet(names.at(index));
-}
-
-bool XlsxReader::selectSheet(const QString &name)
-{
-    if (!m_book)
-        return false;
-    const int index = m_book->sheetNames.indexOf(name);
-    if (index < 0 || !m_book->sheets[size_t(index)].isWorksheet)
-        return false;
-    m_selected = index;
-    return true;
-}
-
-int XlsxReader::rowCount() const
-{
-    return m_selected >= 0 ? m_book->sheets[size_t(m_selected)].lastRow + 1 : -1;
-}
-
-int XlsxReader::columnCount() const
-{
-    return m_selected >= 0 ? m_book->sheets[size_t(m_selected)].lastColumn + 1 : -1;
-}
-
-QVariant XlsxReader::cell(int row, int column) const
-{
-    if (m_selected < 0)
-        return QVariant();
-    return m_book->value(m_selected, row, column);
-}
-
-bool XlsxReader::usesDateBase1904() const
-{
-    return m_book && m_book->date1904;
 }

@@ -1,14 +1,11 @@
 #ifndef XLSXREADER_H
 #define XLSXREADER_H
 
-#include "ExcelReader.h"
+#include "SpreadsheetReader.h"
 
 #include <QByteArray>
 
-#include <memory>
-
 class QIODevice;
-class SpreadsheetBook;
 class XlsxPackage;
 
 /**
@@ -19,7 +16,7 @@ class XlsxPackage;
  * `open` the first worksheet is selected. Chart sheets are listed but cannot
  * be selected.
  */
-class XlsxReader : public ExcelReader
+class XlsxReader : public SpreadsheetReader
 {
 public:
     XlsxReader();
@@ -29,32 +26,19 @@ public:
     bool open(const QString &fileName) override;
     /** Reads a workbook from the bytes of a zip package in memory. */
     bool openData(const QByteArray &data);
-    void close() override;
-    int sheetCount() const override;
-    QStringList sheetNames() const override;
-    QString currentSheetName() const override;
+    using SpreadsheetReader::selectSheet;
+    /** Selects by the name at that index: of two sheets of one name the first is taken. */
     bool selectSheet(int index) override;
-    bool selectSheet(const QString &name) override;
-    int rowCount() const override;
-    int columnCount() const override;
-    QVariant cell(int row, int column) const override;
-    bool usesDateBase1904() const override;
-
-    /** Why the last `open` failed, for the log; empty after a success. */
-    QString errorText() const { return m_error; }
 
 private:
     bool openDevice(QIODevice *device);
-    bool fail(const QString &reason);
     bool readWorkbook(XlsxPackage &package, SpreadsheetBook &book);
     bool readStyles(XlsxPackage &package, const QString &part, SpreadsheetBook &book);
     bool readSharedStrings(XlsxPackage &package, const QString &part, SpreadsheetBook &book);
     bool readSheet(XlsxPackage &package, const QString &part, SpreadsheetBook &book);
 
-    std::unique_ptr<SpreadsheetBook> m_book;
-    int m_selected = -1;
+    /** The shared strings of the workbook being read; a text cell's index must lie below it. */
     int m_sharedCount = 0;
-    QString m_error;
 };
 
 #endif

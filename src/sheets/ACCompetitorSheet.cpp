@@ -33,6 +33,9 @@ QStringList messageLines(const QString &text)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+/** The number of the exercise check in the report and the error bits. */
+constexpr int figureCheck = 2;
+
 } // namespace
 
 ACCompetitorSheet::ACCompetitorSheet(MeldeListeDB *db, ReglementDB *reglement, const Competition &competition)
@@ -319,18 +322,26 @@ bool ACCompetitorSheet::testAthletesAndAge()
 
 bool ACCompetitorSheet::testFigures()
 {
-    const int check = 2;
     beginCheck(CheckFigures, true);
     blockGap = 0;
+    int two = 0;
+    int one = 0;
+    checkFigureOrder(two, one);
+    if (!hasRulebook(reglement))
+        return (errorFlags & CheckFigures) == 0;
+    checkFigureCounts(two, one);
+    competitor.setGivenPoints(rulebookPoints());
+    return (errorFlags & CheckFigures) == 0;
+}
 
+void ACCompetitorSheet::checkFigureOrder(int &two, int &one)
+{
     int numbers[ACFigureIdList::SlotCount];
     for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
         numbers[i] = competitor.figures.at(i).number();
 
     enum Side { None, TwoBicycles, OneBicycle };
     Side kind = None;
-    int two = 0;
-    int one = 0;
     int gap = 0;
     bool afterFinal = false;
     for (int s = 1; s <= ACFigureIdList::SlotCount; ++s) {
@@ -345,15 +356,15 @@ bool ACCompetitorSheet::testFigures()
             ++counter;
             kind = side;
             if (afterFinal)
-                addError(check, tr("Übung %1 nach der Schlußübung!").arg(s));
+                addError(figureCheck, tr("Übung %1 nach der Schlußübung!").arg(s));
         } else {
             // The first change of side opens the second block of a pairs programme; any later one is wrong.
             if (counter == 0) {
                 blockGap = gap;
             } else if (side == TwoBicycles) {
-                addError(check, tr("Übung %1 auf zwei Rädern '%2' nach Übung auf einem Rad.").arg(s).arg(e));
+                addError(figureCheck, tr("Übung %1 auf zwei Rädern '%2' nach Übung auf einem Rad.").arg(s).arg(e));
             } else {
-                addError(check, tr("Übung %1 auf einem Rad '%2' nach Übung auf zwei Rädern.").arg(s).arg(e));
+                addError(figureCheck, tr("Übung %1 auf einem Rad '%2' nach Übung auf zwei Rädern.").arg(s).arg(e));
             }
             gap = 0;
             ++counter;
@@ -361,34 +372,37 @@ bool ACCompetitorSheet::testFigures()
         }
         afterFinal = finalExercises.contains(e);
         if (gap > 0)
-            addError(check, tr("Übung %1 bis %2 nicht definiert").arg(s - gap).arg(s - 1));
+            addError(figureCheck, tr("Übung %1 bis %2 nicht definiert").arg(s - gap).arg(s - 1));
         for (int t = s + 1; t <= ACFigureIdList::SlotCount; ++t) {
             if (numbers[t - 1] == e) {
-                addError(check, tr("Übungsgruppe '%1' mehrfach enthalten (%2 + %3)").arg(e).arg(s).arg(t));
+                addError(figureCheck, tr("Übungsgruppe '%1' mehrfach enthalten (%2 + %3)").arg(e).arg(s).arg(t));
                 break;
             }
         }
         gap = 0;
     }
+}
 
-    if (!hasRulebook(reglement))
-        return (errorFlags & CheckFigures) == 0;
-
+void ACCompetitorSheet::checkFigureCounts(int two, int one)
+{
     const DISZIPLINART diszi = competitor.getDisci();
     int mostOnOne = 0;
     int fewestOnOne = 0;
     const int most = reglement->getMaxUebungen(diszi, competitor.getAgeClass(), &mostOnOne, &fewestOnOne);
     if (one + two > most)
-        addError(check, tr("mehr als die erlaubten %1 Übungen definiert").arg(most));
+        addError(figureCheck, tr("mehr als die erlaubten %1 Übungen definiert").arg(most));
     if (diszi == 2) {
         if (one > mostOnOne)
-            addError(check, tr("mehr als die erlaubten %1 Übungen auf einem Rad").arg(mostOnOne));
+            addError(figureCheck, tr("mehr als die erlaubten %1 Übungen auf einem Rad").arg(mostOnOne));
         if (one < fewestOnOne)
-            addError(check, tr("weniger als die erforderlichen %1 Übungen auf einem Rad").arg(fewestOnOne));
+            addError(figureCheck, tr("weniger als die erforderlichen %1 Übungen auf einem Rad").arg(fewestOnOne));
         if (two == 0)
-            addError(check, tr("keine Übungen auf zwei Rädern"));
+            addError(figureCheck, tr("keine Übungen auf zwei Rädern"));
     }
+}
 
+double ACCompetitorSheet::rulebookPoints()
+{
     double sum = getGrundpunktzahl(reglement);
     const ACFigureList &catalogue = getReglementFigures();
     for (int s = 1; s <= ACFigureIdList::SlotCount; ++s) {
@@ -397,12 +411,11 @@ bool ACCompetitorSheet::testFigures()
             continue;
         const int index = catalogue.indexOf(number);
         if (index < 0)
-            addError(check, tr("Nr %1: Übung '%2' nicht im Reglement").arg(s).arg(number.toString()));
+            addError(figureCheck, tr("Nr %1: Übung '%2' nicht im Reglement").arg(s).arg(number.toString()));
         else
             sum += catalogue.at(index).value;
     }
-    competitor.setGivenPoints(sum);
-    return (errorFlags & CheckFigures) == 0;
+    return sum;
 }
 
 bool ACCompetitorSheet::testTransitions()

@@ -15,11 +15,13 @@
 #include <QObject>
 #include <QString>
 
+class FormGrid;
 class MeldeListeDB;
 class QPainter;
 class QPrinter;
 class QRectF;
 class ReglementDB;
+struct SheetPrintHeader;
 struct SheetPrintHeader;
 
 /**
@@ -157,8 +159,20 @@ public:
     void drawSheetSummary(QPainter *painter, const QRectF &rect);
     /** The landscape training sheet of up to four judgements, which it takes from the queue. */
     void drawTrainingForm(QPainter *painter, const QRectF &rect);
+    /** The training sheet's title band: the form's name, the sheet's name and its declared points; answers its height.
+     */
+    int drawTrainingTitle(QPainter *painter, const QRectF &rect);
+    /** The training sheet's time stamps, column heads and marks of the shown judgements, one slot each. */
+    void drawTrainingMarks(FormGrid &grid, double u, int shown);
+    /** The training sheet's totals below the marks: fault counts, deductions, tactical points, time and result. */
+    void drawTrainingTotals(QPainter *painter, FormGrid &grid, double u, int shown);
     /** The landscape jury sheet of up to three juries, the result averaged over the whole queue, which it empties. */
     void drawJuryForm(QPainter *painter, const QRectF &rect);
+    /** The jury sheet's title band of height band: form name, category, sheet, clubs, competition, start number. */
+    void drawJuryTitle(QPainter *painter, const QRectF &rect, int band, const SheetPrintHeader &header);
+    /** The jury sheet's foot: the chief judge, then per jury its officials and its reckoning from the declared points.
+     */
+    void drawJuryOfficials(QPainter *painter, const QRectF &rect, double line, Punkte_t declared);
     /** The exercise list beside the marks of up to three juries. */
     void drawJuryMarkGrid(QPainter *painter, const QRectF &rect);
     /** One block of sums per jury, for judgements entered as sums. */
@@ -190,6 +204,12 @@ signals:
     void clubChanged(int ID);
 
 private:
+    /** The order of the exercises: gaps, sides of a pairs programme, exercises after the final one, repeats. */
+    void checkFigureOrder(int &two, int &one);
+    /** The number of exercises against the rule book's limits for the discipline and age class. */
+    void checkFigureCounts(int two, int one);
+    /** The base points and the values of the exercises; an exercise the rule book lacks is an error. */
+    double rulebookPoints();
     /** The date of getCompetition, today when it has none. */
     QDate competitionDate() const;
     /** Clears the check's error bits and the report; sets or clears its tested bits. */

@@ -65,6 +65,92 @@ bool isMinuteRow(const ACJudgementData &judgement, int row)
 const MarkRecord::Field markFields[6] = { MarkRecord::FieldTaktCount, MarkRecord::FieldP, MarkRecord::FieldX,
     MarkRecord::FieldW, MarkRecord::FieldS, MarkRecord::FieldO };
 
+/** Columns of the value lists of a jury's summary block: a label and five values to a row. */
+const QVector<double> summaryListColumns(7, 100.0 / 7);
+
+/** Lays values out five to a row from the grid's current row on; every further row leaves the label's column empty. */
+void fiveToARow(FormGrid &grid, const QStringList &values, double r)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0 && i % 5 == 0) {
+            grid.row(r);
+            grid.skip();
+        }
+        grid.cell(values.at(i), kRight, 1, 1, noEdges);
+    }
+}
+
+/**
+ * The difficulty deductions of a summary block, one list each for 10, 50 and
+ * 100 per cent, from the block's top; answers the top of the row after them.
+ */
+double drawDifficultyDeductions(
+    QPainter *painter, const QRectF &block, const ACJudgementData &judgement, double r, int lineUnit)
+{
+    const QList<QPair<int, double>> entries = judgement.getAbzugList();
+    const auto deductionsOf = [&entries](int percent) {
+        QStringList values;
+        for (const auto &entry : entries) {
+            if (entry.first == percent)
+                values << QString::fromLatin1(formatPunkteDouble(entry.second));
+        }
+        return values;
+    };
+    FormGrid difficulty(painter, block, summaryListColumns, noEdges, lineUnit);
+    const auto valueRows = [&](const QString &label, const QStringList &values) {
+        difficulty.row(r);
+        difficulty.cell(label, Qt::AlignLeft | Qt::AlignVCenter, 1, 1, noEdges);
+        fiveToARow(difficulty, values, r);
+    };
+    valueRows(QStringLiteral("10%:"), deductionsOf(10));
+    difficulty.row(0.5 * r);
+    valueRows(QStringLiteral("50%:"), deductionsOf(50));
+    difficulty.row(0.5 * r);
+    valueRows(QStringLiteral("100%:"), deductionsOf(100));
+    const double lastRow = difficulty.row(r);
+    difficulty.cell(QString(), Qt::AlignLeft, 1, 1, noEdges);
+    return lastRow;
+}
+
+/** The tactical points of the exercises that earned some, from the block's top; answers the rows beyond the first. */
+int drawTacticalPoints(QPainter *painter, const QRectF &block, const ACJudgementData &judgement, double r, int lineUnit)
+{
+    QStringList tactical;
+    for (int row = 1; row <= ACFigureIdList::SlotCount; ++row) {
+        if (judgement.marks[row].taktPoints != 0)
+            tactical << punkte(judgement.marks[row].taktPoints);
+    }
+    FormGrid list(painter, block, summaryListColumns, noEdges, lineUnit);
+    list.row(r);
+    fiveToARow(list, tactical, r);
+    return tactical.isEmpty() ? 0 : (tactical.size() - 1) / 5;
+}
+
+/** The execution faults of a summary block by kind: count, weight and deduction, from the block's top. */
+void drawExecutionFaults(
+    QPainter *painter, const QRectF &block, const ACJudgementData &judgement, double r, int lineUnit)
+{
+    const MarkRecord totals = judgement.markTotals();
+    FormGrid execution(painter, block, { 30, 15, 25, 20, 10 }, noEdges, lineUnit);
+    const struct
+    {
+        QString label;
+        int count;
+        const char *weight;
+        int each;
+    } faults[4] = { { ACCompetitorSheet::tr("Xe"), totals.X, "* 0,2 =", 20 },
+        { ACCompetitorSheet::tr("Wellen"), totals.W, "* 0,5 =", 50 },
+        { ACCompetitorSheet::tr("Striche"), totals.S, "* 1,0 =", 100 },
+        { ACCompetitorSheet::tr("Kreise"), totals.O, "* 2,0 =", 200 } };
+    for (const auto &fault : faults) {
+        execution.row(r);
+        execution.cell(fault.label, kRight, 1, 1, noEdges);
+        execution.cell(QString::number(fault.count), kRight, 1, 1, noEdges);
+        execution.cell(QString::fromLatin1(fault.weight), kRight, 1, 1, noEdges);
+        execution.cell(punkte(fault.count * fault.each), kRight, 1, 1, noEdges);
+    }
+}
+
 } // namespace
 
 void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
@@ -74,20 +160,7 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
     const double w = rect.width();
     const double h = rect.height();
 
-    SheetPrintHeader header;
-    getHeader(header);
-    const int band = titleBandHeight(painter);
-    painter->drawText(QRectF(x, y, w, band), Qt::AlignLeft | Qt::AlignVCenter, baseText(1).toUpper());
-    setFormFont(painter, 10);
-    const QRectF rightHalf(x + 0.5 * w, y, 0.5 * w, band);
-    // A long sheet name is cut with an ellipsis short of the points, which it would overprint.
-    const QFontMetricsF metrics(painter->font(), painter->device());
-    const double pointsWidth = metrics.horizontalAdvance(header.declaredPoints + QStringLiteral("  "));
-    const QString name
-        = metrics.elidedText(header.sheetName, Qt::ElideRight, std::max(0.0, rightHalf.width() - pointsWidth));
-    painter->drawText(rightHalf, Qt::AlignLeft | Qt::AlignVCenter, name);
-    painter->drawText(rightHalf, Qt::AlignRight | Qt::AlignVCenter, header.declaredPoints);
-
+    const int band = drawTrainingTitle(painter, rect);
     const double top = y + band;
     const double u = (h - band) / 37.5;
     drawExerciseTable(painter, QRectF(x, top, 0.45 * w, 33.5 * u), true);
@@ -106,8 +179,35 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
     for (int slot = 0; slot < kTrainingSlots; ++slot)
         columns << 4 << 5 << 4 << 4 << 4 << 4;
     FormGrid grid(painter, QRectF(x + 0.45 * w, top, 0.55 * w, h - band), columns, { 1, 0, 0, 1 }, lineUnit);
-    const FormEdges slotLeft { 2, 0, 0, 0 };
+    drawTrainingMarks(grid, u, shown);
+    drawTrainingTotals(painter, grid, u, shown);
 
+    for (int slot = 0; slot < shown; ++slot)
+        judgements.removeFirst();
+}
+
+int ACCompetitorSheet::drawTrainingTitle(QPainter *painter, const QRectF &rect)
+{
+    SheetPrintHeader header;
+    getHeader(header);
+    const int band = titleBandHeight(painter);
+    painter->drawText(
+        QRectF(rect.left(), rect.top(), rect.width(), band), Qt::AlignLeft | Qt::AlignVCenter, baseText(1).toUpper());
+    setFormFont(painter, 10);
+    const QRectF rightHalf(rect.left() + 0.5 * rect.width(), rect.top(), 0.5 * rect.width(), band);
+    // A long sheet name is cut with an ellipsis short of the points, which it would overprint.
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    const double pointsWidth = metrics.horizontalAdvance(header.declaredPoints + QStringLiteral("  "));
+    const QString name
+        = metrics.elidedText(header.sheetName, Qt::ElideRight, std::max(0.0, rightHalf.width() - pointsWidth));
+    painter->drawText(rightHalf, Qt::AlignLeft | Qt::AlignVCenter, name);
+    painter->drawText(rightHalf, Qt::AlignRight | Qt::AlignVCenter, header.declaredPoints);
+    return band;
+}
+
+void ACCompetitorSheet::drawTrainingMarks(FormGrid &grid, double u, int shown)
+{
+    const FormEdges slotLeft { 2, 0, 0, 0 };
     grid.row(0.75 * u);
     for (int slot = 0; slot < kTrainingSlots; ++slot) {
         if (slot < shown) {
@@ -149,7 +249,11 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
             }
         }
     }
+}
 
+void ACCompetitorSheet::drawTrainingTotals(QPainter *painter, FormGrid &grid, double u, int shown)
+{
+    const FormEdges slotLeft { 2, 0, 0, 0 };
     QVector<MarkRecord> totals;
     for (int slot = 0; slot < shown; ++slot)
         totals << judgements.at(slot).markTotals();
@@ -193,9 +297,6 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
             // The training sheet reckons from the stored declared points, as the judging screen does.
             return punkte(totals.at(slot).taktPoints + competitor.given - judgement.AbzugSchw - judgement.AbzugAusf);
         });
-
-    for (int slot = 0; slot < shown; ++slot)
-        judgements.removeFirst();
 }
 
 void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
@@ -215,27 +316,7 @@ void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
 
     SheetPrintHeader header;
     getHeader(header);
-    const Competition &competition = header.competition;
-    {
-        FormGrid grid(painter, rect, { 23, 27, 23, 23, 4 }, noEdges, lineUnit);
-        grid.row(0.5 * band);
-        setFormFont(painter, 18);
-        grid.cell(baseText(2).toUpper(), Qt::AlignLeft | Qt::AlignVCenter, 1, 2, noEdges);
-        setFormFont(painter, 10);
-        grid.cell(header.category, Qt::AlignLeft, 1, 1, noEdges);
-        grid.cell(header.sheetName, Qt::AlignLeft, 1, 1, noEdges);
-        grid.cell(header.clubs, Qt::AlignLeft, 1, 1, noEdges);
-        setFormFont(painter, 18);
-        grid.cell(QString::number(competitor.startNumber), Qt::AlignRight | Qt::AlignVCenter, 1, 2, noEdges);
-        setFormFont(painter, 10);
-        grid.row(0.5 * band);
-        grid.skip();
-        grid.cell(competition.Name, Qt::AlignLeft, 1, 1, noEdges);
-        grid.cell(QLocale::system().toString(competition.Datum, QLocale::ShortFormat) + QStringLiteral(" / ")
-                + competition.Ort,
-            Qt::AlignLeft, 1, 1, noEdges);
-        grid.cell(competition.Veranstalter, Qt::AlignLeft, 1, 1, noEdges);
-    }
+    drawJuryTitle(painter, rect, band, header);
 
     if (!judgements.isEmpty() && judgements.first().isSummaryForm())
         drawJurySummaryBlocks(painter, content);
@@ -245,6 +326,50 @@ void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
         return;
 
     const Punkte_t declared = getAufgestellt();
+    drawJuryOfficials(painter, QRectF(x, bottomTop, w, 6 * line), line, declared);
+
+    // Every queued judgement counts in the result, also those beyond the third column.
+    const JuryAverage average = judgements.average();
+    FormGrid result(painter, QRectF(x, bottomTop + 5 * line, w, line), { 25, 25, 25, 25 }, noEdges, lineUnit);
+    result.row(line);
+    setFormFont(painter, 10, kBold);
+    result.cell(baseText(43) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(punkte(declared), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(baseText(33) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
+    result.cell(punkte(declared - average.net), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
+    setFormFont(painter, 10, kNormal);
+
+    judgements.clear();
+}
+
+void ACCompetitorSheet::drawJuryTitle(QPainter *painter, const QRectF &rect, int band, const SheetPrintHeader &header)
+{
+    const Competition &competition = header.competition;
+    FormGrid grid(painter, rect, { 23, 27, 23, 23, 4 }, noEdges, lineUnit);
+    grid.row(0.5 * band);
+    setFormFont(painter, 18);
+    grid.cell(baseText(2).toUpper(), Qt::AlignLeft | Qt::AlignVCenter, 1, 2, noEdges);
+    setFormFont(painter, 10);
+    grid.cell(header.category, Qt::AlignLeft, 1, 1, noEdges);
+    grid.cell(header.sheetName, Qt::AlignLeft, 1, 1, noEdges);
+    grid.cell(header.clubs, Qt::AlignLeft, 1, 1, noEdges);
+    setFormFont(painter, 18);
+    grid.cell(QString::number(competitor.startNumber), Qt::AlignRight | Qt::AlignVCenter, 1, 2, noEdges);
+    setFormFont(painter, 10);
+    grid.row(0.5 * band);
+    grid.skip();
+    grid.cell(competition.Name, Qt::AlignLeft, 1, 1, noEdges);
+    grid.cell(
+        QLocale::system().toString(competition.Datum, QLocale::ShortFormat) + QStringLiteral(" / ") + competition.Ort,
+        Qt::AlignLeft, 1, 1, noEdges);
+    grid.cell(competition.Veranstalter, Qt::AlignLeft, 1, 1, noEdges);
+}
+
+void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect, double line, Punkte_t declared)
+{
+    const double x = rect.left();
+    const double bottomTop = rect.top();
+    const double w = rect.width();
     {
         FormGrid chief(painter, QRectF(x, bottomTop, 0.13 * w, 6 * line), { 100 }, noEdges, lineUnit);
         chief.row(line);
@@ -294,19 +419,6 @@ void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
         grid.cell(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
         labelAndValue(baseText(39), declared - deduction);
     }
-
-    // Every queued judgement counts in the result, also those beyond the third column.
-    const JuryAverage average = judgements.average();
-    FormGrid result(painter, QRectF(x, bottomTop + 5 * line, w, line), { 25, 25, 25, 25 }, noEdges, lineUnit);
-    result.row(line);
-    setFormFont(painter, 10, kBold);
-    result.cell(baseText(43) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
-    result.cell(punkte(declared), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
-    result.cell(baseText(33) + QStringLiteral("  "), Qt::AlignRight | Qt::AlignBottom, 1, 1, noEdges);
-    result.cell(punkte(declared - average.net), Qt::AlignLeft | Qt::AlignBottom, 1, 1, noEdges);
-    setFormFont(painter, 10, kNormal);
-
-    judgements.clear();
 }
 
 void ACCompetitorSheet::drawJuryMarkGrid(QPainter *painter, const QRectF &rect)
@@ -374,7 +486,6 @@ void ACCompetitorSheet::drawJurySummaryBlocks(QPainter *painter, const QRectF &r
     const double line = painter->fontMetrics().lineSpacing();
     const double r = 1.1 * line;
     const double blockWidth = 0.29333333333333333 * rect.width();
-    const QVector<double> listColumns(7, 100.0 / 7);
     const int shown = std::min(int(judgements.size()), kJuryColumns);
 
     for (int n = 1; n <= shown; ++n) {
@@ -397,36 +508,7 @@ void ACCompetitorSheet::drawJurySummaryBlocks(QPainter *painter, const QRectF &r
         font.setWeight(kNormal);
         painter->setFont(font);
 
-        // A label, then its values five to a row; every further row leaves the label's column empty.
-        const auto valueRows = [&](FormGrid &grid, const QString &label, const QStringList &values) {
-            grid.row(r);
-            grid.cell(label, Qt::AlignLeft | Qt::AlignVCenter, 1, 1, noEdges);
-            for (int i = 0; i < values.size(); ++i) {
-                if (i > 0 && i % 5 == 0) {
-                    grid.row(r);
-                    grid.skip();
-                }
-                grid.cell(values.at(i), kRight, 1, 1, noEdges);
-            }
-        };
-        const QList<QPair<int, double>> entries = judgement.getAbzugList();
-        const auto deductionsOf = [&entries](int percent) {
-            QStringList values;
-            for (const auto &entry : entries) {
-                if (entry.first == percent)
-                    values << QString::fromLatin1(formatPunkteDouble(entry.second));
-            }
-            return values;
-        };
-        FormGrid difficulty(painter, block, listColumns, noEdges, lineUnit);
-        valueRows(difficulty, QStringLiteral("10%:"), deductionsOf(10));
-        difficulty.row(0.5 * r);
-        valueRows(difficulty, QStringLiteral("50%:"), deductionsOf(50));
-        difficulty.row(0.5 * r);
-        valueRows(difficulty, QStringLiteral("100%:"), deductionsOf(100));
-        const double lastRow = difficulty.row(r);
-        difficulty.cell(QString(), Qt::AlignLeft, 1, 1, noEdges);
-        block.setTop(lastRow + r);
+        block.setTop(drawDifficultyDeductions(painter, block, judgement, r, lineUnit) + r);
 
         font.setWeight(kBold);
         painter->setFont(font);
@@ -437,23 +519,7 @@ void ACCompetitorSheet::drawJurySummaryBlocks(QPainter *painter, const QRectF &r
         painter->setFont(font);
         moveDown(1.5 * r);
 
-        QStringList tactical;
-        for (int row = 1; row <= ACFigureIdList::SlotCount; ++row) {
-            if (judgement.marks[row].taktPoints != 0)
-                tactical << punkte(judgement.marks[row].taktPoints);
-        }
-        {
-            FormGrid list(painter, block, listColumns, noEdges, lineUnit);
-            list.row(r);
-            for (int i = 0; i < tactical.size(); ++i) {
-                if (i > 0 && i % 5 == 0) {
-                    list.row(r);
-                    list.skip();
-                }
-                list.cell(tactical.at(i), kRight, 1, 1, noEdges);
-            }
-        }
-        const int extraRows = tactical.isEmpty() ? 0 : (tactical.size() - 1) / 5;
+        const int extraRows = drawTacticalPoints(painter, block, judgement, r, lineUnit);
         moveDown((3 + extraRows) * r);
 
         font.setWeight(kBold);
@@ -463,23 +529,7 @@ void ACCompetitorSheet::drawJurySummaryBlocks(QPainter *painter, const QRectF &r
         painter->setFont(font);
         moveDown(2 * r);
 
-        const MarkRecord totals = judgement.markTotals();
-        FormGrid execution(painter, block, { 30, 15, 25, 20, 10 }, noEdges, lineUnit);
-        const struct
-        {
-            QString label;
-            int count;
-            const char *weight;
-            int each;
-        } faults[4] = { { tr("Xe"), totals.X, "* 0,2 =", 20 }, { tr("Wellen"), totals.W, "* 0,5 =", 50 },
-            { tr("Striche"), totals.S, "* 1,0 =", 100 }, { tr("Kreise"), totals.O, "* 2,0 =", 200 } };
-        for (const auto &fault : faults) {
-            execution.row(r);
-            execution.cell(fault.label, kRight, 1, 1, noEdges);
-            execution.cell(QString::number(fault.count), kRight, 1, 1, noEdges);
-            execution.cell(QString::fromLatin1(fault.weight), kRight, 1, 1, noEdges);
-            execution.cell(punkte(fault.count * fault.each), kRight, 1, 1, noEdges);
-        }
+        drawExecutionFaults(painter, block, judgement, r, lineUnit);
         moveDown(5 * r);
 
         font.setWeight(kBold);

@@ -46,6 +46,68 @@ QString punkteDouble(double points)
 const int kBold = 75;
 const int kNormal = 50;
 
+/** The two head rows of the exercise table; a sheet's checksum stands at the right of the text column's head. */
+void drawExerciseHead(QPainter *painter, FormGrid &grid, double u, bool withMarks, quint32 checksum)
+{
+    setFormFont(painter, 8);
+    const FormEdges headEdges { 1, 0, 1, 1 };
+    const FormEdges openBelow { 1, 0, 1, 0 };
+    grid.row(0.75 * u);
+    grid.cell(baseText(17), kCentre, 1, 2, headEdges);
+    grid.cell(baseText(18), kCentre, 1, 2, headEdges);
+    QRectF textHead;
+    grid.cell(baseText(19), kCentre, 6, 2, headEdges, QBrush(), &textHead);
+    grid.cell(baseText(21), kCentre, 1, 2, headEdges);
+    grid.cell(baseText(20), kCentre, 1, 2, headEdges);
+    grid.cell(baseText(22), kCentre, 2, 1, openBelow);
+    if (withMarks)
+        grid.cell(baseText(24), kCentre, 4, 1, openBelow);
+    else
+        grid.cell(baseText(23), kCentre, 4, 2, headEdges);
+
+    grid.row(0.75 * u);
+    grid.cell(QString(), kCentre, 10, 1, noEdges);
+    grid.cell(QStringLiteral("%"), kCentre, 1, 1, headEdges);
+    grid.cell(baseText(7), kCentre, 1, 1, headEdges);
+    if (withMarks) {
+        for (const char *sign : { "X", "~", "|", "O" })
+            grid.cell(QString::fromLatin1(sign), kCentre, 1, 1, headEdges);
+    }
+
+    if (checksum != 0 && !textHead.isEmpty())
+        painter->drawText(textHead, Qt::AlignRight | Qt::AlignTop, QString::asprintf("%08X  ", checksum));
+}
+
+/**
+ * The last two rows of the scoring sheet's summary: the chief judge's name
+ * and the fields that juries 2 and 3 fill in by hand beside the deduction.
+ */
+void drawSummaryChiefRows(QPainter *painter, FormGrid &grid, double u, const QString &chief, const QString &deduction)
+{
+    const FormEdges labelEdges { 1, 0, 0, 1 };
+    const FormEdges valueEdges { 0, 0, 1, 1 };
+    const FormEdges nameHead { 1, 1, 1, 0 };
+    const QString space(QLatin1Char(' '));
+
+    grid.row(u);
+    grid.cell(space + baseText(29), kLeftTop, 4, 1, nameHead);
+    grid.cell(space + baseText(35), kLeft, 4, 1, labelEdges);
+    grid.cell(QString(), kRight, 2, 1, valueEdges);
+    setFormFont(painter, 8, kBold);
+    grid.cell(space + baseText(40), kLeft, 3, 1, labelEdges);
+    grid.cell(deduction, kRight, 3, 1, valueEdges);
+
+    grid.row(u);
+    setFormFont(painter, 8, kNormal);
+    grid.cell(chief, kCentre, 4, 1, { 1, 0, 1, 1 });
+    setFormFont(painter, 8, kBold);
+    grid.cell(space + baseText(36), kLeft, 4, 1, labelEdges);
+    grid.cell(QString(), kRight, 2, 1, valueEdges);
+    grid.cell(space + baseText(41), kLeft, 2, 1, labelEdges);
+    grid.cell(QString(), kRight, 2, 1, { 0, 0, 0, 1 });
+    grid.cell(baseText(42), kRight, 2, 1, valueEdges);
+}
+
 } // namespace
 
 void ACCompetitorSheet::print(QPrinter *printer, int orientation)
@@ -208,34 +270,7 @@ void ACCompetitorSheet::drawExerciseTable(QPainter *painter, const QRectF &rect,
     const double u = rect.height() / 33.5;
     FormGrid grid(painter, rect, listOnly ? listColumns : sheetColumns, { 1, 1, 1, 1 }, lineUnit);
 
-    setFormFont(painter, 8);
-    const FormEdges headEdges { 1, 0, 1, 1 };
-    const FormEdges openBelow { 1, 0, 1, 0 };
-    grid.row(0.75 * u);
-    grid.cell(baseText(17), kCentre, 1, 2, headEdges);
-    grid.cell(baseText(18), kCentre, 1, 2, headEdges);
-    QRectF textHead;
-    grid.cell(baseText(19), kCentre, 6, 2, headEdges, QBrush(), &textHead);
-    grid.cell(baseText(21), kCentre, 1, 2, headEdges);
-    grid.cell(baseText(20), kCentre, 1, 2, headEdges);
-    grid.cell(baseText(22), kCentre, 2, 1, openBelow);
-    if (withMarks)
-        grid.cell(baseText(24), kCentre, 4, 1, openBelow);
-    else
-        grid.cell(baseText(23), kCentre, 4, 2, headEdges);
-
-    grid.row(0.75 * u);
-    grid.cell(QString(), kCentre, 10, 1, noEdges);
-    grid.cell(QStringLiteral("%"), kCentre, 1, 1, headEdges);
-    grid.cell(baseText(7), kCentre, 1, 1, headEdges);
-    if (withMarks) {
-        for (const char *sign : { "X", "~", "|", "O" })
-            grid.cell(QString::fromLatin1(sign), kCentre, 1, 1, headEdges);
-    }
-
-    const quint32 checksum = competitor.figures.checksum();
-    if (checksum != 0 && !textHead.isEmpty())
-        painter->drawText(textHead, Qt::AlignRight | Qt::AlignTop, QString::asprintf("%08X  ", checksum));
+    drawExerciseHead(painter, grid, u, withMarks, competitor.figures.checksum());
 
     setFormFont(painter, 10);
     const auto markCells = [&](int row) {
@@ -376,23 +411,6 @@ void ACCompetitorSheet::drawSheetSummary(QPainter *painter, const QRectF &rect)
     grid.cell(space + baseText(37), kLeft, 4, 1, { 1, 0, 0, 0 });
     grid.cell(value(judgement.AbzugAusf), kRight, 2, 1, valueEdges);
 
-    grid.row(u);
-    grid.cell(space + baseText(29), kLeftTop, 4, 1, nameHead);
-    grid.cell(space + baseText(35), kLeft, 4, 1, labelEdges);
-    grid.cell(QString(), kRight, 2, 1, valueEdges);
-    setFormFont(painter, 8, kBold);
-    grid.cell(space + baseText(40), kLeft, 3, 1, labelEdges);
-    grid.cell(value(deduction), kRight, 3, 1, valueEdges);
-
-    grid.row(u);
-    setFormFont(painter, 8, kNormal);
-    grid.cell(judgement.Obmann, kCentre, 4, 1, { 1, 0, 1, 1 });
-    setFormFont(painter, 8, kBold);
-    grid.cell(space + baseText(36), kLeft, 4, 1, labelEdges);
-    grid.cell(QString(), kRight, 2, 1, valueEdges);
-    grid.cell(space + baseText(41), kLeft, 2, 1, labelEdges);
-    grid.cell(QString(), kRight, 2, 1, { 0, 0, 0, 1 });
-    grid.cell(baseText(42), kRight, 2, 1, valueEdges);
-
+    drawSummaryChiefRows(painter, grid, u, judgement.Obmann, value(deduction));
     setFormFont(painter, 10, kNormal);
 }

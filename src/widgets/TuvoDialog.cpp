@@ -1,5 +1,6 @@
 #include "widgets/TuvoDialog.h"
 
+#include "db/AddressDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "widgets/HelpViewer.h"
@@ -44,11 +45,13 @@ TuvoDialog::TuvoDialog(QWidget *parent, QObject *database, void *data)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(
         Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
-    if (m_database) {
-        connect(m_database, SIGNAL(signalVereinChanged(int)), this, SLOT(slotVereinChanged(int)));
-        connect(m_database, SIGNAL(signalSportlerChanged(int)), this, SLOT(slotSportlerChanged(int)));
-        connect(m_database, SIGNAL(signalVereinRemoved(int)), this, SLOT(slotVereinRemoved(int)));
-        connect(m_database, SIGNAL(signalSportlerRemoved(int)), this, SLOT(slotSportlerRemoved(int)));
+    if (auto *addresses = qobject_cast<AddressDB *>(m_database)) {
+        connect(addresses, &AddressDB::signalVereinChanged, this, &TuvoDialog::slotVereinChanged);
+        connect(addresses, &AddressDB::signalSportlerChanged, this, &TuvoDialog::slotSportlerChanged);
+        connect(addresses, &AddressDB::signalVereinRemoved, this, &TuvoDialog::slotVereinRemoved);
+        connect(addresses, &AddressDB::signalSportlerRemoved, this, &TuvoDialog::slotSportlerRemoved);
+    } else if (m_database) {
+        qCWarning(zelmoWidgets) << "TuvoDialog: the database object" << m_database << "sends no record changes";
     }
     setSizeGripEnabled(false);
 }
@@ -148,7 +151,10 @@ void TuvoDialog::createButtons(QWidget *host, QLayout *layout, int flags)
                 continue;
             auto *button = new QPushButton(getIcon(entry.icon), baseText(entry.text), host);
             button->setObjectName(QLatin1String(entry.name));
-            connect(button, SIGNAL(clicked()), host, entry.slot);
+            // By name: the host's own slot of that name is the one a subclass means (its preview()
+            // asks for the form first), also where the base's slot is not virtual.
+            if (!connect(button, SIGNAL(clicked()), host, entry.slot))
+                qCWarning(zelmoWidgets) << "TuvoDialog: no slot" << entry.slot << "on" << host;
             grid->addWidget(button, entry.row, entry.column, entry.alignment);
         }
     }

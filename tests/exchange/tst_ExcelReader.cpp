@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 #include "exchange/ExcelReader.h"
+#include "exchange/SpreadsheetBook.h"
+#include "exchange/SpreadsheetReader.h"
 #include "exchange/XlsReader.h"
 #include "exchange/XlsxReader.h"
 #include "helper_SpreadsheetFiles.h"
@@ -15,6 +17,13 @@
 using namespace SpreadsheetFiles;
 
 namespace {
+
+/** Whether the limits are the ones the program reads every workbook with. */
+bool programLimits(const SpreadsheetLimits &limits)
+{
+    return limits.partBytes == 32 * 1024 * 1024 && limits.totalBytes == 64 * 1024 * 1024 && limits.zipEntries == 10000
+        && limits.cells == 1000000;
+}
 
 QStringList captured;
 QtMessageHandler chained = nullptr;
@@ -109,6 +118,7 @@ private slots:
     void factoryAnswersNullForMissingFile();
     void factoryTriesXlsxThenXls_data();
     void factoryTriesXlsxThenXls();
+    void defaultLimitsAreTheProgramsOwn();
     void formattedNumbers_data();
     void formattedNumbers();
     void missingStyleFallsBackToGeneral_data();
@@ -168,6 +178,21 @@ void TestExcelReader::factoryTriesXlsxThenXls()
     QCOMPARE(reader->sheetNames().value(0), firstSheet);
     QVERIFY(reader->selectSheet(0));
     QCOMPARE(reader->cell(0, 0), QVariant(QStringLiteral("2020b")));
+    const auto *spreadsheet = dynamic_cast<SpreadsheetReader *>(reader.get());
+    QVERIFY(spreadsheet);
+    QVERIFY(programLimits(spreadsheet->limits()));
+}
+
+void TestExcelReader::defaultLimitsAreTheProgramsOwn()
+{
+    const SpreadsheetLimits limits;
+    QCOMPARE(limits.partBytes, qint64(32 * 1024 * 1024));
+    QCOMPARE(limits.totalBytes, qint64(64 * 1024 * 1024));
+    QCOMPARE(limits.zipEntries, 10000);
+    QCOMPARE(limits.cells, 1000000);
+    QVERIFY(programLimits(XlsReader().limits()));
+    QVERIFY(programLimits(XlsxReader().limits()));
+    QCOMPARE(SpreadsheetBook().cellLimit, 1000000);
 }
 
 void TestExcelReader::formattedNumbers_data()

@@ -6,6 +6,47 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+struct LogLine
+{
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+QList<LogLine> logLines;
+QtMessageHandler chainedHandler = nullptr;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logLines.append({ type, QString::fromUtf8(context.category), message });
+}
+
+/** Keeps the debug and warning lines, with their category, written while it lives. */
+class LogLines
+{
+public:
+    LogLines()
+    {
+        logLines.clear();
+        chainedHandler = qInstallMessageHandler(keepLogLine);
+    }
+    ~LogLines() { qInstallMessageHandler(chainedHandler); }
+    Q_DISABLE_COPY(LogLines)
+
+    /** The category of the first line holding the text; empty when there is none. */
+    static QString categoryOf(QtMsgType type, const QString &text)
+    {
+        for (const LogLine &line : qAsConst(logLines)) {
+            if (line.type == type && line.text.contains(text))
+                return line.category;
+        }
+        return QString();
+    }
+};
+
+} // namespace
+
 // The registration file is the fuzzer's seed: the reporting club with its
 // responsible person, a single rider of that club and a pair of a club named
 // in its head. Each case edits it where it shows the behaviour.
@@ -336,6 +377,36 @@ private slots:
         QCOMPARE(athlete(reader, "Max")->Verein, reader.clubs.at(1).ID);
         QCOMPARE(reader.competitors.at(1).clubID, 0);
         QCOMPARE(reader.competitors.at(0).clubID, reader.clubs.at(0).ID);
+    }
+
+    void linesGoThroughTheExchangeCategory_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<bool>("reads");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("joint start") << QStringList(
+            { "<Vorname>Eva</Vorname>", "<Vorname>Eva</Vorname><Verein>RV Musterstadt</Verein>" })
+                                     << true << int(QtDebugMsg) << "STARTGEMEINSCHAFT";
+        QTest::newRow("undecodable athlete")
+            << QStringList({ "<Nachname>Sommer</Nachname>", "", "<UCIId>100 234 567 89</UCIId>", "" }) << false
+            << int(QtWarningMsg) << "inv. sportler";
+    }
+
+    void linesGoThroughTheExchangeCategory()
+    {
+        QFETCH(QStringList, edits);
+        QFETCH(bool, reads);
+        QFETCH(int, type);
+        QFETCH(QString, line);
+        VaskuXmlImport reader(write(edited(edits)));
+        QString category;
+        {
+            LogLines lines;
+            QCOMPARE(reader.readAll(), reads);
+            category = LogLines::categoryOf(QtMsgType(type), line);
+        }
+        QCOMPARE(category, QStringLiteral("zelmo.exchange"));
     }
 
     void athletesWithoutClubFollowTheirHead_data()

@@ -43,6 +43,7 @@ private slots:
     void refusesBrokenWorkbooks();
     void refusesTooManyCells();
     void refusesOversizedStream();
+    void refusesStreamBeyondItsLimit();
     void decodesUtf16_data();
     void decodesUtf16();
     void decodeStoresNoLengthWithoutPlace();
@@ -358,7 +359,10 @@ void TestXlsReader::refusesBrokenWorkbooks()
 
 void TestXlsReader::refusesTooManyCells()
 {
-    // Rows of blanks: 3906 rows of 256 and a last one make a million cells or one more.
+    // Rows of blanks against a limit of 1000 cells: three rows of 256 and a
+    // last one make 1000 cells or one more.
+    SpreadsheetLimits limits;
+    limits.cells = 1000;
     const auto blanks = [](int row, int count) {
         QByteArray data = le16(row) + le16(0);
         for (int i = 0; i < count; ++i)
@@ -366,14 +370,15 @@ void TestXlsReader::refusesTooManyCells()
         return record(0x00BE, data + le16(count - 1));
     };
     QByteArray full;
-    for (int r = 0; r < 3906; ++r)
+    for (int r = 0; r < 3; ++r)
         full += blanks(r, 256);
     XlsReader reader;
-    QVERIFY2(reader.openData(workbook(full + blanks(3906, 64))), qPrintable(reader.errorText()));
+    reader.setLimits(limits);
+    QVERIFY2(reader.openData(workbook(full + blanks(3, 232))), qPrintable(reader.errorText()));
     QVERIFY(reader.selectSheet(0));
-    QCOMPARE(reader.rowCount(), 3907);
-    QVERIFY(!reader.openData(workbook(full + blanks(3906, 65))));
-    QVERIFY2(reader.errorText().contains(QLatin1String("more than 1000000 cells")), qPrintable(reader.errorText()));
+    QCOMPARE(reader.rowCount(), 4);
+    QVERIFY(!reader.openData(workbook(full + blanks(3, 233))));
+    QVERIFY2(reader.errorText().contains(QLatin1String("more than 1000 cells")), qPrintable(reader.errorText()));
 }
 
 void TestXlsReader::refusesOversizedStream()
@@ -391,6 +396,25 @@ void TestXlsReader::refusesOversizedStream()
     QVERIFY(!reader.openData(file));
     QVERIFY2(reader.errorText().contains(QLatin1String("too large")), qPrintable(reader.errorText()));
     QVERIFY(peakMemory() - before < 16 * 1024 * 1024);
+}
+
+void TestXlsReader::refusesStreamBeyondItsLimit()
+{
+    QByteArray globals;
+    while (globals.size() <= 20 * 1024)
+        globals += record(0x00EF, QByteArray(2000, 'x'));
+    const QByteArray file = compoundFile(biffWorkbook(xf(0) + globals, { { QStringLiteral("A"), QByteArray() } }));
+    SpreadsheetLimits limits;
+    limits.partBytes = 16 * 1024;
+    XlsReader reader;
+    reader.setLimits(limits);
+    QVERIFY(!reader.openData(file));
+    QVERIFY2(reader.errorText().contains(QLatin1String("too large")), qPrintable(reader.errorText()));
+    QCOMPARE(reader.sheetCount(), -1);
+    limits.partBytes = 32 * 1024;
+    reader.setLimits(limits);
+    QVERIFY2(reader.openData(file), qPrintable(reader.errorText()));
+    QCOMPARE(reader.sheetNames(), QStringList({ QStringLiteral("A") }));
 }
 
 void TestXlsReader::decodesUtf16_data()

@@ -67,6 +67,7 @@ private slots:
     void refusesBrokenPackages_data();
     void refusesBrokenPackages();
     void refusesHugeEntryWithinBoundedMemory();
+    void refusesPartBeyondItsLimit();
     void refusesEntryLongerThanItClaims();
     void refusesMoreThanAllPartsMayHold();
     void refusesTooManyEntries();
@@ -447,6 +448,24 @@ void TestXlsxReader::refusesHugeEntryWithinBoundedMemory()
     QVERIFY(peakMemory() - before < 16 * 1024 * 1024);
 }
 
+void TestXlsxReader::refusesPartBeyondItsLimit()
+{
+    QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+    sheet.append(QByteArray(8 * 1024, ' '));
+    const QByteArray file = package(sheet);
+    SpreadsheetLimits limits;
+    limits.partBytes = 4 * 1024;
+    XlsxReader reader;
+    reader.setLimits(limits);
+    QVERIFY(!reader.openData(file));
+    QVERIFY2(reader.errorText().contains(QLatin1String("sheet1.xml declares")), qPrintable(reader.errorText()));
+    QVERIFY2(reader.errorText().contains(QLatin1String("beyond the limit")), qPrintable(reader.errorText()));
+    limits.partBytes = 16 * 1024;
+    reader.setLimits(limits);
+    QVERIFY2(reader.openData(file), qPrintable(reader.errorText()));
+    QCOMPARE(reader.cell(0, 0), QVariant(1.0));
+}
+
 void TestXlsxReader::refusesEntryLongerThanItClaims()
 {
     // The zip claims 100 bytes for a part that holds 40 MiB: what comes out is
@@ -465,44 +484,60 @@ void TestXlsxReader::refusesEntryLongerThanItClaims()
 
 void TestXlsxReader::refusesMoreThanAllPartsMayHold()
 {
-    // Three sheets of 22 MiB each: every part is within its limit, all of them are not.
+    // Three sheets of 22 KiB each against 32 KiB a part and 64 KiB in all:
+    // every part is within its limit, all of them are not.
+    SpreadsheetLimits limits;
+    limits.partBytes = 32 * 1024;
+    limits.totalBytes = 64 * 1024;
     QByteArray sheet = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
-    sheet.append(QByteArray(22 * 1024 * 1024, ' '));
+    sheet.append(QByteArray(22 * 1024, ' '));
     const QByteArray file = zip(
         xlsxParts({ { QStringLiteral("A"), sheet }, { QStringLiteral("B"), sheet }, { QStringLiteral("C"), sheet } }));
     XlsxReader reader;
+    reader.setLimits(limits);
     QVERIFY(!reader.openData(file));
     // The first two sheets were read: only the third goes beyond what all parts may hold.
     QVERIFY2(reader.errorText().contains(QLatin1String("sheet3.xml declares")), qPrintable(reader.errorText()));
+    // Within a larger total the same package opens.
+    limits.totalBytes = 96 * 1024;
+    reader.setLimits(limits);
+    QVERIFY2(reader.openData(file), qPrintable(reader.errorText()));
+    QCOMPARE(reader.sheetCount(), 3);
 }
 
 void TestXlsxReader::refusesTooManyEntries()
 {
+    SpreadsheetLimits limits;
+    limits.zipEntries = 20;
     QVector<Part> parts = xlsxParts({ { QStringLiteral("A"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" } });
-    while (parts.size() < 10000)
+    while (parts.size() < 20)
         parts.append({ QStringLiteral("extra/%1").arg(parts.size()), QByteArray() });
     XlsxReader reader;
+    reader.setLimits(limits);
     QVERIFY2(reader.openData(zip(parts)), qPrintable(reader.errorText()));
     parts.append({ QStringLiteral("extra/one-more"), QByteArray() });
     QVERIFY(!reader.openData(zip(parts)));
-    QVERIFY2(reader.errorText().contains(QLatin1String("more than 10000 zip entries")), qPrintable(reader.errorText()));
+    QVERIFY2(reader.errorText().contains(QLatin1String("more than 20 zip entries")), qPrintable(reader.errorText()));
 }
 
 void TestXlsxReader::refusesTooManyCells()
 {
+    SpreadsheetLimits limits;
+    limits.cells = 100;
     QByteArray row = "<row>";
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 10; ++i)
         row += "<c/>";
     row += "</row>";
     QByteArray rows;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 10; ++i)
         rows += row;
     XlsxReader reader;
+    reader.setLimits(limits);
     QVERIFY2(reader.openData(package(rows)), qPrintable(reader.errorText()));
-    QCOMPARE(reader.rowCount(), 1000);
-    QCOMPARE(reader.cell(999, 999), QVariant(QString(QLatin1String(""))));
+    QCOMPARE(reader.rowCount(), 10);
+    QCOMPARE(reader.cell(9, 9), QVariant(QString(QLatin1String(""))));
     QVERIFY(!reader.openData(package(rows + "<row><c/></row>")));
-    QVERIFY2(reader.errorText().contains(QLatin1String("more than 1000000 cells")), qPrintable(reader.errorText()));
+    QVERIFY2(reader.errorText().contains(QLatin1String("more than 100 cells")), qPrintable(reader.errorText()));
 }
 
 ZELMO_TEST_MAIN(TestXlsxReader)

@@ -3,6 +3,7 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "PdfInfo.h"
+#include "db/AddressDB.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/TuvoDialog.h"
 
@@ -21,17 +22,6 @@ namespace {
 const QString unsavedText
     = QString::fromUtf8("Die Daten wurden bearbeitet, aber noch nicht gespeichert.<br><br>Was wollen Sie tun?");
 const QString saveFailedText = QStringLiteral("Die Daten konnten nicht gespeichert werden!");
-
-/** Stands for the database layer: the four signals a dialog listens to. */
-class FakeDatabase : public QObject
-{
-    Q_OBJECT
-signals:
-    void signalVereinChanged(int ID);
-    void signalSportlerChanged(int ID);
-    void signalVereinRemoved(int ID);
-    void signalSportlerRemoved(int ID);
-};
 
 /** A dialog that overrides none of the protocol. */
 class PlainDialog : public TuvoDialog
@@ -344,7 +334,8 @@ void TestTuvoDialog::findDialogByClassAndId()
 
 void TestTuvoDialog::databaseSignalsReachTheOverrides()
 {
-    FakeDatabase database;
+    // No file is opened: only the address layer's change signals are used.
+    AddressDB database;
     EditorDialog dialog(&database);
     emit database.signalVereinChanged(3);
     emit database.signalSportlerChanged(4);
