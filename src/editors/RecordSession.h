@@ -39,8 +39,8 @@ public:
     void setShowHook(std::function<void()> show) { m_show = std::move(show); }
 
     /** A question through the asker; the default button when there is none. */
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) const;
+    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton) const;
 
     /** The faults of the last check (HTML lines) in a critical box with Ok. */
     void showFaults(const QString &faults) const;

@@ -191,8 +191,7 @@ QString SheetEditSession::loadTeam(int team, bool changed, const QString &curren
         const QString text = tr("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?")
             + QStringLiteral("<p>") + currentName.toHtmlEscaped() + QStringLiteral("<b> --> ")
             + teamName.toHtmlEscaped() + QStringLiteral("</b>");
-        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes)
+        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
             return teamName;
     }
     return QString();
