@@ -355,8 +355,7 @@ void TestSheetEditSession::teamChoiceAsksAboutTheName()
     QFETCH(QString, name);
     QFETCH(int, answer);
     Asker asker;
-    auto session = open(
-        m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name.isEmpty() ? "Paar" : name), asker);
+    auto session = open(m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name.isEmpty() ? "Paar" : name), asker);
     QCOMPARE(session->edited().team.ID, 0);
 
     asker.answers = { QMessageBox::StandardButton(answer) };
