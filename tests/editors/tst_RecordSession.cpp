@@ -5,6 +5,8 @@
 #include "db/TuvoProps.h"
 #include "editors/ClubSession.h"
 #include "editors/PersonSession.h"
+#include "helper_PersonFixture.h"
+#include "helper_SessionAsker.h"
 
 #include <memory>
 
@@ -16,46 +18,6 @@ const QString removedQuestion = QStringLiteral(
 const QString nationQuestion = QStringLiteral(
     "<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen Sportlern dieses Vereins die Nationalität "
     "geändert werden?");
-
-/** One question a session put to the user. */
-struct Question
-{
-    QMessageBox::Icon icon;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton;
-};
-
-/** The session's asker: records each question and answers from a queue (then with the default button). */
-struct Asker
-{
-    QList<Question> asked;
-    QList<QMessageBox::StandardButton> answers;
-
-    SessionAsker function()
-    {
-        return [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                   QMessageBox::StandardButton defaultButton) {
-            asked.append({ icon, text, buttons, defaultButton });
-            return answers.isEmpty() ? defaultButton : answers.takeFirst();
-        };
-    }
-};
-
-/** A complete athlete: every check passes. */
-Athlete athlete(const QString &first, const QString &last, int club, quint32 attributes = ATTRIBUTE_ATHLETE)
-{
-    Athlete person;
-    person.setVorname(first);
-    person.setNachname(last);
-    person.Verein = club;
-    person.setNation(QStringLiteral("GER"));
-    person.birthDate = QDate(2010, 4, 12);
-    person.gender = 2;
-    person.Lizense = QStringLiteral("10012345678");
-    person.Attributes = attributes;
-    return person;
-}
 
 } // namespace
 
@@ -427,8 +389,8 @@ void TestRecordSession::clubNationForThePersons()
     QCOMPARE(asker.asked.size(), 1);
     QCOMPARE(asker.asked.last().text, nationQuestion);
     QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Yes);
-    QCOMPARE(m_file->column(QStringLiteral("SELECT Nation FROM sportler WHERE Verein = %1 ORDER BY ID;")
-                                .arg(m_musterstadt)),
+    QCOMPARE(
+        m_file->column(QStringLiteral("SELECT Nation FROM sportler WHERE Verein = %1 ORDER BY ID;").arg(m_musterstadt)),
         nations);
     QVERIFY(!session.isEdited());
 

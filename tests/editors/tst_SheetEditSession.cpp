@@ -1,54 +1,19 @@
 #include "ZelmoTest.h"
 
-#include "DataFile.h"
-#include "ManualTime.h"
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "editors/SheetEditSession.h"
-#include "helper_EditorFixture.h"
+#include "helper_SessionAsker.h"
+#include "helper_SheetFixture.h"
 #include "rulebook/ReglementDB.h"
 
 #include <memory>
 
 namespace {
 
-const QDate kAdult(1990, 3, 1);
-
 const char *const kOkStatus = "  .....  <font color=\"#00FF00\"><b>OK</b></font><br>";
 const char *const kFailedStatus = "  .....  <font color=\"#FF0000\"><b>FEHLER</b></font><br>";
 const char *const kUntestedStatus = "  .....  <b>nicht getestet</b><br>";
-
-/** One question a session put to the user. */
-struct Question
-{
-    QMessageBox::Icon icon;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton;
-};
-
-/** The session's asker: records each question and answers from a queue (then with the default button). */
-struct Asker
-{
-    QList<Question> asked;
-    QList<QMessageBox::StandardButton> answers;
-
-    SessionAsker function()
-    {
-        return [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                   QMessageBox::StandardButton defaultButton) {
-            asked.append({ icon, text, buttons, defaultButton });
-            return answers.isEmpty() ? defaultButton : answers.takeFirst();
-        };
-    }
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const Question &question : asked)
-            list << question.text;
-        return list;
-    }
-};
 
 } // namespace
 
@@ -57,7 +22,7 @@ struct Asker
  * from the athletes, the choices of discipline and team, the rule test's
  * report, and the save protocol with its questions.
  */
-class TestSheetEditSession : public QObject
+class TestSheetEditSession : public QObject, private SheetFixture
 {
     Q_OBJECT
 
@@ -95,76 +60,18 @@ private slots:
     void importSessionHandsBackTheStoredSheet();
 
 private:
-    int addPerson(const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence);
-    /** A singles sheet of Anna in discipline 1 with the exercises, stored; its ID. */
-    int storeSingles(const QStringList &exercises, const QString &name = QStringLiteral("Kür Anna Zeller"));
     /** A session of the stored sheet, asking through the asker. */
     std::unique_ptr<SheetEditSession> open(int id, Asker &asker, bool copy = false);
-
-    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
-    DataFile m_file;
-    QTemporaryDir m_dir;
-    ReglementDB m_book;
-    int m_east = 0;
-    int m_west = 0;
-    int m_anna = 0;
-    int m_vera = 0;
-    int m_bernd = 0;
-    int m_team = 0;
 };
-
-int TestSheetEditSession::addPerson(
-    const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence)
-{
-    Athlete person;
-    person.setVorname(first);
-    person.setNachname(last);
-    person.Verein = club;
-    person.Attributes = ATTRIBUTE_ATHLETE;
-    person.Lizense = licence;
-    person.birthDate = kAdult;
-    person.gender = gender;
-    return m_file.db.insertAthlete(person);
-}
 
 void TestSheetEditSession::initTestCase()
 {
-    QVERIFY(m_file.opened);
-    QString error;
-    const QString bookFile = m_dir.filePath(QStringLiteral("book.ldb"));
-    QVERIFY2(writeRuleBook(bookFile, QDate(2020, 1, 1), editorBookOptions(), &error), qPrintable(error));
-    QVERIFY(m_book.open(bookFile, true));
-    TuvoProps::instance()->setDB(&m_file.db);
-
-    m_east = m_file.addClub(QStringLiteral("RV Ost"), QStringLiteral("BDR"));
-    m_west = m_file.addClub(QStringLiteral("RSV West"), QStringLiteral("BDR"));
-    m_anna = addPerson(QStringLiteral("Anna"), QStringLiteral("Zeller"), m_east, 2, QStringLiteral("10012345678"));
-    m_vera = addPerson(QStringLiteral("Vera"), QStringLiteral("Vogt"), m_east, 2, QStringLiteral("10012345679"));
-    m_bernd = addPerson(QStringLiteral("Bernd"), QStringLiteral("Adler"), m_west, 1, QStringLiteral("10012345680"));
-    QVERIFY(m_east > 0 && m_west > 0 && m_anna > 0 && m_vera > 0 && m_bernd > 0);
-
-    ACTeamData pair;
-    pair.diszi = 2;
-    pair.gender = 2;
-    pair.addAthletes({ m_anna, m_vera });
-    pair.setName(QStringLiteral("Team Ost"));
-    m_team = m_file.db.insertTeam(pair);
-    QVERIFY(m_team > 0);
+    setUpSheetData();
 }
 
 void TestSheetEditSession::cleanupTestCase()
 {
     TuvoProps::instance()->setDB(nullptr);
-}
-
-int TestSheetEditSession::storeSingles(const QStringList &exercises, const QString &name)
-{
-    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, 0, name);
-    for (int i = 0; i < exercises.size(); ++i)
-        sheet.setFigure(i, exercises.at(i));
-    ACCompetitorSheet context(&m_file.db, sheet, &m_book, Competition());
-    sheet.setGiven(context.getAufgestellt());
-    return m_file.db.insertACCompetitor(sheet);
 }
 
 std::unique_ptr<SheetEditSession> TestSheetEditSession::open(int id, Asker &asker, bool copy)

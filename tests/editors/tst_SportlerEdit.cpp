@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_PersonFixture.h"
+
 #include "helper_InputFixture.h"
 
 #include "DataFile.h"
@@ -36,21 +38,6 @@ namespace {
 const QString title = QStringLiteral("ViLo2008-Qt Person");
 const QString joinQuestion = QStringLiteral("Sind die Sportler identisch und können zusammengeführt werden ?");
 const QString reloaded = QStringLiteral("Sportlerdaten NEU aus der Datenbank übernommen !");
-
-/** A complete athlete: every check passes. */
-Athlete athlete(const QString &first, const QString &last, int club, quint32 attributes = ATTRIBUTE_ATHLETE)
-{
-    Athlete person;
-    person.setVorname(first);
-    person.setNachname(last);
-    person.Verein = club;
-    person.setNation(QStringLiteral("GER"));
-    person.birthDate = QDate(2010, 4, 12);
-    person.gender = 2;
-    person.Lizense = QStringLiteral("10012345678");
-    person.Attributes = attributes;
-    return person;
-}
 
 } // namespace
 
