@@ -66,12 +66,7 @@ void ACSheetEdit::buildAndFill()
     m_session.setAsker(RecordEditor::askerFor(this));
     m_session.setShowHook([this] { updateAll(); });
     m_session.setReportHook([this](const QString &html) {
-        MessageRequest request;
-        request.icon = QMessageBox::NoIcon;
-        request.title = tr("Testergebnis");
-        request.text = html;
-        request.format = Qt::RichText;
-        MessageSeam::show(request, this);
+        MessageSeam::inform(this, MessageBox::NoIcon, tr("Testergebnis"), html, Qt::RichText);
     });
     setWindowTitle(tr("Wertungsbogen"));
     buildForm();
@@ -352,12 +347,12 @@ void ACSheetEdit::slotSheetRemoved(int ID)
 bool ACSheetEdit::chooseForm()
 {
     MessageRequest request;
-    request.icon = QMessageBox::Question;
+    request.icon = MessageBox::Question;
     request.title = windowTitle();
     request.text = tr("Welches Formular ?");
-    request.buttons = QMessageBox::NoButton;
-    request.ownButtons = { MessageButton { baseText(0), QMessageBox::ActionRole, QIcon() },
-        MessageButton { baseText(1), QMessageBox::ActionRole, QIcon() } };
+    request.buttons = MessageBox::NoButton;
+    request.ownButtons = { MessageButton { baseText(0), MessageBox::ActionRole, QIcon() },
+        MessageButton { baseText(1), MessageBox::ActionRole, QIcon() } };
     m_trainingForm = MessageSeam::choose(request, this) != 0;
     return m_trainingForm;
 }

@@ -90,8 +90,7 @@ bool ClubSession::save(int *addedID)
     if (before.ID != 0 && before.Nation != m_edited.Nation) {
         const QString question = tr("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen Sportlern "
                                     "dieses Vereins die Nationalität geändert werden?");
-        if (ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes)
+        if (ask(MessageBox::Question, question, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
             applyNationToAthletes();
     }
     markSaved();
@@ -127,8 +126,7 @@ bool ClubSession::mergeInto(const Club *existing)
                  "Verein '%1' zugwiesen</li>    <li>der aktuelle Verein gelöscht</li>    <li>die Daten des Vereins "
                  "'%1' übernommen</li></ul>")
                   .arg(name);
-        if (ask(QMessageBox::Question, question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-            != QMessageBox::Ok)
+        if (ask(MessageBox::Question, question, MessageBox::Ok | MessageBox::Cancel, MessageBox::Ok) != MessageBox::Ok)
             return false;
         Athlete filter;
         filter.Verein = oldId;

@@ -13,16 +13,10 @@
 SessionAsker RecordEditor::askerFor(QWidget *editor)
 {
     QPointer<QWidget> window(editor);
-    return [window](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-               QMessageBox::StandardButton defaultButton) {
-        MessageRequest request;
-        request.icon = icon;
-        request.title = window ? window->windowTitle() : QString();
-        request.text = text;
-        request.buttons = buttons;
-        request.defaultButton = defaultButton;
-        request.format = Qt::RichText;
-        return MessageSeam::show(request, window.data());
+    return [window](MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
+               MessageBox::StandardButton defaultButton) {
+        return MessageSeam::ask(window.data(), window ? window->windowTitle() : QString(), text, buttons, defaultButton,
+            icon, Qt::RichText);
     };
 }
 

@@ -13,8 +13,8 @@
  * The window supplies it; in the program it is a box of the message seam
  * titled with the window's title.
  */
-using SessionAsker = std::function<QMessageBox::StandardButton(
-    QMessageBox::Icon, const QString &, QMessageBox::StandardButtons, QMessageBox::StandardButton)>;
+using SessionAsker = std::function<MessageBox::StandardButton(
+    MessageBox::Icon, const QString &, MessageBox::StandardButtons, MessageBox::StandardButton)>;
 
 /**
  * What the person, club and sheet editors share of their protocol, without
@@ -39,8 +39,8 @@ public:
     void setShowHook(std::function<void()> show) { m_show = std::move(show); }
 
     /** A question through the asker; the default button when there is none. */
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton) const;
+    MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
+        MessageBox::StandardButton defaultButton) const;
 
     /** The faults of the last check (HTML lines) in a critical box with Ok. */
     void showFaults(const QString &faults) const;

@@ -162,9 +162,9 @@ bool SheetEditSession::chooseDiscipline(DISZIPLINART diszi)
     if (diszi == m_edited.getDisci())
         return false;
     if (!m_edited.setDisci(diszi, false)) {
-        if (ask(QMessageBox::Critical, tr("Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!"),
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Ok)
+        if (ask(MessageBox::Critical, tr("Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!"),
+                MessageBox::Ok | MessageBox::Cancel, MessageBox::Cancel)
+            == MessageBox::Ok)
             m_edited.setDisci(diszi, true);
     }
     // A team rides the discipline it was made for.
@@ -191,7 +191,7 @@ QString SheetEditSession::loadTeam(int team, bool changed, const QString &curren
         const QString text = tr("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?")
             + QStringLiteral("<p>") + currentName.toHtmlEscaped() + QStringLiteral("<b> --> ")
             + teamName.toHtmlEscaped() + QStringLiteral("</b>");
-        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
             return teamName;
     }
     return QString();
@@ -250,9 +250,9 @@ void SheetEditSession::test()
 SheetEditSession::SaveResult SheetEditSession::save()
 {
     if (!context().testAll(false)) {
-        ask(QMessageBox::Critical,
-            tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), QMessageBox::Ok,
-            QMessageBox::Ok);
+        ask(MessageBox::Critical,
+            tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
+            MessageBox::Ok);
         test();
         return Refused;
     }
@@ -272,8 +272,7 @@ SheetEditSession::SaveResult SheetEditSession::save()
                                     "Meisterschaften ebenfalls nicht zulässig!<br><br>Wollen Sie den Wertungsbogen "
                                     "ändern?<br>")
                                      .arg(from, to);
-            if (ask(QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes)
+            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
                 return Refused;
         }
         const QString proposed = m_sheet.getTeamName(m_sheet.competitor);
@@ -282,8 +281,7 @@ SheetEditSession::SaveResult SheetEditSession::save()
             const QString text = tr("Der Name des Wertungsbogens sollte <b>%1</b> enthalten<br><br>Wollen Sie den "
                                     "Namen des Wertungsbogen anpassen?")
                                      .arg(what);
-            if (ask(QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-                == QMessageBox::Yes) {
+            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes) {
                 m_proposal = proposed;
                 return NameProposed;
             }
@@ -294,7 +292,7 @@ SheetEditSession::SaveResult SheetEditSession::save()
         const QString text = tr("Sie haben den Namen des Wertungsbogens '%1' geändert.<br><br>Wollen Sie die "
                                 "Änderungen <b>als neuen Bogen speichern?</b>")
                                  .arg(m_stored.name.toHtmlEscaped());
-        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
             written.ID = 0;
     }
 

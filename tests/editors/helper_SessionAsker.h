@@ -9,22 +9,22 @@
 /** One question a session put to the user. */
 struct Question
 {
-    QMessageBox::Icon icon;
+    MessageBox::Icon icon;
     QString text;
-    QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton defaultButton;
+    MessageBox::StandardButtons buttons;
+    MessageBox::StandardButton defaultButton;
 };
 
 /** An editor session's asker: records each question and answers from a queue (then with the default button). */
 struct Asker
 {
     QList<Question> asked;
-    QList<QMessageBox::StandardButton> answers;
+    QList<MessageBox::StandardButton> answers;
 
     SessionAsker function()
     {
-        return [this](QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                   QMessageBox::StandardButton defaultButton) {
+        return [this](MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
+                   MessageBox::StandardButton defaultButton) {
             asked.append({ icon, text, buttons, defaultButton });
             return answers.isEmpty() ? defaultButton : answers.takeFirst();
         };

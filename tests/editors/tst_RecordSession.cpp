@@ -155,8 +155,8 @@ void TestRecordSession::personCheck()
         const int before = m_file->countRows("sportler") + empty.countRows("sportler");
         QVERIFY(!session.save());
         QCOMPARE(asker.asked.size(), 1);
-        QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
-        QCOMPARE(asker.asked.last().buttons, QMessageBox::Ok);
+        QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
+        QCOMPARE(asker.asked.last().buttons, MessageBox::Ok);
         QCOMPARE(asker.asked.last().text, faults);
         QCOMPARE(m_file->countRows("sportler") + empty.countRows("sportler"), before);
         QVERIFY(session.isEdited());
@@ -169,7 +169,7 @@ void TestRecordSession::withoutAskerTheDefaultAnswers()
     const int id = store(athlete(QStringLiteral("Mia"), QStringLiteral("Sand"), m_beispiel));
     QVERIFY(id > 0);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok });
+    boxes.answer({ MessageBox::Ok });
     PersonSession session(&m_file->db, 0, false, 0);
     session.edit() = athlete(QStringLiteral("Mia"), QStringLiteral("Sand"), m_beispiel);
     QVERIFY(!session.save());
@@ -233,8 +233,8 @@ void TestRecordSession::changeInTheDatabase()
     QVERIFY(followed);
     QCOMPARE(shown, 1);
     QCOMPARE(asker.asked.size(), 1);
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Warning);
-    QCOMPARE(asker.asked.last().buttons, QMessageBox::Ok);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Warning);
+    QCOMPARE(asker.asked.last().buttons, MessageBox::Ok);
     QCOMPARE(asker.asked.last().text, told);
     QCOMPARE(edited, !club);
 }
@@ -243,8 +243,8 @@ void TestRecordSession::removalInTheDatabase_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("removal");
-    QTest::newRow("Save: a new record") << int(QMessageBox::Save) << int(RecordSessionBase::SaveAnew);
-    QTest::newRow("Discard: the window closes") << int(QMessageBox::Discard) << int(RecordSessionBase::Close);
+    QTest::newRow("Save: a new record") << int(MessageBox::Save) << int(RecordSessionBase::SaveAnew);
+    QTest::newRow("Discard: the window closes") << int(MessageBox::Discard) << int(RecordSessionBase::Close);
 }
 
 void TestRecordSession::removalInTheDatabase()
@@ -259,15 +259,15 @@ void TestRecordSession::removalInTheDatabase()
     QCOMPARE(session.followRemoval(0), RecordSessionBase::Ignored);
     QCOMPARE(asker.asked.size(), 0);
 
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QVERIFY(m_file->db.removeSportler(id));
     QTEST(int(session.followRemoval(id)), "removal");
     QCOMPARE(asker.asked.size(), 1);
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Warning);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Warning);
     QCOMPARE(asker.asked.last().text, removedQuestion);
-    QCOMPARE(asker.asked.last().buttons, QMessageBox::Discard | QMessageBox::Save);
-    QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Discard);
-    if (answer == QMessageBox::Save) {
+    QCOMPARE(asker.asked.last().buttons, MessageBox::Discard | MessageBox::Save);
+    QCOMPARE(asker.asked.last().defaultButton, MessageBox::Discard);
+    if (answer == MessageBox::Save) {
         QCOMPARE(session.edited().ID, 0);
         int added = 0;
         QVERIFY(session.save(&added));
@@ -326,7 +326,7 @@ void TestRecordSession::failedWriteKeepsTheNewRecord()
     QCOMPARE(idAfter, 0);
     QVERIFY(edited);
     QCOMPARE(asker.asked.size(), 1);
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
     QVERIFY2(asker.asked.last().text.contains(QStringLiteral("readonly")), qPrintable(asker.asked.last().text));
     // The database's text is shown as text.
     QVERIFY(!asker.asked.last().text.contains(QLatin1Char('<')));
@@ -366,8 +366,8 @@ void TestRecordSession::clubNationForThePersons_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("nations");
     QTest::newRow("Yes rewrites every person")
-        << int(QMessageBox::Yes) << QStringList({ QStringLiteral("AUT"), QStringLiteral("AUT") });
-    QTest::newRow("No leaves them") << int(QMessageBox::No)
+        << int(MessageBox::Yes) << QStringList({ QStringLiteral("AUT"), QStringLiteral("AUT") });
+    QTest::newRow("No leaves them") << int(MessageBox::No)
                                     << QStringList({ QStringLiteral("GER"), QStringLiteral("SUI") });
 }
 
@@ -384,11 +384,11 @@ void TestRecordSession::clubNationForThePersons()
     Asker asker;
     session.setAsker(asker.function());
     session.edit().Nation = QStringLiteral("AUT");
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QVERIFY(session.save());
     QCOMPARE(asker.asked.size(), 1);
     QCOMPARE(asker.asked.last().text, nationQuestion);
-    QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(asker.asked.last().defaultButton, MessageBox::Yes);
     QCOMPARE(
         m_file->column(QStringLiteral("SELECT Nation FROM sportler WHERE Verein = %1 ORDER BY ID;").arg(m_musterstadt)),
         nations);
@@ -407,7 +407,7 @@ void TestRecordSession::clubCheck()
     session.edit().setName(QStringLiteral("R"));
     QVERIFY(!session.save());
     QCOMPARE(asker.asked.size(), 1);
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
     QCOMPARE(asker.asked.last().text,
         QStringLiteral("<html>Der Verein MUSS einen Namen haben!<br>Der Verein MUSS eine Nationalität  haben!<br>"));
     QCOMPARE(m_file->countRows("vereine"), 2);

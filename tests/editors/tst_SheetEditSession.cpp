@@ -214,9 +214,9 @@ void TestSheetEditSession::disciplineChangeAgainstExercises_data()
     QTest::addColumn<QString>("proposed");
 
     // The name is emptied either way and proposed anew while the line-up fits the discipline.
-    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a"
+    QTest::newRow("Cancel keeps both") << int(MessageBox::Cancel) << 1 << "1001a"
                                        << "Anna Zeller";
-    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << QString();
+    QTest::newRow("Ok empties the exercises") << int(MessageBox::Ok) << 2 << "" << QString();
 }
 
 void TestSheetEditSession::disciplineChangeAgainstExercises()
@@ -228,12 +228,12 @@ void TestSheetEditSession::disciplineChangeAgainstExercises()
     QVERIFY(!session->chooseDiscipline(0));
     QCOMPARE(asker.asked.size(), 0);
 
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QVERIFY(session->chooseDiscipline(2));
     QCOMPARE(asker.texts(), QStringList { "Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!" });
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
-    QCOMPARE(asker.asked.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
+    QCOMPARE(asker.asked.last().buttons, MessageBox::Ok | MessageBox::Cancel);
+    QCOMPARE(asker.asked.last().defaultButton, MessageBox::Cancel);
 
     QTEST(int(session->edited().getDisci()), "diszi");
     QTEST(session->edited().getFigure(0), "first");
@@ -251,10 +251,10 @@ void TestSheetEditSession::teamChoiceAsksAboutTheName_data()
     QTest::addColumn<QString>("expected");
 
     // The name to show; null leaves the one shown.
-    QTest::newRow("name of the team: no question") << "Team Ost" << int(QMessageBox::Yes) << 0 << QString();
-    QTest::newRow("other name, Yes") << "Paar <Ost>" << int(QMessageBox::Yes) << 1 << "Team Ost";
-    QTest::newRow("other name, No") << "Paar <Ost>" << int(QMessageBox::No) << 1 << QString();
-    QTest::newRow("emptied name: no question") << "" << int(QMessageBox::No) << 0 << QString();
+    QTest::newRow("name of the team: no question") << "Team Ost" << int(MessageBox::Yes) << 0 << QString();
+    QTest::newRow("other name, Yes") << "Paar <Ost>" << int(MessageBox::Yes) << 1 << "Team Ost";
+    QTest::newRow("other name, No") << "Paar <Ost>" << int(MessageBox::No) << 1 << QString();
+    QTest::newRow("emptied name: no question") << "" << int(MessageBox::No) << 0 << QString();
 }
 
 void TestSheetEditSession::teamChoiceAsksAboutTheName()
@@ -265,7 +265,7 @@ void TestSheetEditSession::teamChoiceAsksAboutTheName()
     auto session = open(m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, name.isEmpty() ? "Paar" : name), asker);
     QCOMPARE(session->edited().team.ID, 0);
 
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QVERIFY(session->chooseTeam(m_team));
     QVERIFY(!session->chooseTeam(m_team));
     const QString shown = session->loadTeam(m_team, true, name);
@@ -274,7 +274,7 @@ void TestSheetEditSession::teamChoiceAsksAboutTheName()
         QCOMPARE(asker.asked.last().text,
             QStringLiteral("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?<p>Paar &lt;Ost&gt;<b> "
                            "--> Team Ost</b>"));
-        QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Yes);
+        QCOMPARE(asker.asked.last().defaultButton, MessageBox::Yes);
     }
     QTEST(shown, "expected");
     QCOMPARE(shown.isNull(), QString(QTest::currentDataTag()) != QLatin1String("other name, Yes"));
@@ -383,7 +383,7 @@ void TestSheetEditSession::saveRefusedByRules()
     QCOMPARE(session->save(), SheetEditSession::Refused);
     QCOMPARE(asker.texts(),
         QStringList { "Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!" });
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
     QCOMPARE(reports.size(), 1);
     QVERIFY(reports.last().contains(QStringLiteral("02: Übung 1 bis 1 nicht definiert<br>")));
 
@@ -398,8 +398,8 @@ void TestSheetEditSession::saveRenamedSheet_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("newRow");
 
-    QTest::newRow("Yes stores a new sheet") << int(QMessageBox::Yes) << true;
-    QTest::newRow("No renames the sheet") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes stores a new sheet") << int(MessageBox::Yes) << true;
+    QTest::newRow("No renames the sheet") << int(MessageBox::No) << false;
 }
 
 void TestSheetEditSession::saveRenamedSheet()
@@ -412,12 +412,12 @@ void TestSheetEditSession::saveRenamedSheet()
     session->edit().setName(QStringLiteral("Kür Anna Zeller neu"));
     const int before = m_file.countRows("starter");
 
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QCOMPARE(session->save(), SheetEditSession::Saved);
     QCOMPARE(asker.texts(),
         QStringList { "Sie haben den Namen des Wertungsbogens 'Kür &lt;alt&gt;' geändert.<br><br>Wollen Sie die "
                       "Änderungen <b>als neuen Bogen speichern?</b>" });
-    QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(asker.asked.last().defaultButton, MessageBox::Yes);
     QVERIFY(!session->isEdited());
     QCOMPARE(m_file.countRows("starter"), before + (newRow ? 1 : 0));
     QCOMPARE(session->stored().ID != id, newRow);
@@ -446,15 +446,15 @@ void TestSheetEditSession::saveQuestionsOfEntryListSheets_data()
     const QString other = QStringLiteral("Kür");
     const QList<int> none;
     QTest::newRow("no start number asks nothing") << 0 << 120 << other << none << QStringList() << true << other;
-    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { QMessageBox::No } << QStringList { raised }
+    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { MessageBox::No } << QStringList { raised }
                                        << false << ok;
-    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { QMessageBox::Yes } << QStringList { raised }
+    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { MessageBox::Yes } << QStringList { raised }
                                         << true << ok;
     QTest::newRow("raised from 0 asks nothing") << 7 << 0 << ok << none << QStringList() << true << ok;
     QTest::newRow("name without athlete, Yes")
-        << 7 << 0 << other << QList<int> { QMessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
+        << 7 << 0 << other << QList<int> { MessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
     QTest::newRow("name without athlete, No")
-        << 7 << 0 << other << QList<int> { QMessageBox::No } << QStringList { rename } << true << other;
+        << 7 << 0 << other << QList<int> { MessageBox::No } << QStringList { rename } << true << other;
 }
 
 void TestSheetEditSession::saveQuestionsOfEntryListSheets()
@@ -483,7 +483,7 @@ void TestSheetEditSession::saveQuestionsOfEntryListSheets()
     QCOMPARE(session->edited().given, 320);
 
     for (int answer : answers)
-        asker.answers << QMessageBox::StandardButton(answer);
+        asker.answers << MessageBox::StandardButton(answer);
     const SheetEditSession::SaveResult result = session->save();
     QCOMPARE(result == SheetEditSession::Saved, saved);
     QStringList starts;
@@ -491,7 +491,7 @@ void TestSheetEditSession::saveQuestionsOfEntryListSheets()
         starts << text.left(asked.value(starts.size()).size());
     QCOMPARE(starts, asked);
     for (const Question &question : asker.asked)
-        QCOMPARE(question.icon, QMessageBox::Critical);
+        QCOMPARE(question.icon, MessageBox::Critical);
 
     ACCompetitorData stored;
     QVERIFY(m_file.db.getACCompetitorById(stored, id));
@@ -514,7 +514,7 @@ void TestSheetEditSession::saveFailsOnReadOnlyFile()
     announceSqlFailures();
     QCOMPARE(session.save(), SheetEditSession::Refused);
     QCOMPARE(asker.asked.size(), 1);
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
     QVERIFY2(asker.asked.last().text.startsWith(QStringLiteral("updateACCompetitor(): ")),
         qPrintable(asker.asked.last().text));
     QVERIFY(session.edited() == edited);
@@ -562,7 +562,7 @@ void TestSheetEditSession::externalChangeReplacesEditedSheet()
     elsewhere.setFigure(1, QStringLiteral("1002a"));
     QVERIFY(m_file.db.updateCompetitor(elsewhere));
     QCOMPARE(asker.texts(), QStringList { "Wertungsbogen NEU aus der Datenbank übernommen !" });
-    QCOMPARE(asker.asked.last().icon, QMessageBox::Warning);
+    QCOMPARE(asker.asked.last().icon, MessageBox::Warning);
     QCOMPARE(session->edited().getFigure(1), QStringLiteral("1002a"));
     QCOMPARE(shown, 1);
     // The stored copy stays: the session counts as edited until saved.
@@ -585,8 +585,8 @@ void TestSheetEditSession::externalRemoval_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("removal");
 
-    QTest::newRow("Save stores anew") << int(QMessageBox::Save) << int(SheetEditSession::SaveAnew);
-    QTest::newRow("Discard closes") << int(QMessageBox::Discard) << int(SheetEditSession::Close);
+    QTest::newRow("Save stores anew") << int(MessageBox::Save) << int(SheetEditSession::SaveAnew);
+    QTest::newRow("Discard closes") << int(MessageBox::Discard) << int(SheetEditSession::Close);
 }
 
 void TestSheetEditSession::externalRemoval()
@@ -599,14 +599,14 @@ void TestSheetEditSession::externalRemoval()
     QCOMPARE(session->followRemoval(id + 1000), SheetEditSession::Ignored);
     QCOMPARE(asker.asked.size(), 0);
 
-    asker.answers = { QMessageBox::StandardButton(answer) };
+    asker.answers = { MessageBox::StandardButton(answer) };
     QVERIFY(m_file.db.removeStarter(id));
     QTEST(int(session->followRemoval(id)), "removal");
     QCOMPARE(asker.asked.size(), 1);
     QVERIFY(asker.asked.last().text.startsWith(QStringLiteral("Der Datensatz wurde in der Datenbank gelöscht!")));
-    QCOMPARE(asker.asked.last().buttons, QMessageBox::Discard | QMessageBox::Save);
-    QCOMPARE(asker.asked.last().defaultButton, QMessageBox::Discard);
-    if (answer == QMessageBox::Save) {
+    QCOMPARE(asker.asked.last().buttons, MessageBox::Discard | MessageBox::Save);
+    QCOMPARE(asker.asked.last().defaultButton, MessageBox::Discard);
+    if (answer == MessageBox::Save) {
         // The values are kept as a new sheet, which the window saves.
         QCOMPARE(session->edited().ID, 0);
         const int before = m_file.countRows("starter");
