@@ -7,6 +7,7 @@
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACTeamSelector.h"
+#include "editors/RecordEditor.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 #include "widgets/DisziplinArtSelector.h"
@@ -32,33 +33,21 @@ ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, i
 }
 
 ACSheetEdit::ACSheetEdit(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy)
-    : TuvoDialog(nullptr, db, reglement), m_sheet(db, reglement, Competition())
+    : TuvoDialog(nullptr, db, reglement), m_session(db, reglement, id, copy)
 {
-    // A sheet that cannot be loaded leaves an empty new sheet.
-    if (id > 0 && db && !db->getACCompetitorById(m_stored, id))
-        m_stored = ACCompetitorData();
-    if (copy) {
-        m_stored.ID = 0;
-        m_stored.setName(QStringLiteral("Kopie ") + m_stored.name);
-    }
     buildAndFill();
 }
 
 ACSheetEdit::ACSheetEdit(ACCompetitorSheet *importSheet)
-    : TuvoDialog(nullptr, importSheet->db, importSheet->reglement)
-    , m_sheet(importSheet->db, importSheet->reglement, Competition())
-    , m_importSheet(importSheet)
+    : TuvoDialog(nullptr, importSheet->db, importSheet->reglement), m_session(importSheet)
 {
-    m_stored = importSheet->competitor;
     buildAndFill();
 }
 
 ACSheetEdit::~ACSheetEdit()
 {
-    if (m_importSheet)
-        m_importSheet->setCompetitor(m_stored);
-    // The tables and the search panel work on the sheet context, a member that
-    // dies before the base class deletes the children.
+    // The tables and the search panel work on the session's sheet context, a
+    // member that dies before the base class deletes the children.
     delete m_content;
 }
 
@@ -74,8 +63,11 @@ ReglementDB *ACSheetEdit::reglement() const
 
 void ACSheetEdit::buildAndFill()
 {
-    m_edited = m_stored;
-    m_sheet.setCompetitor(m_edited);
+    m_session.setAsker(RecordEditor::askerFor(this));
+    m_session.setShowHook([this] { updateAll(); });
+    m_session.setReportHook([this](const QString &html) {
+        MessageSeam::inform(this, MessageBox::NoIcon, tr("Testergebnis"), html, Qt::RichText);
+    });
     setWindowTitle(tr("Wertungsbogen"));
     buildForm();
     updateAll();
@@ -90,37 +82,25 @@ void ACSheetEdit::buildAndFill()
 
 int ACSheetEdit::getID()
 {
-    return m_stored.ID;
+    return m_session.stored().ID;
 }
 
 bool ACSheetEdit::isEdited()
 {
-    return m_stored.ID == 0 || m_edited != m_stored;
-}
-
-MessageBox::StandardButton ACSheetEdit::ask(MessageBox::Icon icon, const QString &text,
-    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton)
-{
-    MessageRequest request;
-    request.icon = icon;
-    request.title = windowTitle();
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    request.format = Qt::RichText;
-    return MessageSeam::show(request, this);
+    return m_session.isEdited();
 }
 
 void ACSheetEdit::offerEditedAthletes()
 {
-    const int team = m_edited.team.ID;
+    const ACCompetitorData &edited = m_session.edited();
+    const int team = edited.team.ID;
     if (team != 0) {
         if (m_athleteTable->singleTeam() != team)
             m_athleteTable->setSingleTeam(team);
         return;
     }
     const TuvoDBList<Athlete> &offered = m_athleteTable->offeredAthletes();
-    for (int id : qAsConst(m_edited.team.athletes)) {
+    for (int id : qAsConst(edited.team.athletes)) {
         if (id <= 0)
             continue;
         bool found = false;
@@ -135,21 +115,20 @@ void ACSheetEdit::offerEditedAthletes()
 
 void ACSheetEdit::updateAll()
 {
-    m_sheet.setCompetitor(m_edited);
     SheetPrintHeader header;
-    m_sheet.getHeader(header);
+    m_session.header(header);
 
     m_bestField->setText(header.bestPoints);
     m_placeField->setText(header.bestPlace);
     // An invalid date is not shown: the field keeps what it showed.
-    m_dateField->setDate(m_edited.team.bestDate);
+    m_dateField->setDate(m_session.edited().team.bestDate);
     m_nameField->setText(header.sheetName);
 
     // Redrawing drops athletes the table does not offer; the offer is narrowed again afterwards.
     offerEditedAthletes();
-    m_athleteTable->setRowValues(m_edited.team.athletes);
+    m_athleteTable->setRowValues(m_session.edited().team.athletes);
 
-    slotDisziChanged(m_edited.getDisci());
+    slotDisziChanged(m_session.edited().getDisci());
     showSelection();
 
     m_figureTable->readFromDB();
@@ -158,83 +137,64 @@ void ACSheetEdit::updateAll()
 
 void ACSheetEdit::slotPbPlace(QString text)
 {
-    m_edited.setPbPlace(text);
+    m_session.edit().setPbPlace(text);
 }
 
 void ACSheetEdit::slotPbDate(QDate date)
 {
-    m_edited.team.bestDate = date;
+    m_session.edit().team.bestDate = date;
 }
 
 void ACSheetEdit::slotPbBest(QString text)
 {
     // The field's validator keeps the value within the 16 bits it is stored in.
-    m_edited.team.bestValue = quint16(parsePunkte(text));
+    m_session.edit().team.bestValue = quint16(parsePunkte(text));
 }
 
 void ACSheetEdit::slotName(QString text)
 {
-    m_edited.setName(text);
+    m_session.edit().setName(text);
 }
 
 void ACSheetEdit::slotAhleteSelected()
 {
     for (int row = 0; row < m_athleteTable->rowCount(); ++row)
-        m_edited.setAthlete(row, qMax(0, m_athleteTable->rowValue(row)));
+        m_session.edit().setAthlete(row, qMax(0, m_athleteTable->rowValue(row)));
     updateAgeClassesAndGender();
 }
 
 void ACSheetEdit::updateAgeClassesAndGender()
 {
-    m_sheet.setCompetitor(m_edited);
-
-    Geschlecht gender = m_sheet.team.getGender(0);
-    if (gender == 3)
-        gender = 1;
-    const DISZIPLINART diszi = m_edited.getDisci();
-    // An all-female team of six may start in the open class chosen for it.
-    const bool keepsGender = m_edited.getGender() != 0 && gender == 2 && (diszi == 6 || diszi == 7);
-    if (!keepsGender) {
-        m_edited.setGender(gender);
-        m_sheet.setCompetitor(m_edited);
-    }
+    m_session.deriveGender();
 
     if (m_ageSelector) {
-        QList<TuvoDBString> classes;
-        m_sheet.getAgeClasses(classes);
+        const QList<TuvoDBString> classes = m_session.ageClasses();
         {
             // Refilling reports the entry it shows; only the sheet's own class may be reported.
             const QSignalBlocker blocker(m_ageSelector);
             m_ageSelector->setEntries(classes);
         }
-        const int own = m_edited.getGender() * 256 + m_edited.getAgeClass();
+        const int own = m_session.ageClassKey();
         bool offered = false;
-        for (const TuvoDBString &entry : qAsConst(classes))
+        for (const TuvoDBString &entry : classes)
             offered = offered || entry.id() == own;
         // A class the athletes do not allow is not kept behind the one shown.
         m_ageSelector->setCurrentID(offered ? own : m_ageSelector->currentID());
     }
 
-    const bool severalClubs = m_sheet.team.isStartgemeinschaft();
     {
         const QSignalBlocker blocker(m_jointStartBox);
-        if (m_edited.team.ID != 0 || severalClubs) {
-            m_jointStartBox->setEnabled(false);
-            m_jointStartBox->setChecked(severalClubs);
-        } else if (isStartgemeinschaftAllowed(diszi)) {
-            m_jointStartBox->setEnabled(true);
-        } else {
-            m_jointStartBox->setEnabled(false);
-            m_jointStartBox->setChecked(false);
-        }
+        const SheetEditSession::JointStart joint = m_session.jointStart(m_jointStartBox->isChecked());
+        m_jointStartBox->setEnabled(joint.enabled);
+        m_jointStartBox->setChecked(joint.checked);
     }
 
-    if (m_edited.team.ID != 0) {
-        if (m_athleteTable->singleTeam() != m_edited.team.ID)
-            m_athleteTable->setSingleTeam(m_edited.team.ID);
+    const int team = m_session.edited().team.ID;
+    if (team != 0) {
+        if (m_athleteTable->singleTeam() != team)
+            m_athleteTable->setSingleTeam(team);
     } else {
-        const QList<int> clubs = m_sheet.team.getClubIds(2);
-        const int club = m_jointStartBox->isChecked() || clubs.isEmpty() ? 0 : clubs.first();
+        const int club = m_session.offeredClub(m_jointStartBox->isChecked());
         // A team's offer ignores the club, so it is left first.
         if (m_athleteTable->singleTeam() != 0)
             m_athleteTable->setSingleTeam(0);
@@ -242,84 +202,51 @@ void ACSheetEdit::updateAgeClassesAndGender()
             m_athleteTable->setSingleClub(club);
     }
 
-    if (m_edited.name.isEmpty()) {
-        ACTeamData team = m_edited.team;
-        team.check();
-        if (!(team.checkFlags & TeamDataBase::RegularsWrong))
-            m_nameField->setText(team.Name.isEmpty() ? m_sheet.getTeamName(m_edited) : team.Name);
-    }
+    const QString name = m_session.proposedName();
+    if (!name.isNull())
+        m_nameField->setText(name);
 
-    SheetPrintHeader header;
-    m_sheet.getHeader(header);
-    m_clubLabel->setText(header.clubs);
+    m_clubLabel->setText(m_session.clubsText());
 
-    m_sheet.setCompetitor(m_edited);
+    m_session.context();
     m_figureTable->updateAll();
 }
 
 void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
 {
     const int team = entry ? entry->id() : 0;
-    const bool changed = entry && team != m_edited.team.ID;
-    m_edited.team.ID = team;
+    const bool changed = m_session.chooseTeam(team) && entry;
     m_athleteTable->setSingleTeam(team);
     if (team == 0) {
         updateAgeClassesAndGender();
         return;
     }
-    if (MeldeListeDB *db = meldeDb())
-        db->getTeam(m_edited.team, team);
-    const QString teamName = m_edited.team.Name;
-    const QString current = m_nameField->text();
-    if (changed && !current.isEmpty() && current != teamName) {
-        const QString text = tr("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?")
-            + QStringLiteral("<p>") + current.toHtmlEscaped() + QStringLiteral("<b> --> ") + teamName.toHtmlEscaped()
-            + QStringLiteral("</b>");
-        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
-            m_nameField->setText(teamName);
-    }
-    m_athleteTable->setRowValues(m_edited.team.athletes);
+    const QString name = m_session.loadTeam(team, changed, m_nameField->text());
+    if (!name.isNull())
+        m_nameField->setText(name);
+    m_athleteTable->setRowValues(m_session.edited().team.athletes);
 }
 
 void ACSheetEdit::slotAgeSelected(const TuvoDBString *age)
 {
-    if (age) {
-        m_edited.setAgeClass(age->id() & 0xff);
-        if ((age->id() >> 8) != 0)
-            m_edited.setGender(age->id() >> 8);
-    } else {
-        m_edited.setAgeClass(0);
-    }
-    m_sheet.setCompetitor(m_edited);
+    m_session.chooseAgeClass(age ? age->id() : 0);
     m_figureTable->updateAll();
 }
 
 void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
 {
-    if (diszi == 0)
-        diszi = 1;
-    if (diszi == m_edited.getDisci())
+    if (!m_session.chooseDiscipline(diszi))
         return;
-    if (!m_edited.setDisci(diszi, false)) {
-        if (ask(MessageBox::Critical, tr("Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!"),
-                MessageBox::Ok | MessageBox::Cancel, MessageBox::Cancel)
-            == MessageBox::Ok)
-            m_edited.setDisci(diszi, true);
-    }
-    // A team rides the discipline it was made for.
-    if (m_edited.getDisci() == diszi)
-        m_edited.team.ID = 0;
-    m_athleteTable->setRowLimit(m_edited.team.maxAthletes());
+    m_athleteTable->setRowLimit(m_session.edited().team.maxAthletes());
     showSelection();
     // The new discipline asks for a new name; the empty name is proposed anew.
     m_nameField->setText(QString());
-    m_edited.setName(QString());
     updateAll();
 }
 
 void ACSheetEdit::showSelection()
 {
-    const DISZIPLINART diszi = m_edited.getDisci();
+    const DISZIPLINART diszi = m_session.edited().getDisci();
     // The selector announces the change; the sheet has it already.
     if (m_disciplineSelector && m_disciplineSelector->getDiszi() != diszi)
         m_disciplineSelector->setDiszi(diszi);
@@ -327,149 +254,47 @@ void ACSheetEdit::showSelection()
         // Refilling reports an entry of its own; the sheet's team is the one to show.
         const QSignalBlocker blocker(m_teamSelector);
         m_teamSelector->setDiszi(diszi);
-        if (m_teamSelector->currentID() != m_edited.team.ID)
-            m_teamSelector->setCurrentID(m_edited.team.ID);
+        if (m_teamSelector->currentID() != m_session.edited().team.ID)
+            m_teamSelector->setCurrentID(m_session.edited().team.ID);
     }
 }
 
 void ACSheetEdit::slotFiguresChanged()
 {
-    m_checksumLabel->setText(QString::asprintf("%08X", m_sheet.competitor.figures.checksum()));
-    m_edited.setGiven(m_sheet.getAufgestellt());
-    m_declaredLabel->setText(QString::fromLatin1(formatPunkte(m_edited.given)));
-    m_edited.figures = m_sheet.competitor.figures;
+    m_session.takeFigures();
+    m_checksumLabel->setText(QString::asprintf("%08X", m_session.edited().figures.checksum()));
+    m_declaredLabel->setText(QString::fromLatin1(formatPunkte(m_session.edited().given)));
 }
 
 void ACSheetEdit::undoAll()
 {
-    m_edited = m_stored;
+    m_session.undo();
     updateAll();
-}
-
-QString ACSheetEdit::testReport() const
-{
-    struct Section
-    {
-        QString title;
-        quint8 bit;
-    };
-    const Section sections[] = {
-        { baseText(60), ACCompetitorSheet::CheckAthletes },
-        { baseText(61), ACCompetitorSheet::CheckAgeClass },
-        { tr("Übungen"), ACCompetitorSheet::CheckFigures },
-        { tr("Übergänge"), ACCompetitorSheet::CheckTransitions },
-        { tr("Standdrehungen"), ACCompetitorSheet::CheckTurnsOnSpot },
-        { tr("Einzeln"), ACCompetitorSheet::CheckSeparate },
-    };
-    const QStringList lines = m_sheet.report.split(QLatin1Char('\n'));
-    QString html = QStringLiteral("<HTML><BODY>");
-    int number = 0;
-    for (const Section &section : sections) {
-        html += QStringLiteral("<br><b>") + section.title + QStringLiteral("</b>");
-        if (!(m_sheet.testedFlags & section.bit))
-            html += QStringLiteral("  .....  <b>") + tr("nicht getestet") + QStringLiteral("</b><br>");
-        else if (m_sheet.errorFlags & section.bit)
-            html += QStringLiteral("  .....  <font color=\"#FF0000\"><b>") + tr("FEHLER")
-                + QStringLiteral("</b></font><br>");
-        else
-            html += QStringLiteral("  .....  <font color=\"#00FF00\"><b>OK</b></font><br>");
-        const QString prefix = QString::asprintf("%02d:", number++);
-        // The lines name athletes and teams from the data file: text, never markup.
-        for (const QString &line : lines) {
-            if (line.startsWith(prefix))
-                html += line.toHtmlEscaped() + QStringLiteral("<br>");
-        }
-    }
-    return html + QStringLiteral("</BODY></HTML>");
 }
 
 void ACSheetEdit::test()
 {
-    m_sheet.setCompetitor(m_edited);
-    m_sheet.testAll(false);
-    MessageRequest request;
-    request.icon = MessageBox::NoIcon;
-    request.title = tr("Testergebnis");
-    request.text = testReport();
-    request.format = Qt::RichText;
-    MessageSeam::show(request, this);
+    m_session.test();
 }
 
 bool ACSheetEdit::save()
 {
-    m_sheet.setCompetitor(m_edited);
-    if (!m_sheet.testAll(false)) {
-        ask(MessageBox::Critical,
-            tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
-            MessageBox::Ok);
-        test();
+    switch (m_session.save()) {
+    case SheetEditSession::Saved:
+        updateAll();
+        return true;
+    case SheetEditSession::NameProposed:
+        m_nameField->setText(m_session.proposal());
         return false;
+    case SheetEditSession::Refused:
+        break;
     }
-
-    // Written through a copy: a refused write leaves both copies as they are.
-    ACCompetitorData written = m_edited;
-    written.clubID = m_sheet.competitor.clubID;
-
-    // Only sheets from an entry list carry a start number.
-    if (written.startNumber > 0) {
-        if (m_stored.given > 0 && m_stored.given < written.given) {
-            const QString from = QString::fromLatin1(formatPunkte(m_stored.given));
-            const QString to = QString::fromLatin1(formatPunkte(written.given));
-            const QString text = tr("Die aufgestellten Punkte wurden von <b>%1</b> auf <b>%2 erhöht!</b><br><br>Für "
-                                    "<b>Welt- und Europameisterschaften</b> ist dies nicht zulässig!<br>In einigen "
-                                    "Ländern (z.B. Deutschland) ist dies lt. <b>nationaler Regelungen</b> für "
-                                    "Meisterschaften ebenfalls nicht zulässig!<br><br>Wollen Sie den Wertungsbogen "
-                                    "ändern?<br>")
-                                     .arg(from, to);
-            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
-                return false;
-        }
-        const QString proposed = m_sheet.getTeamName(m_sheet.competitor);
-        if (!written.name.contains(proposed)) {
-            const QString what = written.getDisci() <= 2 ? tr("den/die Sportlernamen") : tr("den Vereinsnamen");
-            const QString text = tr("Der Name des Wertungsbogens sollte <b>%1</b> enthalten<br><br>Wollen Sie den "
-                                    "Namen des Wertungsbogen anpassen?")
-                                     .arg(what);
-            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes) {
-                m_nameField->setText(proposed);
-                return false;
-            }
-        }
-    }
-
-    if (written.ID > 0 && !m_stored.name.isEmpty() && written.name != m_stored.name) {
-        const QString text = tr("Sie haben den Namen des Wertungsbogens '%1' geändert.<br><br>Wollen Sie die "
-                                "Änderungen <b>als neuen Bogen speichern?</b>")
-                                 .arg(m_stored.name.toHtmlEscaped());
-        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
-            written.ID = 0;
-    }
-
-    MeldeListeDB *db = meldeDb();
-    bool ok = false;
-    if (db) {
-        m_writing = true;
-        if (written.ID <= 0) {
-            written.ID = 0;
-            ok = db->insertACCompetitor(written) > 0;
-        } else {
-            ok = db->updateCompetitor(written);
-        }
-        m_writing = false;
-    }
-    if (!ok) {
-        ask(MessageBox::Critical, db ? db->errorText().toHtmlEscaped() : QString(), MessageBox::Ok, MessageBox::Ok);
-        return false;
-    }
-    m_edited = written;
-    m_stored = written;
-    updateAll();
-    return true;
+    return false;
 }
 
 void ACSheetEdit::slotSportlerChanged(int ID)
 {
-    if (ID > 0 && m_edited.team.athletes.contains(ID))
+    if (m_session.concernsAthlete(ID))
         updateAll();
 }
 
@@ -480,8 +305,7 @@ void ACSheetEdit::slotSportlerRemoved(int ID)
 
 void ACSheetEdit::slotVereinChanged(int ID)
 {
-    m_sheet.setCompetitor(m_edited);
-    if (ID != 0 && m_sheet.team.getClubIds(2).contains(ID))
+    if (m_session.concernsClub(ID))
         updateAll();
 }
 
@@ -497,44 +321,27 @@ void ACSheetEdit::slotTeamChanged(int ID)
         const QSignalBlocker blocker(m_teamSelector);
         m_teamSelector->updateStarter();
     }
-    if (ID <= 0 || ID != m_edited.team.ID)
-        return;
-    ACTeamData team;
-    if (!meldeDb() || !meldeDb()->getTeam(team, ID))
-        return;
-    m_edited.team.bestDate = team.bestDate;
-    m_edited.team.bestPlace = team.bestPlace;
-    m_edited.team.bestValue = team.bestValue;
-    updateAll();
+    if (m_session.followTeamChange(ID))
+        updateAll();
 }
 
 void ACSheetEdit::slotSheetChanged(int ID)
 {
-    if (m_writing || ID <= 0 || ID != m_edited.ID || !meldeDb())
-        return;
-    ACCompetitorData read;
-    if (!meldeDb()->getACCompetitorById(read, ID) || read == m_edited)
-        return;
-    ask(MessageBox::Warning, tr("Wertungsbogen NEU aus der Datenbank übernommen !"), MessageBox::Ok, MessageBox::Ok);
-    m_edited = read;
-    updateAll();
+    m_session.followSheetChange(ID);
 }
 
 void ACSheetEdit::slotSheetRemoved(int ID)
 {
-    if (ID <= 0 || ID != m_edited.ID)
-        return;
-    const MessageBox::StandardButton answer = ask(MessageBox::Warning,
-        tr("Der Datensatz wurde in der Datenbank gelöscht!<br>Was sollen mit den hier angezeigten/eingegebenen Werten "
-           "passieren? "),
-        MessageBox::Discard | MessageBox::Save, MessageBox::Discard);
-    if (answer == MessageBox::Save) {
-        m_edited.ID = 0;
+    switch (m_session.followRemoval(ID)) {
+    case SheetEditSession::SaveAnew:
         save();
-        return;
+        break;
+    case SheetEditSession::Close:
+        close();
+        break;
+    case SheetEditSession::Ignored:
+        break;
     }
-    m_stored = m_edited;
-    close();
 }
 
 bool ACSheetEdit::chooseForm()
@@ -568,6 +375,5 @@ void ACSheetEdit::printPreview(QPrinter *printer)
         return;
     // The sheet context chooses the form by the page's shape.
     printer->setPageOrientation(m_trainingForm ? QPageLayout::Landscape : QPageLayout::Portrait);
-    m_sheet.setCompetitor(m_edited);
-    m_sheet.print(printer, ACCompetitorSheet::KeepOrientation);
+    m_session.context().print(printer, ACCompetitorSheet::KeepOrientation);
 }

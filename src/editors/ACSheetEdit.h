@@ -4,10 +4,10 @@
 #include "competition/ACCompetitorData.h"
 #include "db/Punkte.h"
 #include "db/TuvoDBString.h"
+#include "editors/SheetEditSession.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "widgets/TuvoDialog.h"
 
-#include "db/MessageSeam.h"
 #include <QDate>
 #include <QString>
 
@@ -32,11 +32,11 @@ class TuvoDBSelector;
  * rule book, stored through the entry-list layer and printed on the scoring
  * or the training form.
  *
- * The editor keeps the sheet as last loaded or saved (the stored copy, whose
- * ID identifies the editor) and the sheet as the user has changed it (the
- * edited copy). Everything it derives, checks or prints goes through its own
- * sheet context, loaded with the edited copy before each use; the editor
- * itself computes no rule.
+ * The editor's session (SheetEditSession) keeps the sheet as last loaded or
+ * saved (the stored copy, whose ID identifies the editor) and the sheet as the
+ * user has changed it (the edited copy), and holds every rule: what is
+ * derived, checked, asked and written. The editor shows the session and
+ * hands the user's input to it; it computes no rule itself.
  */
 class ACSheetEdit : public TuvoDialog
 {
@@ -70,8 +70,8 @@ public:
     /** Always for a sheet not stored yet; else while the edited copy differs from the stored one. */
     bool isEdited() override;
 
-    const ACCompetitorData &storedSheet() const { return m_stored; }
-    const ACCompetitorData &editedSheet() const { return m_edited; }
+    const ACCompetitorData &storedSheet() const { return m_session.stored(); }
+    const ACCompetitorData &editedSheet() const { return m_session.edited(); }
     /** Asks which form to print; true for the training form. */
     bool chooseForm();
     /** The form the last choice gave: false the scoring sheet (portrait), true the training sheet (landscape). */
@@ -122,16 +122,10 @@ private:
     QWidget *buildExercisePart(QWidget *parent);
     QWidget *buildSearchPart(QWidget *parent);
     void fitToDesktop();
-    /** The HTML report of the sheet context's last rule test. */
-    QString testReport() const;
     /** The selectors show the edited copy's discipline and team. */
     void showSelection();
     /** Makes the athlete table offer every athlete of the edited copy, so redrawing keeps them. */
     void offerEditedAthletes();
-    /** A modal box through the message seam, titled with the window title. */
-    MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
-        MessageBox::StandardButton defaultButton);
-
     MeldeListeDB *meldeDb() const;
     ReglementDB *reglement() const;
 
@@ -151,14 +145,9 @@ private:
     QLabel *m_checksumLabel = nullptr;
     QLabel *m_declaredLabel = nullptr;
 
-    ACCompetitorData m_stored;
-    ACCompetitorData m_edited;
-    ACCompetitorSheet m_sheet;
-    ACCompetitorSheet *m_importSheet = nullptr;
+    SheetEditSession m_session;
 
     QWidget *m_content = nullptr;
-    /** Set while the editor writes its own sheet: what the database reports then is no outside change. */
-    bool m_writing = false;
 };
 
 #endif

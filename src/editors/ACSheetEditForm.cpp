@@ -101,7 +101,7 @@ void ACSheetEdit::buildForm()
     athleteColumn->setContentsMargins(0, 0, 0, 0);
     m_athleteTable = new ACAthleteSelectionTable(meldeDb(), kAthleteRows, m_content);
     m_athleteTable->setFixedRowHeight(true);
-    m_athleteTable->setRowLimit(athletesPerDiszi(m_edited.getDisci()));
+    m_athleteTable->setRowLimit(athletesPerDiszi(m_session.edited().getDisci()));
     connect(m_athleteTable, &ComboBoxDelegateTable::valuesChanged, this, &ACSheetEdit::slotAhleteSelected);
     athleteColumn->addWidget(m_athleteTable);
     athleteColumn->addStretch(10);
@@ -170,7 +170,7 @@ QWidget *ACSheetEdit::buildFieldsGrid(QWidget *parent)
     grid->addWidget(rightLabel(baseText(kDisciplineText), fields), 3, 1, Qt::AlignRight);
     if (hasRulebook(reglement())) {
         m_disciplineSelector
-            = new DisziplinArtSelector(fields, reglement()->getDisziplinen(), m_edited.getDisci(), true);
+            = new DisziplinArtSelector(fields, reglement()->getDisziplinen(), m_session.edited().getDisci(), true);
         m_disciplineSelector->setObjectName(QStringLiteral("discipline"));
         m_disciplineSelector->layout()->setSpacing(0);
         m_disciplineSelector->layout()->setContentsMargins(0, 0, 0, 0);
@@ -184,10 +184,10 @@ QWidget *ACSheetEdit::buildFieldsGrid(QWidget *parent)
     }
 
     grid->addWidget(rightLabel(tr("Team:"), fields), 4, 1, Qt::AlignRight);
-    m_teamSelector = new ACTeamSelector(fields, meldeDb(), m_edited.getDisci(), 0);
+    m_teamSelector = new ACTeamSelector(fields, meldeDb(), m_session.edited().getDisci(), 0);
     m_teamSelector->setObjectName(QStringLiteral("team"));
     m_teamSelector->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    m_teamSelector->setCurrentID(m_edited.team.ID);
+    m_teamSelector->setCurrentID(m_session.edited().team.ID);
     connect(m_teamSelector, &TuvoDBSelector::entrySelected, this, &ACSheetEdit::slotTeamSelected);
     grid->addWidget(m_teamSelector, 4, 2, 1, 4);
 
@@ -224,7 +224,7 @@ QWidget *ACSheetEdit::buildExercisePart(QWidget *parent)
     auto *column = new QVBoxLayout(part);
     column->setContentsMargins(0, 0, 0, 0);
 
-    m_figureTable = new ACFigureSelectionTable(&m_sheet, part);
+    m_figureTable = new ACFigureSelectionTable(&m_session.sheet(), part);
     connect(m_figureTable, &ComboBoxDelegateTable::valuesChanged, this, &ACSheetEdit::slotFiguresChanged);
     column->addWidget(m_figureTable, 10);
 
@@ -271,7 +271,7 @@ QWidget *ACSheetEdit::buildSearchPart(QWidget *parent)
     auto *search = new QVBoxLayout;
     search->addSpacing(10);
     search->addWidget(new QLabel(QStringLiteral("<b>") + baseText(kRuleBookText) + QStringLiteral(":</b>"), part));
-    auto *viewer = new ReglementViewer(part, &m_sheet, m_disciplineSelector);
+    auto *viewer = new ReglementViewer(part, &m_session.sheet(), m_disciplineSelector);
     viewer->setObjectName(QStringLiteral("ruleBookSearch"));
     search->addWidget(viewer);
     search->addSpacing(10);

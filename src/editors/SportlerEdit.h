@@ -2,6 +2,7 @@
 #define SPORTLEREDIT_H
 
 #include "db/Athlete.h"
+#include "editors/PersonSession.h"
 #include "widgets/TuvoDialog.h"
 
 #include <QDate>
@@ -22,12 +23,12 @@ class VereinSelector;
 
 /**
  * The editor of one person of the address database: athlete, commissaire,
- * responsible person, or any combination. It keeps the stored and the edited
- * copy of the record (edited while they differ), checks the person before
- * saving, searches the file for the same or a similar person and offers to
- * join the two, and follows the database's change and removal signals of its
- * person. A non-modal window that deletes itself when closed; the import runs
- * it modally and learns the saved ID through its import record.
+ * responsible person, or any combination. Its session (PersonSession) keeps
+ * the stored and the edited copy of the record (edited while they differ),
+ * checks the person before saving, searches the file for the same or a
+ * similar person and offers to join the two; the editor shows the person and
+ * follows the database's change and removal signals of its person. A non-modal window that deletes itself when closed;
+ * the import runs it modally and learns the saved ID through its import record.
  */
 class SportlerEdit : public TuvoDialog
 {
@@ -72,11 +73,11 @@ public:
     bool checkInput();
 
     /** The faults of the last check, each followed by "<br>". */
-    const QString &faultText() const { return m_faults; }
+    const QString &faultText() const { return m_session.faultText(); }
     /** The person found by the last check as the same or a similar one; -1 for none. */
-    int duplicateID() const { return m_duplicateId; }
-    const Athlete &editedRecord() const { return m_edited; }
-    const Athlete &storedRecord() const { return m_stored; }
+    int duplicateID() const { return m_session.duplicateID(); }
+    const Athlete &editedRecord() const { return m_session.edited(); }
+    const Athlete &storedRecord() const { return m_session.stored(); }
 
 public slots:
     void slotSportlerRemoved(int ID) override;
@@ -113,18 +114,11 @@ private:
     void buildPersonRows(QGridLayout *grid);
     void buildFunctionRow(QGridLayout *grid);
     void buildAddressRows(QGridLayout *grid);
-    QLineEdit *addLineEdit(QGridLayout *grid, int row, const QString &label, const char *name, const char *slot);
+    QLineEdit *addLineEdit(
+        QGridLayout *grid, int row, const QString &label, const char *name, void (SportlerEdit::*slot)(QString));
     void showRecord();
-    /** Joins the edited person with the duplicate and goes on with the surviving record. */
-    void joinDuplicate();
 
-    AddressDB *m_db;
-    Athlete m_edited;
-    Athlete m_stored;
-    Athlete *m_import = nullptr;
-    QString m_faults;
-    int m_duplicateId = -1;
-    bool m_joining = false;
+    PersonSession m_session;
 
     QLineEdit *m_vorname = nullptr;
     QLineEdit *m_nachname = nullptr;

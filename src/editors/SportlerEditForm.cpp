@@ -74,12 +74,12 @@ void SportlerEdit::buildForm()
     buildFunctionRow(grid);
     buildAddressRows(grid);
     column->addStretch(10);
-    RecordEditor::addButtonRow(this, column);
+    RecordEditor::addButtonRow(this, column, [this] { editNext(); });
     area->setTouchWidget(content);
 }
 
 QLineEdit *SportlerEdit::addLineEdit(
-    QGridLayout *grid, int row, const QString &label, const char *name, const char *slot)
+    QGridLayout *grid, int row, const QString &label, const char *name, void (SportlerEdit::*slot)(QString))
 {
     QWidget *parent = grid->parentWidget();
     auto *edit = new QLineEdit(parent);
@@ -87,7 +87,7 @@ QLineEdit *SportlerEdit::addLineEdit(
     edit->setInputMethodHints(Qt::ImhNoPredictiveText);
     grid->addWidget(rightLabel(label, parent), row, 0);
     grid->addWidget(edit, row, 1, 1, 2);
-    connect(edit, SIGNAL(textChanged(QString)), this, slot);
+    connect(edit, &QLineEdit::textChanged, this, slot);
     return edit;
 }
 
@@ -140,7 +140,7 @@ void SportlerEdit::buildPersonRows(QGridLayout *grid)
     grid->addWidget(rightLabel(baseText(57), parent), 2, 0);
     grid->addLayout(born, 2, 1, 1, 2);
 
-    m_verein = new VereinSelector(parent, m_db, false);
+    m_verein = new VereinSelector(parent, m_session.database(), false);
     m_verein->setObjectName(QStringLiteral("verein"));
     connect(m_verein, &VereinSelector::vereinSelected, this, &SportlerEdit::slotVereinInput);
     grid->addWidget(rightLabel(baseText(11), parent), 3, 0);
@@ -201,12 +201,12 @@ void SportlerEdit::buildAddressRows(QGridLayout *grid)
     emergency->addStretch(1);
     grid->addLayout(emergency, 7, 0, 1, 3);
     m_poc
-        = addLineEdit(grid, 8, tr("Kontaktperson") + QStringLiteral(":"), "poc", SLOT(slotEmergencyPOCInput(QString)));
-    m_emergencyPhone = addLineEdit(grid, 9, baseText(51), "emergencyPhone", SLOT(slotEmergencyPhoneInput(QString)));
+        = addLineEdit(grid, 8, tr("Kontaktperson") + QStringLiteral(":"), "poc", &SportlerEdit::slotEmergencyPOCInput);
+    m_emergencyPhone = addLineEdit(grid, 9, baseText(51), "emergencyPhone", &SportlerEdit::slotEmergencyPhoneInput);
     m_emergencyPhone->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferNumbers);
 
     grid->addWidget(heading(tr("Adresse"), parent), 10, 0, 1, 3);
-    m_str = addLineEdit(grid, 11, baseText(48), "str", SLOT(slotStrInput(QString)));
+    m_str = addLineEdit(grid, 11, baseText(48), "str", &SportlerEdit::slotStrInput);
 
     // The postcode sits in the label column, so the town gets the whole width.
     auto *plzFrame = new QFrame(parent);
@@ -232,7 +232,7 @@ void SportlerEdit::buildAddressRows(QGridLayout *grid)
     town->addWidget(m_ort);
     grid->addLayout(town, 12, 1, 1, 2);
 
-    m_tel = addLineEdit(grid, 13, baseText(51), "tel", SLOT(slotTelInput(QString)));
+    m_tel = addLineEdit(grid, 13, baseText(51), "tel", &SportlerEdit::slotTelInput);
     m_tel->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhPreferNumbers);
 
     m_email = new EmailEdit(parent);
@@ -246,7 +246,7 @@ void SportlerEdit::buildAddressRows(QGridLayout *grid)
 void SportlerEdit::showRecord()
 {
     // Each text's change slot stores it again, simplified.
-    const Athlete shown = m_edited;
+    const Athlete shown = m_session.edit();
     m_vorname->setText(shown.Vorname);
     m_nachname->setText(shown.Nachname);
     m_str->setText(shown.Str);
@@ -255,11 +255,11 @@ void SportlerEdit::showRecord()
     m_tel->setText(shown.Tel);
     m_email->setText(shown.Email);
 
-    qCDebug(zelmoEditors) << "VEREIN: " << m_edited.Verein << m_edited.Nation;
+    qCDebug(zelmoEditors) << "VEREIN: " << m_session.edit().Verein << m_session.edit().Nation;
     // Announces the club shown, which may set the club and, for a person without nation, its nation.
-    m_verein->setCurrentClub(m_edited.Verein);
-    m_nation->setNation(m_edited.Nation.toUtf8().constData());
-    m_language->setCurrentLanguage(m_edited.Language);
+    m_verein->setCurrentClub(m_session.edit().Verein);
+    m_nation->setNation(m_session.edit().Nation.toUtf8().constData());
+    m_language->setCurrentLanguage(m_session.edit().Language);
 
     m_lizense->setText(shown.Lizense);
     m_poc->setText(shown.POC);
@@ -270,19 +270,19 @@ void SportlerEdit::showRecord()
         const QSignalBlocker athlete(m_athlete);
         const QSignalBlocker commissaire(m_commissaire);
         const QSignalBlocker responsible(m_responsible);
-        m_athlete->setChecked(m_edited.Attributes & ATTRIBUTE_ATHLETE);
-        m_commissaire->setChecked(m_edited.Attributes & ATTRIBUTE_COMMISSAIRE);
-        m_responsible->setChecked(m_edited.Attributes & ATTRIBUTE_RESPONSIBLE);
+        m_athlete->setChecked(m_session.edit().Attributes & ATTRIBUTE_ATHLETE);
+        m_commissaire->setChecked(m_session.edit().Attributes & ATTRIBUTE_COMMISSAIRE);
+        m_responsible->setChecked(m_session.edit().Attributes & ATTRIBUTE_RESPONSIBLE);
     }
 
-    if (m_edited.birthDate.isValid()) {
-        m_birthDate->setDate(m_edited.birthDate);
+    if (m_session.edit().birthDate.isValid()) {
+        m_birthDate->setDate(m_session.edit().birthDate);
     } else {
         m_birthDate->setDate(QDate(1900, 1, 1));
-        m_edited.birthDate = QDate();
+        m_session.edit().birthDate = QDate();
     }
 
-    if (QAbstractButton *button = m_gender->button(m_edited.gender)) {
+    if (QAbstractButton *button = m_gender->button(m_session.edit().gender)) {
         button->click();
     } else if (QAbstractButton *checked = m_gender->checkedButton()) {
         m_gender->setExclusive(false);
@@ -293,42 +293,42 @@ void SportlerEdit::showRecord()
 
 void SportlerEdit::slotNachnameInput(QString input)
 {
-    m_edited.setNachname(input);
+    m_session.edit().setNachname(input);
 }
 
 void SportlerEdit::slotVornameInput(QString input)
 {
-    m_edited.setVorname(input);
+    m_session.edit().setVorname(input);
 }
 
 void SportlerEdit::slotLizenseInput()
 {
-    m_edited.Lizense = m_lizense->text().simplified().remove(QLatin1Char(' '));
+    m_session.edit().Lizense = m_lizense->text().simplified().remove(QLatin1Char(' '));
 }
 
 void SportlerEdit::slotPLZInput(QString input)
 {
-    m_edited.setPLZ(input);
+    m_session.edit().setPLZ(input);
 }
 
 void SportlerEdit::slotOrtInput(QString input)
 {
-    m_edited.setOrt(input);
+    m_session.edit().setOrt(input);
 }
 
 void SportlerEdit::slotStrInput(QString input)
 {
-    m_edited.setStr(input);
+    m_session.edit().setStr(input);
 }
 
 void SportlerEdit::slotTelInput(QString input)
 {
-    m_edited.setTel(input);
+    m_session.edit().setTel(input);
 }
 
 void SportlerEdit::slotEmailInput(QString input)
 {
-    m_edited.setEmail(input);
+    m_session.edit().setEmail(input);
 }
 
 void SportlerEdit::slotVereinInput(int)
@@ -336,30 +336,30 @@ void SportlerEdit::slotVereinInput(int)
     const Club club = m_verein->currentClub();
     if (club.Name.isEmpty())
         return;
-    m_edited.Verein = club.ID;
-    qCDebug(zelmoEditors) << "slotVereinInput: " << club.Nation << m_edited.Nation;
-    if (m_edited.Nation.isEmpty()) {
+    m_session.edit().Verein = club.ID;
+    qCDebug(zelmoEditors) << "slotVereinInput: " << club.Nation << m_session.edit().Nation;
+    if (m_session.edit().Nation.isEmpty()) {
         m_nation->setNation(club.Nation.toUtf8().constData());
         // A box that shows this nation already (the person before "Neu" had
         // it) reports no change: the record takes what the box shows.
-        m_edited.setNation(club.Nation);
+        m_session.edit().setNation(club.Nation);
     }
 }
 
 void SportlerEdit::slotGeschlechtInput(int m_w)
 {
-    m_edited.gender = m_w == 2 ? 2 : 1;
+    m_session.edit().gender = m_w == 2 ? 2 : 1;
 }
 
 void SportlerEdit::slotGebDateInput(QDate Datum)
 {
     qCDebug(zelmoEditors) << "SportlerEdit::slotGebDateInput" << Datum;
-    m_edited.birthDate = Datum;
+    m_session.edit().birthDate = Datum;
 }
 
 void SportlerEdit::slotNationInput(QString input)
 {
-    m_edited.setNation(input);
+    m_session.edit().setNation(input);
 }
 
 void SportlerEdit::swapNames()
@@ -371,17 +371,17 @@ void SportlerEdit::swapNames()
 
 void SportlerEdit::slotLanguageInput(QString input)
 {
-    m_edited.setLanguage(input);
+    m_session.edit().setLanguage(input);
 }
 
 void SportlerEdit::slotEmergencyPOCInput(QString input)
 {
-    m_edited.setPOC(input);
+    m_session.edit().setPOC(input);
 }
 
 void SportlerEdit::slotEmergencyPhoneInput(QString input)
 {
-    m_edited.setEmergencyPhone(input);
+    m_session.edit().setEmergencyPhone(input);
 }
 
 void SportlerEdit::attributeChanged()
@@ -394,5 +394,5 @@ void SportlerEdit::attributeChanged()
         attributes |= ATTRIBUTE_COMMISSAIRE;
     if (m_responsible->isChecked())
         attributes |= ATTRIBUTE_RESPONSIBLE;
-    m_edited.Attributes = attributes;
+    m_session.edit().Attributes = attributes;
 }

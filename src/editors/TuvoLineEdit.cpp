@@ -1,5 +1,8 @@
 #include "editors/TuvoLineEdit.h"
 
+#include "editors/AnsprechpartnerView.h"
+#include "editors/VereinView.h"
+
 #include <QValidator>
 
 TuvoLineEdit::TuvoLineEdit(QWidget *parent) : QLineEdit(parent)
@@ -24,8 +27,11 @@ void TuvoLineEdit::setLocked(bool locked)
     setFrame(!locked);
     if (locked) {
         setBackgroundRole(QPalette::Base);
-        if (parentWidget() && parentWidget()->metaObject()->indexOfSlot("emitFocused()") >= 0)
-            connect(this, SIGNAL(focused()), parentWidget(), SLOT(emitFocused()), Qt::UniqueConnection);
+        // The club forms that show locked edits pass a click on as their own focus.
+        if (auto *club = qobject_cast<VereinView *>(parentWidget()))
+            connect(this, &TuvoLineEdit::focused, club, &VereinView::emitFocused, Qt::UniqueConnection);
+        else if (auto *contact = qobject_cast<AnsprechpartnerView *>(parentWidget()))
+            connect(this, &TuvoLineEdit::focused, contact, &AnsprechpartnerView::emitFocused, Qt::UniqueConnection);
     } else {
         setBackgroundRole(QPalette::Text);
     }

@@ -2,6 +2,7 @@
 #define VEREINEDIT_H
 
 #include "db/Club.h"
+#include "editors/ClubSession.h"
 #include "widgets/TuvoDialog.h"
 
 class AddressDB;
@@ -10,11 +11,12 @@ class VereinView;
 
 /**
  * The editor of one club of the address database: name, nation, federation,
- * number, logo and contact person. It keeps the stored and the edited copy,
- * checks name and nation before saving, searches the file for the same or a
- * similar club and merges the edited club into the one found (its persons
- * move there), offers to give a changed nation to every person of the club,
- * and follows the database's change and removal signals of its club. A
+ * number, logo and contact person. Its session (ClubSession) keeps the stored
+ * and the edited copy, checks name and nation before saving, searches the
+ * file for the same or a similar club and merges the edited club into the one
+ * found (its persons move there), and offers to give a changed nation to
+ * every person of the club; the editor shows the club and follows the
+ * database's change and removal signals of its club. A
  * non-modal window that deletes itself when closed; the import runs it
  * modally and learns the saved club through its import record.
  */
@@ -49,8 +51,8 @@ public:
     /** Gives the edited club's nation to every person of the club. */
     void applyNationToAthletes();
 
-    const Club &editedRecord() const { return m_edited; }
-    const Club &storedRecord() const { return m_stored; }
+    const Club &editedRecord() const { return m_session.edited(); }
+    const Club &storedRecord() const { return m_session.stored(); }
 
 public slots:
     void slotVereinRemoved(int ID) override;
@@ -67,13 +69,8 @@ signals:
 private:
     void buildForm();
     void showRecord();
-    /** Copies the edited club into the import record, when there is one. */
-    void passToImport();
 
-    AddressDB *m_db;
-    Club m_edited;
-    Club m_stored;
-    Club *m_import = nullptr;
+    ClubSession m_session;
     VereinView *m_clubView = nullptr;
     AnsprechpartnerView *m_contactView = nullptr;
 };

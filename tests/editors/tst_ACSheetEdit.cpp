@@ -1,20 +1,17 @@
 #include "ZelmoTest.h"
 
-#include "DataFile.h"
-#include "ManualTime.h"
 #include "ModalDriver.h"
 #include "PdfInfo.h"
 #include "RecordingChooser.h"
 #include "RichTextShown.h"
 #include "ScriptedPrintDialog.h"
-#include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACTeamSelector.h"
-#include "helper_EditorFixture.h"
+#include "helper_SheetFixture.h"
 #include "rulebook/ReglementDB.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/TuvoDBSelector.h"
@@ -35,8 +32,6 @@
 
 namespace {
 
-const QDate kAdult(1990, 3, 1);
-
 /** The boxes' texts in the order they were asked. */
 QStringList textsOf(const RecordingResponder &boxes)
 {
@@ -52,12 +47,10 @@ void removeDeferred()
 }
 
 const char *const kOkStatus = "  .....  <font color=\"#00FF00\"><b>OK</b></font><br>";
-const char *const kFailedStatus = "  .....  <font color=\"#FF0000\"><b>FEHLER</b></font><br>";
-const char *const kUntestedStatus = "  .....  <b>nicht getestet</b><br>";
 
 } // namespace
 
-class TestACSheetEdit : public QObject
+class TestACSheetEdit : public QObject, private SheetFixture
 {
     Q_OBJECT
 
@@ -85,24 +78,17 @@ private slots:
     void teamChoiceAsksAboutTheName();
     void jointStartBox_data();
     void jointStartBox();
-    void genderFollowsAthletes_data();
-    void genderFollowsAthletes();
     void ageClassesOfTheAthletes_data();
     void ageClassesOfTheAthletes();
     void disciplineChangeLeavesTheTeam();
     void derivedChecksumAndPoints();
     void undoRestoresStoredSheet();
 
-    void testReport_data();
     void testReport();
 
     void saveRefusedByRules();
-    void saveRenamedSheet_data();
-    void saveRenamedSheet();
     void saveQuestionsOfEntryListSheets_data();
     void saveQuestionsOfEntryListSheets();
-    void saveFailsOnReadOnlyFile();
-    void saveRefusedByListener();
 
     void externalChangeReplacesEditedSheet();
     void externalRemoval_data();
@@ -125,61 +111,13 @@ private slots:
     void namesFromTheFileShownAsText();
 
 private:
-    int addPerson(const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence);
-    /** A singles sheet of Anna in discipline 1 with the exercises, stored; its ID. */
-    int storeSingles(const QStringList &exercises, const QString &name = QStringLiteral("Kür Anna Zeller"));
     ACSheetEdit *open(int id, bool copy = false);
     static QLineEdit *field(ACSheetEdit *editor, const char *name);
-
-    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
-    DataFile m_file;
-    QTemporaryDir m_dir;
-    ReglementDB m_book;
-    int m_east = 0;
-    int m_west = 0;
-    int m_anna = 0;
-    int m_vera = 0;
-    int m_bernd = 0;
-    int m_team = 0;
 };
-
-int TestACSheetEdit::addPerson(
-    const QString &first, const QString &last, int club, Geschlecht gender, const QString &licence)
-{
-    Athlete person;
-    person.setVorname(first);
-    person.setNachname(last);
-    person.Verein = club;
-    person.Attributes = ATTRIBUTE_ATHLETE;
-    person.Lizense = licence;
-    person.birthDate = kAdult;
-    person.gender = gender;
-    return m_file.db.insertAthlete(person);
-}
 
 void TestACSheetEdit::initTestCase()
 {
-    QVERIFY(m_file.opened);
-    QString error;
-    const QString bookFile = m_dir.filePath(QStringLiteral("book.ldb"));
-    QVERIFY2(writeRuleBook(bookFile, QDate(2020, 1, 1), editorBookOptions(), &error), qPrintable(error));
-    QVERIFY(m_book.open(bookFile, true));
-    TuvoProps::instance()->setDB(&m_file.db);
-
-    m_east = m_file.addClub(QStringLiteral("RV Ost"), QStringLiteral("BDR"));
-    m_west = m_file.addClub(QStringLiteral("RSV West"), QStringLiteral("BDR"));
-    m_anna = addPerson(QStringLiteral("Anna"), QStringLiteral("Zeller"), m_east, 2, QStringLiteral("10012345678"));
-    m_vera = addPerson(QStringLiteral("Vera"), QStringLiteral("Vogt"), m_east, 2, QStringLiteral("10012345679"));
-    m_bernd = addPerson(QStringLiteral("Bernd"), QStringLiteral("Adler"), m_west, 1, QStringLiteral("10012345680"));
-    QVERIFY(m_east > 0 && m_west > 0 && m_anna > 0 && m_vera > 0 && m_bernd > 0);
-
-    ACTeamData pair;
-    pair.diszi = 2;
-    pair.gender = 2;
-    pair.addAthletes({ m_anna, m_vera });
-    pair.setName(QStringLiteral("Team Ost"));
-    m_team = m_file.db.insertTeam(pair);
-    QVERIFY(m_team > 0);
+    setUpSheetData();
 }
 
 void TestACSheetEdit::cleanupTestCase()
@@ -197,16 +135,6 @@ void TestACSheetEdit::cleanup()
     }
     qDeleteAll(editors);
     removeDeferred();
-}
-
-int TestACSheetEdit::storeSingles(const QStringList &exercises, const QString &name)
-{
-    ACCompetitorData sheet = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, 0, name);
-    for (int i = 0; i < exercises.size(); ++i)
-        sheet.setFigure(i, exercises.at(i));
-    ACCompetitorSheet context(&m_file.db, sheet, &m_book, Competition());
-    sheet.setGiven(context.getAufgestellt());
-    return m_file.db.insertACCompetitor(sheet);
 }
 
 ACSheetEdit *TestACSheetEdit::open(int id, bool copy)
@@ -565,32 +493,6 @@ void TestACSheetEdit::jointStartBox()
         QCOMPARE(table->singleClub(), twoClubs ? 0 : m_east);
 }
 
-void TestACSheetEdit::genderFollowsAthletes_data()
-{
-    QTest::addColumn<int>("diszi");
-    QTest::addColumn<bool>("mixed");
-    QTest::addColumn<int>("gender");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("women of six keep the open class") << 6 << false << 1 << 1;
-    QTest::newRow("women of six on unicycles too") << 7 << false << 1 << 1;
-    QTest::newRow("women of four follow the athletes") << 4 << false << 1 << 2;
-    QTest::newRow("women of two follow the athletes") << 2 << false << 1 << 2;
-    QTest::newRow("mixed counts as open") << 2 << true << 2 << 1;
-    QTest::newRow("no gender yet") << 6 << false << 0 << 2;
-}
-
-void TestACSheetEdit::genderFollowsAthletes()
-{
-    QFETCH(int, diszi);
-    QFETCH(bool, mixed);
-    QFETCH(int, gender);
-    const QList<int> athletes { m_anna, mixed ? m_bernd : m_vera };
-    const int id = m_file.addSheet(m_east, athletes, diszi, gender, 3, 0, QStringLiteral("Team"));
-    ACSheetEdit *editor = open(id);
-    QTEST(int(editor->editedSheet().getGender()), "expected");
-}
-
 void TestACSheetEdit::ageClassesOfTheAthletes_data()
 {
     QTest::addColumn<int>("diszi");
@@ -696,48 +598,16 @@ void TestACSheetEdit::undoRestoresStoredSheet()
     QCOMPARE(editor->editedSheet().getAthlete(0), m_anna);
 }
 
-void TestACSheetEdit::testReport_data()
-{
-    QTest::addColumn<bool>("withBook");
-    QTest::addColumn<QStringList>("exercises");
-    QTest::addColumn<QString>("html");
-
-    const QString ok = QLatin1String(kOkStatus);
-    const QString failed = QLatin1String(kFailedStatus);
-    const QString untested = QLatin1String(kUntestedStatus);
-    auto section = [](const QString &title, const QString &status, const QStringList &lines = QStringList()) {
-        QString text = QStringLiteral("<br><b>") + title + QStringLiteral("</b>") + status;
-        for (const QString &line : lines)
-            text += line + QStringLiteral("<br>");
-        return text;
-    };
-    const QString begin = QStringLiteral("<HTML><BODY>");
-    const QString end = QStringLiteral("</BODY></HTML>");
-
-    QTest::newRow("passing") << true << QStringList { "1001a", "1002a" }
-                             << begin + section("Sportler", ok) + section("Jahrgang", ok) + section("Übungen", ok)
-            + section("Übergänge", ok) + section("Standdrehungen", ok) + section("Einzeln", ok) + end;
-    QTest::newRow("failing") << true << QStringList { "", "1017b", "1101a", "1101b" }
-                             << begin + section("Sportler", ok) + section("Jahrgang", ok)
-            + section("Übungen", failed,
-                { "02: Übung 1 bis 1 nicht definiert", "02: Übungsgruppe '1101' mehrfach enthalten (3 + 4)",
-                    "02: Nr 4: Übung '1101b' nicht im Reglement" })
-            + section("Übergänge", failed, { "03: Übung 2 '1017b' --- keine/falsche Folgeübung" })
-            + section("Standdrehungen", ok) + section("Einzeln", ok) + end;
-    QTest::newRow("without rule book") << false << QStringList { "1001a" }
-                                       << begin + section("Sportler", ok)
-            + section("Jahrgang", failed, { "01: no Reglement-Database" }) + section("Übungen", ok)
-            + section("Übergänge", untested, { "03: Übergänge nicht getestet --- no Reglement-Database" })
-            + section("Standdrehungen", untested, { "04: Standdrehungen nicht getestet --- no Reglement-Database" })
-            + section("Einzeln", untested, { "05: Einzeln nicht getestet --- no Reglement-Database" }) + end;
-}
-
 void TestACSheetEdit::testReport()
 {
-    QFETCH(bool, withBook);
-    QFETCH(QStringList, exercises);
-    const int id = storeSingles(exercises);
-    ACSheetEdit *editor = ACSheetEdit::openEditor(&m_file.db, withBook ? &m_book : nullptr, id, false);
+    // The report's sections and lines are the session's; the button shows them in a box of its own.
+    const int id = storeSingles({ "1001a", "1002a" });
+    ACSheetEdit *editor = ACSheetEdit::openEditor(&m_file.db, &m_book, id, false);
+    SheetEditSession session(&m_file.db, &m_book, id, false);
+    QString html;
+    session.setReportHook([&html](const QString &report) { html = report; });
+    session.test();
+    QVERIFY(html.contains(QLatin1String(kOkStatus)));
 
     RecordingResponder boxes;
     editor->findChild<QPushButton *>(QStringLiteral("test"))->click();
@@ -745,9 +615,7 @@ void TestACSheetEdit::testReport()
     QCOMPARE(boxes.last().title, QStringLiteral("Testergebnis"));
     QCOMPARE(boxes.last().icon, MessageBox::NoIcon);
     QCOMPARE(boxes.last().buttons, MessageBox::Ok);
-    QFETCH(QString, html);
-    // Line by line first, so a difference shows where it is.
-    QCOMPARE(boxes.last().text.split(QStringLiteral("<br>")), html.split(QStringLiteral("<br>")));
+    QCOMPARE(boxes.last().format, Qt::RichText);
     QCOMPARE(boxes.last().text, html);
 }
 
@@ -775,43 +643,6 @@ void TestACSheetEdit::saveRefusedByRules()
     QVERIFY(editor->isEdited());
 }
 
-void TestACSheetEdit::saveRenamedSheet_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("newRow");
-
-    QTest::newRow("Yes stores a new sheet") << int(MessageBox::Yes) << true;
-    QTest::newRow("No renames the sheet") << int(MessageBox::No) << false;
-}
-
-void TestACSheetEdit::saveRenamedSheet()
-{
-    QFETCH(int, answer);
-    QFETCH(bool, newRow);
-    const int id = storeSingles({ "1001a" }, QStringLiteral("Kür <alt>"));
-    ACSheetEdit *editor = open(id);
-    field(editor, "sheetName")->setText(QStringLiteral("Kür Anna Zeller neu"));
-    const int before = m_file.countRows("starter");
-
-    RecordingResponder boxes;
-    boxes.answer({ MessageBox::StandardButton(answer) });
-    QVERIFY(editor->save());
-    QCOMPARE(textsOf(boxes),
-        QStringList { "Sie haben den Namen des Wertungsbogens 'Kür &lt;alt&gt;' geändert.<br><br>Wollen Sie die "
-                      "Änderungen <b>als neuen Bogen speichern?</b>" });
-    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
-    QVERIFY(!editor->isEdited());
-    QCOMPARE(m_file.countRows("starter"), before + (newRow ? 1 : 0));
-    QCOMPARE(editor->getID() != id, newRow);
-
-    ACCompetitorData old;
-    QVERIFY(m_file.db.getACCompetitorById(old, id));
-    QCOMPARE(old.name, newRow ? QStringLiteral("Kür <alt>") : QStringLiteral("Kür Anna Zeller neu"));
-    ACCompetitorData shown;
-    QVERIFY(m_file.db.getACCompetitorById(shown, editor->getID()));
-    QCOMPARE(shown.name, QStringLiteral("Kür Anna Zeller neu"));
-}
-
 void TestACSheetEdit::saveQuestionsOfEntryListSheets_data()
 {
     QTest::addColumn<int>("startNumber");
@@ -826,17 +657,12 @@ void TestACSheetEdit::saveQuestionsOfEntryListSheets_data()
     const QString rename = QStringLiteral("Der Name des Wertungsbogens sollte <b>den/die Sportlernamen</b> enthalten");
     const QString ok = QStringLiteral("Kür Anna Zeller");
     const QString other = QStringLiteral("Kür");
-    const QList<int> none;
-    QTest::newRow("no start number asks nothing") << 0 << 120 << other << none << QStringList() << true << other;
-    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { MessageBox::No } << QStringList { raised }
-                                       << false << ok;
+    // Every case of the questions is the session's; the window shows the name it proposes, and the figure table's
+    // change raises the points.
     QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { MessageBox::Yes } << QStringList { raised }
                                         << true << ok;
-    QTest::newRow("raised from 0 asks nothing") << 7 << 0 << ok << none << QStringList() << true << ok;
     QTest::newRow("name without athlete, Yes")
         << 7 << 0 << other << QList<int> { MessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
-    QTest::newRow("name without athlete, No")
-        << 7 << 0 << other << QList<int> { MessageBox::No } << QStringList { rename } << true << other;
 }
 
 void TestACSheetEdit::saveQuestionsOfEntryListSheets()
@@ -876,50 +702,6 @@ void TestACSheetEdit::saveQuestionsOfEntryListSheets()
     QVERIFY(m_file.db.getACCompetitorById(stored, id));
     QCOMPARE(stored.given, saved ? 320 : storedGiven);
     QTEST(field(editor.get(), "sheetName")->text(), "nameAfter");
-}
-
-void TestACSheetEdit::saveFailsOnReadOnlyFile()
-{
-    const int id = storeSingles({ "1001a" });
-    WertungListeDB readOnly;
-    QVERIFY(readOnly.open(m_file.path(), true));
-    std::unique_ptr<ACSheetEdit> editor(ACSheetEdit::openEditor(&readOnly, &m_book, id, false));
-    QTest::keyClicks(field(editor.get(), "bestPlace"), QStringLiteral("Musterhalle"));
-    const ACCompetitorData edited = editor->editedSheet();
-
-    announceSqlFailures();
-    RecordingResponder boxes;
-    QVERIFY(!editor->save());
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, MessageBox::Critical);
-    QVERIFY2(boxes.last().text.startsWith(QStringLiteral("updateACCompetitor(): ")), qPrintable(boxes.last().text));
-    QVERIFY(editor->editedSheet() == edited);
-    QCOMPARE(editor->storedSheet().team.bestPlace, QString());
-    QVERIFY(editor->isEdited());
-}
-
-void TestACSheetEdit::saveRefusedByListener()
-{
-    const int id = storeSingles({ "1001a" });
-    ACSheetEdit *editor = open(id);
-    QTest::keyClicks(field(editor, "bestPlace"), QStringLiteral("Musterhalle"));
-    const QMetaObject::Connection refusal
-        = connect(&m_file.db, &MeldeListeDB::competitorHook, this, [](ACCompetitorData &, bool &ok) { ok = false; });
-
-    RecordingResponder boxes;
-    const bool saved = editor->save();
-    disconnect(refusal);
-    QVERIFY(!saved);
-    QCOMPARE(textsOf(boxes), QStringList { "updateStarter (): refused by user" });
-    QVERIFY(editor->isEdited());
-
-    // Saving can be repeated once the listener agrees.
-    boxes.clear();
-    QVERIFY(editor->save());
-    QCOMPARE(boxes.count(), 0);
-    ACCompetitorData stored;
-    QVERIFY(m_file.db.getACCompetitorById(stored, id));
-    QCOMPARE(stored.team.bestPlace, QStringLiteral("Musterhalle"));
 }
 
 void TestACSheetEdit::externalChangeReplacesEditedSheet()

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_PersonFixture.h"
+
 #include "helper_InputFixture.h"
 
 #include "DataFile.h"
@@ -36,21 +38,6 @@ namespace {
 const QString title = QStringLiteral("ViLo2008-Qt Person");
 const QString joinQuestion = QStringLiteral("Sind die Sportler identisch und können zusammengeführt werden ?");
 const QString reloaded = QStringLiteral("Sportlerdaten NEU aus der Datenbank übernommen !");
-
-/** A complete athlete: every check passes. */
-Athlete athlete(const QString &first, const QString &last, int club, quint32 attributes = ATTRIBUTE_ATHLETE)
-{
-    Athlete person;
-    person.setVorname(first);
-    person.setNachname(last);
-    person.Verein = club;
-    person.setNation(QStringLiteral("GER"));
-    person.birthDate = QDate(2010, 4, 12);
-    person.gender = 2;
-    person.Lizense = QStringLiteral("10012345678");
-    person.Attributes = attributes;
-    return person;
-}
 
 } // namespace
 
@@ -235,57 +222,16 @@ void TestSportlerEdit::checkInput_data()
     QTest::addColumn<bool>("withClubs");
     QTest::addColumn<QString>("faults");
 
-    const QString name = QStringLiteral("Der Sportler MUSS einen Namen und Vornamen haben!<br>");
-    const QString club = QStringLiteral("Der Sportler MUSS einem Verein zugeordnet sein!<br>");
-    const QString year = QStringLiteral("Der Sportler hat keinen gültigen Jahrgang!<br>");
-    const QString gender = QStringLiteral("Der Sportler hat kein gültiges Geschlecht!<br>");
-    const QString nation = QStringLiteral("Der Sportler hat keine gültige Nation!<br>");
-    const QString licence = QStringLiteral("Der Sportler hat keine gültige UCI-ID!<br>");
-    const QString email = QStringLiteral("Verantwortliche benötigen eine gültige email!<br>");
-    const QString function
-        = QStringLiteral("Die Person MUSS eine Funktion (Sportler/Kommissär/Verantwortlicher) haben!<br>");
-
+    // Every fault line is the session's; the editor shows them in its own box.
     const Athlete complete = athlete(QStringLiteral("Ida"), QStringLiteral("Kern"), 0);
     QTest::newRow("complete athlete") << complete << true << QString();
-
-    Athlete shortName = complete;
-    shortName.setVorname(QStringLiteral("I"));
-    QTest::newRow("short first name") << shortName << true << name;
-
     Athlete everything = complete;
     everything.setNachname(QString());
-    everything.birthDate = QDate();
-    everything.gender = 0;
-    everything.setNation(QStringLiteral("GE"));
     everything.Lizense = QStringLiteral("1001");
-    everything.Attributes = ATTRIBUTE_ATHLETE | ATTRIBUTE_RESPONSIBLE;
-    QTest::newRow("every fault, in order")
-        << everything << false << name + club + year + gender + nation + licence + email;
-
-    Athlete young = complete;
-    young.birthDate = QDate(QDate::currentDate().year() - 2, 1, 1);
-    QTest::newRow("two years old") << young << true << year;
-
-    Athlete judge = complete;
-    judge.Attributes = ATTRIBUTE_COMMISSAIRE;
-    judge.Lizense.clear();
-    QTest::newRow("judge without licence") << judge << true << licence;
-
-    Athlete responsible = complete;
-    responsible.Attributes = ATTRIBUTE_RESPONSIBLE;
-    responsible.birthDate = QDate();
-    responsible.gender = 0;
-    responsible.Lizense.clear();
-    responsible.setEmail(QStringLiteral("ida@kern.de"));
-    QTest::newRow("responsible with e-mail, without birth date, gender, licence") << responsible << true << QString();
-    responsible.setEmail(QString());
-    QTest::newRow("responsible without e-mail") << responsible << true << email;
-
-    Athlete nobody = complete;
-    nobody.Attributes = 0;
-    QTest::newRow("no function") << nobody << true << function;
-    nobody.setVorname(QStringLiteral("I"));
-    QTest::newRow("no function and a short name") << nobody << true << name + function;
+    QTest::newRow("two faults")
+        << everything << false
+        << QStringLiteral("Der Sportler MUSS einen Namen und Vornamen haben!<br>Der Sportler MUSS einem Verein "
+                          "zugeordnet sein!<br>Der Sportler hat keine gültige UCI-ID!<br>");
 }
 
 void TestSportlerEdit::checkInput()

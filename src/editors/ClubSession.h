@@ -1,0 +1,55 @@
+#ifndef CLUBSESSION_H
+#define CLUBSESSION_H
+
+#include "db/Club.h"
+#include "editors/RecordSession.h"
+
+class AddressDB;
+
+/**
+ * The rules of the club editor without its window: the club loaded with its
+ * logo (a copy gets the prefix "Kopie: " and saves as a new club), the check
+ * of name and nation, the merge into the same or a similar club found (its
+ * persons move there), the write, and the changed nation handed on to the
+ * club's persons when the user wants it.
+ */
+class ClubSession : public RecordSession<Club>
+{
+public:
+    ClubSession(AddressDB *database, int id, bool copy);
+
+    AddressDB *database() const { return m_db; }
+
+    /** The contact person counts too. */
+    bool isEdited() const override;
+
+    /**
+     * Checks, merges into a club found or writes, asks about the nation and
+     * hands the club to the import record; true when it was written or
+     * merged. When addedID is given it receives the ID of a club stored new, else 0.
+     */
+    bool save(int *addedID = nullptr);
+    /**
+     * Merges the edited club into the existing one: a stored club asks first,
+     * then gives its persons to the existing club and is removed (a refusal
+     * of the database is shown); the session goes on with the existing club.
+     */
+    bool mergeInto(const Club *existing);
+    /** Gives the edited club's nation to every person of the club. */
+    void applyNationToAthletes();
+    /** The database changed club ID: the edited and the stored copy follow it (see followChange). */
+    bool followClubChange(int ID);
+    /** Empties both copies for the next club, and lets the import record go. */
+    void startNext();
+
+protected:
+    bool readRecord(Club &record, int ID) override;
+    int insertRecord(Club &record) override;
+    bool updateRecord(Club &record) override;
+    QString errorText() const override;
+
+private:
+    AddressDB *m_db;
+};
+
+#endif
