@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QTimer>
 
 namespace {
 
@@ -16,11 +15,10 @@ const int kTickMs = 500;
 } // namespace
 
 RoutineClock::RoutineClock(bool audible, QObject *parent)
-    : QObject(parent), m_audible(audible), m_timer(new QTimer(this))
+    : QObject(parent), m_audible(audible), m_timer(new TimeSourceTimer(this))
 {
     m_timer->setInterval(kTickMs);
-    m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer, &QTimer::timeout, this, &RoutineClock::tick);
+    connect(m_timer, &TimeSourceTimer::timeout, this, &RoutineClock::tick);
     tick();
 }
 

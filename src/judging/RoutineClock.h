@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class QTimer;
+class TimeSourceTimer;
 
 /**
  * The count of the routine clock, without a widget: a stop-watch in whole
@@ -12,9 +12,9 @@ class QTimer;
  * Every full minute of the shown time emits minute() and, when the clock is
  * audible and the sound is on, makes the minute sound; 15 seconds before the
  * maximum it emits Achtung(), and one second after the maximum it stops by
- * itself. The time is measured on the program's monotonic clock (TimeSource),
- * so a change of the time of day cannot disturb a running routine; a 500 ms
- * timer runs the tick, and tests move the time by hand and run tick() themselves.
+ * itself. The time is measured on the program's monotonic clock and the
+ * 500 ms tick runs on a timer of the time seam (TimeSource), so a change of the
+ * time of day cannot disturb a running routine and tests move it by hand.
  *
  * An audible clock (one with buttons on screen) makes the minute sounds and
  * announces a reset; a silent one only counts.
@@ -93,7 +93,7 @@ private:
     int m_lastSeconds = 0;
     uint m_maximum = 300;
     QString m_displayText;
-    QTimer *m_timer;
+    TimeSourceTimer *m_timer;
 };
 
 #endif

@@ -131,8 +131,6 @@ private:
     void showSheet(int startnummer);
     /** The current row in the middle of the table. */
     void centreCurrentRow();
-    /** A warning box titled with the window title; the button chosen. */
-    int warn(const QString &text, int buttons, int defaultButton);
 
     JudgingSession *m_session;
 

@@ -11,17 +11,6 @@
 #include <QPainter>
 #include <QPrinter>
 
-int WertungEdit::warn(const QString &text, int buttons, int defaultButton)
-{
-    MessageRequest request;
-    request.icon = QMessageBox::Warning;
-    request.title = window()->windowTitle();
-    request.text = text;
-    request.buttons = QMessageBox::StandardButtons(buttons);
-    request.defaultButton = QMessageBox::StandardButton(defaultButton);
-    return MessageSeam::show(request, this);
-}
-
 void WertungEdit::stepUebung(bool plus)
 {
     m_session->stepUebung(plus);
@@ -65,23 +54,24 @@ void WertungEdit::abschliessen()
 void WertungEdit::loeschen()
 {
     if (m_session->deleteNeedsQuestion()) {
-        const int answer
-            = warn(tr("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
+        const auto answer = MessageSeam::ask(this, window()->windowTitle(),
+            tr("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes, MessageBox::Warning);
+        if (answer != MessageBox::Yes)
             return;
     }
     // The judgement is still in the file after a refusal: state and window stay as they were.
     if (!m_session->deleteJudgement())
-        warn(tr("Löschen nicht möglich:\n") + m_session->failureText(), QMessageBox::Ok, QMessageBox::Ok);
+        MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
+            tr("Löschen nicht möglich:\n") + m_session->failureText());
 }
 
 void WertungEdit::print()
 {
     if (!m_session->isPrintable()) {
-        warn(tr("Eine unvollständige Wertung kann nicht gedruckt werden!<br> <b>Schließen Sie die Wertung erst "
-                "ab!</b>"),
-            QMessageBox::Ok, QMessageBox::Ok);
+        MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
+            tr("Eine unvollständige Wertung kann nicht gedruckt werden!<br> <b>Schließen Sie die Wertung erst "
+               "ab!</b>"));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

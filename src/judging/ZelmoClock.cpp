@@ -1,5 +1,6 @@
 #include "judging/ZelmoClock.h"
 
+#include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "judging/JudgingLog.h"
 #include "judging/LabelButton.h"
@@ -11,7 +12,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
 ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
@@ -93,7 +93,7 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
 
     setMaxTime(5);
     reset();
-    QTimer::singleShot(100, this, qOverload<>(&ZelmoClock::setCountDown));
+    TimeSource::singleShot(100, this, [this] { setCountDown(); });
 }
 
 ZelmoClock::~ZelmoClock() = default;

@@ -20,7 +20,7 @@ class ZelmoClockConfig;
  * buttons is the full clock with start/stop, reset, direction and set-up
  * buttons. Without buttons the clock only shows the time and is driven through
  * its slots. A new clock stands at 0 and switches to counting down 100 ms
- * after construction.
+ * after construction (on the time seam).
  */
 class ZelmoClock : public QWidget
 {

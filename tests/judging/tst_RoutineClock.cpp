@@ -11,7 +11,7 @@
 
 namespace {
 
-/** A count on a hand-moved time: every step moves the time on by 500 ms and runs the tick the clock's timer would. */
+/** A count on a hand-moved time: the clock's 500 ms timer fires as the time is moved on. */
 struct Routine
 {
     explicit Routine(bool audible = true) : clock(std::make_unique<RoutineClock>(audible)) { }
@@ -28,10 +28,8 @@ struct Routine
     /** Runs the ticks of the next ms milliseconds, one timer period at a time. */
     void run(int ms)
     {
-        for (int step = 0; step < ms / 500; ++step) {
+        for (int step = 0; step < ms / 500; ++step)
             time.advance(500);
-            clock->tick();
-        }
     }
 
     ManualTime time;

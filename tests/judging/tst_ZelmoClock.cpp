@@ -25,10 +25,7 @@ namespace {
 
 const int kFullForm = 0;
 
-/**
- * A clock on a hand-moved time: every step moves the time on by 500 ms and
- * delivers the timer event the clock's 500 ms timer would.
- */
+/** A clock on a hand-moved time: its 500 ms timer fires as the time is moved on. */
 struct Routine
 {
     explicit Routine(bool withButtons = true, int form = kFullForm)
@@ -47,11 +44,8 @@ struct Routine
     /** Runs the ticks of the next ms milliseconds. */
     void run(int ms)
     {
-        for (int step = 0; step < ms / 500; ++step) {
+        for (int step = 0; step < ms / 500; ++step)
             time.advance(500);
-            QTimerEvent tick(1);
-            QCoreApplication::sendEvent(clock.get(), &tick);
-        }
     }
 
     ManualTime time;
@@ -92,6 +86,7 @@ private slots:
     void init();
     void cleanupTestCase();
 
+    void newClockTurnsToCountingDownAfterAMoment();
     void countShownAndPassedOn();
     void secondCountsFromItsNineHundredthMillisecond();
     void maximumInMinutesOrSeconds_data();
@@ -155,9 +150,24 @@ QString TestZelmoClock::storedValue(const char *key)
     return result.rows.at(0).at(0);
 }
 
+void TestZelmoClock::newClockTurnsToCountingDownAfterAMoment()
+{
+    Routine routine;
+    QVERIFY(!routine.clock->isCountingDown());
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("0:00"));
+    routine.time.advance(99);
+    QVERIFY(!routine.clock->isCountingDown());
+    routine.time.advance(1);
+    QVERIFY(routine.clock->isCountingDown());
+    QVERIFY(child<QToolButton>(routine.clock.get(), "clockDirection")->isChecked());
+    QCOMPARE(routine.clock->displayText(), QStringLiteral("5:00"));
+}
+
 void TestZelmoClock::countShownAndPassedOn()
 {
     Routine routine;
+    // Past the turn of a new clock to counting down.
+    routine.time.advance(100);
     routine.clock->setCountDown(false);
     QSignalSpy started(routine.clock.get(), &ZelmoClock::started);
     QSignalSpy stopped(routine.clock.get(), &ZelmoClock::stopped);
@@ -191,6 +201,8 @@ void TestZelmoClock::countShownAndPassedOn()
 void TestZelmoClock::secondCountsFromItsNineHundredthMillisecond()
 {
     Routine routine;
+    // Past the turn of a new clock to counting down; the ticks that count here come as timer events of the clock.
+    routine.time.advance(100);
     routine.clock->setCountDown(false);
     routine.start();
     QTimerEvent tick(1);
