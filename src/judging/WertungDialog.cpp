@@ -81,26 +81,17 @@ void WertungDialog::closeEvent(QCloseEvent *event)
             event->ignore();
         return;
     }
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = windowTitle();
-    request.text = tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst "
-                      "ab!</b>");
-    request.buttons = MessageBox::Ok;
-    request.defaultButton = MessageBox::Ok;
-    MessageSeam::show(request, this);
+    MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+        tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst ab!</b>"));
     // However the warning was dismissed, a running judgement keeps its window.
     event->ignore();
 }
 
 bool WertungDialog::discardUnstored()
 {
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = windowTitle();
-    request.text = tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
-                      "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
-    request.buttons = MessageBox::Yes | MessageBox::No;
-    request.defaultButton = MessageBox::No;
-    return MessageSeam::show(request, this) == MessageBox::Yes;
+    return MessageSeam::ask(this, windowTitle(),
+               tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
+                  "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>"),
+               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
+        == MessageBox::Yes;
 }

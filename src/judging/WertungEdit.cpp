@@ -1,11 +1,9 @@
 #include "judging/WertungEdit.h"
 
-#include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
-#include "db/Competition.h"
-#include "db/MessageSeam.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
+#include "judging/RoutineClock.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
 #include "judging/ZelmoClock.h"
@@ -32,15 +30,9 @@ const uint kMaximumRoutineSeconds = 480;
 
 WertungEdit::WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *db, ReglementDB *reglement, int sheetId,
     int startnummer, Kampfgericht gericht, int wettId)
-    : QWidget(parent)
-    , m_db(db)
-    , m_reglement(reglement)
-    , m_gericht(gericht)
-    , m_wettId(wettId)
-    , m_sheet(std::make_unique<ACCompetitorSheet>(db, reglement, Competition()))
+    : QWidget(parent), m_session(new JudgingSession(db, reglement, gericht, wettId, this))
 {
     setObjectName(QStringLiteral("wertungEdit"));
-    m_scorer = new JudgementScorer(db, reglement, m_sheet.get(), this);
 
     auto *main = new QVBoxLayout(this);
     main->setSpacing(0);
@@ -67,9 +59,9 @@ WertungEdit::WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *d
     connect(m_keymap, &WertungKeymap::mark, m_table, &WertungTable::mark);
     connect(m_keymap, &WertungKeymap::clock, m_clock, &ZelmoClock::startStop);
     connect(m_keymap, &WertungKeymap::clockReset, m_clock, &ZelmoClock::resetClock);
-    connectScorer();
+    connectSession();
 
-    m_scorer->setState(ACJudgementData::StateNew);
+    m_session->scorer()->setState(ACJudgementData::StateNew);
     setCompetitorData(sheetId, startnummer, 0);
     languageChanged();
     adjustSize();
@@ -184,57 +176,58 @@ void WertungEdit::buildRightColumn(QBoxLayout *row)
     connect(m_close, &QPushButton::clicked, this, [this] { window()->close(); });
 }
 
-void WertungEdit::connectScorer()
+void WertungEdit::connectSession()
 {
-    connect(m_scorer, &JudgementScorer::marksChanged, this,
+    JudgementScorer *scorer = m_session->scorer();
+    m_session->setClock(m_clock->routine());
+    connect(scorer, &JudgementScorer::marksChanged, this,
         [this](const ACJudgementData &judgement) { m_table->displayJudgement(judgement, -1); });
-    connect(m_scorer, &JudgementScorer::summaryChanged, this, &WertungEdit::showSummary);
-    connect(m_scorer, &JudgementScorer::stateChanged, this, &WertungEdit::updateStatusWidgets);
-    connect(m_scorer, &JudgementScorer::stopClock, m_clock, &ZelmoClock::stop);
-    connect(m_scorer, &JudgementScorer::wertung, this, &WertungEdit::Wertung);
-    connect(m_scorer, &JudgementScorer::fullWertung, this, &WertungEdit::fullWertung);
-    connect(m_scorer, &JudgementScorer::storeFailed, this, &WertungEdit::storeFailed);
-    connect(m_scorer, &JudgementScorer::stored, this, &WertungEdit::storeSucceeded);
-    connect(m_scorer, &JudgementScorer::refused, m_keymap, &WertungKeymap::showNotice);
+    connect(scorer, &JudgementScorer::summaryChanged, this, &WertungEdit::showSummary);
+    connect(scorer, &JudgementScorer::stateChanged, this, &WertungEdit::updateStatusWidgets);
+    connect(scorer, &JudgementScorer::refused, m_keymap, &WertungKeymap::showNotice);
+    connect(m_session, &JudgingSession::wertung, this, &WertungEdit::Wertung);
+    connect(m_session, &JudgingSession::fullWertung, this, &WertungEdit::fullWertung);
+    connect(m_session, &JudgingSession::storeFailed, this, &WertungEdit::showStoreFailure);
+    connect(m_session, &JudgingSession::storeRecovered, this, [this] { updateStatusWidgets(state()); });
+    connect(m_session, &JudgingSession::sheetLoaded, this, &WertungEdit::showSheet);
+    connect(m_session, &JudgingSession::markBackgroundChanged, m_table,
+        [this](const QColor &colour) { m_table->setMarkBackground(colour); });
+    connect(m_session, &JudgingSession::currentRowChanged, m_table, [this](int row) {
+        if (m_table->currentRow() != row)
+            m_table->selectRow(row);
+    });
+    // A row chosen on the table itself becomes the session's current row as well.
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, m_session,
+        [this](const QModelIndex &current) { m_session->setCurrentRow(current.row()); });
+    connect(m_session, &JudgingSession::currentUebung, this, [this](int row) {
+        centreCurrentRow();
+        emit currentUebung(row);
+    });
+    // The window at the time of the delete: the dialog that shows the widget.
+    connect(m_session, &JudgingSession::ended, this, [this] { window()->close(); });
 }
 
 const ACJudgementData &WertungEdit::judgement() const
 {
-    return m_scorer->judgement();
+    return m_session->judgement();
 }
 
 bool WertungEdit::isEdited()
 {
-    return !judgement().isNotRunning();
+    return m_session->isEdited();
 }
 
 bool WertungEdit::retryStore()
 {
-    if (!storePending())
-        return true;
-    m_scorer->store();
-    return !storePending();
+    return m_session->retryStore();
 }
 
-int WertungEdit::currentRow() const
+void WertungEdit::centreCurrentRow()
 {
-    return m_table->currentRow();
-}
-
-void WertungEdit::selectRow(int row)
-{
-    m_table->selectRow(row);
-}
-
-int WertungEdit::warn(const QString &text, int buttons, int defaultButton)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = window()->windowTitle();
-    request.text = text;
-    request.buttons = MessageBox::StandardButtons(buttons);
-    request.defaultButton = MessageBox::StandardButton(defaultButton);
-    return MessageSeam::show(request, this);
+    if (QTableWidgetItem *cell = m_table->currentItem())
+        m_table->scrollToItem(cell, QAbstractItemView::PositionAtCenter);
+    else
+        m_table->scrollTo(m_table->model()->index(m_session->currentRow(), 0), QAbstractItemView::PositionAtCenter);
 }
 
 void WertungEdit::updateStatusWidgets(int state)
@@ -261,22 +254,13 @@ void WertungEdit::updateStatusWidgets(int state)
         return;
     }
     // An unsaved judgement stays announced whatever the state shows.
-    if (!m_storeFailure.isNull())
-        m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_storeFailure);
+    if (m_session->storePending())
+        showStoreFailure();
 }
 
-void WertungEdit::storeFailed(const QString &reason)
+void WertungEdit::showStoreFailure()
 {
-    m_storeFailure = reason.isNull() ? QStringLiteral("") : reason;
-    m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_storeFailure);
-}
-
-void WertungEdit::storeSucceeded()
-{
-    if (m_storeFailure.isNull())
-        return;
-    m_storeFailure = QString();
-    updateStatusWidgets(judgement().State);
+    m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_session->storeFailure());
 }
 
 void WertungEdit::showSummary(const JudgementSummary &summary)
@@ -315,84 +299,45 @@ bool WertungEdit::setCompetitorData(int ID)
 
 bool WertungEdit::setCompetitorData(int ID, int Startnummer, int WertungsID)
 {
-    qCDebug(zelmoJudging, "WertungEdit::setCompetitorData %d %d %d", ID, Startnummer, WertungsID);
-    if (isEdited()) {
-        qCDebug(zelmoJudging, "WertungEdit::setCompetitorData --> is Edited!");
-        return false;
-    }
-    if (WertungsID > 0 && m_db) {
-        ACJudgementData stored;
-        if (m_db->getJudgementById(stored, WertungsID))
-            ID = stored.WbID;
-    }
+    return m_session->load(ID, Startnummer, WertungsID);
+}
 
-    m_sheet->readFromDB(ID);
+void WertungEdit::showSheet(int startnummer)
+{
+    ACCompetitorSheet *sheet = m_session->sheet();
     SheetPrintHeader header;
-    m_sheet->getHeader(header);
-    m_startNumber->setText(Startnummer < 1 ? QString() : QString::number(Startnummer));
-    m_name->setText(header.sheetName.isEmpty() ? m_sheet->team.getText(0) : header.sheetName);
+    sheet->getHeader(header);
+    m_startNumber->setText(startnummer < 1 ? QString() : QString::number(startnummer));
+    m_name->setText(header.sheetName.isEmpty() ? sheet->team.getText(0) : header.sheetName);
     m_club->setText(header.clubs);
     m_category->setText(header.category);
     m_points->setText(header.declaredPoints);
 
     ACFigureList figures;
-    m_sheet->getFigures(figures);
+    sheet->getFigures(figures);
     m_table->displayFigures(figures);
     m_table->selectRow(0);
     m_table->resetColours();
-
-    ACJudgementData &j = m_scorer->judgement();
-    if (WertungsID > 0 && m_db && m_db->getJudgementById(j, WertungsID)) {
-        m_scorer->setState(ACJudgementData::StateClosed);
-    } else {
-        j.clear();
-        j.WbID = ID;
-        j.Startnummer = Startnummer;
-        j.Gericht = m_gericht;
-        j.WettID = m_wettId;
-        j.Obmann = m_obmann;
-        m_scorer->setState(ACJudgementData::StateNew);
-    }
-    m_table->displayJudgement(j, -1);
-    m_clock->resetClock();
-    m_scorer->recalculateAndStore(true, currentRow());
-    return true;
 }
 
 void WertungEdit::setKampfgericht(Kampfgericht ID)
 {
-    m_gericht = ID;
-    if (judgement().State == ACJudgementData::StateNew)
-        m_scorer->judgement().Gericht = ID;
+    m_session->setKampfgericht(ID);
 }
 
 void WertungEdit::setWettID(int ID)
 {
-    m_wettId = ID;
-    Competition competition;
-    if (m_db && m_db->getWettkampf(competition, ID))
-        ACCompetitorSheet::setCurrentCompetition(competition);
-    if (judgement().State == ACJudgementData::StateNew)
-        m_scorer->judgement().WettID = ID;
+    m_session->setWettID(ID);
 }
 
 void WertungEdit::setKampfrichter(QString Ansager, QString Schreiber, QString Obmann)
 {
-    m_obmann = Obmann;
-    if (judgement().State != ACJudgementData::StateNew)
-        return;
-    ACJudgementData &j = m_scorer->judgement();
-    if (!Ansager.isEmpty())
-        j.Ansager = Ansager;
-    if (!Schreiber.isEmpty())
-        j.Schreiber = Schreiber;
-    if (!Obmann.isEmpty())
-        j.Obmann = Obmann;
+    m_session->setKampfrichter(Ansager, Schreiber, Obmann);
 }
 
 void WertungEdit::freigeben()
 {
-    m_scorer->freigeben(currentRow());
+    m_session->freigeben();
 }
 
 void WertungEdit::bitteAbschliessen()
@@ -402,8 +347,7 @@ void WertungEdit::bitteAbschliessen()
 
 void WertungEdit::statusRequest()
 {
-    qCDebug(zelmoJudging, "statusRequest");
-    emit fullWertung(judgement().toWertung());
+    m_session->statusRequest();
 }
 
 void WertungEdit::setWertung(Wertung_t wertung)
@@ -413,17 +357,7 @@ void WertungEdit::setWertung(Wertung_t wertung)
 
 void WertungEdit::setJudgement(ACJudgementData judgement)
 {
-    const ACJudgementData &own = m_scorer->judgement();
-    if (isEdited() || own.State == ACJudgementData::StateClosed || own.Startnummer != judgement.Startnummer) {
-        emit fullWertung(own.toWertung());
-        return;
-    }
-    // Error code and statement text travel with the record too.
-    m_scorer->setJudgement(judgement);
-    if (judgement.State >= ACJudgementData::StateNew && judgement.State <= ACJudgementData::StateAbsent)
-        updateStatusWidgets(judgement.State);
-    m_table->displayJudgement(judgement, -1);
-    m_scorer->recalculateAndStore(true, currentRow());
+    m_session->takeOver(judgement);
 }
 
 void WertungEdit::displayUebung(bool on)
@@ -477,12 +411,12 @@ void WertungEdit::languageChanged()
     m_delete->setText(baseText(83));
     m_close->setText(baseText(66));
     if (!m_name->text().isEmpty()) {
-        m_sheet->setCompetitor(m_sheet->competitor);
+        m_session->reloadTexts();
         SheetPrintHeader header;
-        m_sheet->getHeader(header);
+        m_session->sheet()->getHeader(header);
         m_category->setText(header.category);
         ACFigureList figures;
-        m_sheet->getFigures(figures);
+        m_session->sheet()->getFigures(figures);
         m_table->displayFigures(figures);
     }
 }

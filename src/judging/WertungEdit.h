@@ -3,14 +3,12 @@
 
 #include "competition/ACJudgementData.h"
 #include "competition/Wertung_t.h"
+#include "judging/JudgingSession.h"
 
 #include <QString>
 #include <QWidget>
 
-#include <memory>
-
 class ACCompetitorSheet;
-class JudgementScorer;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -21,18 +19,14 @@ class WertungTable;
 class ZelmoClock;
 struct JudgementSummary;
 
-/** The jury number of a judgement: 1 to 3, 0 in training. */
-using Kampfgericht = int;
-
 /**
  * The judging screen's content: the competitor's header, the mark table with
  * the totals under their columns, the result, the routine clock, the
- * on-screen key pad and the buttons to reopen, delete and close. It owns the
- * scoring sheet and, through its scorer, the judgement being edited: it
- * starts a new judgement or shows a stored one closed, moves through the
- * exercises, records the routine time and the minute rows from the clock,
- * and stores every change at once. A store that fails is shown in red in the
- * key pad's status line until a later store succeeds.
+ * on-screen key pad and the buttons to reopen, delete and close. The rules
+ * are its JudgingSession's (the sheet, the judgement, the current row, the
+ * moves, loading, deleting, the minute marks); the widget shows what the
+ * session reports and passes the judge's actions on. A store that fails is
+ * shown in red in the key pad's status line until a later store succeeds.
  *
  * The key pad is the event filter of the filter host (the judging dialog), so
  * the judge's keys and wheel turns reach it wherever they arrive.
@@ -53,13 +47,14 @@ public:
     /** True while the judgement is running (state 1 or 3). */
     virtual bool isEdited();
     /** True while the judgement on screen differs from the file: a store failed and none succeeded since. */
-    bool storePending() const { return !m_storeFailure.isNull(); }
+    bool storePending() const { return m_session->storePending(); }
     /** Stores the judgement on screen again; true when it is in the file now. */
     bool retryStore();
 
     const ACJudgementData &judgement() const;
     int state() const { return judgement().State; }
-    ACCompetitorSheet *sheet() const { return m_sheet.get(); }
+    JudgingSession *session() const { return m_session; }
+    ACCompetitorSheet *sheet() const { return m_session->sheet(); }
     WertungKeymap *keymap() const { return m_keymap; }
     WertungTable *table() const { return m_table; }
     ZelmoClock *clock() const { return m_clock; }
@@ -127,26 +122,17 @@ private:
     void buildLeftColumn(QBoxLayout *row);
     void buildRightColumn(QBoxLayout *row);
     QLabel *makeLabel(const QString &objectName, Qt::Alignment alignment = Qt::AlignCenter);
-    void connectScorer();
+    void connectSession();
     /** Opens or closes the key pad and the correction button for the state. */
     void updateStatusWidgets(int state);
     void showSummary(const JudgementSummary &summary);
-    void storeFailed(const QString &reason);
-    void storeSucceeded();
-    int currentRow() const;
-    void selectRow(int row);
-    /** A warning box titled with the window title; the button chosen. */
-    int warn(const QString &text, int buttons, int defaultButton);
+    void showStoreFailure();
+    /** Header and exercises of the sheet the session read. */
+    void showSheet(int startnummer);
+    /** The current row in the middle of the table. */
+    void centreCurrentRow();
 
-    WertungListeDB *m_db;
-    ReglementDB *m_reglement;
-    Kampfgericht m_gericht;
-    int m_wettId;
-    QString m_obmann;
-    std::unique_ptr<ACCompetitorSheet> m_sheet;
-    JudgementScorer *m_scorer = nullptr;
-    /** The reason of the last failed store; empty once a store succeeded. */
-    QString m_storeFailure;
+    JudgingSession *m_session;
 
     WertungKeymap *m_keymap = nullptr;
     WertungTable *m_table = nullptr;

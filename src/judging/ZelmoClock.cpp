@@ -4,36 +4,37 @@
 #include "db/TuvoProps.h"
 #include "judging/JudgingLog.h"
 #include "judging/LabelButton.h"
-#include "judging/SoundSeam.h"
+#include "judging/RoutineClock.h"
 #include "judging/ZelmoClockConfig.h"
 #include "widgets/IconTable.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTimer>
-#include <QTimerEvent>
 #include <QToolButton>
 
-namespace {
-
-/** Interval of the tick: the separator blinks and a new second shows at most half a second late. */
-const int kTickMs = 500;
-
-} // namespace
-
 ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
-    : QWidget(parent), m_withButtons(withButtons), m_compact(withButtons && form == CompactForm)
+    : QWidget(parent)
+    , m_withButtons(withButtons)
+    , m_compact(withButtons && form == CompactForm)
+    , m_routine(new RoutineClock(withButtons, this))
 {
     auto *grid = new QGridLayout(this);
-    m_useSoundFile = TuvoProps::instance()->getInt(TuvoProps::ClockUseWav) != 0;
+    m_routine->setUseSoundFile(TuvoProps::instance()->getInt(TuvoProps::ClockUseWav) != 0);
 
     m_display = new LabelButton(this);
     m_display->setObjectName(QStringLiteral("clockDisplay"));
     m_display->setFlat(!m_compact);
     grid->addWidget(m_display, 0, 1, Qt::AlignHCenter);
+    connect(m_routine, &RoutineClock::displayChanged, m_display, &QPushButton::setText);
+    connect(m_routine, &RoutineClock::stateChanged, this, &ZelmoClock::languageChanged);
+    connect(m_routine, &RoutineClock::started, this, &ZelmoClock::started);
+    connect(m_routine, &RoutineClock::stopped, this, &ZelmoClock::stopped);
+    connect(m_routine, &RoutineClock::reseted, this, &ZelmoClock::reseted);
+    connect(m_routine, &RoutineClock::minute, this, &ZelmoClock::minute);
+    connect(m_routine, &RoutineClock::maxTime, this, &ZelmoClock::maxTime);
+    connect(m_routine, &RoutineClock::Achtung, this, &ZelmoClock::Achtung);
 
     if (m_compact) {
         connect(m_display, &QPushButton::pressed, this, &ZelmoClock::startStop);
@@ -83,8 +84,8 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
         grid->addWidget(m_resetButton, 1, 2);
         connect(m_resetButton, &QPushButton::clicked, this, &ZelmoClock::resetClock);
 
-        m_soundChoice = true;
-        m_soundOn = TuvoProps::instance()->getBool(TuvoProps::ClockSoundOn);
+        m_routine->setSoundChoice(true);
+        m_routine->setSoundOn(TuvoProps::instance()->getBool(TuvoProps::ClockSoundOn));
         languageChanged();
     } else {
         grid->setContentsMargins(0, 0, 0, 0);
@@ -92,10 +93,45 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
 
     setMaxTime(5);
     reset();
-    QTimer::singleShot(100, this, qOverload<>(&ZelmoClock::setCountDown));
+    TimeSource::singleShot(100, this, [this] { setCountDown(); });
 }
 
 ZelmoClock::~ZelmoClock() = default;
+
+int ZelmoClock::lastSeconds() const
+{
+    return m_routine->lastSeconds();
+}
+
+uint ZelmoClock::maximum() const
+{
+    return m_routine->maximum();
+}
+
+bool ZelmoClock::isRunning() const
+{
+    return m_routine->isRunning();
+}
+
+bool ZelmoClock::isCountingDown() const
+{
+    return m_routine->isCountingDown();
+}
+
+bool ZelmoClock::isSoundOn() const
+{
+    return m_routine->isSoundOn();
+}
+
+bool ZelmoClock::usesSoundFile() const
+{
+    return m_routine->usesSoundFile();
+}
+
+bool ZelmoClock::hasSoundChoice() const
+{
+    return m_routine->hasSoundChoice();
+}
 
 QString ZelmoClock::displayText() const
 {
@@ -106,11 +142,11 @@ void ZelmoClock::languageChanged()
 {
     if (!m_startStopButton)
         return;
-    m_startStopButton->setVisible(m_lastSeconds < static_cast<int>(m_maximum));
+    m_startStopButton->setVisible(lastSeconds() < static_cast<int>(maximum()));
     if (isRunning()) {
         m_resetButton->hide();
         m_startStopButton->setText(tr("Stop"));
-    } else if (m_lastSeconds != 0) {
+    } else if (lastSeconds() != 0) {
         m_resetButton->show();
         m_startStopButton->setText(tr("Weiter"));
     } else {
@@ -121,57 +157,37 @@ void ZelmoClock::languageChanged()
 
 void ZelmoClock::start(int sec)
 {
-    stopTimer();
-    m_startMs = TimeSource::monotonicMs();
-    if (sec > 0)
-        m_startMs -= qint64(sec) * 1000;
-    m_timerId = startTimer(kTickMs, Qt::CoarseTimer);
-    tick();
-    emit started(sec);
-    languageChanged();
+    m_routine->start(sec);
 }
 
 void ZelmoClock::start()
 {
-    start(0);
+    m_routine->start(0);
 }
 
 void ZelmoClock::goOn()
 {
-    start(m_lastSeconds);
+    m_routine->goOn();
 }
 
 void ZelmoClock::stop()
 {
-    stopTimer();
-    emit stopped();
+    m_routine->stop();
 }
 
 void ZelmoClock::startStop()
 {
-    if (!isRunning()) {
-        start(m_lastSeconds);
-    } else {
-        stopTimer();
-        emit stopped();
-    }
-    languageChanged();
+    m_routine->startStop();
 }
 
 void ZelmoClock::resetClock()
 {
-    if (!isRunning())
-        reset();
+    m_routine->resetClock();
 }
 
 void ZelmoClock::reset()
 {
-    m_startMs = TimeSource::monotonicMs();
-    m_lastSeconds = 0;
-    tick();
-    stopTimer();
-    if (m_withButtons)
-        emit reseted();
+    m_routine->reset();
 }
 
 void ZelmoClock::config()
@@ -185,13 +201,12 @@ void ZelmoClock::config()
 
 void ZelmoClock::setCountDown(bool down)
 {
-    m_countDown = down;
+    m_routine->setCountDown(down);
     qCDebug(zelmoJudging, "ZelmoClock::setCountDown %p", static_cast<void *>(m_directionButton));
     if (m_directionButton)
         m_directionButton->setChecked(down);
-    tick();
     if (m_resetButton)
-        m_resetButton->setText(resetText());
+        m_resetButton->setText(m_routine->resetText());
 }
 
 void ZelmoClock::setCountDown()
@@ -212,78 +227,12 @@ void ZelmoClock::hideToggle()
 
 void ZelmoClock::setMaxTime(uint time)
 {
-    if (time <= 59)
-        time *= 60;
-    m_maximum = time;
-    qCDebug(zelmoJudging, "maxTime=%d", m_maximum);
-    emit maxTime(m_maximum);
-    if (m_countDown && m_resetButton)
-        m_resetButton->setText(resetText());
-}
-
-QString ZelmoClock::resetText() const
-{
-    return m_countDown ? QString::asprintf("%d:00", m_maximum / 60) : QStringLiteral("0:00");
+    m_routine->setMaxTime(time);
+    if (isCountingDown() && m_resetButton)
+        m_resetButton->setText(m_routine->resetText());
 }
 
 void ZelmoClock::timerEvent(QTimerEvent *)
 {
-    tick();
-}
-
-void ZelmoClock::stopTimer()
-{
-    if (isRunning()) {
-        killTimer(m_timerId);
-        // The first tick takes a second that began since the last one, the second leaves ':' standing.
-        tick();
-        tick();
-        m_timerId = -1;
-    }
-    languageChanged();
-}
-
-void ZelmoClock::tick()
-{
-    // A second counts from its 900th millisecond.
-    const int s = isRunning() ? static_cast<int>((TimeSource::monotonicMs() - m_startMs + 100) / 1000) : m_lastSeconds;
-    const int elapsedMinute = (s / 60) % 60;
-    const int t = m_countDown ? static_cast<int>(m_maximum) - s : s;
-    const int shownMinutes = (t / 60) % 60;
-    int shownSeconds = t % 60;
-    if (shownSeconds < 0)
-        shownSeconds = 0;
-
-    const char separator = (s != 0 && s != m_lastSeconds) ? ' ' : ':';
-    m_display->setText(QString::asprintf("%d%c%02d", shownMinutes, separator, shownSeconds));
-    if (s == m_lastSeconds)
-        return;
-
-    const bool fullMinute = t % 60 == 0 && elapsedMinute != 0;
-    // With the minute sound off the end of the routine still sounds.
-    if (m_withButtons && fullMinute && (m_soundOn || static_cast<uint>(s) == m_maximum))
-        playMinuteSound(shownMinutes);
-
-    // Compared unsigned, as the stored maximum is.
-    if (static_cast<uint>(s) > m_maximum) {
-        m_lastSeconds = s;
-        stop();
-    } else if (fullMinute) {
-        emit minute(elapsedMinute);
-    } else if (s == static_cast<int>(m_maximum) - 15) {
-        emit Achtung();
-    }
-    m_lastSeconds = s;
-}
-
-void ZelmoClock::playMinuteSound(int shownMinutes)
-{
-    if (m_soundChoice && m_useSoundFile) {
-        const QString path = QDir::currentPath() + QString::asprintf("/%s/%d.wav", "WAVE", shownMinutes);
-        qCDebug(zelmoJudging) << "Soundfile=" << path;
-        SoundSeam::play(path);
-    } else {
-        qCDebug(zelmoJudging, "QApplication::beep()");
-        SoundSeam::beep();
-    }
+    m_routine->tick();
 }

@@ -2,6 +2,7 @@
 
 #include "db/TuvoProps.h"
 #include "judging/JudgingLog.h"
+#include "judging/RoutineClock.h"
 #include "judging/ZelmoClock.h"
 #include "widgets/IconTable.h"
 
@@ -101,7 +102,7 @@ void ZelmoClockConfig::showEvent(QShowEvent *event)
 
 void ZelmoClockConfig::soundToggled(bool on)
 {
-    m_clock->m_soundOn = on;
+    m_clock->routine()->setSoundOn(on);
     TuvoProps::instance()->setInt(TuvoProps::ClockSoundOn, on ? 1 : 0);
     if (m_minuteSound)
         m_minuteSound->setEnabled(on);
@@ -109,7 +110,7 @@ void ZelmoClockConfig::soundToggled(bool on)
 
 void ZelmoClockConfig::setMode(int id)
 {
-    m_clock->m_useSoundFile = id != 0;
+    m_clock->routine()->setUseSoundFile(id != 0);
     TuvoProps::instance()->setInt(TuvoProps::ClockUseWav, id);
 }
 

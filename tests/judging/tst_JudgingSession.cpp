@@ -1,0 +1,483 @@
+#include "ZelmoTest.h"
+
+#include "JudgingFile.h"
+#include "ManualTime.h"
+#include "SqlFailures.h"
+#include "judging/JudgementScorer.h"
+#include "judging/JudgingSession.h"
+#include "judging/RoutineClock.h"
+#include "sheets/ACCompetitorSheet.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+/** The exercises of slots 1 to 10; the other slots stay empty. */
+const QStringList kTenSlots { "1001a", "1001b", "1002a", "1018a", "1020a", "1101a", "1205a", "1001a", "1002a",
+    "1018a" };
+
+/** A session on a sheet with a silent routine clock, as the judging screen holds one. */
+struct Session
+{
+    Session(JudgingFile &data, int sheet, int startnummer = 0, Kampfgericht gericht = 0, WertungListeDB *db = nullptr)
+        : clock(false), session(db ? db : &data.file.db, &data.book, gericht, 0)
+    {
+        session.setClock(&clock);
+        // The clock's events reach the session as the judging screen passes them on.
+        QObject::connect(&clock, &RoutineClock::minute, &session, &JudgingSession::minute);
+        QObject::connect(&clock, &RoutineClock::Achtung, &session, &JudgingSession::achtung);
+        QObject::connect(&clock, &RoutineClock::stopped, &session, &JudgingSession::routineStopped);
+        session.scorer()->setState(ACJudgementData::StateNew);
+        loaded = session.load(sheet, startnummer, 0);
+    }
+
+    /** From any row to the finish request: the E row, then next. */
+    void requestFinish()
+    {
+        session.setCurrentRow(JudgementScorer::ERow);
+        session.stepUebung(true);
+    }
+
+    RoutineClock clock;
+    JudgingSession session;
+    bool loaded = false;
+};
+
+} // namespace
+
+class TestJudgingSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newJudgementOnTheARow();
+    void stepUebung_data();
+    void stepUebung();
+    void nextOnTheERowRequestsTheFinish();
+    void minuteMarks_data();
+    void minuteMarks();
+    void warningColour();
+    void storedJudgementLoadedClosedWithItsSheet();
+    void loadingRefusedWhileRunning();
+    void judgementOfAnotherStartNumberRefused();
+    void correctionReopensAndStores();
+    void printableOnlyWhenClosed();
+    void deleteNewJudgementEndsWithoutQuestion();
+    void deleteStoredJudgementAsksAndRemovesIt();
+    void deleteWithAJuryStartsANewJudgement();
+    void deleteOfACompetitionJudgementTakesBothStepsOrNone_data();
+    void deleteOfACompetitionJudgementTakesBothStepsOrNone();
+    void failedDeleteKeepsTheJudgement();
+    void readOnlyFileKeepsTheStoreFailure();
+    void failedStoreKeptUntilAStoreSucceeds();
+
+private:
+    /** A judgement of the sheet with one X, closed and stored; its ID. */
+    int judgeAndClose(int sheet);
+
+    std::unique_ptr<JudgingFile> m_data;
+    int m_sheet = 0;
+};
+
+void TestJudgingSession::init()
+{
+    m_data = std::make_unique<JudgingFile>();
+    QVERIFY(m_data->ready);
+    m_sheet = m_data->addSheet(kTenSlots, 0, QStringLiteral("Kür"));
+    QVERIFY(m_sheet > 0);
+}
+
+void TestJudgingSession::cleanup()
+{
+    m_data.reset();
+}
+
+int TestJudgingSession::judgeAndClose(int sheet)
+{
+    Session s(*m_data, sheet);
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    s.session.stepX(true);
+    s.requestFinish();
+    s.session.abschliessen();
+    return s.session.state() == ACJudgementData::StateClosed ? s.session.judgement().ID : -1;
+}
+
+void TestJudgingSession::newJudgementOnTheARow()
+{
+    const int sheet = m_data->addSheet({ "1001a", "1020a" }, 0, QStringLiteral("Pflicht"));
+    Session s(*m_data, sheet, 17);
+    QVERIFY(s.loaded);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+    QVERIFY(!s.session.isEdited());
+    QCOMPARE(s.session.judgement().WbID, sheet);
+    QCOMPARE(s.session.judgement().Startnummer, 17);
+    QCOMPARE(s.session.sheet()->competitor.ID, sheet);
+    QCOMPARE(s.session.currentRow(), 0);
+    QCOMPARE(s.session.markBackground(), QColor(Qt::white));
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestJudgingSession::stepUebung_data()
+{
+    QTest::addColumn<QStringList>("exercises");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("announced");
+
+    QTest::newRow("A row to the first exercise") << kTenSlots << 0 << true << 1 << true;
+    QTest::newRow("next exercise") << kTenSlots << 4 << true << 5 << true;
+    QTest::newRow("last exercise to the E row") << kTenSlots << 10 << true << 31 << true;
+    QTest::newRow("E row back to the last exercise") << kTenSlots << 31 << false << 10 << true;
+    QTest::newRow("first exercise back to the A row") << kTenSlots << 1 << false << 0 << true;
+    QTest::newRow("back on the A row does nothing") << kTenSlots << 0 << false << 0 << false;
+    QTest::newRow("empty slots skipped forwards")
+        << QStringList({ "1001a", "", "", "1002a" }) << 1 << true << 4 << true;
+    QTest::newRow("empty slots skipped backwards")
+        << QStringList({ "1001a", "", "", "1002a" }) << 4 << false << 1 << true;
+    QTest::newRow("empty first slot: back to the A row") << QStringList({ "", "1001a" }) << 2 << false << 0 << true;
+    QTest::newRow("full sheet: slot 30 to the E row")
+        << QStringList(QVector<QString>(30, QStringLiteral("1001a")).toList()) << 30 << true << 31 << true;
+}
+
+void TestJudgingSession::stepUebung()
+{
+    QFETCH(QStringList, exercises);
+    QFETCH(int, from);
+    QFETCH(bool, plus);
+    QFETCH(int, to);
+    QFETCH(bool, announced);
+    Session s(*m_data, m_data->addSheet(exercises));
+    s.session.setCurrentRow(from);
+    QSignalSpy current(&s.session, &JudgingSession::currentUebung);
+    s.session.stepUebung(plus);
+    QCOMPARE(s.session.currentRow(), to);
+    QCOMPARE(current.size(), announced ? 1 : 0);
+    if (announced)
+        QCOMPARE(current.first().at(0).toInt(), to);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+}
+
+void TestJudgingSession::nextOnTheERowRequestsTheFinish()
+{
+    ManualTime time;
+    Session s(*m_data, m_sheet);
+    s.clock.start(75);
+    s.session.setCurrentRow(31);
+    QSignalSpy current(&s.session, &JudgingSession::currentUebung);
+    s.session.stepUebung(true);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateWaiting));
+    QVERIFY(s.session.isEdited());
+    QCOMPARE(current.size(), 0);
+    QCOMPARE(s.session.currentRow(), 31);
+    QCOMPARE(s.session.judgement().times.total, 75);
+    // Only the finish stores a judgement without faults, then with its routine time.
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+    time.advance(5000);
+    s.session.abschliessen();
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+    QVERIFY(!s.clock.isRunning());
+    QCOMPARE(s.session.judgement().times.total, 80);
+    QCOMPARE(m_data->file.column(QStringLiteral("SELECT total FROM zeiten;")), QStringList { "80" });
+}
+
+void TestJudgingSession::minuteMarks_data()
+{
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("minute 1") << 1 << "#ffffff" << true;
+    QTest::newRow("minute 4") << 4 << "#ffffff" << true;
+    QTest::newRow("minute 5") << 5 << "#ffb8b8" << true;
+    QTest::newRow("minute 6") << 6 << "#ffb8b8" << true;
+    QTest::newRow("minute 7") << 7 << "#ffb8b8" << false;
+}
+
+void TestJudgingSession::minuteMarks()
+{
+    QFETCH(int, minute);
+    QFETCH(QString, colour);
+    QFETCH(bool, recorded);
+    Session s(*m_data, m_sheet);
+    s.session.setCurrentRow(7);
+    QSignalSpy background(&s.session, &JudgingSession::markBackgroundChanged);
+    s.session.minute(minute);
+    QCOMPARE(s.session.markBackground().name(), colour);
+    QCOMPARE(background.size(), minute >= 5 ? 1 : 0);
+    const ACJudgementTimes &times = s.session.judgement().times;
+    for (int k = 1; k <= 6; ++k)
+        QCOMPARE(int(times.mark(k)), recorded && k == minute ? 7 : 0);
+    // Nothing of it is stored before the judgement is.
+    QCOMPARE(m_data->file.countRows("zeiten"), 0);
+}
+
+void TestJudgingSession::warningColour()
+{
+    Session s(*m_data, m_sheet);
+    QSignalSpy background(&s.session, &JudgingSession::markBackgroundChanged);
+    s.session.achtung();
+    QCOMPARE(s.session.markBackground(), QColor(Qt::yellow));
+    QCOMPARE(background.size(), 1);
+    // A new sheet starts white again.
+    QVERIFY(s.session.load(m_sheet, 0, 0));
+    QCOMPARE(s.session.markBackground(), QColor(Qt::white));
+}
+
+void TestJudgingSession::storedJudgementLoadedClosedWithItsSheet()
+{
+    const int other = m_data->addSheet({ "1002a", "1018a" }, 0, QStringLiteral("Zweite"));
+    const int id = judgeAndClose(other);
+    QVERIFY(id > 0);
+
+    Session s(*m_data, m_sheet);
+    QSignalSpy summaries(s.session.scorer(), &JudgementScorer::summaryChanged);
+    QVERIFY(s.session.load(m_sheet, 5, id));
+    QCOMPARE(s.session.sheet()->competitor.ID, other);
+    QCOMPARE(s.session.judgement().ID, id);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+    QCOMPARE(s.session.judgement().marks[1].X, uint8_t(2));
+    QCOMPARE(summaries.size(), 1);
+    const auto summary = summaries.last().at(0).value<JudgementSummary>();
+    QCOMPARE(summary.xText, QStringLiteral("2"));
+    QCOMPARE(summary.resultText, QStringLiteral("4,10"));
+    QCOMPARE(m_data->storedInt(QStringLiteral("AbzugAusf"), id), 40);
+}
+
+void TestJudgingSession::loadingRefusedWhileRunning()
+{
+    const int other = m_data->addSheet({ "1002a" });
+    Session s(*m_data, m_sheet);
+    QSignalSpy loaded(&s.session, &JudgingSession::sheetLoaded);
+    s.session.stepX(true);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateRunning));
+    QVERIFY(!s.session.load(other, 0, 0));
+    QCOMPARE(s.session.sheet()->competitor.ID, m_sheet);
+    QCOMPARE(s.session.judgement().marks[0].X, uint8_t(1));
+    QCOMPARE(loaded.size(), 0);
+}
+
+void TestJudgingSession::judgementOfAnotherStartNumberRefused()
+{
+    Session s(*m_data, m_sheet, 4);
+    QSignalSpy full(&s.session, &JudgingSession::fullWertung);
+    ACJudgementData foreign;
+    foreign.WbID = m_sheet;
+    foreign.Startnummer = 5;
+    foreign.State = ACJudgementData::StateRunning;
+    foreign.marks[3].S = 2;
+    QVERIFY(!s.session.takeOver(foreign));
+    QCOMPARE(full.size(), 1);
+    QCOMPARE(full.first().at(0).value<Wertung_t>().Startnummer, 4);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+    QCOMPARE(s.session.judgement().marks[3].S, uint8_t(0));
+
+    foreign.Startnummer = 4;
+    QSignalSpy states(s.session.scorer(), &JudgementScorer::stateChanged);
+    QVERIFY(s.session.takeOver(foreign));
+    QCOMPARE(full.size(), 1);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateRunning));
+    QCOMPARE(states.size(), 1);
+    QCOMPARE(s.session.judgement().marks[3].S, uint8_t(2));
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+
+    // A running judgement takes nothing over, whatever its start number.
+    QVERIFY(!s.session.takeOver(foreign));
+    QCOMPARE(full.size(), 2);
+}
+
+void TestJudgingSession::correctionReopensAndStores()
+{
+    Session s(*m_data, m_sheet);
+    s.session.stepStrich(true);
+    s.requestFinish();
+    s.session.abschliessen();
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+    const int id = s.session.judgement().ID;
+    QCOMPARE(m_data->storedInt(QStringLiteral("State"), id), 4);
+
+    s.session.freigeben();
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateWaiting));
+    QCOMPARE(m_data->storedInt(QStringLiteral("State"), id), 3);
+}
+
+void TestJudgingSession::printableOnlyWhenClosed()
+{
+    Session s(*m_data, m_sheet);
+    QVERIFY(!s.session.isPrintable());
+    s.session.stepX(true);
+    QVERIFY(!s.session.isPrintable());
+    s.requestFinish();
+    QVERIFY(!s.session.isPrintable());
+    s.session.abschliessen();
+    QVERIFY(s.session.isPrintable());
+}
+
+void TestJudgingSession::deleteNewJudgementEndsWithoutQuestion()
+{
+    Session s(*m_data, m_sheet);
+    const QByteArray before = [this] {
+        QFile file(m_data->file.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QSignalSpy ended(&s.session, &JudgingSession::ended);
+    QVERIFY(!s.session.deleteNeedsQuestion());
+    QVERIFY(s.session.deleteJudgement());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateBrokenOff));
+    QFile file(m_data->file.path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestJudgingSession::deleteStoredJudgementAsksAndRemovesIt()
+{
+    Session s(*m_data, m_sheet);
+    s.session.stepWelle(true);
+    const int id = s.session.judgement().ID;
+    QVERIFY(id > 0);
+    QVERIFY(s.session.deleteNeedsQuestion());
+    QSignalSpy ended(&s.session, &JudgingSession::ended);
+    QVERIFY(s.session.deleteJudgement());
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateBrokenOff));
+    QCOMPARE(ended.size(), 1);
+}
+
+void TestJudgingSession::deleteWithAJuryStartsANewJudgement()
+{
+    Session s(*m_data, m_sheet, 8, 2);
+    s.session.stepWelle(true);
+    QVERIFY(s.session.judgement().ID > 0);
+    QSignalSpy ended(&s.session, &JudgingSession::ended);
+    QVERIFY(s.session.deleteJudgement());
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+    QCOMPARE(s.session.judgement().ID, 0);
+    QCOMPARE(s.session.judgement().WbID, m_sheet);
+    QCOMPARE(s.session.judgement().Startnummer, 8);
+    QCOMPARE(s.session.judgement().Gericht, 2);
+}
+
+void TestJudgingSession::deleteOfACompetitionJudgementTakesBothStepsOrNone_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("both steps") << false;
+    QTest::newRow("delete refused: the competition stays") << true;
+}
+
+void TestJudgingSession::deleteOfACompetitionJudgementTakesBothStepsOrNone()
+{
+    QFETCH(bool, refused);
+    const int competition = m_data->file.addCompetition(QStringLiteral("Pokal"));
+    QVERIFY(competition > 0);
+    const int id = m_data->file.addJudgement(m_sheet, competition, 3, 1, ACJudgementData::StateClosed, 0, 20);
+    QVERIFY(id > 0);
+    Session s(*m_data, m_sheet);
+    QVERIFY(s.session.load(m_sheet, 3, id));
+    QCOMPARE(s.session.judgement().WettID, competition);
+
+    if (refused) {
+        announceSqlFailures();
+        // Another program's rule refuses the removal, after the competition was taken off.
+        QVERIFY(m_data->file.db.exec(QStringLiteral("CREATE TRIGGER keep_judgements BEFORE DELETE ON wertung "
+                                                    "BEGIN SELECT RAISE(ABORT, 'judgement kept'); END;")));
+    }
+    QCOMPARE(s.session.deleteJudgement(), !refused);
+    if (!refused) {
+        QCOMPARE(m_data->file.countRows("wertung"), 0);
+        QCOMPARE(s.session.state(), int(ACJudgementData::StateBrokenOff));
+        return;
+    }
+    QVERIFY2(s.session.failureText().contains(QStringLiteral("judgement kept")), qPrintable(s.session.failureText()));
+    QCOMPARE(m_data->storedInt(QStringLiteral("WettID"), id), competition);
+    QCOMPARE(s.session.judgement().WettID, competition);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+    // Nothing stays open: the next write of the file goes through.
+    QVERIFY(m_data->file.db.exec(QStringLiteral("DROP TRIGGER keep_judgements;")));
+    QVERIFY(s.session.deleteJudgement());
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestJudgingSession::failedDeleteKeepsTheJudgement()
+{
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
+    QVERIFY(data.ready);
+    Session s(data, data.addSheet(kTenSlots));
+    s.session.stepX(true);
+    QVERIFY(s.session.judgement().ID > 0);
+
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
+    QSignalSpy ended(&s.session, &JudgingSession::ended);
+    QVERIFY(!s.session.deleteJudgement());
+    QVERIFY2(s.session.failureText().contains(QStringLiteral("locked")), qPrintable(s.session.failureText()));
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateRunning));
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(lock.release());
+    QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestJudgingSession::readOnlyFileKeepsTheStoreFailure()
+{
+    announceSqlFailures();
+    WertungListeDB readOnly;
+    QVERIFY(readOnly.open(m_data->file.path(), true));
+    Session s(*m_data, m_sheet, 0, 0, &readOnly);
+    QSignalSpy failures(&s.session, &JudgingSession::storeFailed);
+
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    s.session.stepStrich(true);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateRunning));
+    QCOMPARE(s.session.judgement().marks[1].X, uint8_t(1));
+    QCOMPARE(s.session.judgement().marks[1].S, uint8_t(1));
+    QVERIFY(s.session.judgement().ID <= 0);
+    QVERIFY(s.session.storePending());
+    QCOMPARE(failures.size(), 2);
+    QVERIFY(!s.session.storeFailure().isEmpty());
+    QVERIFY(!s.session.retryStore());
+    QCOMPARE(m_data->file.countRows("wertung"), 0);
+}
+
+void TestJudgingSession::failedStoreKeptUntilAStoreSucceeds()
+{
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> file = impatientFile();
+    JudgingFile &data = *file;
+    QVERIFY(data.ready);
+    Session s(data, data.addSheet(kTenSlots));
+    QSignalSpy recovered(&s.session, &JudgingSession::storeRecovered);
+
+    WriteLock lock(data.file.path());
+    QVERIFY(lock.held);
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    QVERIFY(s.session.storePending());
+    // Stepping past the E row stores nothing: the judgement is still not in the file.
+    s.requestFinish();
+    QVERIFY(s.session.storePending());
+    QCOMPARE(recovered.size(), 0);
+
+    QVERIFY(lock.release());
+    s.session.stepX(true);
+    QVERIFY(!s.session.storePending());
+    QVERIFY(s.session.storeFailure().isNull());
+    QCOMPARE(recovered.size(), 1);
+    QVERIFY(s.session.judgement().ID > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), s.session.judgement().ID), 40);
+    // A later store that succeeds announces nothing more.
+    s.session.stepX(true);
+    QCOMPARE(recovered.size(), 1);
+}
+
+ZELMO_TEST_MAIN(TestJudgingSession)
+#include "tst_JudgingSession.moc"
