@@ -96,7 +96,9 @@ void TrainerWindow::buildMenus()
         QAction *action = keyMapMenu->addAction(keymapTypeName(type));
         action->setData(type);
     }
-    if (!connect(keyMapMenu, SIGNAL(triggered(QAction *)), centralWidget(), SLOT(setKeymap(QAction *))))
+    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+        connect(keyMapMenu, &QMenu::triggered, panel, &TrainingMainWindow::setKeymap);
+    else
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
     insertMenuSorted(m_SettingsMenu, keyMapMenu, 120);
 

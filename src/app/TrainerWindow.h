@@ -2,6 +2,7 @@
 #define TRAINERWINDOW_H
 
 #include "app/ApplicationWindow.h"
+#include "app/TrainingMainWindow.h"
 #include "competition/WertungListeDB.h"
 
 #include <QStringList>
@@ -17,7 +18,7 @@ class QTimer;
  * command line or handed over by a second copy of the program, and starts the
  * first automatic update check three seconds after it was built.
  */
-class TrainerWindow : public ApplicationWindow
+class TrainerWindow : public ApplicationWindow, public TrainingPanelHost
 {
     Q_OBJECT
 
@@ -45,6 +46,8 @@ public slots:
     void switchInternetAccess();
 
 private:
+    void importEntries() override { Import(); }
+    void showHelp() override { help(); }
     void openDatabase();
     void buildMenus();
 
