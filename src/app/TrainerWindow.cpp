@@ -2,6 +2,8 @@
 
 #include "app/AppLog.h"
 #include "app/DatabaseFile.h"
+#include "app/DebugLog.h"
+#include "app/MenuEntry.h"
 #include "app/TrainingMainWindow.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
@@ -13,7 +15,6 @@
 #include "net/HttpUpdateChecker.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
-#include "widgets/TuvoAction.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +89,7 @@ void TrainerWindow::openDatabase()
 
 void TrainerWindow::buildMenus()
 {
-    new TuvoAction(m_FileMenu, getIcon(23), QStringLiteral("Import ..."), this, SLOT(Import()), QKeySequence(), 10);
+    menuEntry(m_FileMenu, getIcon(23), QStringLiteral("Import ..."), this, &TrainerWindow::Import, QKeySequence(), 10);
 
     auto *keyMapMenu = new QMenu(QString(), this);
     keyMapMenu->setObjectName(QStringLiteral("keyMapMenu"));
@@ -102,12 +103,12 @@ void TrainerWindow::buildMenus()
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
     insertMenuSorted(m_SettingsMenu, keyMapMenu, 120);
 
-    m_InternetAction
-        = new TuvoAction(m_SettingsMenu, QString(), this, SLOT(switchInternetAccess()), QKeySequence(), 181);
+    m_InternetAction = menuEntry(
+        m_SettingsMenu, QIcon(), QString(), this, &TrainerWindow::switchInternetAccess, QKeySequence(), 181);
     m_InternetAction->setObjectName(QStringLiteral("internetAccess"));
     m_InternetAction->setCheckable(true);
     m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
-    new TuvoAction(m_SettingsMenu, QString(), m_UpdateChecker, SLOT(dialog()), QKeySequence(), 182);
+    menuEntry(m_SettingsMenu, QIcon(), QString(), m_UpdateChecker, &HttpUpdateChecker::dialog, QKeySequence(), 182);
     m_AboutAction->setData(912);
 }
 
@@ -138,6 +139,9 @@ void TrainerWindow::processImportRequest(QStringList request)
         const QStringList next = m_ImportQueue.takeFirst();
         for (const QString &entry : next)
             qCDebug(zelmoApp) << "import request:" << entry;
+        // On the disk before the import's dialogs wait for the user: the log then
+        // shows what a later copy asked for, also when this one is ended there.
+        flushDebugLog();
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
     }
     m_Importing = false;
