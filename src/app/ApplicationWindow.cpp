@@ -11,6 +11,7 @@
 #include "db/TimeSource.h"
 #include "db/TuvoUtil.h"
 #include "widgets/ApplicationText.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/IconTable.h"
 #include "widgets/TuvoDialog.h"
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QSysInfo>
-#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -70,16 +70,16 @@ ApplicationWindow::ApplicationWindow(
     QCoreApplication::setApplicationVersion(version);
     setWindowTitle(objectName());
 
-    m_closeAllTimer = new QTimer(this);
+    m_closeAllTimer = new TimeSourceTimer(this);
     m_closeAllTimer->setObjectName(QStringLiteral("closeAllTimer"));
     m_closeAllTimer->setSingleShot(true);
     m_closeAllTimer->setInterval(100);
-    connect(m_closeAllTimer, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
-    m_closeFailedTimer = new QTimer(this);
+    connect(m_closeAllTimer, &TimeSourceTimer::timeout, qApp, &QApplication::closeAllWindows);
+    m_closeFailedTimer = new TimeSourceTimer(this);
     m_closeFailedTimer->setObjectName(QStringLiteral("closeFailedTimer"));
     m_closeFailedTimer->setSingleShot(true);
     m_closeFailedTimer->setInterval(500);
-    connect(m_closeFailedTimer, &QTimer::timeout, this, &ApplicationWindow::tellCloseFailed);
+    connect(m_closeFailedTimer, &TimeSourceTimer::timeout, this, &ApplicationWindow::tellCloseFailed);
 
     buildMenus();
     if (m_LanguageButton)
@@ -170,7 +170,7 @@ void ApplicationWindow::createLanguageChooser()
     m_LanguageButton = new QPushButton;
     m_LanguageButton->setObjectName(QStringLiteral("languageButton"));
     m_LanguageDialog = new LanguageDialog(this, m_withReglement);
-    connect(m_LanguageButton, &QPushButton::clicked, m_LanguageDialog, &QDialog::exec);
+    connect(m_LanguageButton, &QPushButton::clicked, this, &ApplicationWindow::chooseLang);
 }
 
 void ApplicationWindow::setLanguage()
@@ -179,7 +179,7 @@ void ApplicationWindow::setLanguage()
     loadLanguage();
     if (currentLanguage().code.isEmpty() && m_LanguageDialog) {
         qCInfo(zelmoApp) << "first start: asking for the language";
-        m_LanguageDialog->exec();
+        DialogSeam::exec(*m_LanguageDialog);
     }
 }
 
@@ -298,13 +298,8 @@ void ApplicationWindow::tellCloseFailed()
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {
         if (qobject_cast<TuvoDialog *>(widget)) {
-            MessageRequest warning;
-            warning.icon = MessageBox::Warning;
-            warning.title = QStringLiteral("ViLo-Qt");
-            warning.text = tr("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten.");
-            warning.buttons = MessageBox::Ok;
-            warning.defaultButton = MessageBox::Ok;
-            MessageSeam::show(warning, this);
+            MessageSeam::inform(this, MessageBox::Warning, QStringLiteral("ViLo-Qt"),
+                tr("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten."));
             return;
         }
     }
@@ -373,7 +368,7 @@ void ApplicationWindow::toggleFullScreen()
 void ApplicationWindow::chooseLang()
 {
     if (m_LanguageDialog)
-        m_LanguageDialog->exec();
+        DialogSeam::exec(*m_LanguageDialog);
 }
 
 void ApplicationWindow::signal_handler(int fd)

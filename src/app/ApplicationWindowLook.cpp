@@ -69,13 +69,9 @@ void ApplicationWindow::chooseFont()
         return;
     QApplication::setFont(answer.font);
 
-    MessageRequest question;
-    question.icon = MessageBox::Question;
-    question.title = windowTitle();
-    question.text = tr("Möchten Sie diese Einstellung in Zukunft immer verwenden?");
-    question.buttons = MessageBox::Yes | MessageBox::No;
-    question.defaultButton = MessageBox::Yes;
-    if (MessageSeam::show(question, this) == MessageBox::Yes)
+    if (MessageSeam::ask(this, windowTitle(), tr("Möchten Sie diese Einstellung in Zukunft immer verwenden?"),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        == MessageBox::Yes)
         QSettings().setValue(QLatin1String(globalFontKey), answer.font);
 }
 

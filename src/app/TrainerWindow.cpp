@@ -19,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -61,11 +60,11 @@ TrainerWindow::TrainerWindow()
         processImportRequest(request);
     }
 
-    m_UpdateTimer = new QTimer(this);
+    m_UpdateTimer = new TimeSourceTimer(this);
     m_UpdateTimer->setObjectName(QStringLiteral("updateCheckTimer"));
     m_UpdateTimer->setSingleShot(true);
     m_UpdateTimer->setInterval(3000);
-    connect(m_UpdateTimer, &QTimer::timeout, m_UpdateChecker, &HttpUpdateChecker::check);
+    connect(m_UpdateTimer, &TimeSourceTimer::timeout, m_UpdateChecker, &HttpUpdateChecker::check);
     m_UpdateTimer->start();
 }
 
@@ -76,13 +75,9 @@ TrainerWindow::~TrainerWindow() = default;
 void TrainerWindow::openDatabase()
 {
     if (!m_DB.open(m_DBName, false)) {
-        MessageRequest request;
-        request.icon = MessageBox::Critical;
-        request.title = windowTitle();
-        request.text = m_DB.errorText();
-        request.buttons = MessageBox::Abort;
-        request.defaultButton = MessageBox::Abort;
-        MessageSeam::show(request, this);
+        // Whatever the answer, the start goes on: the access check decides about the file.
+        MessageSeam::ask(
+            this, windowTitle(), m_DB.errorText(), MessageBox::Abort, MessageBox::Abort, MessageBox::Critical);
     }
     checkDatabaseAccess(this, &m_DB);
 }

@@ -9,7 +9,7 @@
 
 class HttpUpdateChecker;
 class QAction;
-class QTimer;
+class TimeSourceTimer;
 
 /**
  * The main window of the training edition: owns the data file for the whole
@@ -56,7 +56,7 @@ private:
     QList<QStringList> m_ImportQueue;
     bool m_Importing = false;
     HttpUpdateChecker *m_UpdateChecker = nullptr;
-    QTimer *m_UpdateTimer = nullptr;
+    TimeSourceTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;
 };
 

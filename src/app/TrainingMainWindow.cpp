@@ -18,6 +18,7 @@
 #include "widgets/ApplicationText.h"
 #include "widgets/ChooserSeam.h"
 #include "widgets/DateiDialog.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/IconTable.h"
 #include "widgets/PrintPreview.h"
@@ -333,7 +334,7 @@ void TrainingMainWindow::Wertung()
     dialog->editor()->keymap()->setKeymap(KeymapType(m_Session->keymap()));
     connect(dialog, &WertungDialog::started, this, &TrainingMainWindow::playMusic);
     // The dialog deletes itself when it closes.
-    dialog->exec();
+    DialogSeam::exec(*dialog);
     m_Session->routineEnded();
     mainWindow->showNormal();
 }
@@ -344,14 +345,9 @@ void TrainingMainWindow::editWb()
         return;
     const bool copy = m_Session->editorOpensACopy();
     if (copy) {
-        MessageRequest notice;
-        notice.icon = MessageBox::Information;
-        notice.title = windowTitle();
-        notice.text = tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
-                         "zur Bearbeitung geöffnet.");
-        notice.buttons = MessageBox::Ok;
-        notice.defaultButton = MessageBox::Ok;
-        MessageSeam::show(notice, this);
+        MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+            tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
+               "zur Bearbeitung geöffnet."));
     }
     ACSheetEdit::openEditor(m_DB, m_Reglement, m_Session->sheetId(), copy, 0);
 }
@@ -398,14 +394,9 @@ void TrainingMainWindow::playMusic()
 
 void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &reason)
 {
-    MessageRequest notice;
-    notice.icon = MessageBox::Warning;
-    notice.title = windowTitle();
-    notice.text = tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
-                      .arg(file.toHtmlEscaped(), reason.toHtmlEscaped());
-    notice.buttons = MessageBox::Ok;
-    notice.defaultButton = MessageBox::Ok;
-    MessageSeam::show(notice, QApplication::activeWindow());
+    MessageSeam::inform(QApplication::activeWindow(), MessageBox::Warning, windowTitle(),
+        tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
+            .arg(file.toHtmlEscaped(), reason.toHtmlEscaped()));
 }
 
 void TrainingMainWindow::paintSelectedJudgements(QPainter *painter, int *page)
@@ -445,7 +436,7 @@ void TrainingMainWindow::previewAll()
         return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
-    preview.exec();
+    DialogSeam::exec(preview);
 }
 
 void TrainingMainWindow::Export()
@@ -454,14 +445,11 @@ void TrainingMainWindow::Export()
         return;
     const QList<int> ids = m_Listing->selectedIDs();
     if (TrainingPanelSession::exportAsksFirst(ids)) {
-        MessageRequest question;
-        question.icon = MessageBox::Information;
-        question.title = windowTitle();
-        question.text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den Wertungsbogen "
-                           "exportieren?");
-        question.buttons = MessageBox::No | MessageBox::Yes;
-        question.defaultButton = MessageBox::No;
-        if (MessageSeam::show(question, this) != MessageBox::Yes)
+        const QString text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den "
+                                "Wertungsbogen exportieren?");
+        if (MessageSeam::ask(
+                this, windowTitle(), text, MessageBox::No | MessageBox::Yes, MessageBox::No, MessageBox::Information)
+            != MessageBox::Yes)
             return;
     }
 
@@ -471,7 +459,7 @@ void TrainingMainWindow::Export()
         formats.push_back({ choice->name, choice->code });
     formats.push_back({ nullptr, 0 });
     DateiDialog dialog(this, false, formats.data(), TrainingPanelSession::defaultExportCode(), nullptr);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogSeam::exec(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.getFilename();
     const int format = dialog.getFormat(true);
