@@ -4,15 +4,16 @@
 #include "app/BuildSettings.h"
 #include "app/EndOnSignal.h"
 #include "app/LanguageDialog.h"
+#include "app/MenuEntry.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoUtil.h"
 #include "widgets/ApplicationText.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/IconTable.h"
-#include "widgets/TuvoAction.h"
 #include "widgets/TuvoDialog.h"
 
 #include <QActionGroup>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QSysInfo>
-#include <QTimer>
 #include <QUrl>
 
 #include <unistd.h>
@@ -70,16 +70,16 @@ ApplicationWindow::ApplicationWindow(
     QCoreApplication::setApplicationVersion(version);
     setWindowTitle(objectName());
 
-    m_closeAllTimer = new QTimer(this);
+    m_closeAllTimer = new TimeSourceTimer(this);
     m_closeAllTimer->setObjectName(QStringLiteral("closeAllTimer"));
     m_closeAllTimer->setSingleShot(true);
     m_closeAllTimer->setInterval(100);
-    connect(m_closeAllTimer, &QTimer::timeout, qApp, &QApplication::closeAllWindows);
-    m_closeFailedTimer = new QTimer(this);
+    connect(m_closeAllTimer, &TimeSourceTimer::timeout, qApp, &QApplication::closeAllWindows);
+    m_closeFailedTimer = new TimeSourceTimer(this);
     m_closeFailedTimer->setObjectName(QStringLiteral("closeFailedTimer"));
     m_closeFailedTimer->setSingleShot(true);
     m_closeFailedTimer->setInterval(500);
-    connect(m_closeFailedTimer, &QTimer::timeout, this, &ApplicationWindow::tellCloseFailed);
+    connect(m_closeFailedTimer, &TimeSourceTimer::timeout, this, &ApplicationWindow::tellCloseFailed);
 
     buildMenus();
     if (m_LanguageButton)
@@ -102,13 +102,13 @@ void ApplicationWindow::buildMenus()
     m_FileMenu->setObjectName(QStringLiteral("fileMenu"));
     menuBar()->addMenu(m_FileMenu);
     numberedSeparator(m_FileMenu, 98);
-    new TuvoAction(m_FileMenu, getIcon(21), applicationText(99), qApp, SLOT(closeAllWindows()),
+    menuEntry(m_FileMenu, getIcon(21), applicationText(99), qApp, &QApplication::closeAllWindows,
         QKeySequence(QKeySequence::Quit), 99);
 
     m_SettingsMenu = numberedMenu(this, 100);
     m_SettingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     menuBar()->addMenu(m_SettingsMenu);
-    new TuvoAction(m_SettingsMenu, applicationText(101), this, SLOT(chooseFont()), QKeySequence(), 101);
+    menuEntry(m_SettingsMenu, QIcon(), applicationText(101), this, &ApplicationWindow::chooseFont, QKeySequence(), 101);
     QMenu *styleMenu = numberedMenu(m_SettingsMenu, 103);
     styleMenu->setObjectName(QStringLiteral("styleMenu"));
     const QStringList styles = QStyleFactory::keys();
@@ -117,7 +117,7 @@ void ApplicationWindow::buildMenus()
     connect(styleMenu, &QMenu::triggered, this, &ApplicationWindow::styleSelected);
     m_SettingsMenu->addMenu(styleMenu);
     createLanguageChooser();
-    new TuvoAction(m_SettingsMenu, applicationText(110), this, SLOT(chooseLang()), QKeySequence(), 110);
+    menuEntry(m_SettingsMenu, QIcon(), applicationText(110), this, &ApplicationWindow::chooseLang, QKeySequence(), 110);
     numberedSeparator(m_FileMenu, 109);
 
     m_NameFormatMenu = numberedMenu(m_SettingsMenu, 140);
@@ -149,12 +149,12 @@ void ApplicationWindow::buildMenus()
     m_HelpMenu = numberedMenu(this, 900);
     m_HelpMenu->setObjectName(QStringLiteral("helpMenu"));
     menuBar()->addMenu(m_HelpMenu);
-    new TuvoAction(m_HelpMenu, getIcon(28), applicationText(901), this, SLOT(help()),
+    menuEntry(m_HelpMenu, getIcon(28), applicationText(901), this, &ApplicationWindow::help,
         QKeySequence(QKeySequence::HelpContents), 901);
-    m_AboutAction = new TuvoAction(
-        m_HelpMenu, getIcon(89), applicationText(912), this, SLOT(about()), QKeySequence(Qt::CTRL + Qt::Key_F1), 912);
-    new TuvoAction(m_HelpMenu, getIcon(52), applicationText(980), this, SLOT(tutorials()), QKeySequence(), 980);
-    new TuvoAction(m_HelpMenu, getIcon(74), applicationText(990), this, SLOT(aboutQt()), QKeySequence(), 990);
+    m_AboutAction = menuEntry(m_HelpMenu, getIcon(89), applicationText(912), this, &ApplicationWindow::about,
+        QKeySequence(Qt::CTRL + Qt::Key_F1), 912);
+    menuEntry(m_HelpMenu, getIcon(52), applicationText(980), this, &ApplicationWindow::tutorials, QKeySequence(), 980);
+    menuEntry(m_HelpMenu, getIcon(74), applicationText(990), this, &ApplicationWindow::aboutQt, QKeySequence(), 990);
 
     // Tool tips stay suppressed until restoreSettings has read the stored choice.
     m_TooltipEater = new TooltipEater;
@@ -170,7 +170,7 @@ void ApplicationWindow::createLanguageChooser()
     m_LanguageButton = new QPushButton;
     m_LanguageButton->setObjectName(QStringLiteral("languageButton"));
     m_LanguageDialog = new LanguageDialog(this, m_withReglement);
-    connect(m_LanguageButton, &QPushButton::clicked, m_LanguageDialog, &QDialog::exec);
+    connect(m_LanguageButton, &QPushButton::clicked, this, &ApplicationWindow::chooseLang);
 }
 
 void ApplicationWindow::setLanguage()
@@ -179,7 +179,7 @@ void ApplicationWindow::setLanguage()
     loadLanguage();
     if (currentLanguage().code.isEmpty() && m_LanguageDialog) {
         qCInfo(zelmoApp) << "first start: asking for the language";
-        m_LanguageDialog->exec();
+        DialogSeam::exec(*m_LanguageDialog);
     }
 }
 
@@ -298,13 +298,8 @@ void ApplicationWindow::tellCloseFailed()
     const QWidgetList widgets = QApplication::allWidgets();
     for (QWidget *widget : widgets) {
         if (qobject_cast<TuvoDialog *>(widget)) {
-            MessageRequest warning;
-            warning.icon = MessageBox::Warning;
-            warning.title = QStringLiteral("ViLo-Qt");
-            warning.text = tr("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten.");
-            warning.buttons = MessageBox::Ok;
-            warning.defaultButton = MessageBox::Ok;
-            MessageSeam::show(warning, this);
+            MessageSeam::inform(this, MessageBox::Warning, QStringLiteral("ViLo-Qt"),
+                tr("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten."));
             return;
         }
     }
@@ -373,7 +368,7 @@ void ApplicationWindow::toggleFullScreen()
 void ApplicationWindow::chooseLang()
 {
     if (m_LanguageDialog)
-        m_LanguageDialog->exec();
+        DialogSeam::exec(*m_LanguageDialog);
 }
 
 void ApplicationWindow::signal_handler(int fd)

@@ -10,7 +10,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QPushButton;
-class QTimer;
+class TimeSourceTimer;
 class TooltipEater;
 
 /**
@@ -107,8 +107,8 @@ private:
 
     TooltipEater *m_TooltipEater = nullptr;
     /** The two delayed steps of a close request: close everything, or say why not. */
-    QTimer *m_closeAllTimer;
-    QTimer *m_closeFailedTimer;
+    TimeSourceTimer *m_closeAllTimer;
+    TimeSourceTimer *m_closeFailedTimer;
 };
 
 #endif

@@ -28,12 +28,8 @@ bool ApplicationWindow::saveAs()
     QString reason;
     const bool copied = copyFile(m_DBName, target, &reason);
     if (!copied) {
-        MessageRequest request;
-        request.icon = MessageBox::Critical;
-        request.title = windowTitle();
-        request.text = tr("Die Sicherung ist fehlgeschlagen!<br><br><b>") + reason.toHtmlEscaped();
-        request.format = Qt::RichText;
-        MessageSeam::show(request, this);
+        MessageSeam::inform(this, MessageBox::Critical, windowTitle(),
+            tr("Die Sicherung ist fehlgeschlagen!<br><br><b>") + reason.toHtmlEscaped(), Qt::RichText);
     }
     return copied;
 }
@@ -44,17 +40,14 @@ void ApplicationWindow::toggleVirtualStore()
         return;
     QSettings settings;
     const bool on = settings.value(QStringLiteral("EMULATE_VIRTUAL_STORE"), false).toBool();
-    MessageRequest request;
-    request.icon = MessageBox::Information;
-    request.title = windowTitle();
-    request.text = (on ? tr("Zur Zeit ist die Windows <b>Problemlösung</b> aktive.<br>Wollen Sie diese nun wieder "
-                            "<b>deaktivieren</b>?")
-                       : tr("Unter Windows gibt es gelegentlich Probleme mit dem Dateizugriff.<br>Wollen Sie die "
-                            "Windows <b>Problemlösung aktivieren</b>?"))
+    const QString text = (on ? tr("Zur Zeit ist die Windows <b>Problemlösung</b> aktive.<br>Wollen Sie diese nun "
+                                  "wieder <b>deaktivieren</b>?")
+                             : tr("Unter Windows gibt es gelegentlich Probleme mit dem Dateizugriff.<br>Wollen Sie "
+                                  "die Windows <b>Problemlösung aktivieren</b>?"))
         + tr("<br><br>Sie müssen das <b>Programm neu starten</b>, damit die Änderung aktiv wird.");
-    request.buttons = MessageBox::Yes | MessageBox::No;
-    request.defaultButton = MessageBox::Yes;
-    if (MessageSeam::show(request, this) == MessageBox::Yes)
+    if (MessageSeam::ask(
+            this, windowTitle(), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes, MessageBox::Information)
+        == MessageBox::Yes)
         settings.setValue(QStringLiteral("EMULATE_VIRTUAL_STORE"), !on);
     const QSignalBlocker blocker(m_VirtualStoreAction);
     m_VirtualStoreAction->setChecked(settings.value(QStringLiteral("EMULATE_VIRTUAL_STORE"), false).toBool());

@@ -2,6 +2,7 @@
 // separator, tool tips, colours and the window size at start.
 #include "app/ApplicationWindow.h"
 
+#include "app/AppLog.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoProps.h"
 #include "widgets/ChooserSeam.h"
@@ -9,7 +10,6 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDebug>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -51,7 +51,7 @@ void ApplicationWindow::styleSelected(QAction *action)
 void ApplicationWindow::nameFormatSelected(QAction *action)
 {
     const int id = action->data().toInt();
-    qDebug("nameFormatSelected: %d", id);
+    qCDebug(zelmoApp, "nameFormatSelected: %d", id);
     setNameFormat(id == 142 ? 1 : 0);
 }
 
@@ -69,13 +69,9 @@ void ApplicationWindow::chooseFont()
         return;
     QApplication::setFont(answer.font);
 
-    MessageRequest question;
-    question.icon = MessageBox::Question;
-    question.title = windowTitle();
-    question.text = tr("Möchten Sie diese Einstellung in Zukunft immer verwenden?");
-    question.buttons = MessageBox::Yes | MessageBox::No;
-    question.defaultButton = MessageBox::Yes;
-    if (MessageSeam::show(question, this) == MessageBox::Yes)
+    if (MessageSeam::ask(this, windowTitle(), tr("Möchten Sie diese Einstellung in Zukunft immer verwenden?"),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        == MessageBox::Yes)
         QSettings().setValue(QLatin1String(globalFontKey), answer.font);
 }
 
@@ -89,7 +85,7 @@ void ApplicationWindow::restoreSettings()
 
     if (m_NameFormatGroup) {
         const int format = TuvoProps::instance()->getInt(TuvoProps::NameFormat);
-        qDebug("NameFormat=%d", format);
+        qCDebug(zelmoApp, "NameFormat=%d", format);
         check(m_NameFormatGroup, getNameFormat() ? 142 : 141);
     }
     if (m_DezimalGroup)
@@ -121,7 +117,8 @@ void ApplicationWindow::restoreSettings()
     updateGeometry();
     const QSize hint = sizeHint();
     const QSize most(available.width(), available.height() - 100);
-    qDebug("height: hint=%d / %d   maxScreen=%d / %d", hint.width(), hint.height(), most.width(), most.height());
+    qCDebug(
+        zelmoApp, "height: hint=%d / %d   maxScreen=%d / %d", hint.width(), hint.height(), most.width(), most.height());
     resize(hint.boundedTo(most));
 }
 

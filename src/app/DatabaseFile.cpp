@@ -34,18 +34,15 @@ void tellMigrationFailed(const QString &source)
 {
     const QString mail = QStringLiteral("mailto:%1?subject=Windows Migration&body=alte Installation:%2")
                              .arg(QStringLiteral(ZELMO_SUPPORT_MAIL), source);
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = QStringLiteral("Windows Migration");
-    request.text = tr("Bei der <b> Übernahme </b>der Daten Ihrer bisherigen Installation ist ein <b>Problem</b> "
-                      "aufgetreten!<br>Die Daten konnten nicht von: <b>'%1'</b> übernommen werden.<p>Bitte setzen Sie "
-                      "sich mit dem Hersteller in Verbindung ")
-                       .arg(source.toHtmlEscaped())
+    const QString text
+        = tr("Bei der <b> Übernahme </b>der Daten Ihrer bisherigen Installation ist ein <b>Problem</b> "
+             "aufgetreten!<br>Die Daten konnten nicht von: <b>'%1'</b> übernommen werden.<p>Bitte setzen Sie "
+             "sich mit dem Hersteller in Verbindung ")
+              .arg(source.toHtmlEscaped())
         + QStringLiteral("<a href=\"%1\">%2</a>")
               .arg(QString::fromUtf8(QUrl(mail).toEncoded()).toHtmlEscaped(),
                   QStringLiteral(ZELMO_SUPPORT_MAIL).toHtmlEscaped());
-    request.format = Qt::RichText;
-    MessageSeam::show(request);
+    MessageSeam::inform(nullptr, MessageBox::Warning, QStringLiteral("Windows Migration"), text, Qt::RichText);
 }
 
 /** The first line of the old-path file (Latin-1, up to a line end or NUL); the file is renamed so this runs once. */
@@ -105,13 +102,9 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
 {
     const QString alternative = QSettings().value(QStringLiteral("ALTERNATIVE_DB")).toString();
     if (!alternative.isEmpty()) {
-        MessageRequest request;
-        request.icon = MessageBox::Information;
-        request.title = QCoreApplication::applicationName();
-        request.text
-            = tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped());
-        request.format = Qt::RichText;
-        MessageSeam::show(request);
+        MessageSeam::inform(nullptr, MessageBox::Information, QCoreApplication::applicationName(),
+            tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped()),
+            Qt::RichText);
         return alternative;
     }
 
@@ -138,24 +131,22 @@ QString asideName(const QString &fileName)
 bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
 {
     const QString fileName = database->fileName();
-    MessageRequest request;
-    request.title = windowTitleOf(window);
-    request.format = Qt::RichText;
+    const QString title = windowTitleOf(window);
     if (database->isOpen()) {
         if (!database->isReadProtected() && !database->isWriteProtected())
             return true;
+        QString text;
         if (database->hasReadPassword() || database->hasWritePassword()) {
-            request.text = tr("Die Datenbank ist <b>Passwort geschützt und kann nicht bearbeitet werden!</b> Sie "
-                              "können lediglich die vorliegenden Daten ausdrucken!<br><br>");
+            text = tr("Die Datenbank ist <b>Passwort geschützt und kann nicht bearbeitet werden!</b> Sie "
+                      "können lediglich die vorliegenden Daten ausdrucken!<br><br>");
         } else {
-            request.text = tr("Die Datenbank ist <b>schreibgeschützt und kann nicht bearbeitet werden!</b> Sie "
-                              "können lediglich die vorliegenden Daten ausdrucken!<br><br>Um arbeiten zu können, "
-                              "müssen Sie der Datei '<b>%1</b>' Schreibrechte geben, oder das Programm mit dem "
-                              "richtigen Benutzer starten.")
-                               .arg(fileName.toHtmlEscaped());
+            text = tr("Die Datenbank ist <b>schreibgeschützt und kann nicht bearbeitet werden!</b> Sie "
+                      "können lediglich die vorliegenden Daten ausdrucken!<br><br>Um arbeiten zu können, "
+                      "müssen Sie der Datei '<b>%1</b>' Schreibrechte geben, oder das Programm mit dem "
+                      "richtigen Benutzer starten.")
+                       .arg(fileName.toHtmlEscaped());
         }
-        request.icon = MessageBox::Warning;
-        MessageSeam::show(request, window);
+        MessageSeam::inform(window, MessageBox::Warning, title, text, Qt::RichText);
         return false;
     }
 
@@ -166,26 +157,25 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
         // The file may hold the only copy of a club's data: keep it beside the
         // new one and say where it went.
         const QString aside = asideName(fileName);
-        MessageRequest moved = request;
-        moved.icon = MessageBox::Warning;
         if (QFile::rename(fileName, aside)) {
-            moved.text = tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
-                            "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
-                             .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped());
-            MessageSeam::show(moved, window);
+            MessageSeam::inform(window, MessageBox::Warning, title,
+                tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
+                   "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
+                    .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped()),
+                Qt::RichText);
         } else {
             qCWarning(zelmoApp) << "could not move" << fileName << "aside";
         }
     }
     if (database->open(fileName, false))
         return true;
-    request.icon = MessageBox::Critical;
-    request.text = tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "
-                      "<ul><li> es existiert eine <b>fehlerhafte Datei</b> </li><li> der Name enthält <b>Umlaute oder "
-                      "Sonderzeichen</b> (z.B. Benutzername)</li><li> das <b>Verzeichnis</b> ist "
-                      "<b>schreibgeschützt</b>.</li></ul>Korrigieren sie die Berechtigungen im Dateisystem, oder "
-                      "starten das Programm mit dem richtigen Benutzer.")
-                       .arg(fileName.toHtmlEscaped());
-    MessageSeam::show(request, window);
+    MessageSeam::inform(window, MessageBox::Critical, title,
+        tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "
+           "<ul><li> es existiert eine <b>fehlerhafte Datei</b> </li><li> der Name enthält <b>Umlaute oder "
+           "Sonderzeichen</b> (z.B. Benutzername)</li><li> das <b>Verzeichnis</b> ist "
+           "<b>schreibgeschützt</b>.</li></ul>Korrigieren sie die Berechtigungen im Dateisystem, oder "
+           "starten das Programm mit dem richtigen Benutzer.")
+            .arg(fileName.toHtmlEscaped()),
+        Qt::RichText);
     return false;
 }

@@ -140,6 +140,16 @@ void debugMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
     }
 }
 
+void flushDebugLog()
+{
+    LogState &log = state();
+    QMutexLocker lock(&log.mutex);
+    if (!log.file.isOpen())
+        return;
+    log.file.flush();
+    log.lastFlushMs = TimeSource::monotonicMs();
+}
+
 void closeDebugLog()
 {
     LogState &log = state();

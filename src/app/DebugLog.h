@@ -26,6 +26,8 @@ QString openDebugLog();
 QString debugLogFolder();
 /** Qt's message handler of the log. */
 void debugMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+/** Puts what the log holds on the disk now; nothing while no log is open. */
+void flushDebugLog();
 /** Flushes and closes the file and puts back the handler that was installed before (for tests). */
 void closeDebugLog();
 

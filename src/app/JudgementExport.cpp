@@ -57,15 +57,9 @@ QString markCells(const MarkRecord &row)
 
 void reportNotWritten(QWidget *parent, const QString &fileName, const QString &reason)
 {
-    MessageRequest request;
-    request.icon = MessageBox::Critical;
-    request.title = parent ? parent->windowTitle() : QString();
-    request.text = QCoreApplication::translate(
-        "TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
-                       .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped());
-    request.buttons = MessageBox::Ok;
-    request.defaultButton = MessageBox::Ok;
-    MessageSeam::show(request, parent);
+    MessageSeam::inform(parent, MessageBox::Critical, parent ? parent->windowTitle() : QString(),
+        QCoreApplication::translate("TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
+            .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped()));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "app/PrivateFolder.h"
 #include "db/MessageSeam.h"
+#include "db/TimeSource.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
 
 #include <memory>
 #include <sys/socket.h>
@@ -156,17 +156,14 @@ bool SingleInstance::mayRun()
         return true;
     if (m_Arguments.size() > 1)
         return false;
-    MessageRequest request;
-    request.icon = MessageBox::Critical;
-    request.title = QCoreApplication::translate("singleInstance", "Programmstart");
-    request.text = QCoreApplication::translate("singleInstance",
+    const QString text = QCoreApplication::translate("singleInstance",
         "Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b> zu sein.<br>Wenn das Programm mehrfach "
         "gestartet wird, kann es zu <b>Datenverlusten</b> kommen! <br><br>Wollen Sie das Programm <b>trotzdem (noch "
         "einmal) starten</b>?")
-                       .arg(m_Key);
-    request.buttons = MessageBox::Yes | MessageBox::No;
-    request.defaultButton = MessageBox::No;
-    return MessageSeam::show(request) == MessageBox::Yes;
+                             .arg(m_Key);
+    return MessageSeam::ask(nullptr, QCoreApplication::translate("singleInstance", "Programmstart"), text,
+               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Critical)
+        == MessageBox::Yes;
 }
 
 void SingleInstance::newConnection()
@@ -221,9 +218,9 @@ void SingleInstance::readRequest(QLocalSocket *socket)
         read();
         finish(true);
     });
-    auto *deadline = new QTimer(socket);
+    auto *deadline = new TimeSourceTimer(socket);
     deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, this, [finish] {
+    connect(deadline, &TimeSourceTimer::timeout, this, [finish] {
         qCDebug(zelmoApp) << "a connection to the first copy ran out of time";
         finish(false);
     });

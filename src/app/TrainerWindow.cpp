@@ -2,6 +2,8 @@
 
 #include "app/AppLog.h"
 #include "app/DatabaseFile.h"
+#include "app/DebugLog.h"
+#include "app/MenuEntry.h"
 #include "app/TrainingMainWindow.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
@@ -13,12 +15,10 @@
 #include "net/HttpUpdateChecker.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
-#include "widgets/TuvoAction.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -60,11 +60,11 @@ TrainerWindow::TrainerWindow()
         processImportRequest(request);
     }
 
-    m_UpdateTimer = new QTimer(this);
+    m_UpdateTimer = new TimeSourceTimer(this);
     m_UpdateTimer->setObjectName(QStringLiteral("updateCheckTimer"));
     m_UpdateTimer->setSingleShot(true);
     m_UpdateTimer->setInterval(3000);
-    connect(m_UpdateTimer, &QTimer::timeout, m_UpdateChecker, &HttpUpdateChecker::check);
+    connect(m_UpdateTimer, &TimeSourceTimer::timeout, m_UpdateChecker, &HttpUpdateChecker::check);
     m_UpdateTimer->start();
 }
 
@@ -75,20 +75,16 @@ TrainerWindow::~TrainerWindow() = default;
 void TrainerWindow::openDatabase()
 {
     if (!m_DB.open(m_DBName, false)) {
-        MessageRequest request;
-        request.icon = MessageBox::Critical;
-        request.title = windowTitle();
-        request.text = m_DB.errorText();
-        request.buttons = MessageBox::Abort;
-        request.defaultButton = MessageBox::Abort;
-        MessageSeam::show(request, this);
+        // Whatever the answer, the start goes on: the access check decides about the file.
+        MessageSeam::ask(
+            this, windowTitle(), m_DB.errorText(), MessageBox::Abort, MessageBox::Abort, MessageBox::Critical);
     }
     checkDatabaseAccess(this, &m_DB);
 }
 
 void TrainerWindow::buildMenus()
 {
-    new TuvoAction(m_FileMenu, getIcon(23), QStringLiteral("Import ..."), this, SLOT(Import()), QKeySequence(), 10);
+    menuEntry(m_FileMenu, getIcon(23), QStringLiteral("Import ..."), this, &TrainerWindow::Import, QKeySequence(), 10);
 
     auto *keyMapMenu = new QMenu(QString(), this);
     keyMapMenu->setObjectName(QStringLiteral("keyMapMenu"));
@@ -96,16 +92,18 @@ void TrainerWindow::buildMenus()
         QAction *action = keyMapMenu->addAction(keymapTypeName(type));
         action->setData(type);
     }
-    if (!connect(keyMapMenu, SIGNAL(triggered(QAction *)), centralWidget(), SLOT(setKeymap(QAction *))))
+    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+        connect(keyMapMenu, &QMenu::triggered, panel, &TrainingMainWindow::setKeymap);
+    else
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
     insertMenuSorted(m_SettingsMenu, keyMapMenu, 120);
 
-    m_InternetAction
-        = new TuvoAction(m_SettingsMenu, QString(), this, SLOT(switchInternetAccess()), QKeySequence(), 181);
+    m_InternetAction = menuEntry(
+        m_SettingsMenu, QIcon(), QString(), this, &TrainerWindow::switchInternetAccess, QKeySequence(), 181);
     m_InternetAction->setObjectName(QStringLiteral("internetAccess"));
     m_InternetAction->setCheckable(true);
     m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
-    new TuvoAction(m_SettingsMenu, QString(), m_UpdateChecker, SLOT(dialog()), QKeySequence(), 182);
+    menuEntry(m_SettingsMenu, QIcon(), QString(), m_UpdateChecker, &HttpUpdateChecker::dialog, QKeySequence(), 182);
     m_AboutAction->setData(912);
 }
 
@@ -136,6 +134,9 @@ void TrainerWindow::processImportRequest(QStringList request)
         const QStringList next = m_ImportQueue.takeFirst();
         for (const QString &entry : next)
             qCDebug(zelmoApp) << "import request:" << entry;
+        // On the disk before the import's dialogs wait for the user: the log then
+        // shows what a later copy asked for, also when this one is ended there.
+        flushDebugLog();
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
     }
     m_Importing = false;

@@ -2,13 +2,14 @@
 #define TRAINERWINDOW_H
 
 #include "app/ApplicationWindow.h"
+#include "app/TrainingMainWindow.h"
 #include "competition/WertungListeDB.h"
 
 #include <QStringList>
 
 class HttpUpdateChecker;
 class QAction;
-class QTimer;
+class TimeSourceTimer;
 
 /**
  * The main window of the training edition: owns the data file for the whole
@@ -17,7 +18,7 @@ class QTimer;
  * command line or handed over by a second copy of the program, and starts the
  * first automatic update check three seconds after it was built.
  */
-class TrainerWindow : public ApplicationWindow
+class TrainerWindow : public ApplicationWindow, public TrainingPanelHost
 {
     Q_OBJECT
 
@@ -45,6 +46,8 @@ public slots:
     void switchInternetAccess();
 
 private:
+    void importEntries() override { Import(); }
+    void showHelp() override { help(); }
     void openDatabase();
     void buildMenus();
 
@@ -53,7 +56,7 @@ private:
     QList<QStringList> m_ImportQueue;
     bool m_Importing = false;
     HttpUpdateChecker *m_UpdateChecker = nullptr;
-    QTimer *m_UpdateTimer = nullptr;
+    TimeSourceTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;
 };
 

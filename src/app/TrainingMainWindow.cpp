@@ -2,19 +2,15 @@
 
 #include "app/AppLog.h"
 #include "app/JudgementExport.h"
+#include "app/TrainingPanelSession.h"
 #include "app/WertungListing.h"
-#include "competition/ACCompetitorData.h"
-#include "competition/JudgementFilter.h"
 #include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
-#include "db/Punkte.h"
-#include "db/TuvoProps.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
 #include "exchange/XmlExporter.h"
-#include "judging/SoundSeam.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "rulebook/ReglementDB.h"
@@ -22,6 +18,7 @@
 #include "widgets/ApplicationText.h"
 #include "widgets/ChooserSeam.h"
 #include "widgets/DateiDialog.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/IconTable.h"
 #include "widgets/PrintPreview.h"
@@ -37,7 +34,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace {
 
@@ -63,9 +61,6 @@ enum Icon {
 
 // Characters the sheet chooser shows before it elides, as many as the athlete chooser.
 const int kChooserCharacters = 28;
-
-// Print-form buttons; bit 2 prints landscape pages.
-enum PrintForm { ScoringSheet = 1, TrainingSheet = 2 };
 
 QPushButton *makeButton(QWidget *parent, const char *name, int icon, const QString &text)
 {
@@ -87,9 +82,10 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     : TuvoTouchArea(parent), m_DB(db), m_Reglement(reglement)
 {
     setObjectName(QStringLiteral("TrainingMainWindow"));
+    m_Session = new TrainingPanelSession(m_DB, m_Reglement, this);
+    connect(m_Session, &TrainingPanelSession::musicFailed, this, &TrainingMainWindow::tellMusicFailed);
     auto *content = new QWidget(this);
     auto *column = new QVBoxLayout(content);
-    m_Keymap = TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap);
 
     column->addWidget(buildUpperGrid());
     column->addSpacing(10);
@@ -131,8 +127,8 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     auto *helpRow = new QHBoxLayout;
     helpRow->addStretch();
     QPushButton *help = makeButton(content, "help", IconHelp, baseText(76));
-    if (parent)
-        connect(help, SIGNAL(clicked()), parent, SLOT(help()));
+    if (auto *host = dynamic_cast<TrainingPanelHost *>(parent))
+        connect(help, &QPushButton::clicked, parent, [host] { host->showHelp(); });
     helpRow->addWidget(help);
     helpRow->addStretch();
     lower->addLayout(helpRow, 1, 1);
@@ -214,11 +210,15 @@ QWidget *TrainingMainWindow::buildPrintBox()
     m_PrintType = new QButtonGroup(this);
     auto *scoring = new QRadioButton(baseText(0), choice);
     scoring->setObjectName(QStringLiteral("scoringSheet"));
-    scoring->setChecked(true);
     auto *training = new QRadioButton(baseText(1), choice);
     training->setObjectName(QStringLiteral("trainingSheet"));
-    m_PrintType->addButton(scoring, ScoringSheet);
-    m_PrintType->addButton(training, TrainingSheet);
+    m_PrintType->addButton(scoring, TrainingPanelSession::ScoringSheet);
+    m_PrintType->addButton(training, TrainingPanelSession::TrainingSheet);
+    m_PrintType->button(m_Session->printForm())->setChecked(true);
+    connect(m_PrintType, &QButtonGroup::idToggled, m_Session, [this](int id, bool checked) {
+        if (checked)
+            m_Session->setPrintForm(id);
+    });
     choiceLayout->addWidget(scoring);
     choiceLayout->addWidget(training);
     printLayout->addWidget(choice);
@@ -252,8 +252,8 @@ QWidget *TrainingMainWindow::buildButtonColumn(QWidget *window)
     auto *fileRow = new QHBoxLayout;
     fileRow->addStretch();
     QPushButton *import = makeButton(box, "import", IconImport, applicationText(10));
-    if (window)
-        connect(import, SIGNAL(clicked()), window, SLOT(Import()));
+    if (auto *host = dynamic_cast<TrainingPanelHost *>(window))
+        connect(import, &QPushButton::clicked, window, [host] { host->importEntries(); });
     fileRow->addWidget(import);
     QPushButton *exportButton = makeButton(box, "export", IconExport, applicationText(16));
     connect(exportButton, &QPushButton::clicked, this, &TrainingMainWindow::Export);
@@ -289,7 +289,7 @@ void TrainingMainWindow::entriesChanged()
 
 void TrainingMainWindow::rereadEntries()
 {
-    const int chosenSheet = m_WbID;
+    const int chosenSheet = m_Session->sheetId();
     m_Team->updateStarter();
     // The sheet list keeps its choice by name; a renamed sheet is still the same sheet.
     if (chosenSheet != 0 && m_WbSelector->currentID() != chosenSheet)
@@ -319,55 +319,37 @@ void TrainingMainWindow::changeEvent(QEvent *event)
 
 void TrainingMainWindow::selectedWbChanged(int WbID)
 {
-    ACCompetitorData competitor;
-    if (m_DB && m_DB->getACCompetitorById(competitor, WbID)) {
-        m_Punkte->setText(QString::fromLatin1(formatPunkte(competitor.given)));
-        m_WbID = WbID;
-        m_EditButton->setEnabled(true);
-    } else {
-        m_Punkte->clear();
-        m_WbID = 0;
-        m_EditButton->setEnabled(false);
-    }
+    const bool loaded = m_Session->chooseSheet(WbID);
+    m_Punkte->setText(m_Session->declaredPoints());
+    m_EditButton->setEnabled(loaded);
 }
 
 void TrainingMainWindow::Wertung()
 {
-    if (m_WbID == 0)
+    if (!m_Session->hasSheet())
         return;
-    auto *dialog = new WertungDialog(nullptr, m_DB, m_Reglement, m_WbID, 0, 0, 0);
+    auto *dialog = new WertungDialog(nullptr, m_DB, m_Reglement, m_Session->sheetId(), 0, 0, 0);
     QWidget *mainWindow = window();
     mainWindow->showMinimized();
-    dialog->editor()->keymap()->setKeymap(KeymapType(m_Keymap));
+    dialog->editor()->keymap()->setKeymap(KeymapType(m_Session->keymap()));
     connect(dialog, &WertungDialog::started, this, &TrainingMainWindow::playMusic);
     // The dialog deletes itself when it closes.
-    dialog->exec();
-    // The routine is over with its window: the music must not play on.
-    if (m_MusicStarted) {
-        m_MusicStarted = false;
-        SoundSeam::stopMusic();
-    }
+    DialogSeam::exec(*dialog);
+    m_Session->routineEnded();
     mainWindow->showNormal();
 }
 
 void TrainingMainWindow::editWb()
 {
-    if (m_WbID == 0)
+    if (!m_Session->hasSheet())
         return;
-    ACJudgementList judgements;
-    m_DB->getJudgements(judgements, JudgementFilter(0, m_WbID, -1));
-    const bool copy = !judgements.isEmpty();
+    const bool copy = m_Session->editorOpensACopy();
     if (copy) {
-        MessageRequest notice;
-        notice.icon = MessageBox::Information;
-        notice.title = windowTitle();
-        notice.text = tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
-                         "zur Bearbeitung geöffnet.");
-        notice.buttons = MessageBox::Ok;
-        notice.defaultButton = MessageBox::Ok;
-        MessageSeam::show(notice, this);
+        MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+            tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
+               "zur Bearbeitung geöffnet."));
     }
-    ACSheetEdit::openEditor(m_DB, m_Reglement, m_WbID, copy, 0);
+    ACSheetEdit::openEditor(m_DB, m_Reglement, m_Session->sheetId(), copy, 0);
 }
 
 void TrainingMainWindow::delSelected()
@@ -378,85 +360,48 @@ void TrainingMainWindow::delSelected()
 
 void TrainingMainWindow::setKeymap(QAction *action)
 {
-    if (!action)
-        return;
-    qCDebug(zelmoApp, "keymap=%d", action->data().toInt());
-    m_Keymap = action->data().toInt();
-    TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, m_Keymap);
+    if (action)
+        m_Session->setKeymap(action->data().toInt());
 }
 
 QString TrainingMainWindow::readMusicFile()
 {
-    return TuvoProps::instance()->getString(TuvoProps::musicKey(m_Team->currentText()).constData());
+    return TrainingPanelSession::musicFile(m_Team->currentText());
 }
 
 void TrainingMainWindow::writeMusicFile(QString filename)
 {
-    TuvoProps::instance()->setString(TuvoProps::musicKey(m_Team->currentText()).constData(), filename);
+    TrainingPanelSession::setMusicFile(m_Team->currentText(), filename);
 }
 
 void TrainingMainWindow::setMusic()
 {
-    m_MusicButton->setChecked(!readMusicFile().isEmpty());
+    m_MusicButton->setChecked(m_Session->teamChosen(m_Team->currentText()));
 }
 
 void TrainingMainWindow::selectMusic()
 {
-    if (!m_MusicButton->isChecked())
-        return;
-    const QString file = ChooserSeam::openFileName(this, tr("Kürmusik"), readMusicFile());
-    if (file.isEmpty())
-        m_MusicButton->setChecked(false);
-    // Cancelling forgets the stored file too.
-    writeMusicFile(file);
+    // The click has toggled the button already.
+    const bool on = m_Session->switchMusic(m_Team->currentText(), m_MusicButton->isChecked(),
+        [this](const QString &stored) { return ChooserSeam::openFileName(this, tr("Kürmusik"), stored); });
+    m_MusicButton->setChecked(on);
 }
 
 void TrainingMainWindow::playMusic()
 {
-    if (!m_MusicButton->isChecked())
-        return;
-    const QString file = readMusicFile();
-    if (file.isEmpty())
-        return;
-    qCDebug(zelmoApp) << "play music" << file;
-    m_MusicStarted = true;
-    QPointer<TrainingMainWindow> panel(this);
-    SoundSeam::playMusic(file, [panel, file](const QString &reason) {
-        if (panel)
-            panel->tellMusicFailed(file, reason);
-    });
+    m_Session->routineStarted(m_Team->currentText());
 }
 
 void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &reason)
 {
-    MessageRequest notice;
-    notice.icon = MessageBox::Warning;
-    notice.title = windowTitle();
-    notice.text = tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
-                      .arg(file.toHtmlEscaped(), reason.toHtmlEscaped());
-    notice.buttons = MessageBox::Ok;
-    notice.defaultButton = MessageBox::Ok;
-    MessageSeam::show(notice, QApplication::activeWindow());
-}
-
-std::unique_ptr<ACCompetitorSheet> TrainingMainWindow::selectedSheet(const QList<int> &judgementIds)
-{
-    ACCompetitorData competitor;
-    if (m_WbID == 0 || !m_DB || !m_DB->getACCompetitorById(competitor, m_WbID))
-        return nullptr;
-    auto sheet = std::make_unique<ACCompetitorSheet>(m_DB, competitor, m_Reglement, Competition());
-    // Judgements deleted in the meantime are left out.
-    for (int id : judgementIds) {
-        ACJudgementData judgement;
-        if (m_DB->getJudgementById(judgement, id))
-            sheet->judgements.append(judgement);
-    }
-    return sheet;
+    MessageSeam::inform(QApplication::activeWindow(), MessageBox::Warning, windowTitle(),
+        tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
+            .arg(file.toHtmlEscaped(), reason.toHtmlEscaped()));
 }
 
 void TrainingMainWindow::paintSelectedJudgements(QPainter *painter, int *page)
 {
-    if (std::unique_ptr<ACCompetitorSheet> sheet = selectedSheet(m_Listing->selectedIDs()))
+    if (std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(m_Listing->selectedIDs()))
         sheet->printPages(painter, page);
 }
 
@@ -464,8 +409,7 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
 {
     if (!printer)
         return;
-    const bool landscape = m_PrintType->checkedId() & TrainingSheet;
-    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer->setPageOrientation(m_Session->printsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(printer))
         return;
@@ -477,7 +421,7 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
 void TrainingMainWindow::printAll()
 {
     // Without a sheet there is nothing to print: no printer job, not even an empty one.
-    if (m_WbID == 0)
+    if (!m_Session->hasSheet())
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrinterDialog dialog(printer.get(), nullptr);
@@ -488,57 +432,57 @@ void TrainingMainWindow::printAll()
 
 void TrainingMainWindow::previewAll()
 {
-    if (m_WbID == 0)
+    if (!m_Session->hasSheet())
         return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
-    preview.exec();
+    DialogSeam::exec(preview);
 }
 
 void TrainingMainWindow::Export()
 {
-    ACCompetitorData competitor;
-    if (m_WbID == 0 || !m_DB || !m_DB->getACCompetitorById(competitor, m_WbID))
+    if (!m_Session->sheetLoads())
         return;
     const QList<int> ids = m_Listing->selectedIDs();
-    if (ids.isEmpty()) {
-        MessageRequest question;
-        question.icon = MessageBox::Information;
-        question.title = windowTitle();
-        question.text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den Wertungsbogen "
-                           "exportieren?");
-        question.buttons = MessageBox::No | MessageBox::Yes;
-        question.defaultButton = MessageBox::No;
-        if (MessageSeam::show(question, this) != MessageBox::Yes)
+    if (TrainingPanelSession::exportAsksFirst(ids)) {
+        const QString text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den "
+                                "Wertungsbogen exportieren?");
+        if (MessageSeam::ask(
+                this, windowTitle(), text, MessageBox::No | MessageBox::Yes, MessageBox::No, MessageBox::Information)
+            != MessageBox::Yes)
             return;
     }
 
-    static const FileFormatChoice formats[] = { { "XML-Wertungsexport", 2 }, { "XQZ-Wertungsexport", 3 },
-        { "CSV-Wertungsexport", 7 }, { "PDF Wertungsexport", 6 }, { nullptr, 0 } };
-    DateiDialog dialog(this, false, formats, 7, nullptr);
-    if (dialog.exec() != QDialog::Accepted)
+    std::vector<FileFormatChoice> formats;
+    for (const TrainingPanelSession::ExportChoice *choice = TrainingPanelSession::exportChoices(); choice->name;
+         ++choice)
+        formats.push_back({ choice->name, choice->code });
+    formats.push_back({ nullptr, 0 });
+    DateiDialog dialog(this, false, formats.data(), TrainingPanelSession::defaultExportCode(), nullptr);
+    if (DialogSeam::exec(dialog) != QDialog::Accepted)
         return;
     const QString fileName = dialog.getFilename();
     const int format = dialog.getFormat(true);
 
-    std::unique_ptr<ACCompetitorSheet> sheet = selectedSheet(ids);
+    std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids);
     if (!sheet)
         return;
-    switch (format) {
-    case 7:
+    const TrainingPanelSession::ExportKind kind = TrainingPanelSession::exportKind(format);
+    switch (kind) {
+    case TrainingPanelSession::CsvExport:
         exportSheetCsv(this, fileName, *sheet);
         break;
-    case 2:
-    case 3: {
+    case TrainingPanelSession::XmlExport:
+    case TrainingPanelSession::XqzExport: {
         // The writer writes its file when it is destroyed.
-        XmlExporter exporter(fileName, 1, 0, format == 3);
+        XmlExporter exporter(fileName, 1, 0, kind == TrainingPanelSession::XqzExport);
         exporter.exportStarter(sheet.get());
         break;
     }
-    case 6:
+    case TrainingPanelSession::PdfExport:
         exportSheetPdf(this, fileName, *sheet);
         break;
-    default:
+    case TrainingPanelSession::NoExport:
         break;
     }
 }

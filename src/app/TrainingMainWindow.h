@@ -3,12 +3,8 @@
 
 #include "widgets/TuvoTouchArea.h"
 
-#include <QList>
 #include <QString>
 
-#include <memory>
-
-class ACCompetitorSheet;
 class ACSheetSelector;
 class ACTeamSelector;
 class DisziplinArtSelector;
@@ -22,8 +18,20 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class ReglementDB;
+class TrainingPanelSession;
 class WertungListeDB;
 class WertungListing;
+
+/** What the panel's import and help buttons reach in the main window that holds the panel. */
+class TrainingPanelHost
+{
+public:
+    virtual ~TrainingPanelHost() = default;
+    /** One interactive entry-list import. */
+    virtual void importEntries() = 0;
+    /** The program's help page. */
+    virtual void showHelp() = 0;
+};
 
 /**
  * The training panel, the central widget of the training edition's main
@@ -33,10 +41,10 @@ class WertungListing;
  * preview and export. It scrolls and zooms as a whole on small touch
  * screens.
  *
- * The main window (parent) must offer the slots Import() and help(): the
- * panel's import and help buttons call them. The key map of the judging
- * dialog and the music file of each athlete or team are kept in the data
- * file's property store.
+ * A main window (parent) that is a TrainingPanelHost gets the clicks of the
+ * panel's import and help buttons. What the panel decides (the chosen sheet,
+ * key map, music, print form and export kinds) is kept by its
+ * TrainingPanelSession; the panel shows it and forwards its buttons there.
  */
 class TrainingMainWindow : public TuvoTouchArea
 {
@@ -48,6 +56,7 @@ public:
 
     /** Paints the chosen sheet with the selected judgements; the printer's orientation picks the form. */
     void paintSelectedJudgements(QPainter *painter, int *page);
+    TrainingPanelSession *session() const { return m_Session; }
 
 public slots:
     /** Texts the judgement tab again and lists the disciplines of the current rule book. */
@@ -82,8 +91,6 @@ private:
     QWidget *buildUpperGrid();
     QWidget *buildPrintBox();
     QWidget *buildButtonColumn(QWidget *window);
-    /** The chosen sheet with the selected judgements queued; null without a loadable sheet. */
-    std::unique_ptr<ACCompetitorSheet> selectedSheet(const QList<int> &judgementIds);
     /** Tells the user, over the window in front, why the music does not play. */
     void tellMusicFailed(const QString &file, const QString &reason);
     void followEntries();
@@ -101,11 +108,8 @@ private:
     QToolButton *m_EditButton = nullptr;
     QToolButton *m_MusicButton = nullptr;
     QLabel *m_Punkte = nullptr;
-    int m_WbID = 0;
-    int m_Keymap = 0;
     QTimer *m_RereadTimer = nullptr;
-    /** The music was started for the judging dialog now open. */
-    bool m_MusicStarted = false;
+    TrainingPanelSession *m_Session = nullptr;
 };
 
 #endif

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStyleFactory>
-#include <QTimer>
 
 #include <memory>
 
@@ -52,9 +51,9 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-QTimer *timer(QWidget *window, const char *name)
+TimeSourceTimer *timer(QWidget *window, const char *name)
 {
-    return window->findChild<QTimer *>(QLatin1String(name));
+    return window->findChild<TimeSourceTimer *>(QLatin1String(name));
 }
 
 } // namespace
@@ -298,18 +297,27 @@ void TestApplicationWindow::missingStoredLanguageAsksForOne()
 
 void TestApplicationWindow::closeWithoutEditors()
 {
+    ManualTime clock;
     TrainingWindow window;
     window.show();
+    QWidget other;
+    other.show();
     QVERIFY(window.close());
-    QTimer *closeAll = timer(&window, "closeAllTimer");
+    TimeSourceTimer *closeAll = timer(&window, "closeAllTimer");
     QVERIFY(closeAll->isActive());
     QCOMPARE(closeAll->interval(), 100);
     QVERIFY(!timer(&window, "closeFailedTimer")->isActive());
-    closeAll->stop();
+    // The other windows close a moment later.
+    clock.advance(99);
+    QVERIFY(other.isVisible());
+    clock.advance(1);
+    QVERIFY(!other.isVisible());
+    QVERIFY(!closeAll->isActive());
 }
 
 void TestApplicationWindow::closeWithEditedAndCleanEditor()
 {
+    ManualTime clock;
     RecordingResponder boxes;
     TrainingWindow window;
     window.show();
@@ -323,15 +331,17 @@ void TestApplicationWindow::closeWithEditedAndCleanEditor()
     QVERIFY(clean.isNull());
     QVERIFY(!edited.isNull());
     QVERIFY(window.isVisible());
-    QTimer *failed = timer(&window, "closeFailedTimer");
+    TimeSourceTimer *failed = timer(&window, "closeFailedTimer");
     QVERIFY(failed->isActive());
     QCOMPARE(failed->interval(), 500);
     QVERIFY(!timer(&window, "closeAllTimer")->isActive());
     // The edited editor was not asked: no box yet.
     QCOMPARE(boxes.count(), 0);
 
-    failed->stop();
-    window.tellCloseFailed();
+    // Half a second later the user is told why the program stays.
+    clock.advance(499);
+    QCOMPARE(boxes.count(), 0);
+    clock.advance(1);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("ViLo-Qt"));
     QCOMPARE(boxes.last().text, QStringLiteral("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten."));
@@ -343,14 +353,14 @@ void TestApplicationWindow::closeWithEditedAndCleanEditor()
 
 void TestApplicationWindow::closeAfterTheEditorWasClosedInTime()
 {
+    ManualTime clock;
     TrainingWindow window;
     window.show();
     QPointer<Editor> edited = new Editor(true);
     edited->show();
     QVERIFY(!window.close());
-    QTimer *failed = timer(&window, "closeFailedTimer");
+    TimeSourceTimer *failed = timer(&window, "closeFailedTimer");
     QVERIFY(failed->isActive());
-    failed->stop();
 
     // The user saves and closes the editor before the warning would come.
     edited->edited = false;
@@ -358,9 +368,10 @@ void TestApplicationWindow::closeAfterTheEditorWasClosedInTime()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(edited.isNull());
 
-    window.tellCloseFailed();
+    clock.advance(500);
+    QVERIFY(!failed->isActive());
     QVERIFY(!window.isVisible());
-    QTimer *closeAll = timer(&window, "closeAllTimer");
+    TimeSourceTimer *closeAll = timer(&window, "closeAllTimer");
     QVERIFY(closeAll->isActive());
     closeAll->stop();
 }

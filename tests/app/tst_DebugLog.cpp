@@ -40,6 +40,7 @@ private slots:
     void linesCarryTimeTypeAndText();
     void warningIsOnDiskAtOnce();
     void debugLinesReachTheDiskOncePerSecond();
+    void flushPutsHeldLinesOnDisk();
     void nextStartReplacesTheFile();
     void symbolicLinkIsNotFollowed();
     void anotherUsersFileIsNotWrittenInto();
@@ -119,6 +120,25 @@ void TestDebugLog::debugLinesReachTheDiskOncePerSecond()
     QCOMPARE(linesOnDisk(path).size(), 4);
     closeDebugLog();
     QCOMPARE(linesOnDisk(path).size(), 5);
+}
+
+void TestDebugLog::flushPutsHeldLinesOnDisk()
+{
+    ManualTime time;
+    flushDebugLog();
+    const QString path = openDebugLog();
+    qDebug("held back");
+    QCOMPARE(onDisk(path), QByteArray());
+    flushDebugLog();
+    QCOMPARE(linesOnDisk(path).size(), 1);
+    QVERIFY(linesOnDisk(path).at(0).endsWith(" Debug held back"));
+    // The flush starts the second anew: a debug line just after it waits.
+    time.advance(1000);
+    qDebug("one second after the flush");
+    QCOMPARE(linesOnDisk(path).size(), 1);
+    closeDebugLog();
+    flushDebugLog();
+    QCOMPARE(linesOnDisk(path).size(), 2);
 }
 
 void TestDebugLog::nextStartReplacesTheFile()

@@ -155,8 +155,8 @@ void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
     // The refused copy made no log file of its own.
     QVERIFY(!second->readAllStandardOutput().contains("open debugfile"));
 
-    // Time for the first copy to take the request from its event loop.
-    QTest::qWait(1500);
+    // The first copy takes the request from its event loop and logs it before it imports.
+    QVERIFY(waitForLog(session, *first, "import request: \"b.xml\""));
     QVERIFY(endGracefully(*first));
     const QByteArray log = readAll(session.log());
     QVERIFY2(first->readAllStandardOutput().contains("open debugfile: " + QFile::encodeName(session.log())),
@@ -188,7 +188,7 @@ void TestProgramStart::socketLeftByACrashDoesNotStopTheNextCopy()
     QVERIFY(second->waitForFinished(startMs));
     QCOMPARE(second->exitCode(), 1);
     QCOMPARE(first->state(), QProcess::Running);
-    QTest::qWait(1500);
+    QVERIFY(waitForLog(session, *first, "import request: \"after-crash.xml\""));
     QVERIFY(endGracefully(*first));
     QCOMPARE(linesWith(readAll(session.log()), "import request: \"after-crash.xml\""), 1);
 }

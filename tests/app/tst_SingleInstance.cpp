@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "ManualTime.h"
 #include "app/PrivateFolder.h"
 #include "app/SingleInstance.h"
 
@@ -355,6 +356,7 @@ void TestSingleInstance::idleAndTricklingPeersDoNotBlockTheOthers()
 
 void TestSingleInstance::silentPeerIsDroppedAtItsDeadline()
 {
+    ManualTime clock;
     SingleInstance first(key, arguments({}));
     first.setReadDeadline(300);
     QSignalSpy requests(&first, &SingleInstance::gotRequest);
@@ -363,8 +365,13 @@ void TestSingleInstance::silentPeerIsDroppedAtItsDeadline()
     QVERIFY(silent.waitForConnected(1000));
     silent.write("\x00\x00", 2);
     silent.flush();
-    // The first copy ends the connection: the peer sees it closed.
-    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QLocalSocket::UnconnectedState, 10000);
+    QTRY_COMPARE(first.openConnections(), 1);
+    clock.advance(299);
+    QCOMPARE(first.openConnections(), 1);
+    QCOMPARE(silent.state(), QLocalSocket::ConnectedState);
+    // At its deadline the first copy ends the connection: the peer sees it closed.
+    clock.advance(1);
+    QTRY_COMPARE(silent.state(), QLocalSocket::UnconnectedState);
     QCOMPARE(requests.size(), 0);
     QCOMPARE(first.openConnections(), 0);
     QTRY_COMPARE(first.socketsHeld(), 0);

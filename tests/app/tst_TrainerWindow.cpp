@@ -11,11 +11,15 @@
 #include "helper_AppFixture.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
+#include "net/NetDialogSeam.h"
+#include "net/NetMessageSeam.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/TuvoDBSelector.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,9 +27,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <memory>
 
@@ -86,6 +90,7 @@ private slots:
     void aboutNamesTheRuleBookEdition();
     void updateCheckFollowsThreeSecondsLater();
     void internetAccessEntryFollowsTheAnswer();
+    void networkBoxesAndDialogsGoThroughTheProgramsSeams();
     void importActionReadsAFile_data();
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
@@ -225,11 +230,17 @@ void TestTrainerWindow::aboutNamesTheRuleBookEdition()
 void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
 {
     Window window;
-    auto *timer = window.findChild<QTimer *>(QStringLiteral("updateCheckTimer"));
+    auto *timer = window.findChild<TimeSourceTimer *>(QStringLiteral("updateCheckTimer"));
     QVERIFY(timer);
     QVERIFY(timer->isActive());
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 3000);
+    QSignalSpy fired(timer, &TimeSourceTimer::timeout);
+    m_time->advance(2999);
+    QCOMPARE(fired.count(), 0);
+    m_time->advance(1);
+    QCOMPARE(fired.count(), 1);
+    QVERIFY(!timer->isActive());
     // The check it runs: automatic checks are off here, so nothing is asked.
     RecordingResponder boxes;
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
@@ -273,6 +284,38 @@ void TestTrainerWindow::internetAccessEntryFollowsTheAnswer()
     QVERIFY(entry->isChecked());
     QVERIFY(HttpEngine::instance()->internetAccess());
     QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), true);
+}
+
+void TestTrainerWindow::networkBoxesAndDialogsGoThroughTheProgramsSeams()
+{
+    // routeNetworkBoxes ran as the program runs it at start.
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+    NetMessage message;
+    message.icon = QMessageBox::Question;
+    message.title = QStringLiteral("Aktualisierung");
+    message.text = QStringLiteral("Jetzt laden?");
+    message.details = QStringLiteral("Version 4.4");
+    message.buttons = QMessageBox::Yes | QMessageBox::No;
+    message.defaultButton = QMessageBox::No;
+    QCOMPARE(NetMessageSeam::show(message), QMessageBox::Yes);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Question);
+    QCOMPARE(boxes.last().details, QStringLiteral("Version 4.4"));
+    QCOMPARE(boxes.last().defaultButton, MessageBox::No);
+
+    const DialogSeam::Runner previous = DialogSeam::runner();
+    QStringList ran;
+    DialogSeam::setRunner([&ran](QDialog &dialog) {
+        ran.append(dialog.windowTitle());
+        return int(QDialog::Accepted);
+    });
+    QDialog notes;
+    notes.setWindowTitle(QStringLiteral("Versionshinweise"));
+    const int result = NetDialogSeam::exec(notes);
+    DialogSeam::setRunner(previous);
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(ran, QStringList { QStringLiteral("Versionshinweise") });
 }
 
 void TestTrainerWindow::importActionReadsAFile_data()

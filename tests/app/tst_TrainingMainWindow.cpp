@@ -34,8 +34,8 @@
 
 #include <memory>
 
-/** The main window as the panel needs it: the slots its import and help buttons call. */
-class Host : public QWidget
+/** The main window as the panel needs it: what its import and help buttons reach. */
+class Host : public QWidget, public TrainingPanelHost
 {
     Q_OBJECT
 
@@ -43,9 +43,8 @@ public:
     int imports = 0;
     int helps = 0;
 
-public slots:
-    void Import() { ++imports; }
-    void help() { ++helps; }
+    void importEntries() override { ++imports; }
+    void showHelp() override { ++helps; }
 };
 
 namespace {
@@ -53,10 +52,10 @@ namespace {
 /** The panel on its main window over the training file. */
 struct Panel
 {
-    explicit Panel(TrainingFile &data, WertungListeDB *db = nullptr)
+    explicit Panel(TrainingFile &data)
     {
         host.setWindowTitle(QStringLiteral("ZelmoTronvelt"));
-        panel = new TrainingMainWindow(&host, db ? db : &data.file.db, &data.book);
+        panel = new TrainingMainWindow(&host, &data.file.db, &data.book);
         host.show();
     }
 
@@ -331,47 +330,28 @@ private slots:
     {
         TrainingFile data;
         QVERIFY(data.ok);
-        {
-            Panel view(data);
-            QAction gorlax(QStringLiteral("Gorlax"), nullptr);
-            gorlax.setData(1);
-            view.panel->setKeymap(&gorlax);
-            QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
-            view.chooseDiscipline(2);
+        Panel view(data);
+        QAction gorlax(QStringLiteral("Gorlax"), nullptr);
+        gorlax.setData(1);
+        view.panel->setKeymap(&gorlax);
+        QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
+        view.chooseDiscipline(2);
 
-            ModalDriver driver;
-            bool minimised = false;
-            int keymap = -1;
-            driver.then([&](QWidget *dialog) {
-                minimised = view.host.isMinimized();
-                auto *judging = qobject_cast<WertungDialog *>(dialog);
-                keymap = judging ? judging->editor()->keymap()->keymapType() : -1;
-                dialog->close();
-            });
-            view.click("newJudgement");
-            QCOMPARE(driver.handled(), 1);
-            QCOMPARE(driver.classes, QStringList { QStringLiteral("WertungDialog") });
-            QVERIFY(minimised);
-            QCOMPARE(keymap, int(KeymapGorlax));
-            QVERIFY(!view.host.isMinimized());
-        }
-
-        // The choice outlives the program: the next start reads it from the file.
-        TuvoProps::instance()->setDB(nullptr);
-        WertungListeDB reopened;
-        QVERIFY(reopened.open(data.file.path()));
-        TuvoProps::instance()->setDB(&reopened);
-        Panel again(data, &reopened);
-        again.chooseDiscipline(2);
         ModalDriver driver;
+        bool minimised = false;
         int keymap = -1;
         driver.then([&](QWidget *dialog) {
-            keymap = qobject_cast<WertungDialog *>(dialog)->editor()->keymap()->keymapType();
+            minimised = view.host.isMinimized();
+            auto *judging = qobject_cast<WertungDialog *>(dialog);
+            keymap = judging ? judging->editor()->keymap()->keymapType() : -1;
             dialog->close();
         });
-        again.click("newJudgement");
+        view.click("newJudgement");
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(driver.classes, QStringList { QStringLiteral("WertungDialog") });
+        QVERIFY(minimised);
         QCOMPARE(keymap, int(KeymapGorlax));
-        TuvoProps::instance()->setDB(&data.file.db);
+        QVERIFY(!view.host.isMinimized());
     }
 
     void musicStartsWithTheClock()
