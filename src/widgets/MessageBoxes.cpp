@@ -55,14 +55,16 @@ int chooseInBox(const MessageRequest &request, QObject *parent)
         qCDebug(zelmoWidgets) << request.text;
         return -1;
     }
-    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text,
-        QMessageBox::NoButton, ownerOf(request, parent));
+    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text, QMessageBox::NoButton,
+        ownerOf(request, parent));
     box.setTextFormat(request.format);
     QList<QAbstractButton *> buttons;
     for (const MessageButton &own : request.ownButtons) {
         QPushButton *button = box.addButton(own.text, static_cast<QMessageBox::ButtonRole>(own.role));
         if (!own.icon.isNull())
             button->setIcon(own.icon);
+        if (own.iconSize.isValid())
+            button->setIconSize(own.iconSize);
         buttons.append(button);
     }
     if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())

@@ -105,8 +105,8 @@ void TestMessageSeam::withoutPresenterTheDefaultAnswers()
 {
     NoResponders none;
     MessageSeam::setPresenter({});
-    QCOMPARE(MessageSeam::ask(nullptr, QStringLiteral("t"), QStringLiteral("q"), MessageBox::Yes | MessageBox::No,
-                 MessageBox::Yes),
+    QCOMPARE(MessageSeam::ask(
+                 nullptr, QStringLiteral("t"), QStringLiteral("q"), MessageBox::Yes | MessageBox::No, MessageBox::Yes),
         MessageBox::Yes);
     QCOMPARE(MessageSeam::choose(languageQuestion()), -1);
 }

@@ -13,13 +13,13 @@ inline void routeNetMessagesToMessageSeam()
 {
     NetMessageSeam::setResponder([](const NetMessage &message) {
         MessageRequest request;
-        request.icon = message.icon;
+        request.icon = static_cast<MessageBox::Icon>(message.icon);
         request.title = message.title;
         request.text = message.text;
         request.details = message.details;
-        request.buttons = message.buttons;
-        request.defaultButton = message.defaultButton;
-        return MessageSeam::show(request);
+        request.buttons = MessageBox::StandardButtons(int(message.buttons));
+        request.defaultButton = static_cast<MessageBox::StandardButton>(message.defaultButton);
+        return static_cast<QMessageBox::StandardButton>(MessageSeam::show(request));
     });
 }
 

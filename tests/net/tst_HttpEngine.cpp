@@ -420,7 +420,7 @@ void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing()
 
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Download"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().icon, MessageBox::Information);
     QCOMPARE(boxes.last().text,
         QStringLiteral("<br>%1 existiert, ist aber keine Datei!<br><br>Die Datei kann nicht heruntergeladen werden!")
             .arg((target + blocked).toHtmlEscaped()));
@@ -611,7 +611,7 @@ void tst_HttpEngine::switchedOffAccessDeliversError99AtOnce()
     const QString target = dir.filePath(QStringLiteral("never.bin"));
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::No });
+    boxes.answer({ MessageBox::No });
     engine->enableHttp();
     QVERIFY(!engine->internetAccess());
 
@@ -636,9 +636,9 @@ void tst_HttpEngine::enableHttpStoresAndAppliesAnswer_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("allowed");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-    QTest::newRow("no") << int(QMessageBox::No) << false;
-    QTest::newRow("closed") << int(QMessageBox::NoButton) << false;
+    QTest::newRow("yes") << int(MessageBox::Yes) << true;
+    QTest::newRow("no") << int(MessageBox::No) << false;
+    QTest::newRow("closed") << int(MessageBox::NoButton) << false;
 }
 
 void tst_HttpEngine::enableHttpStoresAndAppliesAnswer()
@@ -651,15 +651,15 @@ void tst_HttpEngine::enableHttpStoresAndAppliesAnswer()
     renewEngine();
     QCOMPARE(engine->internetAccess(), !allowed);
 
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     engine->enableHttp();
 
     QCOMPARE(boxes.count(), 1);
     const MessageRequest &box = boxes.last();
     QCOMPARE(box.title, QStringLiteral("Internetzugriff"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.defaultButton, QMessageBox::No);
+    QCOMPARE(box.icon, MessageBox::Critical);
+    QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(box.defaultButton, MessageBox::No);
     QVERIFY(box.text.endsWith(QStringLiteral("Wollen Sie den <b>Internetzugriff</b> erlauben?")));
     QVERIFY(box.details.startsWith(QStringLiteral("Das Problem liegt an OpenSSL.")));
     QVERIFY(!box.details.contains(QStringLiteral("auskommentieren")));
@@ -817,8 +817,13 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     QVERIFY(engine != old);
     // A caller that kept the old engine gets nothing sent any more.
     old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
-    // Longer than the 100 ms after which a queued request would have gone out.
-    QTest::qWait(300);
+    // A queued request goes out when the pause runs out: the pause is not
+    // running, and running out at once (as after its 100 ms) sends nothing.
+    auto *pause = old->findChild<QTimer *>(QStringLiteral("nextRequestTimer"));
+    QVERIFY(pause);
+    QVERIFY(!pause->isActive());
+    QVERIFY(QMetaObject::invokeMethod(pause, "timeout"));
+    QCoreApplication::processEvents();
     QVERIFY(deliveries.isEmpty());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(server.requests().size(), 1);
@@ -827,6 +832,8 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).body, QByteArray("waiting"));
+    // The stalled request and the new engine's: nothing of the old queue went out.
+    QCOMPARE(server.requests().size(), 2);
 }
 
 void tst_HttpEngine::answersBeyondTheirLimitFail_data()

@@ -108,10 +108,10 @@ void tst_HttpUpdateChecker::checkFollowsStoredState_data()
     QTest::addColumn<bool>("queries");
     QTest::addColumn<qint64>("lastAfter");
 
-    const int none = QMessageBox::NoButton;
-    QTest::newRow("never asked, Yes") << QVariant() << int(QMessageBox::Yes) << true << true << now;
-    QTest::newRow("never asked, No") << QVariant() << int(QMessageBox::No) << true << false << qint64(-1);
-    QTest::newRow("stored 0 asks too") << QVariant(0) << int(QMessageBox::No) << true << false << qint64(-1);
+    const int none = MessageBox::NoButton;
+    QTest::newRow("never asked, Yes") << QVariant() << int(MessageBox::Yes) << true << true << now;
+    QTest::newRow("never asked, No") << QVariant() << int(MessageBox::No) << true << false << qint64(-1);
+    QTest::newRow("stored 0 asks too") << QVariant(0) << int(MessageBox::No) << true << false << qint64(-1);
     QTest::newRow("checks off") << QVariant(-1) << none << false << false << qint64(-1);
     QTest::newRow("on, never checked") << QVariant(1) << none << false << true << now;
     QTest::newRow("6 days 23 hours ago") << QVariant(now - 6 * day - 23 * 3600) << none << false << false
@@ -132,8 +132,8 @@ void tst_HttpUpdateChecker::checkFollowsStoredState()
     service.server.script(QLatin1String(versionPath), LocalHttpServer::Answer::ok("4.3.6\n"));
     if (last.isValid())
         QSettings().setValue(QStringLiteral("lastUpdateCheck"), last);
-    if (answer != QMessageBox::NoButton)
-        boxes->answer({ QMessageBox::StandardButton(answer) });
+    if (answer != MessageBox::NoButton)
+        boxes->answer({ MessageBox::StandardButton(answer) });
 
     checker->check();
     if (queries)
@@ -144,17 +144,17 @@ void tst_HttpUpdateChecker::checkFollowsStoredState()
     if (asks) {
         const MessageRequest &question = boxes->last();
         QCOMPARE(question.title, QStringLiteral("updates"));
-        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.icon, MessageBox::Question);
         QCOMPARE(question.text,
             QStringLiteral("Die Software bietet die Möglichkeit, regelmäßig auf Aktualisierungen zu prüfen.<br><br>"
                            "Möchten Sie die automatische Prüfung aktivieren?"));
-        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QCOMPARE(question.buttons, MessageBox::Yes | MessageBox::No);
+        QCOMPARE(question.defaultButton, MessageBox::Yes);
     }
     QCOMPARE(service.requestsTo(versionPath).size(), queries ? 1 : 0);
     QCOMPARE(storedSetting("lastUpdateCheck").toLongLong(), lastAfter);
     QCOMPARE(HttpUpdateChecker::isAutomaticCheckOn(), lastAfter > 0);
-    if (answer == QMessageBox::Yes)
+    if (answer == MessageBox::Yes)
         QCOMPARE(storedSetting("lastUpdateVersion").toString(), QStringLiteral("none"));
     QCOMPARE(dialogs->count, 0);
 }
@@ -193,7 +193,7 @@ void tst_HttpUpdateChecker::withoutAServiceNothingIsAskedQueriedOrCounted()
     checker->checkVerbose();
     QCOMPARE(boxes->count(), 2);
     for (const MessageRequest &box : qAsConst(boxes->requests)) {
-        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.icon, MessageBox::Information);
         QCOMPARE(box.title, QStringLiteral("updates"));
         QVERIFY2(box.text.contains(QStringLiteral("kein Aktualisierungsdienst eingerichtet")), qPrintable(box.text));
     }
@@ -291,7 +291,7 @@ void tst_HttpUpdateChecker::servedVersionLine()
         QCOMPARE(dialogs->count, 0);
     } else if (outcome == QLatin1String("-")) {
         QCOMPARE(boxes->count(), 1);
-        QCOMPARE(boxes->last().icon, QMessageBox::Information);
+        QCOMPARE(boxes->last().icon, MessageBox::Information);
         QCOMPARE(boxes->last().text,
             QStringLiteral("Es steht keine neuere Version zur Verfügung. Die Software ist auf dem aktuellen Stand."));
         QCOMPARE(dialogs->count, 0);
@@ -383,8 +383,8 @@ void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth()
     if (reported) {
         const MessageRequest &box = boxes->last();
         QCOMPARE(box.title, QStringLiteral("updates"));
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.defaultButton, QMessageBox::Ok);
+        QCOMPARE(box.icon, MessageBox::Information);
+        QCOMPARE(box.defaultButton, MessageBox::Ok);
         QString text = QStringLiteral("Die Prüfung auf Aktualisierungen ist mehrfach fehlgeschlagen.<br><br>"
                                       "Informationen zu aktuellen updates finden Sie unter:<br>"
                                       "<a href=\"https://127.0.0.1/training.php\">https://127.0.0.1/training.php</a>");

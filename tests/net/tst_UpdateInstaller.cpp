@@ -289,7 +289,7 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
     const QString folder = HttpUpdateChecker::updateFolder();
     if (outcome == QLatin1String("ok")) {
         QCOMPARE(box.title, QStringLiteral("Update"));
-        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.icon, MessageBox::Information);
         QCOMPARE(box.text,
             QStringLiteral("Die nötige Datei wurde erfolgreich heruntergeladen.<br><br><b>ZelmoTronvelt wird jetzt "
                            "geschlossen, und die Aktualisierung gestartet.</b>"));
@@ -312,7 +312,7 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
     }
 
     QCOMPARE(box.title, QStringLiteral("Download"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.icon, MessageBox::Warning);
     if (outcome == QLatin1String("error")) {
         QCOMPARE(box.text, QStringLiteral("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
         // The file that failed its check is neither kept under the installer's name nor recorded.
@@ -349,7 +349,7 @@ void tst_UpdateInstaller::noInstallerForThisPlatformRequestsNothing()
 
     QCOMPARE(boxes->count(), 1);
     QCOMPARE(boxes->last().title, QStringLiteral("Update"));
-    QCOMPARE(boxes->last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes->last().icon, MessageBox::Warning);
     QCOMPARE(boxes->last().text, QStringLiteral("Für dieses Betriebssystem ist keine Update bekannt."));
     QVERIFY(!progressBar());
     QVERIFY(service.drain());

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace {
 
