@@ -98,11 +98,6 @@ void MessageSeam::setResponder(Responder responder)
     responderSlot() = std::move(responder);
 }
 
-bool MessageSeam::hasResponder()
-{
-    return static_cast<bool>(responderSlot());
-}
-
 MessageSeam::Responder MessageSeam::responder()
 {
     return responderSlot();

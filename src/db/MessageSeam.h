@@ -3,6 +3,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -66,6 +67,8 @@ struct MessageButton
     MessageBox::ButtonRole role = MessageBox::ActionRole;
     /** Shown beside the text; null for none. */
     QIcon icon;
+    /** The size the icon is shown at; invalid for the style's own. */
+    QSize iconSize = QSize();
 };
 
 /** What a message box would show: everything a responder needs to answer it. */
@@ -144,7 +147,6 @@ public:
     static void setPresenter(Presenter presenter);
     /** Installs a responder; an empty function restores the real boxes. */
     static void setResponder(Responder responder);
-    static bool hasResponder();
     /** The installed responder (empty when the real boxes are shown). */
     static Responder responder();
     /** The same for the boxes with own buttons. */

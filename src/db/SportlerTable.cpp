@@ -73,21 +73,6 @@ enum ColumnIndex {
     COLUMN_COUNT
 };
 
-void showGeneralisedBox()
-{
-    MessageRequest request;
-    request.icon = MessageBox::Information;
-    request.title = QStringLiteral("Sportler Daten");
-    request.text = QCoreApplication::translate("Athlete",
-        "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für Kommissäre und "
-        "Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als <b>Sportler</b> "
-        "gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als Kommissär und/oder "
-        "Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe.");
-    request.buttons = MessageBox::Ok;
-    request.defaultButton = MessageBox::Ok;
-    MessageSeam::show(request);
-}
-
 } // namespace
 
 bool SportlerTable::createSportlerTable(TuvoDB &db)
@@ -117,7 +102,12 @@ bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
         }
         if (qstrcmp(step[0], "Attributes") == 0) {
             // Every person stored before the table held more than athletes was an athlete.
-            showGeneralisedBox();
+            MessageSeam::inform(nullptr, MessageBox::Information, QStringLiteral("Sportler Daten"),
+                QCoreApplication::translate("Athlete",
+                    "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für "
+                    "Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als "
+                    "<b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als "
+                    "Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe."));
             ok = db.exec(QString::asprintf(
                      "UPDATE %s SET Attributes = %s;", tableName, qPrintable(sqlQuote(QStringLiteral("A")))))
                 && ok;

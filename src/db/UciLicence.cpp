@@ -23,16 +23,11 @@ bool checkUciLicence(const Athlete &person, bool quiet)
     if (isUciId(person.Lizense))
         return true;
     if (!quiet) {
-        MessageRequest request;
-        request.icon = MessageBox::Warning;
-        request.title = QStringLiteral("UCI-Licence");
-        request.text = QCoreApplication::translate("UciLicence",
-            "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
-            "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
-                           .arg(Person::displayName(person).toHtmlEscaped());
-        request.buttons = MessageBox::Ok;
-        request.defaultButton = MessageBox::Ok;
-        MessageSeam::show(request);
+        MessageSeam::inform(nullptr, MessageBox::Warning, QStringLiteral("UCI-Licence"),
+            QCoreApplication::translate("UciLicence",
+                "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
+                "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
+                .arg(Person::displayName(person).toHtmlEscaped()));
     }
     return false;
 }

@@ -31,19 +31,6 @@ AddressImportEngine::AddressImportEngine() = default;
 
 AddressImportEngine::~AddressImportEngine() = default;
 
-MessageBox::StandardButton AddressImportEngine::ask(MessageBox::Icon icon, const QString &title, const QString &text,
-    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton)
-{
-    MessageRequest request;
-    request.icon = icon;
-    request.title = title;
-    request.text = text;
-    request.buttons = buttons;
-    request.defaultButton = defaultButton;
-    request.format = Qt::RichText;
-    return MessageSeam::show(request);
-}
-
 bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 {
     if (!reader) {
@@ -229,7 +216,8 @@ void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
             = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
                  "die neuen Daten übernommen werden?")
                   .arg(imported.Name.toHtmlEscaped(), changes);
-        if (ask(MessageBox::Question, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
+                MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return;
         stored.merge(imported, true, nullptr);
@@ -250,7 +238,8 @@ void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
         const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
                                 "Daten übernommen werden?")
                                  .arg(Person::displayName(imported).toHtmlEscaped(), changes);
-        if (ask(MessageBox::Question, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
+                MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return;
         stored.merge(imported, true, nullptr);

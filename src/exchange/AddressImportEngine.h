@@ -67,9 +67,6 @@ public:
     int athletesAddedBeside = 0;
 
 protected:
-    /** A modal box through the message seam; the text is HTML with every outside value escaped. */
-    static MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &title, const QString &text,
-        MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton);
     /** Offers the imported club's differing fields for the stored club with that ID; fills empty ones silently. */
     void askClubChanges(int id, const Club &imported, AddressDB *db);
     /** The same for a stored person. */

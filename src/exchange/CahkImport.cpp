@@ -215,14 +215,8 @@ bool CahkImport::readClubs()
         }
         errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
         if (warnSheets) {
-            MessageRequest box;
-            box.icon = MessageBox::Information;
-            box.title = QStringLiteral("CAHK import");
-            box.text = tr("invalid/empty sheet '%1' ignored!").arg(reader->currentSheetName().toHtmlEscaped());
-            box.buttons = MessageBox::Ok;
-            box.defaultButton = MessageBox::Ok;
-            box.format = Qt::RichText;
-            MessageSeam::show(box);
+            MessageSeam::inform(nullptr, MessageBox::Information, QStringLiteral("CAHK import"),
+                tr("invalid/empty sheet '%1' ignored!").arg(reader->currentSheetName().toHtmlEscaped()), Qt::RichText);
         }
     }
     warnSheets = false;

@@ -15,6 +15,7 @@
 #include "exchange/XmlImport.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "widgets/DateiDialog.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/FileFormat.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ namespace {
 void runModally(QDialog *editor)
 {
     QPointer<QDialog> guard(editor);
-    editor->exec();
+    DialogSeam::exec(*editor);
     delete guard.data();
 }
 
@@ -106,7 +107,7 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
     if (!m_presetFile.isEmpty())
         m_DateiDialog->setFilename(m_presetFile);
 
-    m_DateiDialog->exec();
+    DialogSeam::exec(*m_DateiDialog);
     const QString fileName = m_DateiDialog->getFilename();
     const int format = m_DateiDialog->getFormat(true);
     if (m_DateiDialog->result() != QDialog::Accepted || fileName.isEmpty()) {
@@ -117,14 +118,9 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
 
     std::unique_ptr<MeldeImporter> reader(createReader(format, fileName));
     if (interactive && reader) {
-        MessageRequest question;
-        question.icon = MessageBox::Information;
-        question.title = QStringLiteral("MeldungsImport");
-        question.text = MeldeImportSummary::text(*reader);
-        question.format = Qt::RichText;
-        question.buttons = MessageBox::Yes | MessageBox::No;
-        question.defaultButton = MessageBox::Yes;
-        if (MessageSeam::show(question) != MessageBox::Yes)
+        if (MessageSeam::ask(nullptr, QStringLiteral("MeldungsImport"), MeldeImportSummary::text(*reader),
+                MessageBox::Yes | MessageBox::No, MessageBox::Yes, MessageBox::Information, Qt::RichText)
+            != MessageBox::Yes)
             return false;
     }
 

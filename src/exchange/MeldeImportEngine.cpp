@@ -248,10 +248,10 @@ QStringList MeldeImportEngine::reglementChanges(int year)
 bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
 {
     if (year <= 2007) {
-        ask(MessageBox::Critical, importerTitle,
+        MessageSeam::inform(nullptr, MessageBox::Critical, importerTitle,
             tr("Die Meldung basiert auf dem <b>veralteten Reglement</b> (1998 - 2006).")
                 + tr("<br><br>Die Wertungsbogen können nicht import werden.<br>"),
-            MessageBox::Ok, MessageBox::Ok);
+            Qt::RichText);
         return false;
     }
     const QString version = reglement ? reglement->getVersion() : QString();
@@ -269,7 +269,8 @@ bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
         text += QStringLiteral("<b>") + tr("Bitte aktualisieren Sie ihre Software!<br>");
     text += tr("<br><b>Prüfen Sie die Wertungsbögen bitte sorgfältig!</b>");
     text += QStringLiteral("<p>") + tr("Wollen Sie die Wertungsbogen importieren?");
-    if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+    if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
+            MessageBox::Question, Qt::RichText)
         != MessageBox::Yes)
         return false;
     // Sheets of another rule book are each opened in the editor for checking.
@@ -289,12 +290,12 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         if (competitor.getDisci() > 2 && competitor.name != before) {
             SheetPrintHeader header;
             sheet.getHeader(header);
-            ask(MessageBox::Information, importerTitle,
+            MessageSeam::inform(nullptr, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
                     .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
                         competitor.name.toHtmlEscaped()),
-                MessageBox::Ok, MessageBox::Ok);
+                Qt::RichText);
         }
     }
     qCDebug(zelmoExchange) << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
@@ -326,7 +327,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No)
+        if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No,
+                MessageBox::Question, Qt::RichText)
             == MessageBox::Yes)
             return 0;
         return found.first().ID;
@@ -356,7 +358,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+    if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
+            MessageBox::Question, Qt::RichText)
         == MessageBox::No)
         return sameName != 0 ? sameName : found.first().ID;
     return 0;

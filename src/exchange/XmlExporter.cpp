@@ -350,14 +350,11 @@ void XmlExporter::writeFile()
         = m_compress ? compressToFile(bytes, fileName, &error) : writeWholeFile(bytes, fileName, true, &error);
     if (!written) {
         qCWarning(zelmoExchange) << "XmlExporter: cannot write" << fileName << error;
-        MessageRequest request;
-        request.icon = MessageBox::Critical;
-        request.title = QStringLiteral("XmlExporter");
-        request.format = Qt::RichText;
-        request.text = QString::fromLocal8Bit(fileNameLocal8Bit).toHtmlEscaped() + QStringLiteral("<br>")
-            + fileName.toHtmlEscaped() + QStringLiteral("<p>") + tr("Die Datei kann nicht angelegt werden: ")
-            + error.toHtmlEscaped();
-        MessageSeam::show(request);
+        MessageSeam::inform(nullptr, MessageBox::Critical, QStringLiteral("XmlExporter"),
+            QString::fromLocal8Bit(fileNameLocal8Bit).toHtmlEscaped() + QStringLiteral("<br>")
+                + fileName.toHtmlEscaped() + QStringLiteral("<p>") + tr("Die Datei kann nicht angelegt werden: ")
+                + error.toHtmlEscaped(),
+            Qt::RichText);
     }
     m_document = QDomDocument();
     m_root = QDomElement();

@@ -1,5 +1,7 @@
 #include "widgets/ChooserSeam.h"
 
+#include "widgets/DialogSeam.h"
+
 #include <QFileIconProvider>
 #include <QStandardPaths>
 
@@ -51,7 +53,7 @@ FileChooserAnswer ChooserSeam::chooseFile(const FileChooserRequest &given, QWidg
         dialog.setSidebarUrls(request.places);
     if (request.iconProvider)
         dialog.setIconProvider(request.iconProvider);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogSeam::exec(dialog) != QDialog::Accepted)
         return FileChooserAnswer();
     return { dialog.selectedFiles(), dialog.selectedNameFilter() };
 }
@@ -83,8 +85,15 @@ FontChooserAnswer ChooserSeam::chooseFont(const FontChooserRequest &request, QWi
     if (responderSlot())
         return responderSlot()->chooseFont(request);
 
+    // What QFontDialog::getFont does, run through the dialog seam.
+    QFontDialog dialog(parent);
+    dialog.setOptions(request.options);
+    dialog.setCurrentFont(request.initial);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     FontChooserAnswer answer;
-    answer.font = QFontDialog::getFont(&answer.accepted, request.initial, parent, request.title, request.options);
+    answer.accepted = DialogSeam::exec(dialog) == QDialog::Accepted || request.options.testFlag(QFontDialog::NoButtons);
+    answer.font = answer.accepted ? dialog.selectedFont() : request.initial;
     return answer;
 }
 
@@ -99,7 +108,7 @@ QColor ChooserSeam::chooseColour(const ColourChooserRequest &request, QWidget *p
     dialog.setOptions(request.options);
     if (request.currentChanged)
         QObject::connect(&dialog, &QColorDialog::currentColorChanged, request.currentChanged);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogSeam::exec(dialog) != QDialog::Accepted)
         return QColor();
     return dialog.selectedColor();
 }

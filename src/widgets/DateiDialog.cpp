@@ -251,7 +251,7 @@ void DateiDialog::done(int r)
     }
     QString name = m_name->text();
     if (name.isEmpty()) {
-        warn(QStringLiteral("keine Datei ausgewählt"));
+        MessageSeam::inform(this, MessageBox::Warning, QString(), QStringLiteral("keine Datei ausgewählt"));
         return;
     }
     const QFileInfo given(name);
@@ -272,13 +272,14 @@ bool DateiDialog::checkImport(QString &name)
     if (!QFileInfo::exists(name))
         addExtension(name, m_format->currentID());
     if (!QFileInfo::exists(name)) {
-        warn(QStringLiteral("die angegebene Datei existiert nicht"));
+        MessageSeam::inform(
+            this, MessageBox::Warning, QString(), QStringLiteral("die angegebene Datei existiert nicht"));
         return false;
     }
     // Opening tells more than the mode bits, which do not bind root.
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
-        warn(QStringLiteral("die Datei ist nicht lesebar"));
+        MessageSeam::inform(this, MessageBox::Warning, QString(), QStringLiteral("die Datei ist nicht lesebar"));
         return false;
     }
     return true;
@@ -290,13 +291,9 @@ bool DateiDialog::checkExport(QString &name)
     if (!QFileInfo::exists(name))
         return true;
 
-    MessageRequest question;
-    question.icon = MessageBox::Information;
-    question.title = windowTitle();
-    question.text = baseText(kReplaceQuestionText).arg(name);
-    question.buttons = MessageBox::Yes | MessageBox::Abort;
-    question.defaultButton = MessageBox::Yes;
-    if (MessageSeam::show(question, this) != MessageBox::Yes)
+    if (MessageSeam::ask(this, windowTitle(), baseText(kReplaceQuestionText).arg(name),
+            MessageBox::Yes | MessageBox::Abort, MessageBox::Yes, MessageBox::Information)
+        != MessageBox::Yes)
         return false;
 
     // The writer replaces the file only after a complete write, so the old
@@ -305,21 +302,10 @@ bool DateiDialog::checkExport(QString &name)
     QFile file(name);
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         return true;
-    MessageRequest refusal;
-    refusal.icon = MessageBox::Information;
-    refusal.title = windowTitle();
-    refusal.format = Qt::RichText;
-    refusal.text = tr("Die Datei <b>%1 kann nicht überschrieben werden</b>!<br><br>Entweder es fehlen die benötigten "
-                      "<b>Rechte</b>, oder die Datei wird von einem <b>anderen Programm verwendet</b>.")
-                       .arg(name.toHtmlEscaped());
-    MessageSeam::show(refusal, this);
+    MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+        tr("Die Datei <b>%1 kann nicht überschrieben werden</b>!<br><br>Entweder es fehlen die benötigten "
+           "<b>Rechte</b>, oder die Datei wird von einem <b>anderen Programm verwendet</b>.")
+            .arg(name.toHtmlEscaped()),
+        Qt::RichText);
     return false;
-}
-
-void DateiDialog::warn(const QString &text)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.text = text;
-    MessageSeam::show(request, this);
 }

@@ -63,7 +63,6 @@ public slots:
 private:
     bool checkImport(QString &name);
     bool checkExport(QString &name);
-    void warn(const QString &text);
 
     bool m_import;
     QList<TuvoDBString> m_formats;

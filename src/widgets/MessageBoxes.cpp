@@ -63,6 +63,8 @@ int chooseInBox(const MessageRequest &request, QObject *parent)
         QPushButton *button = box.addButton(own.text, static_cast<QMessageBox::ButtonRole>(own.role));
         if (!own.icon.isNull())
             button->setIcon(own.icon);
+        if (own.iconSize.isValid())
+            button->setIconSize(own.iconSize);
         buttons.append(button);
     }
     if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())

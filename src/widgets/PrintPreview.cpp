@@ -337,15 +337,17 @@ void PrintPreview::pdf()
     // The printer would fail without a word on a folder it cannot write: ask the folder first.
     QSaveFile probe(name);
     if (!probe.open(QIODevice::WriteOnly)) {
-        warn(tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
-                 .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()));
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
+                .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()));
         return;
     }
     probe.cancelWriting();
     m_printer->setOutputFileName(name);
     print();
     if (QFileInfo(name).size() <= 0)
-        warn(tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()));
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()));
 }
 
 void PrintPreview::picture()
@@ -379,13 +381,15 @@ void PrintPreview::picture()
     QImage image;
     QString reason;
     if (!stackedPages(formatOf(name), &image, &reason)) {
-        warn(tr("Das Bild <b>%1</b> wurde nicht geschrieben: %2").arg(name.toHtmlEscaped(), reason));
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Das Bild <b>%1</b> wurde nicht geschrieben: %2").arg(name.toHtmlEscaped(), reason));
         return;
     }
     QImageWriter writer(name);
     if (!writer.write(image)) {
-        warn(tr("Das Bild <b>%1</b> konnte nicht geschrieben werden: %2")
-                 .arg(name.toHtmlEscaped(), writer.errorString().toHtmlEscaped()));
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Das Bild <b>%1</b> konnte nicht geschrieben werden: %2")
+                .arg(name.toHtmlEscaped(), writer.errorString().toHtmlEscaped()));
     }
 }
 
@@ -420,13 +424,4 @@ bool PrintPreview::stackedPages(const QByteArray &format, QImage *image, QString
         painter.drawPicture(QPointF(0, i * pageHeight), *pages.at(i));
     }
     return true;
-}
-
-void PrintPreview::warn(const QString &text)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = windowTitle();
-    request.text = text;
-    MessageSeam::show(request, this);
 }

@@ -69,7 +69,6 @@ private:
     void uncheckFit();
     /** Records the owner's pages and stacks them into one image; false with a reason when it cannot. */
     bool stackedPages(const QByteArray &format, QImage *image, QString *reason);
-    void warn(const QString &text);
 
     bool m_ownsPrinter = true;
     QPrinter *m_printer;

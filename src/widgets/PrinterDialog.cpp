@@ -3,6 +3,7 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "widgets/ChooserSeam.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/WidgetsLog.h"
 
 #include <QDebug>
@@ -56,14 +57,9 @@ int PrinterDialog::exec()
     m_printer = m_dialog->printer();
 
     if (result != QDialog::Accepted && TimeSource::monotonicMs() - started < kDialogFailedMs) {
-        MessageRequest request;
-        request.icon = MessageBox::Warning;
-        request.title = m_dialog->windowTitle();
-        request.text = tr("Der Druckerdialog konnte nicht geöffnet werden.<br><br>Wahrscheinlich ist auf dem "
-                          "Computer <b>kein oder kein Standarddrucker</b> eingerichtet.");
-        request.buttons = MessageBox::Ok;
-        request.defaultButton = MessageBox::Ok;
-        MessageSeam::show(request);
+        MessageSeam::inform(nullptr, MessageBox::Warning, m_dialog->windowTitle(),
+            tr("Der Druckerdialog konnte nicht geöffnet werden.<br><br>Wahrscheinlich ist auf dem "
+               "Computer <b>kein oder kein Standarddrucker</b> eingerichtet."));
     }
 
     if (m_printer) {
@@ -93,7 +89,7 @@ int PrinterDialog::runPrintDialog(QPrintDialog &dialog)
 {
     if (runnerSlot())
         return runnerSlot()(dialog);
-    return dialog.exec();
+    return DialogSeam::exec(dialog);
 }
 
 void PrinterDialog::setRunner(Runner runner)

@@ -224,21 +224,12 @@ void TuvoDBListing::dupSelected()
     openSelected(true);
 }
 
-bool TuvoDBListing::askYesNo(const QString &text)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Question;
-    // A listing sits inside a window: the boxes carry that window's title.
-    request.title = window()->windowTitle();
-    request.text = text;
-    request.buttons = MessageBox::Yes | MessageBox::No;
-    request.defaultButton = MessageBox::Yes;
-    return MessageSeam::show(request, this) == MessageBox::Yes;
-}
-
 void TuvoDBListing::delSelected()
 {
-    if (!askYesNo(tr("Sollen die ausgewählten Einträge gelöscht werden ?")))
+    // A listing sits inside a window: the question carries that window's title.
+    if (MessageSeam::ask(this, window()->windowTitle(), tr("Sollen die ausgewählten Einträge gelöscht werden ?"),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        != MessageBox::Yes)
         return;
     // Taken first: every deletion may take rows out of the tree.
     const QList<int> ids = selectedIDs();
@@ -339,7 +330,9 @@ void TuvoDBListing::contextMenuEvent(QContextMenuEvent *event)
         openEntry(id, true);
         break;
     case DeleteAction:
-        if (askYesNo(tr("Soll dieser Eintrag gelöscht werden ?")))
+        if (MessageSeam::ask(this, window()->windowTitle(), tr("Soll dieser Eintrag gelöscht werden ?"),
+                MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            == MessageBox::Yes)
             deleteEntry(id);
         break;
     default:

@@ -92,8 +92,6 @@ protected:
     QList<QTreeWidgetItem *> allRows() const;
     /** The ID of column 0 of a row; false when it does not read as a number. */
     static bool rowId(const QTreeWidgetItem *item, int *id);
-    /** A question box titled with the window title; true for Yes. */
-    bool askYesNo(const QString &text);
 
 private:
     void search(bool up);

@@ -214,25 +214,16 @@ void TuvoDBSelector::selectByText(const QString &text)
 void TuvoDBSelector::remove()
 {
     if (currentID() == 0) {
-        MessageRequest request;
-        request.icon = MessageBox::Information;
-        request.title = windowTitle();
-        request.text = tr("Der Eintrag befindet sich noch nicht in der Datenbank");
-        MessageSeam::show(request, this);
+        MessageSeam::inform(
+            this, MessageBox::Information, windowTitle(), tr("Der Eintrag befindet sich noch nicht in der Datenbank"));
         return;
     }
-    MessageRequest question;
-    question.icon = MessageBox::Question;
-    question.title = windowTitle();
-    question.text = baseText(kDeleteQuestionText).arg(currentEntryText());
-    question.buttons = MessageBox::Yes | MessageBox::No;
-    question.defaultButton = MessageBox::No;
-    if (MessageSeam::show(question, this) != MessageBox::Yes)
+    if (MessageSeam::ask(this, windowTitle(), baseText(kDeleteQuestionText).arg(currentEntryText())) != MessageBox::Yes)
         return;
     QString errText;
     emit removeCurrentEntry(errText);
     if (!errText.isEmpty())
-        warn(errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
 }
 
 void TuvoDBSelector::save()
@@ -245,7 +236,7 @@ void TuvoDBSelector::save()
     else
         emit checkEntryValid(errText);
     if (!errText.isEmpty()) {
-        warn(errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
         return;
     }
 
@@ -271,7 +262,7 @@ void TuvoDBSelector::save()
             storeEditText(errText);
     }
     if (!errText.isEmpty())
-        warn(errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
 }
 
 void TuvoDBSelector::storeEditText(QString &answer)
@@ -334,13 +325,4 @@ void TuvoDBSelector::setComboEditable(bool editable)
         if (m_maxLength != 0)
             edit->setMaxLength(m_maxLength);
     }
-}
-
-void TuvoDBSelector::warn(const QString &text)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Warning;
-    request.title = windowTitle();
-    request.text = text;
-    MessageSeam::show(request, this);
 }

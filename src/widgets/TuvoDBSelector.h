@@ -101,7 +101,6 @@ protected:
 
 private:
     void setComboEditable(bool editable);
-    void warn(const QString &text);
     void storeEditText(QString &answer);
 
     QList<TuvoDBString *> *m_boundList = nullptr;

@@ -3,6 +3,7 @@
 #include "db/AddressDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "widgets/DialogSeam.h"
 #include "widgets/HelpViewer.h"
 #include "widgets/IconTable.h"
 #include "widgets/PrintPreview.h"
@@ -205,36 +206,24 @@ bool TuvoDialog::askForSave()
         return true;
     }
     raise();
-    MessageRequest question;
-    question.icon = MessageBox::Warning;
-    question.title = windowTitle();
-    question.text = tr("Die Daten wurden bearbeitet, aber noch nicht gespeichert.<br><br>Was wollen Sie tun?");
-    question.buttons = MessageBox::Save | MessageBox::Discard | MessageBox::Abort;
-    question.defaultButton = MessageBox::Save;
-    const MessageBox::StandardButton answer = MessageSeam::show(question, this);
+    const MessageBox::StandardButton answer = MessageSeam::ask(this, windowTitle(),
+        tr("Die Daten wurden bearbeitet, aber noch nicht gespeichert.<br><br>Was wollen Sie tun?"),
+        MessageBox::Save | MessageBox::Discard | MessageBox::Abort, MessageBox::Save, MessageBox::Warning);
     if (answer == MessageBox::Save) {
         if (save())
             return true;
-        MessageRequest failed;
-        failed.icon = MessageBox::Critical;
-        failed.title = windowTitle();
-        failed.text = tr("Die Daten konnten nicht gespeichert werden!");
-        failed.buttons = MessageBox::Discard | MessageBox::Retry;
-        failed.defaultButton = MessageBox::Retry;
-        return MessageSeam::show(failed, this) == MessageBox::Discard;
+        return MessageSeam::ask(this, windowTitle(), tr("Die Daten konnten nicht gespeichert werden!"),
+                   MessageBox::Discard | MessageBox::Retry, MessageBox::Retry, MessageBox::Critical)
+            == MessageBox::Discard;
     }
     return answer != MessageBox::Abort;
 }
 
 void TuvoDialog::askForUndo()
 {
-    MessageRequest question;
-    question.icon = MessageBox::Question;
-    question.title = windowTitle();
-    question.text = tr("Sollen alle Eingaben seit dem letzten 'Speichern' gelöscht werden ?");
-    question.buttons = MessageBox::Yes | MessageBox::No;
-    question.defaultButton = MessageBox::Yes;
-    if (MessageSeam::show(question, this) == MessageBox::Yes)
+    if (MessageSeam::ask(this, windowTitle(), tr("Sollen alle Eingaben seit dem letzten 'Speichern' gelöscht werden ?"),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        == MessageBox::Yes)
         undoAll();
 }
 
@@ -266,7 +255,7 @@ void TuvoDialog::preview()
 {
     PrintPreview preview;
     connect(&preview, &PrintPreview::paintRequested, this, &TuvoDialog::printPreview);
-    preview.exec();
+    DialogSeam::exec(preview);
 }
 
 void TuvoDialog::printPreview(QPrinter *printer)

@@ -817,8 +817,13 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     QVERIFY(engine != old);
     // A caller that kept the old engine gets nothing sent any more.
     old->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
-    // Longer than the 100 ms after which a queued request would have gone out.
-    QTest::qWait(300);
+    // A queued request goes out when the pause runs out: the pause is not
+    // running, and running out at once (as after its 100 ms) sends nothing.
+    auto *pause = old->findChild<QTimer *>(QStringLiteral("nextRequestTimer"));
+    QVERIFY(pause);
+    QVERIFY(!pause->isActive());
+    QVERIFY(QMetaObject::invokeMethod(pause, "timeout"));
+    QCoreApplication::processEvents();
     QVERIFY(deliveries.isEmpty());
     QCOMPARE(finished.count(), 0);
     QCOMPARE(server.requests().size(), 1);
@@ -827,6 +832,8 @@ void tst_HttpEngine::quitDropsQueueAndForgetsInstance()
     engine->get(server.url(QStringLiteral("/waiting")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
     QTRY_COMPARE_WITH_TIMEOUT(deliveries.size(), 1, 10000);
     QCOMPARE(deliveries.at(0).body, QByteArray("waiting"));
+    // The stalled request and the new engine's: nothing of the old queue went out.
+    QCOMPARE(server.requests().size(), 2);
 }
 
 void tst_HttpEngine::answersBeyondTheirLimitFail_data()

@@ -2,6 +2,7 @@
 
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "db/TimeSource.h"
 #include "rulebook/views/RulebookViewsLog.h"
 #include "widgets/ExternalLink.h"
 #include "widgets/IconTable.h"
@@ -15,14 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMovie>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSlider>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -341,7 +339,7 @@ void ReglementBrowser::openExternal(QUrl url)
     m_picture->show();
     m_picture->setText(message);
     qCDebug(zelmoRulebookViews).noquote() << message;
-    QTimer::singleShot(kMessageMillis, this, [this]() { hideMovie(); });
+    TimeSource::singleShot(kMessageMillis, this, [this]() { hideMovie(); });
 }
 
 void ReglementBrowser::searchForward()
@@ -353,40 +351,17 @@ void ReglementBrowser::searchForward()
     m_text->find(text);
 }
 
-void ReglementBrowser::information(const QString &text)
-{
-    MessageRequest request;
-    request.icon = MessageBox::Information;
-    request.title = windowTitle();
-    request.text = text;
-    request.buttons = MessageBox::Ok;
-    request.defaultButton = MessageBox::Ok;
-    MessageSeam::show(request, this);
-}
-
 void ReglementBrowser::pdf()
 {
     // Artistic cycling is the default choice; any other end of the chooser means unicycling.
-    bool cycling = false;
-    if (MessageSeam::hasResponder()) {
-        MessageRequest request;
-        request.title = windowTitle();
-        request.text = baseText(kRuleBookText);
-        request.buttons = MessageBox::Yes | MessageBox::No;
-        request.defaultButton = MessageBox::Yes;
-        cycling = MessageSeam::show(request, this) == MessageBox::Yes;
-    } else {
-        QMessageBox chooser(QMessageBox::NoIcon, windowTitle(), baseText(kRuleBookText), QMessageBox::NoButton, this);
-        QPushButton *unicycle = chooser.addButton(QString(), QMessageBox::ActionRole);
-        unicycle->setIcon(chooserIcon(kUnicycleIcon));
-        unicycle->setIconSize(QSize(64, 64));
-        QPushButton *cyclist = chooser.addButton(QString(), QMessageBox::ActionRole);
-        cyclist->setIcon(chooserIcon(kCyclistIcon));
-        cyclist->setIconSize(QSize(64, 64));
-        chooser.setDefaultButton(cyclist);
-        chooser.exec();
-        cycling = chooser.clickedButton() == cyclist;
-    }
+    MessageRequest chooser;
+    chooser.title = windowTitle();
+    chooser.text = baseText(kRuleBookText);
+    const QSize pictureSize(64, 64);
+    chooser.ownButtons = { { QString(), MessageBox::ActionRole, chooserIcon(kUnicycleIcon), pictureSize },
+        { QString(), MessageBox::ActionRole, chooserIcon(kCyclistIcon), pictureSize } };
+    chooser.defaultOwnButton = 1;
+    const bool cycling = MessageSeam::choose(chooser, this) == 1;
     const QString listName = cycling ? QStringLiteral("Reglement.url") : QStringLiteral("Einrad.url");
 
     QString folder = baseText(kLanguageFolderText);
@@ -397,7 +372,8 @@ void ReglementBrowser::pdf()
         listFile = QFileInfo(QDir(folder), listName).absoluteFilePath();
     }
     if (!QFileInfo::exists(listFile)) {
-        information(tr("Das original PDF-Dokument steht für die gewählte Sprache nicht zur Verfügung.<br>"));
+        MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+            tr("Das original PDF-Dokument steht für die gewählte Sprache nicht zur Verfügung.<br>"));
         return;
     }
 
@@ -430,14 +406,16 @@ void ReglementBrowser::openPdfLine(const QString &line, const QString &folder)
     if (!name.isEmpty() && QFileInfo(localCopy).isFile() && isAllowedExternal(localUrl)) {
         url = localUrl;
     } else if (name.endsWith(QLatin1String("pdf"), Qt::CaseInsensitive)) {
-        information(tr("Das Reglement wird jetzt von der offiziellen Homepage geladen und im Browser geöffnet.<br><br>"
-                       "Wenn Sie das Dokument unter:<br><b>%1</b><br>speichern, steht es ihnen später auch "
-                       "'offline' zur Verfügung.")
-                        .arg(localCopy));
+        MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+            tr("Das Reglement wird jetzt von der offiziellen Homepage geladen und im Browser geöffnet.<br><br>"
+               "Wenn Sie das Dokument unter:<br><b>%1</b><br>speichern, steht es ihnen später auch "
+               "'offline' zur Verfügung.")
+                .arg(localCopy));
     }
     if (!QDesktopServices::openUrl(url)) {
-        information(tr("Auf Ihrem Rechner ist kein geeignetes Programm zum Öffnen von PDF-Dokumenten registriert.<br>"
-                       "Sie finden das PDF-Dokument unter: <br><br><b>'%1'</b></html>")
-                        .arg(localCopy));
+        MessageSeam::inform(this, MessageBox::Information, windowTitle(),
+            tr("Auf Ihrem Rechner ist kein geeignetes Programm zum Öffnen von PDF-Dokumenten registriert.<br>"
+               "Sie finden das PDF-Dokument unter: <br><br><b>'%1'</b></html>")
+                .arg(localCopy));
     }
 }

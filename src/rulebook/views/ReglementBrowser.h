@@ -74,7 +74,6 @@ public slots:
 private:
     /** Opens the address of one line of a PDF list; lines that are no web address are skipped. */
     void openPdfLine(const QString &line, const QString &folder);
-    void information(const QString &text);
 
     QTextBrowser *m_text = nullptr;
     QLabel *m_picture = nullptr;

@@ -1,3 +1,4 @@
+#include "ManualTime.h"
 #include "ZelmoTest.h"
 
 #include "rulebook/views/ReglementBrowser.h"
@@ -381,12 +382,14 @@ void TestReglementBrowser::messageGivesWayToTextAfterFiveSeconds()
     const int position = text->verticalScrollBar()->value();
     QVERIFY(position > 0);
 
+    ManualTime clock;
     click(browser, QUrl(QStringLiteral("https://example.org/")));
     QVERIFY(!text->isVisible());
     QVERIFY(picture(browser)->isVisible());
-    QTest::qWait(4000);
+    clock.advance(4999);
     QVERIFY(!text->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(text->isVisible(), 3000);
+    clock.advance(1);
+    QVERIFY(text->isVisible());
     QVERIFY(!picture(browser)->isVisible());
     QCOMPARE(text->verticalScrollBar()->value(), position);
 }
@@ -525,7 +528,7 @@ void TestReglementBrowser::pdfFromLanguageFolder()
         "https://uci.example.org/docs/nach-leerzeile.pdf\r\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ MessageBox::Yes }); // the artistic-cycling picture
+    responder.choose({ 1 }); // the artistic-cycling picture
     browser.pdf();
 
     QCOMPARE(m_desktop.opened,
@@ -533,7 +536,15 @@ void TestReglementBrowser::pdfFromLanguageFolder()
             QUrl(QStringLiteral("https://uci.example.org/docs/anhang.html")) }));
     // The chooser, then the download note for the PDF only.
     QCOMPARE(responder.count(), 2);
-    QCOMPARE(responder.requests.at(0).defaultButton, MessageBox::Yes);
+    // The two pictures, unicycle then cyclist, at 64 x 64; the cyclist is the default.
+    const MessageRequest &chooser = responder.requests.at(0);
+    QCOMPARE(chooser.ownButtons.size(), 2);
+    for (const MessageButton &button : chooser.ownButtons) {
+        QVERIFY(button.text.isEmpty());
+        QVERIFY(!button.icon.isNull());
+        QCOMPARE(button.iconSize, QSize(64, 64));
+    }
+    QCOMPARE(chooser.defaultOwnButton, 1);
     QCOMPARE(responder.requests.at(1).icon, MessageBox::Information);
     QVERIFY(
         responder.requests.at(1).text.contains(QDir::current().absoluteFilePath(QStringLiteral("DE/Regel buch.pdf"))));
@@ -548,7 +559,7 @@ void TestReglementBrowser::pdfFromGbWithLocalCopy()
     QVERIFY(writeFile(QStringLiteral("DE/Reglement.url"), "https://uci.example.org/kunstrad.pdf\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ MessageBox::No }); // the unicycle picture
+    responder.choose({ 0 }); // the unicycle picture
     browser.pdf();
 
     QCOMPARE(m_desktop.opened, QList<QUrl> { localUrl(QStringLiteral("GB/unicycle.pdf")) });
@@ -561,7 +572,7 @@ void TestReglementBrowser::pdfListMissing()
 {
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ MessageBox::Yes });
+    responder.choose({ 1 });
     browser.pdf();
     QVERIFY(m_desktop.opened.isEmpty());
     QCOMPARE(responder.count(), 2);
@@ -575,7 +586,7 @@ void TestReglementBrowser::pdfOpensOnlyWebLines()
         "file:///bin/sh\n/usr/bin/env\njavascript:alert(1)\nhttp:///einrad.pdf\nhttp://uci.example.org/einrad.htm\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ MessageBox::Cancel });
+    responder.choose({ -1 }); // closed without a picture
     browser.pdf();
     QCOMPARE(m_desktop.opened, QList<QUrl> { QUrl(QStringLiteral("http://uci.example.org/einrad.htm")) });
     QCOMPARE(responder.count(), 1);
@@ -587,7 +598,7 @@ void TestReglementBrowser::pdfEmptyFirstLineOpensNothing()
     QVERIFY(writeFile(QStringLiteral("DE/Reglement.url"), "   \nhttps://uci.example.org/regeln.pdf\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ MessageBox::Yes });
+    responder.choose({ 1 });
     browser.pdf();
     QVERIFY(m_desktop.opened.isEmpty());
     QCOMPARE(responder.count(), 1);
