@@ -48,7 +48,8 @@ void TestUnansweredDialog::unansweredDialogFailsTheRun()
     QVERIFY2(child.exitCode() == 1, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("FAIL!  : TestUnansweredDialog::opensADialogNobodyAnswers()")),
         qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("unexpected modal dialog: Print Preview (PrintPreview)")), qPrintable(output));
+    QVERIFY2(
+        output.contains(QStringLiteral("unexpected modal dialog: Print Preview (PrintPreview)")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("dialog ended with 0")), qPrintable(output));
 }
 
