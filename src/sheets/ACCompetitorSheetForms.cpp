@@ -189,9 +189,9 @@ void ACCompetitorSheet::drawTrainingForm(QPainter *painter, const QRectF &rect)
             return times.isSet() ? QString::fromLatin1(formatZeit(times.total)) : QString();
         },
         [&](int slot) {
-            const ACJudgementData &judgement = judgements.at(slot);
-            // The training sheet reckons from the stored declared points, as the judging screen does.
-            return punkte(totals.at(slot).taktPoints + competitor.given - judgement.AbzugSchw - judgement.AbzugAusf);
+            // The training sheet reckons with the declared points stored with the sheet; the judging
+            // screen and the exports take the sum of its exercises.
+            return punkte(judgements.at(slot).result(competitor.given));
         });
 
     for (int slot = 0; slot < shown; ++slot)
@@ -292,7 +292,7 @@ void ACCompetitorSheet::drawJuryForm(QPainter *painter, const QRectF &rect)
         grid.row(line);
         setFormFont(painter, 10);
         grid.cell(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
-        labelAndValue(baseText(39), declared - deduction);
+        labelAndValue(baseText(39), judgement.result(declared));
     }
 
     // Every queued judgement counts in the result, also those beyond the third column.
