@@ -56,7 +56,7 @@ void case6_import_entries(benchmark::State &state)
     int stored = 0;
     const MessageSeam::Responder previous = MessageSeam::responder();
     MessageSeam::setResponder([&questions, &otherBoxes](const MessageRequest &request) {
-        if (request.buttons & QMessageBox::Yes)
+        if (request.buttons & MessageBox::Yes)
             ++questions;
         else
             ++otherBoxes;

@@ -192,7 +192,7 @@ void ApplicationWindow::languageChanged()
             showMessage(tr("<b>Das Reglement kann nicht geöffnet werden!</b><br><br>Wahrscheinlich: <ul><li>ist Ihr "
                            "Installation fehlerhaft!!</li><li>wird die ausgewählte Sprache nicht mehr "
                            "unterstützt</li></ul><br><b>Wählen Sie unbedingt eine andere Sprache!</b>"),
-                QMessageBox::Critical);
+                MessageBox::Critical);
         } else {
             checkReglementDate();
         }
@@ -222,12 +222,12 @@ void ApplicationWindow::checkReglementDate()
             showMessage(tr("Das Datum ihres Rechner ist wesentlich älter als das Reglement!<br><br>Ist <b>heute</b> "
                            "wirklich der <b><font color=#FF0000>%1</font></b>?")
                             .arg(QLocale::system().toString(today, QLocale::ShortFormat)),
-                QMessageBox::Critical);
+                MessageBox::Critical);
         }
     } else {
         showMessage(tr("<b><font color=#FF0000>Das Reglement ist wahrscheinlich nicht mehr gültig!</font><br><br>Bitte "
                        "aktualisieren Sie die Software!</b>"),
-            QMessageBox::Critical);
+            MessageBox::Critical);
     }
 }
 
@@ -299,11 +299,11 @@ void ApplicationWindow::tellCloseFailed()
     for (QWidget *widget : widgets) {
         if (qobject_cast<TuvoDialog *>(widget)) {
             MessageRequest warning;
-            warning.icon = QMessageBox::Warning;
+            warning.icon = MessageBox::Warning;
             warning.title = QStringLiteral("ViLo-Qt");
             warning.text = tr("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten.");
-            warning.buttons = QMessageBox::Ok;
-            warning.defaultButton = QMessageBox::Ok;
+            warning.buttons = MessageBox::Ok;
+            warning.defaultButton = MessageBox::Ok;
             MessageSeam::show(warning, this);
             return;
         }

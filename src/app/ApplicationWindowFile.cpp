@@ -29,7 +29,7 @@ bool ApplicationWindow::saveAs()
     const bool copied = copyFile(m_DBName, target, &reason);
     if (!copied) {
         MessageRequest request;
-        request.icon = QMessageBox::Critical;
+        request.icon = MessageBox::Critical;
         request.title = windowTitle();
         request.text = tr("Die Sicherung ist fehlgeschlagen!<br><br><b>") + reason.toHtmlEscaped();
         request.format = Qt::RichText;
@@ -45,16 +45,16 @@ void ApplicationWindow::toggleVirtualStore()
     QSettings settings;
     const bool on = settings.value(QStringLiteral("EMULATE_VIRTUAL_STORE"), false).toBool();
     MessageRequest request;
-    request.icon = QMessageBox::Information;
+    request.icon = MessageBox::Information;
     request.title = windowTitle();
     request.text = (on ? tr("Zur Zeit ist die Windows <b>Problemlösung</b> aktive.<br>Wollen Sie diese nun wieder "
                             "<b>deaktivieren</b>?")
                        : tr("Unter Windows gibt es gelegentlich Probleme mit dem Dateizugriff.<br>Wollen Sie die "
                             "Windows <b>Problemlösung aktivieren</b>?"))
         + tr("<br><br>Sie müssen das <b>Programm neu starten</b>, damit die Änderung aktiv wird.");
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::Yes;
-    if (MessageSeam::show(request, this) == QMessageBox::Yes)
+    request.buttons = MessageBox::Yes | MessageBox::No;
+    request.defaultButton = MessageBox::Yes;
+    if (MessageSeam::show(request, this) == MessageBox::Yes)
         settings.setValue(QStringLiteral("EMULATE_VIRTUAL_STORE"), !on);
     const QSignalBlocker blocker(m_VirtualStoreAction);
     m_VirtualStoreAction->setChecked(settings.value(QStringLiteral("EMULATE_VIRTUAL_STORE"), false).toBool());

@@ -70,12 +70,12 @@ void ApplicationWindow::chooseFont()
     QApplication::setFont(answer.font);
 
     MessageRequest question;
-    question.icon = QMessageBox::Question;
+    question.icon = MessageBox::Question;
     question.title = windowTitle();
     question.text = tr("Möchten Sie diese Einstellung in Zukunft immer verwenden?");
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::Yes;
-    if (MessageSeam::show(question, this) == QMessageBox::Yes)
+    question.buttons = MessageBox::Yes | MessageBox::No;
+    question.defaultButton = MessageBox::Yes;
+    if (MessageSeam::show(question, this) == MessageBox::Yes)
         QSettings().setValue(QLatin1String(globalFontKey), answer.font);
 }
 

@@ -35,7 +35,7 @@ void tellMigrationFailed(const QString &source)
     const QString mail = QStringLiteral("mailto:%1?subject=Windows Migration&body=alte Installation:%2")
                              .arg(QStringLiteral(ZELMO_SUPPORT_MAIL), source);
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = QStringLiteral("Windows Migration");
     request.text = tr("Bei der <b> Übernahme </b>der Daten Ihrer bisherigen Installation ist ein <b>Problem</b> "
                       "aufgetreten!<br>Die Daten konnten nicht von: <b>'%1'</b> übernommen werden.<p>Bitte setzen Sie "
@@ -106,7 +106,7 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
     const QString alternative = QSettings().value(QStringLiteral("ALTERNATIVE_DB")).toString();
     if (!alternative.isEmpty()) {
         MessageRequest request;
-        request.icon = QMessageBox::Information;
+        request.icon = MessageBox::Information;
         request.title = QCoreApplication::applicationName();
         request.text
             = tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped());
@@ -154,7 +154,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
                               "richtigen Benutzer starten.")
                                .arg(fileName.toHtmlEscaped());
         }
-        request.icon = QMessageBox::Warning;
+        request.icon = MessageBox::Warning;
         MessageSeam::show(request, window);
         return false;
     }
@@ -167,7 +167,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
         // new one and say where it went.
         const QString aside = asideName(fileName);
         MessageRequest moved = request;
-        moved.icon = QMessageBox::Warning;
+        moved.icon = MessageBox::Warning;
         if (QFile::rename(fileName, aside)) {
             moved.text = tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
                             "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
@@ -179,7 +179,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
     }
     if (database->open(fileName, false))
         return true;
-    request.icon = QMessageBox::Critical;
+    request.icon = MessageBox::Critical;
     request.text = tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "
                       "<ul><li> es existiert eine <b>fehlerhafte Datei</b> </li><li> der Name enthält <b>Umlaute oder "
                       "Sonderzeichen</b> (z.B. Benutzername)</li><li> das <b>Verzeichnis</b> ist "

@@ -58,13 +58,13 @@ QString markCells(const MarkRecord &row)
 void reportNotWritten(QWidget *parent, const QString &fileName, const QString &reason)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Critical;
+    request.icon = MessageBox::Critical;
     request.title = parent ? parent->windowTitle() : QString();
     request.text = QCoreApplication::translate(
         "TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
                        .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped());
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
     MessageSeam::show(request, parent);
 }
 

@@ -71,7 +71,7 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
     QString fallback;
     if (!pack.hasTranslation) {
         MessageRequest question;
-        question.icon = QMessageBox::Question;
+        question.icon = MessageBox::Question;
         question.title = windowTitle();
         question.format = Qt::RichText;
         question.text = QStringLiteral(
@@ -85,8 +85,8 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
                              "<b>help</b> us <b>to translate</b> ViLo/Zelmo into your favorite language too, please "
                              "contact: ")
             + contactLink() + QStringLiteral(".");
-        question.ownButtons = { { QStringLiteral("Deutsch"), QMessageBox::ActionRole, packFlag("DE") },
-            { QStringLiteral("English"), QMessageBox::ActionRole, packFlag("GB") } };
+        question.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, packFlag("DE") },
+            { QStringLiteral("English"), MessageBox::ActionRole, packFlag("GB") } };
         fallback = MessageSeam::choose(question, this) == 0 ? QStringLiteral("de") : QStringLiteral("gb");
     }
     loadLanguage(code, fallback);

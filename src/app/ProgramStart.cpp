@@ -7,11 +7,16 @@
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
 #include "net/HttpUpdateChecker.h"
+#include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"
+#include "widgets/DialogSeam.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -120,14 +125,16 @@ void routeNetworkBoxes()
 {
     NetMessageSeam::setResponder([](const NetMessage &message) {
         MessageRequest request;
-        request.icon = message.icon;
+        request.icon = static_cast<MessageBox::Icon>(message.icon);
         request.title = message.title;
         request.text = message.text;
         request.details = message.details;
-        request.buttons = message.buttons;
-        request.defaultButton = message.defaultButton;
-        return MessageSeam::show(request, QApplication::activeWindow());
+        request.buttons = MessageBox::StandardButtons(int(message.buttons));
+        request.defaultButton = static_cast<MessageBox::StandardButton>(message.defaultButton);
+        request.overActiveWindow = true;
+        return static_cast<QMessageBox::StandardButton>(MessageSeam::show(request));
     });
+    NetDialogSeam::setRunner([](QDialog &dialog) { return DialogSeam::exec(dialog); });
 }
 
 QString runningProgramFolder(const char *argv0)
@@ -162,6 +169,7 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
         qputenv("QT_IM_MODULE", "vkim");
 
     QApplication app(argc, argv);
+    installMessageBoxes();
     catchTerminationSignals();
     SignalRelay *relay = new SignalRelay(&app);
     SingleInstance guard(QStringLiteral("ZelmoTraining"));

@@ -22,7 +22,10 @@ struct StartHooks
  */
 int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
 
-/** Hands the boxes of the network library to the program's message seam, so tests and logs see them alike. */
+/**
+ * Hands the boxes and dialogs of the network library to the program's message
+ * and dialog seams, so tests and logs see them alike.
+ */
 void routeNetworkBoxes();
 
 /**

@@ -157,16 +157,16 @@ bool SingleInstance::mayRun()
     if (m_Arguments.size() > 1)
         return false;
     MessageRequest request;
-    request.icon = QMessageBox::Critical;
+    request.icon = MessageBox::Critical;
     request.title = QCoreApplication::translate("singleInstance", "Programmstart");
     request.text = QCoreApplication::translate("singleInstance",
         "Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b> zu sein.<br>Wenn das Programm mehrfach "
         "gestartet wird, kann es zu <b>Datenverlusten</b> kommen! <br><br>Wollen Sie das Programm <b>trotzdem (noch "
         "einmal) starten</b>?")
                        .arg(m_Key);
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::No;
-    return MessageSeam::show(request) == QMessageBox::Yes;
+    request.buttons = MessageBox::Yes | MessageBox::No;
+    request.defaultButton = MessageBox::No;
+    return MessageSeam::show(request) == MessageBox::Yes;
 }
 
 void SingleInstance::newConnection()

@@ -76,11 +76,11 @@ void TrainerWindow::openDatabase()
 {
     if (!m_DB.open(m_DBName, false)) {
         MessageRequest request;
-        request.icon = QMessageBox::Critical;
+        request.icon = MessageBox::Critical;
         request.title = windowTitle();
         request.text = m_DB.errorText();
-        request.buttons = QMessageBox::Abort;
-        request.defaultButton = QMessageBox::Abort;
+        request.buttons = MessageBox::Abort;
+        request.defaultButton = MessageBox::Abort;
         MessageSeam::show(request, this);
     }
     checkDatabaseAccess(this, &m_DB);

@@ -359,12 +359,12 @@ void TrainingMainWindow::editWb()
     const bool copy = !judgements.isEmpty();
     if (copy) {
         MessageRequest notice;
-        notice.icon = QMessageBox::Information;
+        notice.icon = MessageBox::Information;
         notice.title = windowTitle();
         notice.text = tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
                          "zur Bearbeitung geöffnet.");
-        notice.buttons = QMessageBox::Ok;
-        notice.defaultButton = QMessageBox::Ok;
+        notice.buttons = MessageBox::Ok;
+        notice.defaultButton = MessageBox::Ok;
         MessageSeam::show(notice, this);
     }
     ACSheetEdit::openEditor(m_DB, m_Reglement, m_WbID, copy, 0);
@@ -430,12 +430,12 @@ void TrainingMainWindow::playMusic()
 void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &reason)
 {
     MessageRequest notice;
-    notice.icon = QMessageBox::Warning;
+    notice.icon = MessageBox::Warning;
     notice.title = windowTitle();
     notice.text = tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
                       .arg(file.toHtmlEscaped(), reason.toHtmlEscaped());
-    notice.buttons = QMessageBox::Ok;
-    notice.defaultButton = QMessageBox::Ok;
+    notice.buttons = MessageBox::Ok;
+    notice.defaultButton = MessageBox::Ok;
     MessageSeam::show(notice, QApplication::activeWindow());
 }
 
@@ -503,13 +503,13 @@ void TrainingMainWindow::Export()
     const QList<int> ids = m_Listing->selectedIDs();
     if (ids.isEmpty()) {
         MessageRequest question;
-        question.icon = QMessageBox::Information;
+        question.icon = MessageBox::Information;
         question.title = windowTitle();
         question.text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den Wertungsbogen "
                            "exportieren?");
-        question.buttons = QMessageBox::No | QMessageBox::Yes;
-        question.defaultButton = QMessageBox::No;
-        if (MessageSeam::show(question, this) != QMessageBox::Yes)
+        question.buttons = MessageBox::No | MessageBox::Yes;
+        question.defaultButton = MessageBox::No;
+        if (MessageSeam::show(question, this) != MessageBox::Yes)
             return;
     }
 

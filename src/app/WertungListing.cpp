@@ -90,12 +90,12 @@ void WertungListing::deleteEntry(int ID)
     if (!m_db || m_db->deleteWertung(ID))
         return;
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     // A listing sits inside a window: the boxes carry that window's title.
     request.title = window()->windowTitle();
     request.text = tr("Löschen nicht möglich:\n") + m_db->errorText();
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
     MessageSeam::show(request, this);
 }
 

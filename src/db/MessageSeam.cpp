@@ -2,11 +2,6 @@
 
 #include "db/DbLog.h"
 
-#include <QApplication>
-#include <QDebug>
-#include <QGuiApplication>
-#include <QPushButton>
-
 namespace {
 
 MessageSeam::Responder &responderSlot()
@@ -21,49 +16,66 @@ MessageSeam::ChoiceResponder &choiceSlot()
     return responder;
 }
 
+MessageSeam::Presenter &presenterSlot()
+{
+    static MessageSeam::Presenter presenter;
+    return presenter;
+}
+
 bool &unattendedSlot()
 {
     static bool unattended = false;
     return unattended;
 }
 
-bool hasDesktop()
-{
-    // A program being ended by the desktop has nobody left to answer.
-    return !unattendedSlot() && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
-}
-
 } // namespace
 
-QMessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QWidget *parent, bool fixedSize)
+MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObject *parent)
 {
     if (responderSlot())
         return responderSlot()(request);
-
-    // Without a widget application (a tool, a service) there is nobody to ask.
-    if (!hasDesktop()) {
+    // Without boxes (a tool, a service, a program being ended) there is nobody to ask.
+    if (unattendedSlot() || !presenterSlot().show) {
         qCDebug(zelmoDb) << request.text;
         return request.defaultButton;
     }
-    if (request.kind == MessageRequest::About) {
-        QMessageBox::about(parent, request.title, request.text);
-        return QMessageBox::Ok;
-    }
-    if (request.kind == MessageRequest::AboutQt) {
-        QMessageBox::aboutQt(parent, request.title);
-        return QMessageBox::Ok;
-    }
+    return presenterSlot().show(request, parent);
+}
 
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    box.setTextFormat(request.format);
-    box.setDefaultButton(request.defaultButton);
-    if (!request.details.isEmpty())
-        box.setDetailedText(request.details);
-    if (fixedSize)
-        box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
-    box.exec();
-    const QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
-    return chosen;
+int MessageSeam::choose(const MessageRequest &request, QObject *parent)
+{
+    if (choiceSlot())
+        return choiceSlot()(request);
+    if (unattendedSlot() || !presenterSlot().choose) {
+        qCDebug(zelmoDb) << request.text;
+        return -1;
+    }
+    return presenterSlot().choose(request, parent);
+}
+
+MessageBox::StandardButton MessageSeam::ask(QObject *parent, const QString &title, const QString &text,
+    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton, MessageBox::Icon icon,
+    Qt::TextFormat format)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    request.format = format;
+    return show(request, parent);
+}
+
+void MessageSeam::inform(
+    QObject *parent, MessageBox::Icon icon, const QString &title, const QString &text, Qt::TextFormat format)
+{
+    MessageRequest request;
+    request.icon = icon;
+    request.title = title;
+    request.text = text;
+    request.format = format;
+    show(request, parent);
 }
 
 void MessageSeam::setUnattended(bool unattended)
@@ -76,28 +88,9 @@ bool MessageSeam::isUnattended()
     return unattendedSlot();
 }
 
-int MessageSeam::choose(const MessageRequest &request, QWidget *parent)
+void MessageSeam::setPresenter(Presenter presenter)
 {
-    if (choiceSlot())
-        return choiceSlot()(request);
-    if (!hasDesktop()) {
-        qCDebug(zelmoDb) << request.text;
-        return -1;
-    }
-
-    QMessageBox box(request.icon, request.title, request.text, QMessageBox::NoButton, parent);
-    box.setTextFormat(request.format);
-    QList<QAbstractButton *> buttons;
-    for (const MessageButton &own : request.ownButtons) {
-        QPushButton *button = box.addButton(own.text, own.role);
-        if (!own.icon.isNull())
-            button->setIcon(own.icon);
-        buttons.append(button);
-    }
-    if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())
-        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(request.defaultOwnButton)));
-    box.exec();
-    return buttons.indexOf(box.clickedButton());
+    presenterSlot() = std::move(presenter);
 }
 
 void MessageSeam::setResponder(Responder responder)

@@ -3,18 +3,67 @@
 
 #include <QIcon>
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 
 #include <functional>
 
-class QWidget;
+class QObject;
+
+/**
+ * The kinds of a message box, its standard buttons and the roles of its own
+ * buttons. The values are those of QMessageBox, so the box that shows them in
+ * the widget library takes them over one to one, but the data libraries that
+ * ask questions need not link the widgets.
+ */
+struct MessageBox
+{
+    enum Icon { NoIcon = 0, Information = 1, Warning = 2, Critical = 3, Question = 4 };
+
+    enum StandardButton {
+        NoButton = 0x00000000,
+        Ok = 0x00000400,
+        Save = 0x00000800,
+        SaveAll = 0x00001000,
+        Open = 0x00002000,
+        Yes = 0x00004000,
+        YesToAll = 0x00008000,
+        No = 0x00010000,
+        NoToAll = 0x00020000,
+        Abort = 0x00040000,
+        Retry = 0x00080000,
+        Ignore = 0x00100000,
+        Close = 0x00200000,
+        Cancel = 0x00400000,
+        Discard = 0x00800000,
+        Help = 0x01000000,
+        Apply = 0x02000000,
+        Reset = 0x04000000,
+        RestoreDefaults = 0x08000000,
+        // What a box answers when it is closed by Escape without a Cancel button.
+        Escape = 0x00000200,
+    };
+    Q_DECLARE_FLAGS(StandardButtons, StandardButton)
+
+    enum ButtonRole {
+        InvalidRole = -1,
+        AcceptRole,
+        RejectRole,
+        DestructiveRole,
+        ActionRole,
+        HelpRole,
+        YesRole,
+        NoRole,
+        ResetRole,
+        ApplyRole,
+    };
+};
+Q_DECLARE_OPERATORS_FOR_FLAGS(MessageBox::StandardButtons)
 
 /** A button of a box that brings its own buttons instead of standard ones. */
 struct MessageButton
 {
     QString text;
-    QMessageBox::ButtonRole role = QMessageBox::ActionRole;
+    MessageBox::ButtonRole role = MessageBox::ActionRole;
     /** Shown beside the text; null for none. */
     QIcon icon;
 };
@@ -25,44 +74,65 @@ struct MessageRequest
     /** An about box shows the window's icon; the box about Qt has Qt's own title and text. */
     enum Kind { Plain, About, AboutQt };
     Kind kind = Plain;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    MessageBox::Icon icon = MessageBox::NoIcon;
     QString title;
     QString text;
     /** Shown behind the box's "Details" button; empty for none. */
     QString details;
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    MessageBox::StandardButtons buttons = MessageBox::Ok;
+    MessageBox::StandardButton defaultButton = MessageBox::Ok;
     /** Qt::RichText where the text holds record values escaped for HTML. */
     Qt::TextFormat format = Qt::AutoText;
     /** The box's own buttons, shown in place of the standard ones (see MessageSeam::choose). */
     QList<MessageButton> ownButtons;
     /** Index of the own button that Enter clicks; -1 leaves the choice to the box. */
     int defaultOwnButton = -1;
+    /** A box of fixed size (the program's plain notices). */
+    bool fixedSize = false;
+    /** Without a parent, the box stands over the active window (notices of code that knows no window). */
+    bool overActiveWindow = false;
 };
 
 /**
- * The one place where code below the windows raises a modal message box.
- * By default it shows a real QMessageBox; a program without a desktop gets the
- * text in the debug log and the default button as answer. Tests install a
+ * The one place where the program raises a modal message box. Tests install a
  * responder that records the request and answers it, so no test can block on
- * a modal box.
+ * a modal box. The boxes themselves are the widget library's: the program
+ * installs them as the presenter at start. Without a presenter (a tool, a
+ * service, a program being ended from outside) the text goes to the debug log
+ * and the default button is the answer.
  */
 class MessageSeam
 {
 public:
-    using Responder = std::function<QMessageBox::StandardButton(const MessageRequest &)>;
+    using Responder = std::function<MessageBox::StandardButton(const MessageRequest &)>;
     /** Answers a box with buttons of its own: the index of the button, -1 for none. */
     using ChoiceResponder = std::function<int(const MessageRequest &)>;
 
+    /** What shows the real boxes: a box with standard buttons and one with own buttons. */
+    struct Presenter
+    {
+        std::function<MessageBox::StandardButton(const MessageRequest &, QObject *parent)> show;
+        std::function<int(const MessageRequest &, QObject *parent)> choose;
+    };
+
     /** Shows the box (or asks the responder) and returns the button chosen. */
-    static QMessageBox::StandardButton show(
-        const MessageRequest &request, QWidget *parent = nullptr, bool fixedSize = false);
+    static MessageBox::StandardButton show(const MessageRequest &request, QObject *parent = nullptr);
     /**
      * Shows a box with the request's own buttons (or asks the choice responder)
      * and returns the index of the button clicked; -1 when the box was closed
      * otherwise, or when nobody can be asked.
      */
-    static int choose(const MessageRequest &request, QWidget *parent = nullptr);
+    static int choose(const MessageRequest &request, QObject *parent = nullptr);
+
+    /** Asks a question and returns the button chosen. */
+    static MessageBox::StandardButton ask(QObject *parent, const QString &title, const QString &text,
+        MessageBox::StandardButtons buttons = MessageBox::Yes | MessageBox::No,
+        MessageBox::StandardButton defaultButton = MessageBox::No, MessageBox::Icon icon = MessageBox::Question,
+        Qt::TextFormat format = Qt::AutoText);
+    /** Tells something and waits for Ok. */
+    static void inform(QObject *parent, MessageBox::Icon icon, const QString &title, const QString &text,
+        Qt::TextFormat format = Qt::AutoText);
+
     /**
      * While set, no box is shown: each is logged and answered with its default
      * button (a box with own buttons with -1), as without a desktop. Set when
@@ -70,6 +140,8 @@ public:
      */
     static void setUnattended(bool unattended);
     static bool isUnattended();
+    /** Installs the real boxes; an empty presenter leaves only the log. */
+    static void setPresenter(Presenter presenter);
     /** Installs a responder; an empty function restores the real boxes. */
     static void setResponder(Responder responder);
     static bool hasResponder();

@@ -76,15 +76,15 @@ enum ColumnIndex {
 void showGeneralisedBox()
 {
     MessageRequest request;
-    request.icon = QMessageBox::Information;
+    request.icon = MessageBox::Information;
     request.title = QStringLiteral("Sportler Daten");
     request.text = QCoreApplication::translate("Athlete",
         "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für Kommissäre und "
         "Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als <b>Sportler</b> "
         "gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als Kommissär und/oder "
         "Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe.");
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
     MessageSeam::show(request);
 }
 

@@ -3,8 +3,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
+
+class QTimer;
 
 /**
  * The one place where the program reads the time: a monotonic millisecond
@@ -37,6 +40,63 @@ public:
     static bool hasClock();
     /** The installed clock (empty functions while the system's clocks are used). */
     static Clock clock();
+
+    /**
+     * Calls fn once, ms milliseconds from now, unless context is gone by then.
+     * A wait that only lets the event loop run first (0 ms, no time meant)
+     * stays a QTimer::singleShot.
+     */
+    static void singleShot(int ms, QObject *context, std::function<void()> fn);
+
+    /**
+     * For a test clock: the monotonic time at which the next timer started
+     * under it is due; -1 when none is waiting.
+     */
+    static qint64 nextDueMs();
+    /** For a test clock: fires every timer due at the clock's present time, earliest first. */
+    static void fireDue();
+};
+
+/**
+ * A timer on the program's clock, used like a QTimer. With the system's clock
+ * it runs on a QTimer. Started while a test clock is installed, it waits for
+ * that clock instead: it fires when the test moves the clock past its due
+ * time, so a test sees a minute pass without waiting a minute.
+ */
+class TimeSourceTimer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TimeSourceTimer(QObject *parent = nullptr);
+    ~TimeSourceTimer() override;
+
+    void setInterval(int ms);
+    int interval() const { return m_interval; }
+    void setSingleShot(bool singleShot);
+    bool isSingleShot() const { return m_singleShot; }
+    bool isActive() const;
+    /** Under a test clock: the monotonic time it is due at; -1 otherwise. */
+    qint64 dueMs() const { return m_dueMs; }
+
+    /** Starts, or starts again, with the set interval. */
+    void start();
+    void start(int ms);
+    void stop();
+
+signals:
+    void timeout();
+
+private:
+    friend class TimeSource;
+    void fire();
+
+    int m_interval = 0;
+    bool m_singleShot = false;
+    /** Under the system's clock; made on first start there. */
+    QTimer *m_systemTimer = nullptr;
+    /** Under a test clock: when it is due, -1 while it waits for nothing. */
+    qint64 m_dueMs = -1;
 };
 
 #endif

@@ -1,13 +1,13 @@
 #include "db/TuvoDB.h"
 
 #include "db/DbLog.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMutexLocker>
 
 #include <crypt.h>
@@ -99,7 +99,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         m_errorText = db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc));
         if (db)
             sqlite3_close(db);
-        showMessage(fileName + QStringLiteral("<br>") + m_errorText, QMessageBox::Critical);
+        showMessage(fileName + QStringLiteral("<br>") + m_errorText, MessageBox::Critical);
         return false;
     }
     m_db = db;
@@ -151,7 +151,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         m_writeProtected = true;
     else
         close();
-    showMessage(fileName + QStringLiteral("<br>") + m_errorText, QMessageBox::Critical);
+    showMessage(fileName + QStringLiteral("<br>") + m_errorText, MessageBox::Critical);
     emit newDB();
     return false;
 }

@@ -3,14 +3,12 @@
 #include "db/DbLog.h"
 #include "db/MessageSeam.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextCodec>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -394,16 +392,15 @@ int findMostSimilar(const QStringList &list, const QString &text, double *score)
 void showMessage(const QString &text, int icon, Qt::TextFormat format)
 {
     MessageRequest request;
-    request.icon = static_cast<QMessageBox::Icon>(icon);
+    request.icon = static_cast<MessageBox::Icon>(icon);
     request.format = format;
     request.title = QStringLiteral("ViLo - Qt");
     request.text = text;
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
-    QWidget *parent = nullptr;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        parent = QApplication::activeWindow();
-    MessageSeam::show(request, parent, true);
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
+    request.fixedSize = true;
+    request.overActiveWindow = true;
+    MessageSeam::show(request);
 }
 
 void ensureSuffix(QString &fileName, const QString &suffix)

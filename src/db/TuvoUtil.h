@@ -83,7 +83,7 @@ bool isSimilar(const QString &first, const QString &second, double threshold, in
 int findMostSimilar(const QStringList &list, const QString &text, double *score = nullptr);
 
 /**
- * The shared message box over the active window. The icon is a QMessageBox::Icon
+ * The shared message box over the active window. The icon is a MessageBox::Icon
  * (1 information, 2 warning, 3 critical), taken as a number so the data code
  * needs no widget header. Qt::RichText where the text holds outside values
  * escaped for HTML: guessing the format would show an escaped text without tags

@@ -24,14 +24,14 @@ bool checkUciLicence(const Athlete &person, bool quiet)
         return true;
     if (!quiet) {
         MessageRequest request;
-        request.icon = QMessageBox::Warning;
+        request.icon = MessageBox::Warning;
         request.title = QStringLiteral("UCI-Licence");
         request.text = QCoreApplication::translate("UciLicence",
             "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
             "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
                            .arg(Person::displayName(person).toHtmlEscaped());
-        request.buttons = QMessageBox::Ok;
-        request.defaultButton = QMessageBox::Ok;
+        request.buttons = MessageBox::Ok;
+        request.defaultButton = MessageBox::Ok;
         MessageSeam::show(request);
     }
     return false;

@@ -98,8 +98,8 @@ bool ACSheetEdit::isEdited()
     return m_stored.ID == 0 || m_edited != m_stored;
 }
 
-QMessageBox::StandardButton ACSheetEdit::ask(QMessageBox::Icon icon, const QString &text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+MessageBox::StandardButton ACSheetEdit::ask(MessageBox::Icon icon, const QString &text,
+    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton)
 {
     MessageRequest request;
     request.icon = icon;
@@ -275,7 +275,7 @@ void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
         const QString text = tr("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?")
             + QStringLiteral("<p>") + current.toHtmlEscaped() + QStringLiteral("<b> --> ") + teamName.toHtmlEscaped()
             + QStringLiteral("</b>");
-        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
             m_nameField->setText(teamName);
     }
     m_athleteTable->setRowValues(m_edited.team.athletes);
@@ -301,9 +301,9 @@ void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
     if (diszi == m_edited.getDisci())
         return;
     if (!m_edited.setDisci(diszi, false)) {
-        if (ask(QMessageBox::Critical, tr("Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!"),
-                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-            == QMessageBox::Ok)
+        if (ask(MessageBox::Critical, tr("Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!"),
+                MessageBox::Ok | MessageBox::Cancel, MessageBox::Cancel)
+            == MessageBox::Ok)
             m_edited.setDisci(diszi, true);
     }
     // A team rides the discipline it was made for.
@@ -388,7 +388,7 @@ void ACSheetEdit::test()
     m_sheet.setCompetitor(m_edited);
     m_sheet.testAll(false);
     MessageRequest request;
-    request.icon = QMessageBox::NoIcon;
+    request.icon = MessageBox::NoIcon;
     request.title = tr("Testergebnis");
     request.text = testReport();
     request.format = Qt::RichText;
@@ -399,9 +399,9 @@ bool ACSheetEdit::save()
 {
     m_sheet.setCompetitor(m_edited);
     if (!m_sheet.testAll(false)) {
-        ask(QMessageBox::Critical,
-            tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), QMessageBox::Ok,
-            QMessageBox::Ok);
+        ask(MessageBox::Critical,
+            tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
+            MessageBox::Ok);
         test();
         return false;
     }
@@ -421,8 +421,7 @@ bool ACSheetEdit::save()
                                     "Meisterschaften ebenfalls nicht zulässig!<br><br>Wollen Sie den Wertungsbogen "
                                     "ändern?<br>")
                                      .arg(from, to);
-            if (ask(QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                != QMessageBox::Yes)
+            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
                 return false;
         }
         const QString proposed = m_sheet.getTeamName(m_sheet.competitor);
@@ -431,8 +430,7 @@ bool ACSheetEdit::save()
             const QString text = tr("Der Name des Wertungsbogens sollte <b>%1</b> enthalten<br><br>Wollen Sie den "
                                     "Namen des Wertungsbogen anpassen?")
                                      .arg(what);
-            if (ask(QMessageBox::Critical, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-                == QMessageBox::Yes) {
+            if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes) {
                 m_nameField->setText(proposed);
                 return false;
             }
@@ -443,7 +441,7 @@ bool ACSheetEdit::save()
         const QString text = tr("Sie haben den Namen des Wertungsbogens '%1' geändert.<br><br>Wollen Sie die "
                                 "Änderungen <b>als neuen Bogen speichern?</b>")
                                  .arg(m_stored.name.toHtmlEscaped());
-        if (ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+        if (ask(MessageBox::Question, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
             written.ID = 0;
     }
 
@@ -460,7 +458,7 @@ bool ACSheetEdit::save()
         m_writing = false;
     }
     if (!ok) {
-        ask(QMessageBox::Critical, db ? db->errorText().toHtmlEscaped() : QString(), QMessageBox::Ok, QMessageBox::Ok);
+        ask(MessageBox::Critical, db ? db->errorText().toHtmlEscaped() : QString(), MessageBox::Ok, MessageBox::Ok);
         return false;
     }
     m_edited = written;
@@ -517,7 +515,7 @@ void ACSheetEdit::slotSheetChanged(int ID)
     ACCompetitorData read;
     if (!meldeDb()->getACCompetitorById(read, ID) || read == m_edited)
         return;
-    ask(QMessageBox::Warning, tr("Wertungsbogen NEU aus der Datenbank übernommen !"), QMessageBox::Ok, QMessageBox::Ok);
+    ask(MessageBox::Warning, tr("Wertungsbogen NEU aus der Datenbank übernommen !"), MessageBox::Ok, MessageBox::Ok);
     m_edited = read;
     updateAll();
 }
@@ -526,11 +524,11 @@ void ACSheetEdit::slotSheetRemoved(int ID)
 {
     if (ID <= 0 || ID != m_edited.ID)
         return;
-    const QMessageBox::StandardButton answer = ask(QMessageBox::Warning,
+    const MessageBox::StandardButton answer = ask(MessageBox::Warning,
         tr("Der Datensatz wurde in der Datenbank gelöscht!<br>Was sollen mit den hier angezeigten/eingegebenen Werten "
            "passieren? "),
-        QMessageBox::Discard | QMessageBox::Save, QMessageBox::Discard);
-    if (answer == QMessageBox::Save) {
+        MessageBox::Discard | MessageBox::Save, MessageBox::Discard);
+    if (answer == MessageBox::Save) {
         m_edited.ID = 0;
         save();
         return;
@@ -542,12 +540,12 @@ void ACSheetEdit::slotSheetRemoved(int ID)
 bool ACSheetEdit::chooseForm()
 {
     MessageRequest request;
-    request.icon = QMessageBox::Question;
+    request.icon = MessageBox::Question;
     request.title = windowTitle();
     request.text = tr("Welches Formular ?");
-    request.buttons = QMessageBox::NoButton;
-    request.ownButtons = { MessageButton { baseText(0), QMessageBox::ActionRole, QIcon() },
-        MessageButton { baseText(1), QMessageBox::ActionRole, QIcon() } };
+    request.buttons = MessageBox::NoButton;
+    request.ownButtons = { MessageButton { baseText(0), MessageBox::ActionRole, QIcon() },
+        MessageButton { baseText(1), MessageBox::ActionRole, QIcon() } };
     m_trainingForm = MessageSeam::choose(request, this) != 0;
     return m_trainingForm;
 }

@@ -7,8 +7,8 @@
 #include "sheets/ACCompetitorSheet.h"
 #include "widgets/TuvoDialog.h"
 
+#include "db/MessageSeam.h"
 #include <QDate>
-#include <QMessageBox>
 #include <QString>
 
 class ACAthleteSelectionTable;
@@ -129,8 +129,8 @@ private:
     /** Makes the athlete table offer every athlete of the edited copy, so redrawing keeps them. */
     void offerEditedAthletes();
     /** A modal box through the message seam, titled with the window title. */
-    QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton);
+    MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
+        MessageBox::StandardButton defaultButton);
 
     MeldeListeDB *meldeDb() const;
     ReglementDB *reglement() const;

@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-QMessageBox::StandardButton RecordEditor::ask(QWidget *editor, QMessageBox::Icon icon, const QString &text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+MessageBox::StandardButton RecordEditor::ask(QWidget *editor, MessageBox::Icon icon, const QString &text,
+    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton)
 {
     MessageRequest request;
     request.icon = icon;
@@ -48,30 +48,29 @@ void RecordEditor::addButtonRow(TuvoDialog *editor, QBoxLayout *layout)
 
 void RecordEditor::showFaults(QWidget *editor, const QString &faults)
 {
-    RecordEditor::ask(editor, QMessageBox::Critical, faults, QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, MessageBox::Critical, faults, MessageBox::Ok, MessageBox::Ok);
 }
 
 bool RecordEditor::askToJoin(QWidget *editor, const QString &question)
 {
-    return RecordEditor::ask(
-               editor, QMessageBox::Critical, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-        == QMessageBox::Yes;
+    return RecordEditor::ask(editor, MessageBox::Critical, question, MessageBox::Yes | MessageBox::No, MessageBox::No)
+        == MessageBox::Yes;
 }
 
 void RecordEditor::tellWarning(QWidget *editor, const QString &text)
 {
-    RecordEditor::ask(editor, QMessageBox::Warning, text.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, MessageBox::Warning, text.toHtmlEscaped(), MessageBox::Ok, MessageBox::Ok);
 }
 
 void RecordEditor::tellReloaded(QWidget *editor, const QString &text)
 {
-    RecordEditor::ask(editor, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, MessageBox::Warning, text, MessageBox::Ok, MessageBox::Ok);
 }
 
 void RecordEditor::showDatabaseError(QWidget *editor, const QString &errorText)
 {
     // The database's text may quote record values: shown as text, never as markup.
-    RecordEditor::ask(editor, QMessageBox::Critical, errorText.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok);
+    RecordEditor::ask(editor, MessageBox::Critical, errorText.toHtmlEscaped(), MessageBox::Ok, MessageBox::Ok);
 }
 
 bool RecordEditor::keepRemovedRecord(QWidget *editor)
@@ -80,6 +79,6 @@ bool RecordEditor::keepRemovedRecord(QWidget *editor)
         "Der Datensatz wurde in der Datenbank gelöscht!<br>Was sollen mit den hier angezeigten/eingegebenen Werten "
         "passieren? ");
     return RecordEditor::ask(
-               editor, QMessageBox::Warning, text, QMessageBox::Discard | QMessageBox::Save, QMessageBox::Discard)
-        == QMessageBox::Save;
+               editor, MessageBox::Warning, text, MessageBox::Discard | MessageBox::Save, MessageBox::Discard)
+        == MessageBox::Save;
 }

@@ -1,7 +1,7 @@
 #ifndef RECORDEDITOR_H
 #define RECORDEDITOR_H
 
-#include <QMessageBox>
+#include "db/MessageSeam.h"
 #include <QString>
 
 class QBoxLayout;
@@ -26,8 +26,8 @@ TuvoDialog *raiseOpen(const char *className, int id, bool copy);
 void addButtonRow(TuvoDialog *editor, QBoxLayout *layout);
 
 /** A rich-text box titled with the editor's window title; the button the user chose. */
-QMessageBox::StandardButton ask(QWidget *editor, QMessageBox::Icon icon, const QString &text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+MessageBox::StandardButton ask(QWidget *editor, MessageBox::Icon icon, const QString &text,
+    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton);
 
 /** The faults of the last check (HTML lines) in a critical box with Ok. */
 void showFaults(QWidget *editor, const QString &faults);

@@ -131,9 +131,8 @@ bool VereinEdit::save()
     if (before.ID != 0 && before.Nation != m_edited.Nation) {
         const QString question = tr("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen Sportlern "
                                     "dieses Vereins die Nationalität geändert werden?");
-        if (RecordEditor::ask(
-                this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-            == QMessageBox::Yes)
+        if (RecordEditor::ask(this, MessageBox::Question, question, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            == MessageBox::Yes)
             applyNationToAthletes();
     }
     m_stored = m_edited;
@@ -176,9 +175,8 @@ bool VereinEdit::mergeInto(const Club *existing)
                  "Verein '%1' zugwiesen</li>    <li>der aktuelle Verein gelöscht</li>    <li>die Daten des Vereins "
                  "'%1' übernommen</li></ul>")
                   .arg(name);
-        if (RecordEditor::ask(
-                this, QMessageBox::Question, question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-            != QMessageBox::Ok)
+        if (RecordEditor::ask(this, MessageBox::Question, question, MessageBox::Ok | MessageBox::Cancel, MessageBox::Ok)
+            != MessageBox::Ok)
             return false;
         Athlete filter;
         filter.Verein = oldId;

@@ -31,8 +31,8 @@ AddressImportEngine::AddressImportEngine() = default;
 
 AddressImportEngine::~AddressImportEngine() = default;
 
-QMessageBox::StandardButton AddressImportEngine::ask(QMessageBox::Icon icon, const QString &title, const QString &text,
-    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+MessageBox::StandardButton AddressImportEngine::ask(MessageBox::Icon icon, const QString &title, const QString &text,
+    MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton)
 {
     MessageRequest request;
     request.icon = icon;
@@ -229,9 +229,8 @@ void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
             = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
                  "die neuen Daten übernommen werden?")
                   .arg(imported.Name.toHtmlEscaped(), changes);
-        if (ask(QMessageBox::Question, QStringLiteral("Import"), text, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes)
-            != QMessageBox::Yes)
+        if (ask(MessageBox::Question, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            != MessageBox::Yes)
             return;
         stored.merge(imported, true, nullptr);
         db->updateVerein(stored);
@@ -251,9 +250,8 @@ void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
         const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
                                 "Daten übernommen werden?")
                                  .arg(Person::displayName(imported).toHtmlEscaped(), changes);
-        if (ask(QMessageBox::Question, QStringLiteral("Import"), text, QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::Yes)
-            != QMessageBox::Yes)
+        if (ask(MessageBox::Question, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            != MessageBox::Yes)
             return;
         stored.merge(imported, true, nullptr);
         db->updateAthlete(stored);
@@ -278,7 +276,7 @@ void AddressImportEngine::incompleteAthlete(AddressDB *, Athlete &athlete)
 {
     showMessage(
         tr("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!").arg(Person::displayName(athlete).toHtmlEscaped()),
-        QMessageBox::Critical, Qt::RichText);
+        MessageBox::Critical, Qt::RichText);
     athlete.ID = 0;
 }
 

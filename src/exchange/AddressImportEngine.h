@@ -5,7 +5,7 @@
 #include "db/Club.h"
 #include "db/TuvoDBList.h"
 
-#include <QMessageBox>
+#include "db/MessageSeam.h"
 #include <QObject>
 #include <QString>
 
@@ -68,8 +68,8 @@ public:
 
 protected:
     /** A modal box through the message seam; the text is HTML with every outside value escaped. */
-    static QMessageBox::StandardButton ask(QMessageBox::Icon icon, const QString &title, const QString &text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
+    static MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &title, const QString &text,
+        MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton);
     /** Offers the imported club's differing fields for the stored club with that ID; fills empty ones silently. */
     void askClubChanges(int id, const Club &imported, AddressDB *db);
     /** The same for a stored person. */

@@ -216,11 +216,11 @@ bool CahkImport::readClubs()
         errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
         if (warnSheets) {
             MessageRequest box;
-            box.icon = QMessageBox::Information;
+            box.icon = MessageBox::Information;
             box.title = QStringLiteral("CAHK import");
             box.text = tr("invalid/empty sheet '%1' ignored!").arg(reader->currentSheetName().toHtmlEscaped());
-            box.buttons = QMessageBox::Ok;
-            box.defaultButton = QMessageBox::Ok;
+            box.buttons = MessageBox::Ok;
+            box.defaultButton = MessageBox::Ok;
             box.format = Qt::RichText;
             MessageSeam::show(box);
         }

@@ -117,15 +117,15 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
 void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntaxError)
 {
     MessageRequest box;
-    box.icon = QMessageBox::Information;
+    box.icon = MessageBox::Information;
     box.title = title;
     box.text = QCoreApplication::translate("EntryXmlFile",
         "Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
         "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
         "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
                    .arg(syntaxError);
-    box.buttons = QMessageBox::Ok;
-    box.defaultButton = QMessageBox::Ok;
+    box.buttons = MessageBox::Ok;
+    box.defaultButton = MessageBox::Ok;
     box.format = Qt::RichText;
     MessageSeam::show(box);
 }

@@ -118,13 +118,13 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
     std::unique_ptr<MeldeImporter> reader(createReader(format, fileName));
     if (interactive && reader) {
         MessageRequest question;
-        question.icon = QMessageBox::Information;
+        question.icon = MessageBox::Information;
         question.title = QStringLiteral("MeldungsImport");
         question.text = MeldeImportSummary::text(*reader);
         question.format = Qt::RichText;
-        question.buttons = QMessageBox::Yes | QMessageBox::No;
-        question.defaultButton = QMessageBox::Yes;
-        if (MessageSeam::show(question) != QMessageBox::Yes)
+        question.buttons = MessageBox::Yes | MessageBox::No;
+        question.defaultButton = MessageBox::Yes;
+        if (MessageSeam::show(question) != MessageBox::Yes)
             return false;
     }
 
@@ -132,7 +132,7 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
     if (!imported) {
         // The engine's text is HTML already, every value from the file escaped.
         const QString reason = errorText.isEmpty() ? tr("Der Import wurde abgebrochen") : errorText;
-        showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"), QMessageBox::Critical, Qt::RichText);
+        showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"), MessageBox::Critical, Qt::RichText);
     }
     return imported;
 }

@@ -61,7 +61,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
         qCDebug(zelmoExchange) << "MeldeImportEngine:" << errorText;
         // What was merged is reported all the same: clubs, athletes and teams are stored.
         if (!reader->quiet)
-            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), QMessageBox::Information,
+            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), MessageBox::Information,
                 Qt::RichText);
         return true;
     }
@@ -103,7 +103,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                        .arg(identical);
     }
     if (!reader->quiet)
-        showMessage(summary, QMessageBox::Information, Qt::RichText);
+        showMessage(summary, MessageBox::Information, Qt::RichText);
     return accepted;
 }
 
@@ -248,10 +248,10 @@ QStringList MeldeImportEngine::reglementChanges(int year)
 bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
 {
     if (year <= 2007) {
-        ask(QMessageBox::Critical, importerTitle,
+        ask(MessageBox::Critical, importerTitle,
             tr("Die Meldung basiert auf dem <b>veralteten Reglement</b> (1998 - 2006).")
                 + tr("<br><br>Die Wertungsbogen können nicht import werden.<br>"),
-            QMessageBox::Ok, QMessageBox::Ok);
+            MessageBox::Ok, MessageBox::Ok);
         return false;
     }
     const QString version = reglement ? reglement->getVersion() : QString();
@@ -269,8 +269,8 @@ bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
         text += QStringLiteral("<b>") + tr("Bitte aktualisieren Sie ihre Software!<br>");
     text += tr("<br><b>Prüfen Sie die Wertungsbögen bitte sorgfältig!</b>");
     text += QStringLiteral("<p>") + tr("Wollen Sie die Wertungsbogen importieren?");
-    if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        != QMessageBox::Yes)
+    if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        != MessageBox::Yes)
         return false;
     // Sheets of another rule book are each opened in the editor for checking.
     interactive = true;
@@ -289,12 +289,12 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         if (competitor.getDisci() > 2 && competitor.name != before) {
             SheetPrintHeader header;
             sheet.getHeader(header);
-            ask(QMessageBox::Information, importerTitle,
+            ask(MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
                     .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
                         competitor.name.toHtmlEscaped()),
-                QMessageBox::Ok, QMessageBox::Ok);
+                MessageBox::Ok, MessageBox::Ok);
         }
     }
     qCDebug(zelmoExchange) << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
@@ -326,8 +326,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes)
+        if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No)
+            == MessageBox::Yes)
             return 0;
         return found.first().ID;
     }
@@ -356,8 +356,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    if (ask(QMessageBox::Question, importerTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-        == QMessageBox::No)
+    if (ask(MessageBox::Question, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+        == MessageBox::No)
         return sameName != 0 ? sameName : found.first().ID;
     return 0;
 }
@@ -367,7 +367,7 @@ void MeldeImportEngine::importError(ACCompetitorSheet &sheet)
     // The template holds no markup; the whole text is shown as text, its line breaks kept.
     const QString text = tr("Import Error\nWbName='%1'\n\n%2").arg(sheet.competitor.name, sheet.report);
     showMessage(
-        text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), QMessageBox::Critical, Qt::RichText);
+        text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")), MessageBox::Critical, Qt::RichText);
 }
 
 void MeldeImportEngine::editSheet(ACCompetitorSheet &)

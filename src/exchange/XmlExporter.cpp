@@ -349,7 +349,7 @@ void XmlExporter::writeFile()
     if (!written) {
         qCWarning(zelmoExchange) << "XmlExporter: cannot write" << fileName << error;
         MessageRequest request;
-        request.icon = QMessageBox::Critical;
+        request.icon = MessageBox::Critical;
         request.title = QStringLiteral("XmlExporter");
         request.format = Qt::RichText;
         request.text = QString::fromLocal8Bit(fileNameLocal8Bit).toHtmlEscaped() + QStringLiteral("<br>")

@@ -82,12 +82,12 @@ void WertungDialog::closeEvent(QCloseEvent *event)
         return;
     }
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = windowTitle();
     request.text = tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst "
                       "ab!</b>");
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
     MessageSeam::show(request, this);
     // However the warning was dismissed, a running judgement keeps its window.
     event->ignore();
@@ -96,11 +96,11 @@ void WertungDialog::closeEvent(QCloseEvent *event)
 bool WertungDialog::discardUnstored()
 {
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = windowTitle();
     request.text = tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
                       "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::No;
-    return MessageSeam::show(request, this) == QMessageBox::Yes;
+    request.buttons = MessageBox::Yes | MessageBox::No;
+    request.defaultButton = MessageBox::No;
+    return MessageSeam::show(request, this) == MessageBox::Yes;
 }

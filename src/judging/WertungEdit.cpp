@@ -229,11 +229,11 @@ void WertungEdit::selectRow(int row)
 int WertungEdit::warn(const QString &text, int buttons, int defaultButton)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = window()->windowTitle();
     request.text = text;
-    request.buttons = QMessageBox::StandardButtons(buttons);
-    request.defaultButton = QMessageBox::StandardButton(defaultButton);
+    request.buttons = MessageBox::StandardButtons(buttons);
+    request.defaultButton = MessageBox::StandardButton(defaultButton);
     return MessageSeam::show(request, this);
 }
 

@@ -108,8 +108,8 @@ void WertungEdit::loeschen()
     if (judgement().State != ACJudgementData::StateNew) {
         const int answer = warn(tr("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich "
                                    "löschen?</b>"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes)
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        if (answer != MessageBox::Yes)
             return;
     }
     ACJudgementData &j = m_scorer->judgement();
@@ -122,7 +122,7 @@ void WertungEdit::loeschen()
         }
         if (!m_db->deleteWertung(j.ID)) {
             // The judgement is still in the file: state and window stay as they were.
-            warn(tr("Löschen nicht möglich:\n") + m_db->errorText(), QMessageBox::Ok, QMessageBox::Ok);
+            warn(tr("Löschen nicht möglich:\n") + m_db->errorText(), MessageBox::Ok, MessageBox::Ok);
             return;
         }
     }
@@ -139,7 +139,7 @@ void WertungEdit::print()
     if (!j.isNotRunning() || j.State == ACJudgementData::StateNew) {
         warn(tr("Eine unvollständige Wertung kann nicht gedruckt werden!<br> <b>Schließen Sie die Wertung erst "
                 "ab!</b>"),
-            QMessageBox::Ok, QMessageBox::Ok);
+            MessageBox::Ok, MessageBox::Ok);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

@@ -291,12 +291,12 @@ bool DateiDialog::checkExport(QString &name)
         return true;
 
     MessageRequest question;
-    question.icon = QMessageBox::Information;
+    question.icon = MessageBox::Information;
     question.title = windowTitle();
     question.text = baseText(kReplaceQuestionText).arg(name);
-    question.buttons = QMessageBox::Yes | QMessageBox::Abort;
-    question.defaultButton = QMessageBox::Yes;
-    if (MessageSeam::show(question, this) != QMessageBox::Yes)
+    question.buttons = MessageBox::Yes | MessageBox::Abort;
+    question.defaultButton = MessageBox::Yes;
+    if (MessageSeam::show(question, this) != MessageBox::Yes)
         return false;
 
     // The writer replaces the file only after a complete write, so the old
@@ -306,7 +306,7 @@ bool DateiDialog::checkExport(QString &name)
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
         return true;
     MessageRequest refusal;
-    refusal.icon = QMessageBox::Information;
+    refusal.icon = MessageBox::Information;
     refusal.title = windowTitle();
     refusal.format = Qt::RichText;
     refusal.text = tr("Die Datei <b>%1 kann nicht überschrieben werden</b>!<br><br>Entweder es fehlen die benötigten "
@@ -319,7 +319,7 @@ bool DateiDialog::checkExport(QString &name)
 void DateiDialog::warn(const QString &text)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.text = text;
     MessageSeam::show(request, this);
 }

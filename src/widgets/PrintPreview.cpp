@@ -425,7 +425,7 @@ bool PrintPreview::stackedPages(const QByteArray &format, QImage *image, QString
 void PrintPreview::warn(const QString &text)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = windowTitle();
     request.text = text;
     MessageSeam::show(request, this);

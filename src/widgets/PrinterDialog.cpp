@@ -57,12 +57,12 @@ int PrinterDialog::exec()
 
     if (result != QDialog::Accepted && TimeSource::monotonicMs() - started < kDialogFailedMs) {
         MessageRequest request;
-        request.icon = QMessageBox::Warning;
+        request.icon = MessageBox::Warning;
         request.title = m_dialog->windowTitle();
         request.text = tr("Der Druckerdialog konnte nicht geöffnet werden.<br><br>Wahrscheinlich ist auf dem "
                           "Computer <b>kein oder kein Standarddrucker</b> eingerichtet.");
-        request.buttons = QMessageBox::Ok;
-        request.defaultButton = QMessageBox::Ok;
+        request.buttons = MessageBox::Ok;
+        request.defaultButton = MessageBox::Ok;
         MessageSeam::show(request);
     }
 

@@ -227,13 +227,13 @@ void TuvoDBListing::dupSelected()
 bool TuvoDBListing::askYesNo(const QString &text)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Question;
+    request.icon = MessageBox::Question;
     // A listing sits inside a window: the boxes carry that window's title.
     request.title = window()->windowTitle();
     request.text = text;
-    request.buttons = QMessageBox::Yes | QMessageBox::No;
-    request.defaultButton = QMessageBox::Yes;
-    return MessageSeam::show(request, this) == QMessageBox::Yes;
+    request.buttons = MessageBox::Yes | MessageBox::No;
+    request.defaultButton = MessageBox::Yes;
+    return MessageSeam::show(request, this) == MessageBox::Yes;
 }
 
 void TuvoDBListing::delSelected()

@@ -215,19 +215,19 @@ void TuvoDBSelector::remove()
 {
     if (currentID() == 0) {
         MessageRequest request;
-        request.icon = QMessageBox::Information;
+        request.icon = MessageBox::Information;
         request.title = windowTitle();
         request.text = tr("Der Eintrag befindet sich noch nicht in der Datenbank");
         MessageSeam::show(request, this);
         return;
     }
     MessageRequest question;
-    question.icon = QMessageBox::Question;
+    question.icon = MessageBox::Question;
     question.title = windowTitle();
     question.text = baseText(kDeleteQuestionText).arg(currentEntryText());
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::No;
-    if (MessageSeam::show(question, this) != QMessageBox::Yes)
+    question.buttons = MessageBox::Yes | MessageBox::No;
+    question.defaultButton = MessageBox::No;
+    if (MessageSeam::show(question, this) != MessageBox::Yes)
         return;
     QString errText;
     emit removeCurrentEntry(errText);
@@ -261,11 +261,11 @@ void TuvoDBSelector::save()
         emit insertCurrentEntry(errText);
     } else {
         MessageRequest question;
-        question.icon = QMessageBox::Question;
+        question.icon = MessageBox::Question;
         question.title = windowTitle();
         question.text = answer + QStringLiteral("<br><br>") + tr("Was wollen Sie tun?");
-        question.ownButtons = { { baseText(kCancelText), QMessageBox::RejectRole, QIcon() },
-            { tr("überschreiben"), QMessageBox::ActionRole, QIcon() } };
+        question.ownButtons = { { baseText(kCancelText), MessageBox::RejectRole, QIcon() },
+            { tr("überschreiben"), MessageBox::ActionRole, QIcon() } };
         question.defaultOwnButton = 0;
         if (MessageSeam::choose(question, this) == 1)
             storeEditText(errText);
@@ -339,7 +339,7 @@ void TuvoDBSelector::setComboEditable(bool editable)
 void TuvoDBSelector::warn(const QString &text)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Warning;
+    request.icon = MessageBox::Warning;
     request.title = windowTitle();
     request.text = text;
     MessageSeam::show(request, this);

@@ -200,35 +200,35 @@ bool TuvoDialog::askForSave()
     }
     raise();
     MessageRequest question;
-    question.icon = QMessageBox::Warning;
+    question.icon = MessageBox::Warning;
     question.title = windowTitle();
     question.text = tr("Die Daten wurden bearbeitet, aber noch nicht gespeichert.<br><br>Was wollen Sie tun?");
-    question.buttons = QMessageBox::Save | QMessageBox::Discard | QMessageBox::Abort;
-    question.defaultButton = QMessageBox::Save;
-    const QMessageBox::StandardButton answer = MessageSeam::show(question, this);
-    if (answer == QMessageBox::Save) {
+    question.buttons = MessageBox::Save | MessageBox::Discard | MessageBox::Abort;
+    question.defaultButton = MessageBox::Save;
+    const MessageBox::StandardButton answer = MessageSeam::show(question, this);
+    if (answer == MessageBox::Save) {
         if (save())
             return true;
         MessageRequest failed;
-        failed.icon = QMessageBox::Critical;
+        failed.icon = MessageBox::Critical;
         failed.title = windowTitle();
         failed.text = tr("Die Daten konnten nicht gespeichert werden!");
-        failed.buttons = QMessageBox::Discard | QMessageBox::Retry;
-        failed.defaultButton = QMessageBox::Retry;
-        return MessageSeam::show(failed, this) == QMessageBox::Discard;
+        failed.buttons = MessageBox::Discard | MessageBox::Retry;
+        failed.defaultButton = MessageBox::Retry;
+        return MessageSeam::show(failed, this) == MessageBox::Discard;
     }
-    return answer != QMessageBox::Abort;
+    return answer != MessageBox::Abort;
 }
 
 void TuvoDialog::askForUndo()
 {
     MessageRequest question;
-    question.icon = QMessageBox::Question;
+    question.icon = MessageBox::Question;
     question.title = windowTitle();
     question.text = tr("Sollen alle Eingaben seit dem letzten 'Speichern' gelöscht werden ?");
-    question.buttons = QMessageBox::Yes | QMessageBox::No;
-    question.defaultButton = QMessageBox::Yes;
-    if (MessageSeam::show(question, this) == QMessageBox::Yes)
+    question.buttons = MessageBox::Yes | MessageBox::No;
+    question.defaultButton = MessageBox::Yes;
+    if (MessageSeam::show(question, this) == MessageBox::Yes)
         undoAll();
 }
 

@@ -252,8 +252,8 @@ void TestApplicationLook::fontKeptOnlyAfterYes_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("yes") << int(MessageBox::Yes) << true;
+    QTest::newRow("no") << int(MessageBox::No) << false;
 }
 
 void TestApplicationLook::fontKeptOnlyAfterYes()
@@ -265,7 +265,7 @@ void TestApplicationLook::fontKeptOnlyAfterYes()
     RecordingChooser chooser;
     chooser.answerFont(chosen);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     TrainingWindow window(false);
     const QFont before = window.font();
     window.chooseFont();
@@ -275,7 +275,7 @@ void TestApplicationLook::fontKeptOnlyAfterYes()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, QString::fromUtf8("Möchten Sie diese Einstellung in Zukunft immer verwenden?"));
     QCOMPARE(boxes.last().title, window.windowTitle());
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     // Used at once either way; stored only after Yes.
     QVERIFY(QApplication::font() == chosen);
     QCOMPARE(QSettings().contains(QStringLiteral("GlobalFont")), kept);

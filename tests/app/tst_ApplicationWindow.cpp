@@ -227,7 +227,7 @@ void TestApplicationWindow::ruleBookValidity()
         return;
     }
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     if (message == QLatin1String("date")) {
         QVERIFY(boxes.last().text.startsWith(dateWarningStart));
         QVERIFY(boxes.last().text.contains(QLocale::system().toString(today, QLocale::ShortFormat)));
@@ -335,8 +335,8 @@ void TestApplicationWindow::closeWithEditedAndCleanEditor()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("ViLo-Qt"));
     QCOMPARE(boxes.last().text, QStringLiteral("<b>Bitte schliessen Sie die Fenster</b> mit bearbeiteten Daten."));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Ok);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().buttons, MessageBox::Ok);
     QVERIFY(window.isVisible());
     delete edited.data();
 }

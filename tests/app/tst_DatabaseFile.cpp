@@ -114,7 +114,7 @@ void TestDatabaseFile::alternativeFileIsUsedWithANotice()
     RecordingResponder boxes;
     QCOMPARE(getFullDBName("ZelmoTraining.ldb"), path);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().icon, MessageBox::Information);
     QCOMPARE(boxes.last().title, QStringLiteral("ZelmoTronvelt"));
     QCOMPARE(boxes.last().text,
         QStringLiteral("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(path.toHtmlEscaped()));
@@ -181,7 +181,7 @@ void TestDatabaseFile::migrationCopiesTheOldFileOnce()
     QCOMPARE(boxes.count(), warned ? 1 : 0);
     if (warned) {
         QCOMPARE(boxes.last().title, QStringLiteral("Windows Migration"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QVERIFY(boxes.last().text.contains(QStringLiteral("<b>'%1/ZelmoTraining.ldb'</b>").arg(oldFolder)));
         QVERIFY(boxes.last().text.contains(QStringLiteral("mailto:")));
     }
@@ -254,7 +254,7 @@ void TestDatabaseFile::protectedFileIsShownReadOnly()
     QVERIFY(db.isOpen());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo window"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     if (password) {
         QVERIFY(boxes.last().text.startsWith(
             QStringLiteral("Die Datenbank ist <b>Passwort geschützt und kann nicht bearbeitet werden!</b>")));
@@ -321,7 +321,7 @@ void TestDatabaseFile::fileThatCannotBeMadeIsReported()
     QVERIFY(!checkDatabaseAccess(nullptr, &db));
     QVERIFY(!db.isOpen());
     QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QVERIFY(boxes.last().text.startsWith(
         QStringLiteral("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!").arg(path)));
 }
@@ -375,7 +375,7 @@ void TestDatabaseFile::failedBackupShowsTheReason()
     RecordingResponder boxes;
     QVERIFY(!window.saveAs());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo window"));
     const QString start = QStringLiteral("Die Sicherung ist fehlgeschlagen!<br><br><b>");
     QVERIFY(boxes.last().text.startsWith(start));
@@ -394,21 +394,21 @@ void TestDatabaseFile::virtualStoreSwitchIsAskedAndStored()
     QAction *action = window.addVirtualStoreAction();
     int toggles = 0;
     connect(action, &QAction::toggled, [&toggles] { ++toggles; });
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     window.toggleVirtualStore();
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Unter Windows gibt es gelegentlich Probleme")));
     QVERIFY(boxes.last().text.endsWith(QStringLiteral("damit die Änderung aktiv wird.")));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QVERIFY(QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
     QVERIFY(action->isChecked());
 
-    boxes.answer({ QMessageBox::No });
+    boxes.answer({ MessageBox::No });
     window.toggleVirtualStore();
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Zur Zeit ist die Windows <b>Problemlösung</b> aktive.")));
     QVERIFY(QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
     QVERIFY(action->isChecked());
 
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     window.toggleVirtualStore();
     QVERIFY(!QSettings().value(QStringLiteral("EMULATE_VIRTUAL_STORE")).toBool());
     QVERIFY(!action->isChecked());

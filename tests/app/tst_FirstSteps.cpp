@@ -108,7 +108,7 @@ void TestFirstSteps::exampleEntryListFillsThePanel()
     import->trigger();
     QCOMPARE(driver.classes, QStringList { "DateiDialog" });
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().icon, MessageBox::Information);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>3 neue</b> Wertungsbögen übernommen")),
         qPrintable(boxes.last().text));
 

@@ -124,9 +124,9 @@ private slots:
 
         QVERIFY(!exportSheetCsv(&parent, path, *sheet));
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().title, QStringLiteral("Training"));
-        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
         QVERIFY2(boxes.last().text.contains(path), qPrintable(boxes.last().text));
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
@@ -196,7 +196,7 @@ private slots:
 
         QVERIFY(!exportSheetPdf(&parent, path, *sheet));
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().title, QStringLiteral("Training"));
         QVERIFY(boxes.last().text.contains(path));
         QVERIFY(!QFile::exists(path));

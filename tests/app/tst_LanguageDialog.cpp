@@ -135,7 +135,7 @@ void TestLanguageDialog::untranslatedPackAsksForTheFallback()
 
     QCOMPARE(boxes.count(), 1);
     const MessageRequest &question = boxes.last();
-    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.icon, MessageBox::Question);
     QCOMPARE(question.title, QStringLiteral("Sprache"));
     QVERIFY(question.text.startsWith(QStringLiteral("Leider wird die gew&auml;hlte Sprache")));
     QVERIFY(question.text.contains(QStringLiteral("?subject=translation of ViLo\">")));
@@ -144,7 +144,7 @@ void TestLanguageDialog::untranslatedPackAsksForTheFallback()
     QCOMPARE(question.ownButtons.at(0).text, QStringLiteral("Deutsch"));
     QCOMPARE(question.ownButtons.at(1).text, QStringLiteral("English"));
     QVERIFY(!question.ownButtons.at(0).icon.isNull());
-    QCOMPARE(question.ownButtons.at(0).role, QMessageBox::ActionRole);
+    QCOMPARE(question.ownButtons.at(0).role, MessageBox::ActionRole);
 
     QCOMPARE(currentLanguage().code, QStringLiteral("HU"));
     QCOMPARE(currentLanguage().fallbackLanguage, fallback);

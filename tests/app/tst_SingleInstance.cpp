@@ -121,9 +121,9 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("no") << int(QMessageBox::No) << false;
-    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-    QTest::newRow("closed") << int(QMessageBox::NoButton) << false;
+    QTest::newRow("no") << int(MessageBox::No) << false;
+    QTest::newRow("yes") << int(MessageBox::Yes) << true;
+    QTest::newRow("closed") << int(MessageBox::NoButton) << false;
 }
 
 void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
@@ -137,14 +137,14 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     QCOMPARE(requests.at(0).at(0).toStringList(), QStringList());
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QCOMPARE(second.mayRun(), runs);
     QCOMPARE(boxes.count(), 1);
     const MessageRequest &box = boxes.last();
     QCOMPARE(box.title, QStringLiteral("Programmstart"));
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(box.defaultButton, QMessageBox::No);
+    QCOMPARE(box.icon, MessageBox::Critical);
+    QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(box.defaultButton, MessageBox::No);
     QVERIFY(
         box.text.startsWith(QStringLiteral("Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b>").arg(key)));
     QVERIFY(box.text.contains(QStringLiteral("<b>trotzdem (noch einmal) starten</b>?")));

@@ -243,7 +243,7 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
 
     // With a service and the setting absent, the check asks whether to check at all.
     QSettings().setValue(QStringLiteral("updateBaseAddress"), QStringLiteral("http://updates.example.org"));
-    boxes.answer({ QMessageBox::No });
+    boxes.answer({ MessageBox::No });
     QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
     QSettings().remove(QStringLiteral("updateBaseAddress"));
     QCOMPARE(boxes.count(), 1);
@@ -261,7 +261,7 @@ void TestTrainerWindow::internetAccessEntryFollowsTheAnswer()
     QCOMPARE(entry->isChecked(), HttpEngine::instance()->internetAccess());
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::No, QMessageBox::Yes });
+    boxes.answer({ MessageBox::No, MessageBox::Yes });
     entry->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Internetzugriff"));
@@ -386,7 +386,7 @@ void TestTrainerWindow::importActionReadsAFile()
     QCOMPARE(driver.classes, QStringList { "DateiDialog" });
     QCOMPARE(chosen, format);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(boxes.last().icon, MessageBox::Information);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")),
         qPrintable(boxes.last().text));
 

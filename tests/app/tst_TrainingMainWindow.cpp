@@ -422,7 +422,7 @@ private slots:
         view.click("newJudgement");
         QCOMPARE(driver.handled(), 1);
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("/musik/kuer.mp3")), qPrintable(boxes.last().text));
         QVERIFY(boxes.last().text.contains(QStringLiteral("Format nicht unterstützt")));
     }
@@ -438,7 +438,7 @@ private slots:
         // "Kür 2026" has judgements: the notice, then a copy (a new sheet, ID 0).
         view.click("edit");
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(boxes.last().icon, MessageBox::Information);
         QVERIFY(boxes.last().text.contains(QStringLiteral("<b>Kopie</b>")));
         QVERIFY(TuvoDialog::findDialog("ACSheetEdit", 0));
         QVERIFY(!TuvoDialog::findDialog("ACSheetEdit", data.kuer2026));
@@ -461,7 +461,7 @@ private slots:
         QCOMPARE(view.rows()->topLevelItemCount(), 2);
         view.rows()->topLevelItem(0)->setCheckState(0, Qt::Checked);
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
 
         view.click("delete");
         QCOMPARE(boxes.count(), 1);
@@ -542,12 +542,12 @@ private slots:
         view.rows()->setCurrentItem(nullptr);
         QVERIFY(view.listing()->selectedIDs().isEmpty());
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::No });
+        boxes.answer({ MessageBox::No });
         ModalDriver driver;
 
         view.click("export");
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+        QCOMPARE(boxes.last().defaultButton, MessageBox::No);
         QVERIFY(boxes.last().text.contains(QStringLiteral("keine Wertungen ausgewählt")));
         QCOMPARE(driver.handled(), 0);
     }

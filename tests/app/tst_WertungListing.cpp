@@ -331,7 +331,7 @@ void TestWertungListing::deleteSelectedRemovesFromTheFile()
     rowOf(listing, second)->setCheckState(0, Qt::Unchecked);
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     listing.delSelected();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(rowIds(listing), QList<int> { second });
@@ -351,8 +351,8 @@ void TestWertungListing::refusedDeletionShowsTheReason()
     listing.deleteEntry(id);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Training"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
     QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Löschen nicht möglich:\n")), qPrintable(boxes.last().text));
     QVERIFY(boxes.last().text.size() > QStringLiteral("Löschen nicht möglich:\n").size());
     QCOMPARE(m_file->countRows("wertung"), 1);

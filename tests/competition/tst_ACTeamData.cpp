@@ -272,7 +272,7 @@ void TestACTeamData::listLookupsUseAthletes()
 
     probe.athletes = { 1, 2, 3, 9 };
     QVERIFY(list.findSame(probe, false) == nullptr);
-    responder.answer({ QMessageBox::Yes });
+    responder.answer({ MessageBox::Yes });
     QVERIFY(list.findSimilar(probe, true) == &list[0]);
     QCOMPARE(responder.last().title, QStringLiteral("findSimilar"));
 

@@ -246,7 +246,7 @@ private slots:
         QVERIFY(!db.isOpen());
         QCOMPARE(opened.count(), 1);
         QCOMPARE(responder.count(), 1);
-        QCOMPARE(responder.last().icon, QMessageBox::Critical);
+        QCOMPARE(responder.last().icon, MessageBox::Critical);
         QVERIFY(responder.last().text.endsWith(TuvoDB::errorText(8)));
         // Nothing was added to the foreign file.
         TuvoDB plain;
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(!columnNames(db, "sportler").contains(QStringLiteral("Attributes")));
         QVERIFY(!columnNames(db, "vereine").contains(QStringLiteral("Logo")));
         QCOMPARE(responder.count(), 1);
-        QCOMPARE(responder.last().icon, QMessageBox::Critical);
+        QCOMPARE(responder.last().icon, MessageBox::Critical);
     }
 
     void everyWriteSignalsOnceOnSuccess()

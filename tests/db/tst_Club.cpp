@@ -195,7 +195,7 @@ private slots:
     {
         // An imported club name must not change what the user reads in the boxes.
         RecordingResponder responder;
-        responder.answer({ QMessageBox::No });
+        responder.answer({ MessageBox::No });
         TuvoDBList<Club> list;
         Club stored = club(QStringLiteral("<i>RV</i> Musterstadt & Co"));
         stored.ID = 4;

@@ -1,9 +1,7 @@
 #include "ZelmoTest.h"
 
-#include "ModalDriver.h"
 #include "db/MessageSeam.h"
 
-#include <QAbstractButton>
 #include <QPixmap>
 
 namespace {
@@ -11,29 +9,30 @@ namespace {
 MessageRequest languageQuestion()
 {
     MessageRequest request;
-    request.icon = QMessageBox::Question;
+    request.icon = MessageBox::Question;
     request.title = QStringLiteral("Sprache");
     request.text = QStringLiteral("Deutsch or English?");
     QPixmap flag(16, 12);
     flag.fill(Qt::red);
-    request.ownButtons = { { QStringLiteral("Deutsch"), QMessageBox::ActionRole, QIcon(flag) },
-        { QStringLiteral("English"), QMessageBox::ActionRole, QIcon() } };
+    request.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, QIcon(flag) },
+        { QStringLiteral("English"), MessageBox::ActionRole, QIcon() } };
     return request;
 }
 
-/** Shows the real boxes while it lives, then puts the test's guards back. */
-class RealBoxes
+/** Takes the test's guards away while it lives, so the seam's own road is seen; puts them back after. */
+class NoResponders
 {
 public:
-    RealBoxes() : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder())
+    NoResponders() : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder())
     {
         MessageSeam::setResponder({});
         MessageSeam::setChoiceResponder({});
     }
-    ~RealBoxes()
+    ~NoResponders()
     {
         MessageSeam::setResponder(m_plain);
         MessageSeam::setChoiceResponder(m_choice);
+        MessageSeam::setPresenter({});
     }
 
 private:
@@ -49,9 +48,9 @@ class TestMessageSeam : public QObject
 
 private slots:
     void ownButtonsAnsweredByIndex();
-    void realBoxWithOwnButtons_data();
-    void realBoxWithOwnButtons();
-    void realAboutBox();
+    void askAndInformBuildTheRequest();
+    void withoutPresenterTheDefaultAnswers();
+    void presenterShowsWhatNobodyAnswers();
 };
 
 void TestMessageSeam::ownButtonsAnsweredByIndex()
@@ -66,59 +65,79 @@ void TestMessageSeam::ownButtonsAnsweredByIndex()
     QCOMPARE(boxes.last().ownButtons.size(), 2);
     QCOMPARE(boxes.last().ownButtons.at(1).text, QStringLiteral("English"));
     // The standard boxes keep their own queue.
-    boxes.answer({ QMessageBox::No });
+    boxes.answer({ MessageBox::No });
     MessageRequest plain;
-    plain.buttons = QMessageBox::Yes | QMessageBox::No;
-    plain.defaultButton = QMessageBox::Yes;
-    QCOMPARE(MessageSeam::show(plain), QMessageBox::No);
+    plain.buttons = MessageBox::Yes | MessageBox::No;
+    plain.defaultButton = MessageBox::Yes;
+    QCOMPARE(MessageSeam::show(plain), MessageBox::No);
 }
 
-void TestMessageSeam::realBoxWithOwnButtons_data()
+void TestMessageSeam::askAndInformBuildTheRequest()
 {
-    QTest::addColumn<QString>("click");
-    QTest::addColumn<int>("index");
-    QTest::newRow("first") << QStringLiteral("Deutsch") << 0;
-    QTest::newRow("second") << QStringLiteral("English") << 1;
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+    QCOMPARE(MessageSeam::ask(nullptr, QStringLiteral("Blatt"), QStringLiteral("Speichern?")), MessageBox::Yes);
+    QCOMPARE(boxes.last().icon, MessageBox::Question);
+    QCOMPARE(boxes.last().title, QStringLiteral("Blatt"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Speichern?"));
+    QCOMPARE(boxes.last().buttons, MessageBox::Yes | MessageBox::No);
+    // A question left unanswered takes the safe way.
+    QCOMPARE(boxes.last().defaultButton, MessageBox::No);
+    QCOMPARE(boxes.last().format, Qt::AutoText);
+
+    MessageSeam::ask(nullptr, QStringLiteral("Blatt"), QStringLiteral("<b>x</b>"),
+        MessageBox::Save | MessageBox::Discard | MessageBox::Cancel, MessageBox::Save, MessageBox::Warning,
+        Qt::RichText);
+    QCOMPARE(boxes.last().buttons, MessageBox::Save | MessageBox::Discard | MessageBox::Cancel);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Save);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().format, Qt::RichText);
+
+    MessageSeam::inform(nullptr, MessageBox::Critical, QStringLiteral("Datei"), QStringLiteral("Fehler"));
+    QCOMPARE(boxes.count(), 3);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Ok);
+    QCOMPARE(boxes.last().text, QStringLiteral("Fehler"));
 }
 
-void TestMessageSeam::realBoxWithOwnButtons()
+void TestMessageSeam::withoutPresenterTheDefaultAnswers()
 {
-    QFETCH(QString, click);
-    QFETCH(int, index);
-
-    RealBoxes real;
-    ModalDriver driver;
-    QStringList buttons;
-    driver.then([&](QWidget *box) {
-        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-            if (button->isVisible())
-                buttons.append(button->text());
-        }
-        QVERIFY(ModalDriver::clickButton(box, click));
-    });
-    QCOMPARE(MessageSeam::choose(languageQuestion()), index);
-    QCOMPARE(driver.titles, QStringList { QStringLiteral("Sprache") });
-    QCOMPARE(driver.classes, QStringList { QStringLiteral("QMessageBox") });
-    buttons.sort();
-    QCOMPARE(buttons, QStringList({ QStringLiteral("Deutsch"), QStringLiteral("English") }));
+    NoResponders none;
+    MessageSeam::setPresenter({});
+    QCOMPARE(MessageSeam::ask(nullptr, QStringLiteral("t"), QStringLiteral("q"), MessageBox::Yes | MessageBox::No,
+                 MessageBox::Yes),
+        MessageBox::Yes);
+    QCOMPARE(MessageSeam::choose(languageQuestion()), -1);
 }
 
-void TestMessageSeam::realAboutBox()
+void TestMessageSeam::presenterShowsWhatNobodyAnswers()
 {
-    RealBoxes real;
-    ModalDriver driver;
-    QString shown;
-    driver.then([&](QWidget *box) {
-        shown = static_cast<QMessageBox *>(box)->text();
-        QVERIFY(ModalDriver::clickButton(box, QStringLiteral("OK")));
-    });
-    MessageRequest about;
-    about.kind = MessageRequest::About;
-    about.title = QStringLiteral("ZelmoTronvelt - Qt");
-    about.text = QStringLiteral("<b>ZelmoTronvelt</b>");
-    QCOMPARE(MessageSeam::show(about), QMessageBox::Ok);
-    QCOMPARE(driver.titles, QStringList { QStringLiteral("ZelmoTronvelt - Qt") });
-    QCOMPARE(shown, about.text);
+    NoResponders none;
+    QObject window;
+    QList<MessageRequest> shown;
+    QList<QObject *> parents;
+    MessageSeam::setPresenter({ [&](const MessageRequest &request, QObject *parent) {
+                                   shown.append(request);
+                                   parents.append(parent);
+                                   return MessageBox::Cancel;
+                               },
+        [&](const MessageRequest &request, QObject *parent) {
+            shown.append(request);
+            parents.append(parent);
+            return 1;
+        } });
+    QCOMPARE(MessageSeam::ask(&window, QStringLiteral("t"), QStringLiteral("q")), MessageBox::Cancel);
+    QCOMPARE(MessageSeam::choose(languageQuestion(), &window), 1);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(parents, (QList<QObject *> { &window, &window }));
+
+    // A program ended from outside shows nothing more: each box gets its default.
+    MessageSeam::setUnattended(true);
+    QCOMPARE(MessageSeam::ask(&window, QStringLiteral("t"), QStringLiteral("q")), MessageBox::No);
+    QCOMPARE(MessageSeam::choose(languageQuestion(), &window), -1);
+    MessageSeam::setUnattended(false);
+    QCOMPARE(shown.size(), 2);
 }
 
 ZELMO_TEST_MAIN(TestMessageSeam)

@@ -769,7 +769,7 @@ void TestPerson::listFindsSameAndSimilarAthletes()
 
     Athlete similar = validAthlete();
     similar.setVorname(QStringLiteral("Anna Lena"));
-    responder.answer({ QMessageBox::Yes });
+    responder.answer({ MessageBox::Yes });
     QCOMPARE(list.findID(similar, true), 5);
     QVERIFY(responder.last().text.contains(QStringLiteral("Anna Lena Meier")));
     similar.Verein = 99;

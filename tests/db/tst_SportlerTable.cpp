@@ -495,8 +495,8 @@ void TestSportlerTable::upgradesOldTableOnce()
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     QCOMPARE(responder.count(), 1);
     QCOMPARE(responder.last().title, QStringLiteral("Sportler Daten"));
-    QCOMPARE(responder.last().icon, QMessageBox::Information);
-    QCOMPARE(responder.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(responder.last().icon, MessageBox::Information);
+    QCOMPARE(responder.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
     QCOMPARE(responder.last().text,
         QStringLiteral("Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch "
                        "für Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden "

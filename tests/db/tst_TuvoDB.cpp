@@ -182,7 +182,7 @@ void TestTuvoDB::missingFileReadOnlyFails()
     QVERIFY(!QFile::exists(file));
     QVERIFY(!db.errorText().isEmpty());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + db.errorText());
 }
 
@@ -293,7 +293,7 @@ void TestTuvoDB::otherMagicIsRefusedAndClosed()
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRONG_TYPE));
     QCOMPARE(db.errorText(), QString::fromUtf8("Dies ist keine Datenbank vom erforderlichen Typ!"));
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + TuvoDB::errorText(DB_WRONG_TYPE));
     QCOMPARE(db.upgrades, 0);
 }

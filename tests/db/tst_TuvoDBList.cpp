@@ -64,7 +64,7 @@ private:
 
 } // namespace
 
-using Buttons = QList<QMessageBox::StandardButton>;
+using Buttons = QList<MessageBox::StandardButton>;
 Q_DECLARE_METATYPE(Buttons)
 
 class TestTuvoDBList : public QObject
@@ -123,9 +123,9 @@ void TestTuvoDBList::findSameTellsStoredName()
     QVERIFY(found == &list[1]);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("findSame"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Ok);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Ok);
     QCOMPARE(boxes.last().text, QStringLiteral("Sportler 'Anna Meier' existiert bereits!\n"));
 
     // Without tell: the same element, silently.
@@ -141,10 +141,10 @@ void TestTuvoDBList::findSimilarAsksEachCandidate_data()
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("found"); // position among the similar candidates, -1 for none
 
-    QTest::newRow("no no yes") << Buttons { QMessageBox::No, QMessageBox::No, QMessageBox::Yes } << 3 << 2;
-    QTest::newRow("no no no") << Buttons { QMessageBox::No, QMessageBox::No, QMessageBox::No } << 3 << -1;
-    QTest::newRow("yes at once") << Buttons { QMessageBox::Yes } << 1 << 0;
-    QTest::newRow("escape goes on") << Buttons { QMessageBox::Escape, QMessageBox::Yes } << 2 << 1;
+    QTest::newRow("no no yes") << Buttons { MessageBox::No, MessageBox::No, MessageBox::Yes } << 3 << 2;
+    QTest::newRow("no no no") << Buttons { MessageBox::No, MessageBox::No, MessageBox::No } << 3 << -1;
+    QTest::newRow("yes at once") << Buttons { MessageBox::Yes } << 1 << 0;
+    QTest::newRow("escape goes on") << Buttons { MessageBox::Escape, MessageBox::Yes } << 2 << 1;
 }
 
 void TestTuvoDBList::findSimilarAsksEachCandidate()
@@ -160,7 +160,7 @@ void TestTuvoDBList::findSimilarAsksEachCandidate()
     const QList<int> candidates = { 0, 1, 3 };
 
     RecordingResponder boxes;
-    for (QMessageBox::StandardButton answer : answers)
+    for (MessageBox::StandardButton answer : answers)
         boxes.answer({ answer });
     FakeAthlete *result = list.findSimilar(athlete(0, "Anna Meier"), true);
 
@@ -172,9 +172,9 @@ void TestTuvoDBList::findSimilarAsksEachCandidate()
     for (int i = 0; i < boxes.count(); ++i) {
         const MessageRequest &box = boxes.requests.at(i);
         QCOMPARE(box.title, QStringLiteral("findSimilar"));
-        QCOMPARE(box.icon, QMessageBox::Question);
-        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(box.defaultButton, QMessageBox::No);
+        QCOMPARE(box.icon, MessageBox::Question);
+        QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
+        QCOMPARE(box.defaultButton, MessageBox::No);
         QCOMPARE(box.text,
             QString::fromUtf8("Die Sportler <b>Anna Meier</b> und <b>%1</b> sind sehr ähnlich.<p>"
                               "Handelt es sich um den gleichen Sportler ?")
@@ -205,11 +205,11 @@ void TestTuvoDBList::findIdLooksForSameFirst()
     QCOMPARE(list.findID(athlete(0, "Anna Meier"), false), 0);
     QCOMPARE(boxes.count(), 0);
     // With ask, the confirmed similar record.
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     QCOMPARE(list.findID(athlete(0, "Anna Meier"), true), 1);
     QCOMPARE(boxes.count(), 1);
     // Nothing confirmed: 0.
-    boxes.answer({ QMessageBox::No, QMessageBox::No });
+    boxes.answer({ MessageBox::No, MessageBox::No });
     QCOMPARE(list.findID(athlete(0, "Anna Meier"), true), 0);
     QCOMPARE(boxes.count(), 3);
 }

@@ -464,11 +464,11 @@ void TestTuvoUtil::showMessageUsesSeam()
     RecordingResponder boxes;
     showMessage(QStringLiteral("<b>Achtung</b>"), 2);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
     QCOMPARE(boxes.last().text, QStringLiteral("<b>Achtung</b>"));
-    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Ok);
+    QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Ok);
 }
 
 void TestTuvoUtil::ensureSuffixAppends_data()

@@ -84,8 +84,8 @@ void TestUciLicence::checkUciLicenceWarnsUnlessQuiet()
     QCOMPARE(responder.count(), 1);
     const MessageRequest &box = responder.last();
     QCOMPARE(box.title, QStringLiteral("UCI-Licence"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.icon, MessageBox::Warning);
+    QCOMPARE(box.buttons, MessageBox::StandardButtons(MessageBox::Ok));
     QCOMPARE(box.text,
         QStringLiteral("Für den Sportler <b>Anna &lt;Meier&gt;</b> ist nicht die <b>11-stellige "
                        "UCI-ID</b> als Lizenz hinterlegt!<br><br>Bitte korrigieren Sie dies!"));

@@ -392,7 +392,7 @@ void TestACSheetEdit::copyOpensEditedAtOnce()
 
     // Closing asks; saving stores a second sheet.
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Save });
+    boxes.answer({ MessageBox::Save });
     const int before = m_file.countRows("starter");
     QVERIFY(copy->close());
     QCOMPARE(boxes.count(), 1);
@@ -456,9 +456,9 @@ void TestACSheetEdit::disciplineChangeAgainstExercises_data()
     QTest::addColumn<QString>("shown");
 
     // The name is emptied either way and proposed anew while the line-up fits the discipline.
-    QTest::newRow("Cancel keeps both") << int(QMessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller"
+    QTest::newRow("Cancel keeps both") << int(MessageBox::Cancel) << 1 << "1001a" << 1 << "Anna Zeller"
                                        << "1er Kunstrad";
-    QTest::newRow("Ok empties the exercises") << int(QMessageBox::Ok) << 2 << "" << 2 << ""
+    QTest::newRow("Ok empties the exercises") << int(MessageBox::Ok) << 2 << "" << 2 << ""
                                               << "2er Kunstrad";
 }
 
@@ -470,12 +470,12 @@ void TestACSheetEdit::disciplineChangeAgainstExercises()
     QCOMPARE(combo->currentText(), QStringLiteral("1er Kunstrad"));
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QTest::keyClick(combo, Qt::Key_Down);
     QCOMPARE(textsOf(boxes), QStringList { "Vor dem Wechsel der Disziplin müssen alle Übungen gelöscht werden!" });
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().buttons, MessageBox::Ok | MessageBox::Cancel);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Cancel);
     QCOMPARE(boxes.last().title, QStringLiteral("Wertungsbogen"));
 
     QTEST(int(editor->editedSheet().getDisci()), "diszi");
@@ -494,10 +494,10 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName_data()
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("name of the team: no question") << "Team Ost" << int(QMessageBox::Yes) << 0 << "Team Ost";
-    QTest::newRow("other name, Yes") << "Paar <Ost>" << int(QMessageBox::Yes) << 1 << "Team Ost";
-    QTest::newRow("other name, No") << "Paar <Ost>" << int(QMessageBox::No) << 1 << "Paar <Ost>";
-    QTest::newRow("emptied name takes the team's") << "" << int(QMessageBox::No) << 0 << "Team Ost";
+    QTest::newRow("name of the team: no question") << "Team Ost" << int(MessageBox::Yes) << 0 << "Team Ost";
+    QTest::newRow("other name, Yes") << "Paar <Ost>" << int(MessageBox::Yes) << 1 << "Team Ost";
+    QTest::newRow("other name, No") << "Paar <Ost>" << int(MessageBox::No) << 1 << "Paar <Ost>";
+    QTest::newRow("emptied name takes the team's") << "" << int(MessageBox::No) << 0 << "Team Ost";
 }
 
 void TestACSheetEdit::teamChoiceAsksAboutTheName()
@@ -510,7 +510,7 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName()
         field(editor, "sheetName")->clear();
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     auto *teams = editor->findChild<ACTeamSelector *>(QStringLiteral("team"))->findChild<QComboBox *>();
     QCOMPARE(teams->currentText(), QString());
     teams->setCurrentIndex(teams->findText(QStringLiteral("Team Ost")));
@@ -519,7 +519,7 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName()
         QCOMPARE(boxes.last().text,
             QStringLiteral("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?<p>Paar &lt;Ost&gt;<b> "
                            "--> Team Ost</b>"));
-        QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+        QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     }
     QTEST(field(editor, "sheetName")->text(), "expected");
     QCOMPARE(editor->editedSheet().team.ID, m_team);
@@ -688,7 +688,7 @@ void TestACSheetEdit::undoRestoresStoredSheet()
     QVERIFY(editor->isEdited());
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     editor->findChild<QPushButton *>(QStringLiteral("discard"))->click();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(!editor->isEdited());
@@ -743,8 +743,8 @@ void TestACSheetEdit::testReport()
     editor->findChild<QPushButton *>(QStringLiteral("test"))->click();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Testergebnis"));
-    QCOMPARE(boxes.last().icon, QMessageBox::NoIcon);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Ok);
+    QCOMPARE(boxes.last().icon, MessageBox::NoIcon);
+    QCOMPARE(boxes.last().buttons, MessageBox::Ok);
     QFETCH(QString, html);
     // Line by line first, so a difference shows where it is.
     QCOMPARE(boxes.last().text.split(QStringLiteral("<br>")), html.split(QStringLiteral("<br>")));
@@ -765,7 +765,7 @@ void TestACSheetEdit::saveRefusedByRules()
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.requests.at(0).text,
         QStringLiteral("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"));
-    QCOMPARE(boxes.requests.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(boxes.requests.at(0).icon, MessageBox::Critical);
     QCOMPARE(boxes.requests.at(1).title, QStringLiteral("Testergebnis"));
     QVERIFY(boxes.requests.at(1).text.contains(QStringLiteral("02: Übung 1 bis 1 nicht definiert<br>")));
 
@@ -780,8 +780,8 @@ void TestACSheetEdit::saveRenamedSheet_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("newRow");
 
-    QTest::newRow("Yes stores a new sheet") << int(QMessageBox::Yes) << true;
-    QTest::newRow("No renames the sheet") << int(QMessageBox::No) << false;
+    QTest::newRow("Yes stores a new sheet") << int(MessageBox::Yes) << true;
+    QTest::newRow("No renames the sheet") << int(MessageBox::No) << false;
 }
 
 void TestACSheetEdit::saveRenamedSheet()
@@ -794,12 +794,12 @@ void TestACSheetEdit::saveRenamedSheet()
     const int before = m_file.countRows("starter");
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QVERIFY(editor->save());
     QCOMPARE(textsOf(boxes),
         QStringList { "Sie haben den Namen des Wertungsbogens 'Kür &lt;alt&gt;' geändert.<br><br>Wollen Sie die "
                       "Änderungen <b>als neuen Bogen speichern?</b>" });
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QVERIFY(!editor->isEdited());
     QCOMPARE(m_file.countRows("starter"), before + (newRow ? 1 : 0));
     QCOMPARE(editor->getID() != id, newRow);
@@ -828,15 +828,15 @@ void TestACSheetEdit::saveQuestionsOfEntryListSheets_data()
     const QString other = QStringLiteral("Kür");
     const QList<int> none;
     QTest::newRow("no start number asks nothing") << 0 << 120 << other << none << QStringList() << true << other;
-    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { QMessageBox::No } << QStringList { raised }
+    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { MessageBox::No } << QStringList { raised }
                                        << false << ok;
-    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { QMessageBox::Yes } << QStringList { raised }
+    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { MessageBox::Yes } << QStringList { raised }
                                         << true << ok;
     QTest::newRow("raised from 0 asks nothing") << 7 << 0 << ok << none << QStringList() << true << ok;
     QTest::newRow("name without athlete, Yes")
-        << 7 << 0 << other << QList<int> { QMessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
+        << 7 << 0 << other << QList<int> { MessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
     QTest::newRow("name without athlete, No")
-        << 7 << 0 << other << QList<int> { QMessageBox::No } << QStringList { rename } << true << other;
+        << 7 << 0 << other << QList<int> { MessageBox::No } << QStringList { rename } << true << other;
 }
 
 void TestACSheetEdit::saveQuestionsOfEntryListSheets()
@@ -863,14 +863,14 @@ void TestACSheetEdit::saveQuestionsOfEntryListSheets()
 
     RecordingResponder boxes;
     for (int answer : answers)
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
     QCOMPARE(editor->save(), saved);
     QStringList starts;
     for (const QString &text : textsOf(boxes))
         starts << text.left(asked.value(starts.size()).size());
     QCOMPARE(starts, asked);
     for (const MessageRequest &request : boxes.requests)
-        QCOMPARE(request.icon, QMessageBox::Critical);
+        QCOMPARE(request.icon, MessageBox::Critical);
 
     ACCompetitorData stored;
     QVERIFY(m_file.db.getACCompetitorById(stored, id));
@@ -891,7 +891,7 @@ void TestACSheetEdit::saveFailsOnReadOnlyFile()
     RecordingResponder boxes;
     QVERIFY(!editor->save());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QVERIFY2(boxes.last().text.startsWith(QStringLiteral("updateACCompetitor(): ")), qPrintable(boxes.last().text));
     QVERIFY(editor->editedSheet() == edited);
     QCOMPARE(editor->storedSheet().team.bestPlace, QString());
@@ -934,7 +934,7 @@ void TestACSheetEdit::externalChangeReplacesEditedSheet()
     RecordingResponder boxes;
     QVERIFY(m_file.db.updateCompetitor(elsewhere));
     QCOMPARE(textsOf(boxes), QStringList { "Wertungsbogen NEU aus der Datenbank übernommen !" });
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(editor->editedSheet().getFigure(1), QStringLiteral("1002a"));
     QCOMPARE(editor->findChild<ACFigureSelectionTable *>()->item(1, 0)->text(), QStringLiteral("1002a"));
     // The stored copy stays: the editor counts as edited until saved.
@@ -952,8 +952,8 @@ void TestACSheetEdit::externalRemoval_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("storedAnew");
 
-    QTest::newRow("Save stores anew") << int(QMessageBox::Save) << true;
-    QTest::newRow("Discard closes") << int(QMessageBox::Discard) << false;
+    QTest::newRow("Save stores anew") << int(MessageBox::Save) << true;
+    QTest::newRow("Discard closes") << int(MessageBox::Discard) << false;
 }
 
 void TestACSheetEdit::externalRemoval()
@@ -966,12 +966,12 @@ void TestACSheetEdit::externalRemoval()
     const int before = m_file.countRows("starter");
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QVERIFY(m_file.db.removeStarter(id));
     removeDeferred();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.startsWith(QStringLiteral("Der Datensatz wurde in der Datenbank gelöscht!")));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Discard);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Discard);
     QCOMPARE(m_file.countRows("starter"), before - 1 + (storedAnew ? 1 : 0));
     QCOMPARE(bool(editor), storedAnew);
     if (storedAnew) {

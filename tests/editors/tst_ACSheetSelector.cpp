@@ -173,11 +173,11 @@ private slots:
         ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
         selector.setCurrentID(data.kuer2026);
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
 
         QTest::mouseClick(button(selector, "removeButton"), Qt::LeftButton);
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QCOMPARE(boxes.last().text,
             QStringLiteral("Der Starter kann nicht gelöscht werden, weil Wertungen zugeordnet sind!"));
         QCOMPARE(data.storedName(data.kuer2026), QStringLiteral("Kür 2026"));
@@ -193,7 +193,7 @@ private slots:
         QList<int> announced;
         connect(&selector, &ACSheetSelector::signalWbChanged, this, [&announced](int id) { announced.append(id); });
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
 
         QTest::mouseClick(button(selector, "removeButton"), Qt::LeftButton);
         QCOMPARE(boxes.count(), 1);
@@ -207,7 +207,7 @@ private slots:
         SheetFile data;
         ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::No });
+        boxes.answer({ MessageBox::No });
 
         QTest::mouseClick(button(selector, "removeButton"), Qt::LeftButton);
         QCOMPARE(boxes.count(), 1);

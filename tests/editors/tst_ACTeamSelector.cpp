@@ -427,7 +427,7 @@ private slots:
         rename(selector, QStringLiteral("Neu"));
 
         QCOMPARE(boxes.count(), boxCount);
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("Teams are locked")), qPrintable(boxes.last().text));
         QCOMPARE(comboOf(selector)->itemText(index), oldName);
         QCOMPARE(selector.teams().at(index).Name, oldName);

@@ -309,7 +309,7 @@ void TestSportlerEdit::checkInput()
         RecordingResponder boxes;
         QVERIFY(!editor->save());
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().title, title);
         QCOMPARE(boxes.last().text, faults);
         QCOMPARE(m_file->countRows("sportler") + empty.countRows("sportler"), before);
@@ -356,8 +356,8 @@ void TestSportlerEdit::savesANewPersonTypedIn()
 void TestSportlerEdit::samePersonIsJoinedWithTheStoredOne_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Yes: the stored person") << int(QMessageBox::Yes);
-    QTest::newRow("No: nothing written") << int(QMessageBox::No);
+    QTest::newRow("Yes: the stored person") << int(MessageBox::Yes);
+    QTest::newRow("No: nothing written") << int(MessageBox::No);
 }
 
 void TestSportlerEdit::samePersonIsJoinedWithTheStoredOne()
@@ -373,17 +373,17 @@ void TestSportlerEdit::samePersonIsJoinedWithTheStoredOne()
     EditorGuard editor(open(0));
     editor->setImportRecord(&typed);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok, QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::Ok, MessageBox::StandardButton(answer) });
     const bool saved = editor->save();
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.requests.at(0).title, QStringLiteral("findSame"));
     QVERIFY(boxes.requests.at(0).text.contains(QStringLiteral("Mia")));
     QCOMPARE(boxes.requests.at(1).title, title);
     QCOMPARE(boxes.requests.at(1).text, joinQuestion);
-    QCOMPARE(boxes.requests.at(1).defaultButton, QMessageBox::No);
+    QCOMPARE(boxes.requests.at(1).defaultButton, MessageBox::No);
     QCOMPARE(editor->duplicateID(), id);
     QCOMPARE(m_file->countRows("sportler"), 1);
-    if (answer == QMessageBox::Yes) {
+    if (answer == MessageBox::Yes) {
         QVERIFY(saved);
         // The stored values win over the typed ones; the import record learns the ID.
         QCOMPARE(editor->getID(), id);
@@ -415,9 +415,9 @@ void TestSportlerEdit::similarPersonConfirmedByTheUser()
     editor->setImportRecord(&typed);
     RecordingResponder boxes;
     if (confirmed)
-        boxes.answer({ QMessageBox::Yes, QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes, MessageBox::Yes });
     else
-        boxes.answer({ QMessageBox::No });
+        boxes.answer({ MessageBox::No });
     QVERIFY(editor->save());
     QCOMPARE(boxes.requests.at(0).title, QStringLiteral("findSimilar"));
     if (confirmed) {
@@ -449,7 +449,7 @@ void TestSportlerEdit::editedPersonJoinsASmallerDuplicate()
     QTest::keyClicks(surname, QStringLiteral("Weber"));
     field<QDateEdit>(editor.editor, "birthDate")->setDate(QDate(2010, 6, 1));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok, QMessageBox::Yes });
+    boxes.answer({ MessageBox::Ok, MessageBox::Yes });
     // The removal of the edited ID during the join asks nothing: the box guard would fail otherwise.
     QVERIFY(editor->save());
     QCOMPARE(boxes.count(), 2);
@@ -477,10 +477,10 @@ void TestSportlerEdit::joinRefusedWhileATeamHoldsThePerson()
     surname->selectAll();
     QTest::keyClicks(surname, QStringLiteral("Weber"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok, QMessageBox::Yes, QMessageBox::Ok });
+    boxes.answer({ MessageBox::Ok, MessageBox::Yes, MessageBox::Ok });
     QVERIFY(editor->save());
     QCOMPARE(boxes.count(), 3);
-    QCOMPARE(boxes.requests.at(2).icon, QMessageBox::Warning);
+    QCOMPARE(boxes.requests.at(2).icon, MessageBox::Warning);
     QCOMPARE(boxes.requests.at(2).title, title);
     QCOMPARE(boxes.requests.at(2).text, QStringLiteral("Der Sportler ist noch in Teams enthalten!"));
     QCOMPARE(editor->getID(), kept);
@@ -589,7 +589,7 @@ void TestSportlerEdit::cleanedTextComesBackWithAWarning()
     RecordingResponder boxes;
     QVERIFY(editor->save());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, title);
     QCOMPARE(boxes.last().text, reloaded);
     QCOMPARE(street->text(), QStringLiteral("Weg 1 + 2, Hof"));
@@ -605,8 +605,8 @@ void TestSportlerEdit::cleanedTextComesBackWithAWarning()
 void TestSportlerEdit::removalInTheDatabase_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Save: a new record") << int(QMessageBox::Save);
-    QTest::newRow("Discard: the window closes") << int(QMessageBox::Discard);
+    QTest::newRow("Save: a new record") << int(MessageBox::Save);
+    QTest::newRow("Discard: the window closes") << int(MessageBox::Discard);
 }
 
 void TestSportlerEdit::removalInTheDatabase()
@@ -617,16 +617,16 @@ void TestSportlerEdit::removalInTheDatabase()
     editor->show();
     QTest::keyClicks(field<QLineEdit>(editor.editor, "ort"), QStringLiteral("Sued"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QVERIFY(m_file->db.removeSportler(id));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, title);
     QCOMPARE(boxes.last().text,
         QStringLiteral("Der Datensatz wurde in der Datenbank gelöscht!<br>Was sollen mit den hier "
                        "angezeigten/eingegebenen Werten passieren? "));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Discard);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Discard);
     settle();
-    if (answer == QMessageBox::Save) {
+    if (answer == MessageBox::Save) {
         QVERIFY(editor.editor);
         // A new row: the file may give it the freed ID again.
         const int newId = editor->getID();
@@ -647,8 +647,8 @@ void TestSportlerEdit::removalInTheDatabase()
 void TestSportlerEdit::editNextAsksFirst_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Abort keeps the person") << int(QMessageBox::Abort);
-    QTest::newRow("Discard shows an empty person") << int(QMessageBox::Discard);
+    QTest::newRow("Abort keeps the person") << int(MessageBox::Abort);
+    QTest::newRow("Discard shows an empty person") << int(MessageBox::Discard);
 }
 
 void TestSportlerEdit::editNextAsksFirst()
@@ -658,12 +658,12 @@ void TestSportlerEdit::editNextAsksFirst()
     EditorGuard editor(open(id));
     QTest::keyClicks(field<QLineEdit>(editor.editor, "tel"), QStringLiteral("42"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     field<QPushButton>(editor.editor, "editNext")->click();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, title);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Abort);
-    if (answer == QMessageBox::Abort) {
+    QCOMPARE(boxes.last().buttons, MessageBox::Save | MessageBox::Discard | MessageBox::Abort);
+    if (answer == MessageBox::Abort) {
         QCOMPARE(editor->getID(), id);
         QCOMPARE(field<QLineEdit>(editor.editor, "tel")->text(), QStringLiteral("42"));
         QVERIFY(editor->isEdited());
@@ -794,10 +794,10 @@ void TestSportlerEdit::newPersonTakesTheDefaultClub()
     QCOMPARE(field<NationSelector>(editor.editor, "nation")->currentText(), QStringLiteral("GER"));
     QVERIFY(editor->isEdited());
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Discard });
+    boxes.answer({ MessageBox::Discard });
     QVERIFY(editor->close());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Save);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Save);
     settle();
     QVERIFY(!editor.editor);
 
@@ -884,7 +884,7 @@ void TestSportlerEdit::failedWriteShowsTheDatabaseError()
     QVERIFY(!fresh->save());
     QCOMPARE(boxes.count(), 2);
     for (const MessageRequest &box : qAsConst(boxes.requests)) {
-        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.icon, MessageBox::Critical);
         QCOMPARE(box.title, title);
         QVERIFY2(box.text.contains(QStringLiteral("readonly")), qPrintable(box.text));
     }

@@ -227,7 +227,7 @@ void TestVereinEdit::check()
         return;
     }
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().title, title);
     QCOMPARE(boxes.last().text, faults);
     QCOMPARE(m_file->countRows("vereine"), before);
@@ -291,9 +291,9 @@ void TestVereinEdit::renameToASimilarClub_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("sheet");
-    QTest::newRow("Ok moves the persons") << int(QMessageBox::Ok) << false;
-    QTest::newRow("Ok, but sheets keep the old club") << int(QMessageBox::Ok) << true;
-    QTest::newRow("Cancel changes nothing") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("Ok moves the persons") << int(MessageBox::Ok) << false;
+    QTest::newRow("Ok, but sheets keep the old club") << int(MessageBox::Ok) << true;
+    QTest::newRow("Cancel changes nothing") << int(MessageBox::Cancel) << false;
 }
 
 void TestVereinEdit::renameToASimilarClub()
@@ -314,17 +314,17 @@ void TestVereinEdit::renameToASimilarClub()
     EditorGuard editor(open(other));
     typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("RV <b>Musterstadt</b> Nord"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes, QMessageBox::StandardButton(answer), QMessageBox::Ok, QMessageBox::Ok });
+    boxes.answer({ MessageBox::Yes, MessageBox::StandardButton(answer), MessageBox::Ok, MessageBox::Ok });
     const bool saved = editor->save();
     QCOMPARE(boxes.requests.at(0).title, QStringLiteral("findSimilar"));
     const MessageRequest &question = boxes.requests.at(1);
     QCOMPARE(question.title, title);
-    QCOMPARE(question.defaultButton, QMessageBox::Ok);
-    QCOMPARE(question.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(question.defaultButton, MessageBox::Ok);
+    QCOMPARE(question.buttons, MessageBox::Ok | MessageBox::Cancel);
     QCOMPARE(question.text.count(QStringLiteral("'RV &lt;b&gt;Musterstadt&lt;/b&gt;'")), 2);
     QVERIFY(!question.text.contains(QStringLiteral("<b>")));
 
-    if (answer == QMessageBox::Cancel) {
+    if (answer == MessageBox::Cancel) {
         QVERIFY(!saved);
         QCOMPARE(boxes.count(), 2);
         QCOMPARE(editor->getID(), other);
@@ -346,7 +346,7 @@ void TestVereinEdit::renameToASimilarClub()
     const bool oldKept = m_file->db.getVerein(old, other) && old.ID == other;
     if (sheet) {
         QCOMPARE(boxes.count(), 4);
-        QCOMPARE(boxes.requests.at(3).icon, QMessageBox::Warning);
+        QCOMPARE(boxes.requests.at(3).icon, MessageBox::Warning);
         QCOMPARE(boxes.requests.at(3).text, QStringLiteral("Dem Verein sind noch Wertungsbogen zugeordnet!"));
         QVERIFY(oldKept);
     } else {
@@ -360,8 +360,8 @@ void TestVereinEdit::nationChangeForThePersons_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("nations");
     QTest::newRow("Yes rewrites every person")
-        << int(QMessageBox::Yes) << QStringList({ QStringLiteral("AUT"), QStringLiteral("AUT") });
-    QTest::newRow("No leaves them") << int(QMessageBox::No)
+        << int(MessageBox::Yes) << QStringList({ QStringLiteral("AUT"), QStringLiteral("AUT") });
+    QTest::newRow("No leaves them") << int(MessageBox::No)
                                     << QStringList({ QStringLiteral("GER"), QStringLiteral("SUI") });
 }
 
@@ -378,11 +378,11 @@ void TestVereinEdit::nationChangeForThePersons()
     typeInto(field<NationSelector>(editor.editor, "nation")->lineEdit(), QStringLiteral("AUT"));
     QCOMPARE(editor->editedRecord().Nation, QStringLiteral("AUT"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QVERIFY(editor->save());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, nationQuestion);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QCOMPARE(nationsOfClub(m_musterstadt), nations);
     QCOMPARE(nationsOfClub(otherClub), QStringList { QStringLiteral("GER") });
     Club stored;
@@ -404,7 +404,7 @@ void TestVereinEdit::externalChangeReplacesBothCopies()
     RecordingResponder boxes;
     QVERIFY(m_file->db.updateVerein(changed));
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, title);
     QCOMPARE(boxes.last().text, reloaded);
     QCOMPARE(field<TuvoLineEdit>(editor.editor, "verband")->text(), QStringLiteral("NRV"));
@@ -444,7 +444,7 @@ void TestVereinEdit::importRecordLearnsTheClub()
     QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), name);
     QCOMPARE(imported.ID, 0);
     if (merged)
-        boxes.answer({ QMessageBox::Ok, QMessageBox::Ok });
+        boxes.answer({ MessageBox::Ok, MessageBox::Ok });
     QVERIFY(editor->save());
     QVERIFY(imported.ID > 0);
     if (merged) {
@@ -540,8 +540,8 @@ void TestVereinEdit::editNextLeavesTheImportRecord()
 void TestVereinEdit::removalInTheDatabase_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Discard closes") << int(QMessageBox::Discard);
-    QTest::newRow("Save stores it again") << int(QMessageBox::Save);
+    QTest::newRow("Discard closes") << int(MessageBox::Discard);
+    QTest::newRow("Save stores it again") << int(MessageBox::Save);
 }
 
 void TestVereinEdit::removalInTheDatabase()
@@ -551,13 +551,13 @@ void TestVereinEdit::removalInTheDatabase()
     EditorGuard editor(open(other));
     editor->show();
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QVERIFY(m_file->db.removeVerein(other));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, title);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Discard);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Discard);
     settle();
-    if (answer == QMessageBox::Save) {
+    if (answer == MessageBox::Save) {
         QVERIFY(editor.editor);
         QVERIFY(editor->getID() > 0);
         QVERIFY(!editor->isEdited());
@@ -572,8 +572,8 @@ void TestVereinEdit::removalInTheDatabase()
 void TestVereinEdit::editNextAsksFirst_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Abort keeps the club") << int(QMessageBox::Abort);
-    QTest::newRow("Discard shows a new club") << int(QMessageBox::Discard);
+    QTest::newRow("Abort keeps the club") << int(MessageBox::Abort);
+    QTest::newRow("Discard shows a new club") << int(MessageBox::Discard);
 }
 
 void TestVereinEdit::editNextAsksFirst()
@@ -582,11 +582,11 @@ void TestVereinEdit::editNextAsksFirst()
     EditorGuard editor(open(m_musterstadt));
     typeInto(field<TuvoLineEdit>(editor.editor, "tel"), QStringLiteral("42"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     field<QPushButton>(editor.editor, "editNext")->click();
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Abort);
-    if (answer == QMessageBox::Abort) {
+    QCOMPARE(boxes.last().buttons, MessageBox::Save | MessageBox::Discard | MessageBox::Abort);
+    if (answer == MessageBox::Abort) {
         QCOMPARE(editor->getID(), m_musterstadt);
         QCOMPARE(field<TuvoLineEdit>(editor.editor, "tel")->text(), QStringLiteral("42"));
         return;
@@ -637,7 +637,7 @@ void TestVereinEdit::failedWriteShowsTheDatabaseError()
     RecordingResponder boxes;
     QVERIFY(!editor->save());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().title, title);
     QVERIFY(!boxes.last().text.isEmpty());
     QCOMPARE(editor->getID(), 0);

@@ -154,20 +154,19 @@ private slots:
         QTest::addColumn<QString>("filled");
 
         // The stored record has value "111" and an empty field; the file brings the field's "12345".
-        QTest::newRow("athlete, Yes") << false << "222" << int(QMessageBox::Yes) << true << "222"
+        QTest::newRow("athlete, Yes") << false << "222" << int(MessageBox::Yes) << true << "222"
                                       << "12345";
-        QTest::newRow("athlete, No leaves empty fields empty")
-            << false << "222" << int(QMessageBox::No) << true << "111"
-            << "";
+        QTest::newRow("athlete, No leaves empty fields empty") << false << "222" << int(MessageBox::No) << true << "111"
+                                                               << "";
         QTest::newRow("athlete, only an empty field: filled silently")
-            << false << "111" << int(QMessageBox::NoButton) << false << "111"
+            << false << "111" << int(MessageBox::NoButton) << false << "111"
             << "12345";
-        QTest::newRow("club, Yes") << true << "222" << int(QMessageBox::Yes) << true << "222"
+        QTest::newRow("club, Yes") << true << "222" << int(MessageBox::Yes) << true << "222"
                                    << "12345";
-        QTest::newRow("club, No leaves empty fields empty") << true << "222" << int(QMessageBox::No) << true << "111"
+        QTest::newRow("club, No leaves empty fields empty") << true << "222" << int(MessageBox::No) << true << "111"
                                                             << "";
         QTest::newRow("club, only an empty field: filled silently")
-            << true << "111" << int(QMessageBox::NoButton) << false << "111"
+            << true << "111" << int(MessageBox::NoButton) << false << "111"
             << "12345";
     }
 
@@ -201,15 +200,15 @@ private slots:
         }
 
         RecordingResponder boxes;
-        if (answer != QMessageBox::NoButton)
-            boxes.answer({ QMessageBox::StandardButton(answer) });
+        if (answer != MessageBox::NoButton)
+            boxes.answer({ MessageBox::StandardButton(answer) });
         RecordingEngine engine;
         QVERIFY(engine.importAddresses(&reader, &file.db));
         QCOMPARE(boxes.count(), asked ? 1 : 0);
         if (asked) {
             const MessageRequest &box = boxes.last();
             QCOMPARE(box.title, QStringLiteral("Import"));
-            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
             QCOMPARE(box.format, Qt::RichText);
             QVERIFY(
                 box.text.contains(club ? QStringLiteral("für den Verein <b>RV &lt;b&gt;Beta&lt;/b&gt;</b>:<p>")
@@ -238,9 +237,9 @@ private slots:
 
         // Yes to each similar record, No to the changes each then offers.
         QTest::newRow("Yes: the stored records")
-            << int(QMessageBox::Yes) << 1 << 1 << QStringList { "findSimilar", "Import", "findSimilar", "Import" };
+            << int(MessageBox::Yes) << 1 << 1 << QStringList { "findSimilar", "Import", "findSimilar", "Import" };
         // A new club has no stored persons to be asked about.
-        QTest::newRow("No: new records") << int(QMessageBox::No) << 2 << 2 << QStringList { "findSimilar" };
+        QTest::newRow("No: new records") << int(MessageBox::No) << 2 << 2 << QStringList { "findSimilar" };
     }
 
     void similarQuestion()
@@ -259,10 +258,10 @@ private slots:
         reader.fileClubs << fileClub(-1, QStringLiteral("RV Musterstadt 1898 e.V."), "GER");
         reader.fileAthletes << fileAthlete(-1, -1, QStringLiteral("Anna Maria"), QStringLiteral("Adler"));
         RecordingResponder boxes;
-        if (answer == QMessageBox::Yes)
-            boxes.answer({ QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes, QMessageBox::No });
+        if (answer == MessageBox::Yes)
+            boxes.answer({ MessageBox::Yes, MessageBox::No, MessageBox::Yes, MessageBox::No });
         else
-            boxes.answer({ QMessageBox::No });
+            boxes.answer({ MessageBox::No });
         RecordingEngine engine;
         QVERIFY(engine.importAddresses(&reader, &file.db));
 
@@ -273,8 +272,8 @@ private slots:
         QCOMPARE(question.text,
             QStringLiteral("Die Verein <b>RV Musterstadt 1898 e.V.</b> und <b>RV Musterstadt</b> sind sehr ähnlich.<p>"
                            "Handelt es sich um den gleichen Verein ?"));
-        QCOMPARE(question.defaultButton, QMessageBox::No);
-        if (answer == QMessageBox::Yes) {
+        QCOMPARE(question.defaultButton, MessageBox::No);
+        if (answer == MessageBox::Yes) {
             QVERIFY(boxes.requests.at(2).text.contains(QStringLiteral("Handelt es sich um den gleichen Sportler ?")));
             QCOMPARE(engine.clubs.first().ID, club);
             QCOMPARE(engine.athletes.first().ID, stored.ID);
@@ -332,7 +331,7 @@ private slots:
         QCOMPARE(engine.calls, QStringList { "incompleteAthlete <i>Bach</i>" });
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().format, Qt::RichText);
         QCOMPARE(boxes.last().text,
             QStringLiteral("Die Sportlerdaten für<br>%1<br>sind nicht vollständig!")

@@ -221,7 +221,7 @@ private slots:
 
         // No question before a run that is not interactive: the engine's report of each file alone.
         QCOMPARE(boxes.count(), 2);
-        QCOMPARE(boxes.requests.at(0).icon, QMessageBox::Information);
+        QCOMPARE(boxes.requests.at(0).icon, MessageBox::Information);
         QVERIFY(boxes.requests.at(0).text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")));
         QCOMPARE(sheetNames(), QStringList({ "Bogen A", "Bogen B" }));
         QCOMPARE(surnames(), QStringList({ "Ast", "Birke" }));
@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(m_seen.value(0).name, file);
         QCOMPARE(MeldeImportDialog::getImportPath(), QFileInfo(file).absolutePath());
         QCOMPARE(TuvoProps::instance()->getString("MELDE_IMPORT_PATH"), QFileInfo(file).absolutePath());
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QVERIFY(boxes.last().text.startsWith(QStringLiteral("<html>XML-Syntax-Error")));
         QVERIFY(boxes.last().text.endsWith(QStringLiteral("</html>")));
         QCOMPARE(m_data->countRows("starter"), 0);
@@ -326,7 +326,7 @@ private slots:
         MeldeImportDialog dialog(true);
         QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
         QCOMPARE(texts(boxes), QStringList { "<html>Das Format wird nicht unterstützt!</html>" });
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().format, Qt::RichText);
         QCOMPARE(m_data->countRows("vereine"), 0);
         QCOMPARE(MeldeImportDialog::getImportPath(), m_dir->path());
@@ -335,8 +335,8 @@ private slots:
     void summaryQuestionComesFirst_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("No leaves the data file alone") << int(QMessageBox::No);
-        QTest::newRow("closed box") << int(QMessageBox::Escape);
+        QTest::newRow("No leaves the data file alone") << int(MessageBox::No);
+        QTest::newRow("closed box") << int(MessageBox::Escape);
     }
 
     void summaryQuestionComesFirst()
@@ -345,7 +345,7 @@ private slots:
         Entry entry = single(QStringLiteral("RV <b>Alpha</b>"), QStringLiteral("Bogen A"), rider("Anna", "Ast"));
         const QString file = entryFile(QStringLiteral("Meldung.xml"), { entry });
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
         ModalDriver driver;
         driver.then(choose(file));
         MeldeImportDialog dialog(true);
@@ -354,9 +354,9 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         const MessageRequest &question = boxes.last();
         QCOMPARE(question.title, QStringLiteral("MeldungsImport"));
-        QCOMPARE(question.icon, QMessageBox::Information);
-        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QCOMPARE(question.icon, MessageBox::Information);
+        QCOMPARE(question.buttons, MessageBox::Yes | MessageBox::No);
+        QCOMPARE(question.defaultButton, MessageBox::Yes);
         QCOMPARE(question.format, Qt::RichText);
         QCOMPARE(question.text,
             QStringLiteral(
@@ -368,10 +368,11 @@ private slots:
 
         // Set ZELMO_SCREENSHOTS to a folder to look at the question (under xvfb-run with QT_QPA_PLATFORM=xcb).
         const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
-        if (!folder.isEmpty() && answer == QMessageBox::No) {
-            QMessageBox box(question.icon, question.title, question.text, question.buttons);
+        if (!folder.isEmpty() && answer == MessageBox::No) {
+            QMessageBox box(static_cast<QMessageBox::Icon>(question.icon), question.title, question.text,
+                QMessageBox::StandardButtons(int(question.buttons)));
             box.setTextFormat(question.format);
-            box.setDefaultButton(question.defaultButton);
+            box.setDefaultButton(static_cast<QMessageBox::StandardButton>(question.defaultButton));
             box.setWindowModality(Qt::NonModal);
             box.show();
             QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -384,7 +385,7 @@ private slots:
         const QString file = entryFile(QStringLiteral("Meldung.xml"),
             { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::No, QMessageBox::No });
+        boxes.answer({ MessageBox::No, MessageBox::No });
         ModalDriver driver;
         driver.then([this, file](QWidget *dialog) {
             dialog->findChild<QRadioButton *>(QStringLiteral("interactive"))->click();
@@ -411,7 +412,7 @@ private slots:
             { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
         RecordingResponder boxes;
         // Yes to the summary; the new club's editor is closed and its input discarded.
-        boxes.answer({ QMessageBox::Yes, QMessageBox::Discard });
+        boxes.answer({ MessageBox::Yes, MessageBox::Discard });
         ModalDriver driver;
         driver.then(choose(file));
         driver.then([](QWidget *editor) { button(editor, "close")->click(); });
@@ -420,7 +421,7 @@ private slots:
         QCOMPARE(driver.titles, QStringList({ "ViLo2008-Qt Import Dialog", "ViLo2008-Qt Verein" }));
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(boxes.requests.at(1).title, QStringLiteral("ViLo2008-Qt Verein"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QCOMPARE(boxes.last().text, QStringLiteral("<html>Der Import wurde abgebrochen</html>"));
         QCOMPARE(m_data->countRows("vereine"), 0);
         QCOMPARE(m_data->countRows("starter"), 0);
@@ -449,7 +450,7 @@ private slots:
         QVERIFY2(!imported, qPrintable(texts(boxes).join(QStringLiteral(" | ")).left(2000)));
 
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("full")), qPrintable(boxes.last().text));
         const int stored = m_data->countRows("starter");
         QCOMPARE(stored, 1);
@@ -466,7 +467,7 @@ private slots:
         RecordingResponder boxes;
         // The summary: Yes. The engine's own similarity question: No, so the club goes to its editor; there the
         // user saves, the editor finds the stored club and the new one is merged into it.
-        boxes.answer({ QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes, MessageBox::No, MessageBox::Yes });
         ModalDriver driver;
         driver.then(choose(file));
         driver.then(saveAndClose);
@@ -505,7 +506,7 @@ private slots:
         });
         // The faulty sheet: looked at and closed without saving.
         driver.then([&boxes](QWidget *editor) {
-            boxes.answer({ QMessageBox::Discard });
+            boxes.answer({ MessageBox::Discard });
             button(editor, "close")->click();
         });
         MeldeImportDialog dialog(false);
@@ -532,7 +533,7 @@ private slots:
         const QString file = entryFile(QStringLiteral("Meldung.xml"),
             { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
         ModalDriver driver;
         driver.then(choose(file));
         // The imported athlete is saved; then "Neu", and a second person of another gender is typed and saved.
@@ -572,7 +573,7 @@ private slots:
         const QString file = entryFile(QStringLiteral("Meldung.xml"),
             { single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), rider("Anna", "Ast")) });
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
         ModalDriver driver;
         driver.then(choose(file));
         driver.then([](QWidget *editor) {
@@ -617,7 +618,7 @@ private slots:
         MeldeImportDialog dialog(false);
         QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
         QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
         const RichTextShown shown(boxes.last().text);
         QCOMPARE(shown.text, name + QStringLiteral("\nkeine gültige Altersklasse (AK '?')"));
         QCOMPARE(shown.links, QStringList());
@@ -646,7 +647,7 @@ private slots:
         // The refused sheet opens in the editor: the user asks for the test report, then drops the sheet.
         driver.then([&boxes](QWidget *editor) {
             button(editor, "test")->click();
-            boxes.answer({ QMessageBox::Discard });
+            boxes.answer({ MessageBox::Discard });
             button(editor, "close")->click();
         });
         MeldeImportDialog dialog(false);

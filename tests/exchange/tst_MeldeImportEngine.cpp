@@ -140,7 +140,7 @@ private slots:
         }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("ViLo - Qt"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Information);
+        QCOMPARE(boxes.last().icon, MessageBox::Information);
         QCOMPARE(boxes.last().text, summaryOf(1, 0, 2, 0, 0, 0, 0) + sheetSummary(2, 0));
         QCOMPARE(sheetNames(file), (QStringList { "Kür Anna", "Kür Berta" }));
 
@@ -396,8 +396,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("found");
-        QTest::newRow("Yes: the stored team") << int(QMessageBox::Yes) << true;
-        QTest::newRow("No: no team") << int(QMessageBox::No) << false;
+        QTest::newRow("Yes: the stored team") << int(MessageBox::Yes) << true;
+        QTest::newRow("No: no team") << int(MessageBox::No) << false;
     }
 
     void similarTeamQuestion()
@@ -428,7 +428,7 @@ private slots:
         reader.fileCompetitors << competitor;
 
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
         RecordingEngine engine;
         QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
         const MessageRequest &question = boxes.requests.first();
@@ -473,13 +473,13 @@ private slots:
         QTest::newRow("2007 refused") << 2007 << 2022 << 0 << false << refused;
         QTest::newRow("no year given (2006) refused") << 2006 << 2022 << 0 << false << refused;
         QTest::newRow("2008: unknown changes, Yes")
-            << 2008 << 2022 << int(QMessageBox::Yes) << true << question("01.01.2022", 2008, unknown, false);
+            << 2008 << 2022 << int(MessageBox::Yes) << true << question("01.01.2022", 2008, unknown, false);
         QTest::newRow("2020 against 2022, No")
-            << 2020 << 2022 << int(QMessageBox::No) << false << question("01.01.2022", 2020, since2020, false);
+            << 2020 << 2022 << int(MessageBox::No) << false << question("01.01.2022", 2020, since2020, false);
         QTest::newRow("2020 against 2016: update, Yes")
-            << 2020 << 2016 << int(QMessageBox::Yes) << true << question("01.01.2016", 2020, since2020, true);
+            << 2020 << 2016 << int(MessageBox::Yes) << true << question("01.01.2016", 2020, since2020, true);
         QTest::newRow("2021 against 2022: unknown changes")
-            << 2021 << 2022 << int(QMessageBox::No) << false << question("01.01.2022", 2021, unknown, false);
+            << 2021 << 2022 << int(MessageBox::No) << false << question("01.01.2022", 2021, unknown, false);
         QTest::newRow("same year: no question") << 2022 << 2022 << 0 << true << QString();
     }
 
@@ -495,10 +495,10 @@ private slots:
         QVERIFY(reglement);
         RecordingResponder boxes;
         if (answer)
-            boxes.answer({ QMessageBox::StandardButton(answer) });
+            boxes.answer({ MessageBox::StandardButton(answer) });
         MeldeImportEngine engine;
         QCOMPARE(engine.checkReglementYear(reglement.get(), fileYear), result);
-        QCOMPARE(engine.interactive, answer == QMessageBox::Yes);
+        QCOMPARE(engine.interactive, answer == MessageBox::Yes);
         QCOMPARE(boxes.count(), text.isEmpty() ? 0 : 1);
         if (text.isEmpty())
             return;
@@ -506,12 +506,12 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("ViLo-Qt Importer"));
         QCOMPARE(box.text, text);
         if (answer) {
-            QCOMPARE(box.icon, QMessageBox::Question);
-            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
-            QCOMPARE(box.defaultButton, QMessageBox::Yes);
+            QCOMPARE(box.icon, MessageBox::Question);
+            QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
+            QCOMPARE(box.defaultButton, MessageBox::Yes);
         } else {
-            QCOMPARE(box.icon, QMessageBox::Critical);
-            QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+            QCOMPARE(box.icon, MessageBox::Critical);
+            QCOMPARE(box.buttons, MessageBox::StandardButtons(MessageBox::Ok));
         }
     }
 
@@ -521,8 +521,8 @@ private slots:
         QTest::addColumn<bool>("result");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("Yes: every sheet to the editor")
-            << int(QMessageBox::Yes) << true << QStringList { "editSheet Kür Anna", "editSheet Kür Berta" };
-        QTest::newRow("No: no sheet handled") << int(QMessageBox::No) << false << QStringList();
+            << int(MessageBox::Yes) << true << QStringList { "editSheet Kür Anna", "editSheet Kür Berta" };
+        QTest::newRow("No: no sheet handled") << int(MessageBox::No) << false << QStringList();
     }
 
     void otherReglementYearInRun()
@@ -538,7 +538,7 @@ private slots:
                                        singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles) },
             QStringLiteral("01.01.2020")));
         RecordingResponder boxes;
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
         RecordingEngine engine;
         engine.store = true;
         QCOMPARE(engine.importEntries(&reader, &file.db, reglement.get()), result);
@@ -564,8 +564,8 @@ private slots:
         QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo-Qt Importer", "ViLo - Qt" }));
         // Singles are named after the athlete without a word, teams after their clubs with a box.
         const MessageRequest &box = boxes.requests.first();
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(box.icon, MessageBox::Information);
+        QCOMPARE(box.buttons, MessageBox::StandardButtons(MessageBox::Ok));
         const QStringList names = sheetNames(file);
         QCOMPARE(names.size(), 2);
         QCOMPARE(names.at(0), Person::displayName(fileAthlete(0, 0, "Anna", "Adler")));
@@ -581,8 +581,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("No: skipped") << int(QMessageBox::No) << QStringList { "<b>Alt</b>" };
-        QTest::newRow("Yes: stored") << int(QMessageBox::Yes) << QStringList { "<b>Alt</b>", "Neu" };
+        QTest::newRow("No: skipped") << int(MessageBox::No) << QStringList { "<b>Alt</b>" };
+        QTest::newRow("Yes: stored") << int(MessageBox::Yes) << QStringList { "<b>Alt</b>", "Neu" };
     }
 
     void sheetStoredUnderOtherName()
@@ -601,20 +601,20 @@ private slots:
             QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
         }
         boxes.clear();
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
         XmlImport reader(entryFile({ singles(QStringLiteral("Neu"), person("Anna", "Adler"), kSingles),
             singles(QStringLiteral("Andere Übungen"), person("Anna", "Adler"), kOtherSingles) }));
         MeldeImportEngine engine;
         QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
         QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo-Qt Importer", "ViLo - Qt" }));
         const MessageRequest &question = boxes.requests.first();
-        QCOMPARE(question.icon, QMessageBox::Question);
-        QCOMPARE(question.defaultButton, QMessageBox::No);
+        QCOMPARE(question.icon, MessageBox::Question);
+        QCOMPARE(question.defaultButton, MessageBox::No);
         QCOMPARE(question.text,
             QStringLiteral("Der Wertungsbogen <b>Neu</b> exisitiert bereits unter folgenden Namen:<ul><li>&lt;b&gt;Alt"
                            "&lt;/b&gt;</li></ul><p>Wollen Sie trotzdem importieren?"));
         QCOMPARE(sheetNames(file), names + QStringList { "Andere Übungen" });
-        const bool stored = answer == QMessageBox::Yes;
+        const bool stored = answer == MessageBox::Yes;
         QVERIFY(boxes.last().text.endsWith(sheetSummary(stored ? 2 : 1, stored ? 0 : 1)));
     }
 
@@ -622,8 +622,8 @@ private slots:
     {
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("sheets");
-        QTest::newRow("default Yes: stored") << int(QMessageBox::NoButton) << 2;
-        QTest::newRow("No: skipped") << int(QMessageBox::No) << 1;
+        QTest::newRow("default Yes: stored") << int(MessageBox::NoButton) << 2;
+        QTest::newRow("No: skipped") << int(MessageBox::No) << 1;
     }
 
     void teamSheetWithOtherLineUp()
@@ -647,16 +647,16 @@ private slots:
         boxes.clear();
         // Yes to the similar team, then the sheet question.
         if (answer)
-            boxes.answer({ QMessageBox::Yes, QMessageBox::StandardButton(answer) });
+            boxes.answer({ MessageBox::Yes, MessageBox::StandardButton(answer) });
         else
-            boxes.answer({ QMessageBox::Yes });
+            boxes.answer({ MessageBox::Yes });
         XmlImport reader(
             entryFile({ fourOf(QStringLiteral("Vierer neu"), QStringLiteral("RV Vier"), { "A", "B", "C", "E" }) }));
         MeldeImportEngine engine;
         QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
         QCOMPARE(boxTitles(boxes.requests), (QStringList { "findSimilar", "ViLo-Qt Importer", "ViLo - Qt" }));
         const MessageRequest &question = boxes.requests.at(1);
-        QCOMPARE(question.defaultButton, QMessageBox::Yes);
+        QCOMPARE(question.defaultButton, MessageBox::Yes);
         QCOMPARE(question.text,
             QStringLiteral(
                 "Der Wertungsbogen <b>Vierer neu</b> exisitiert für das <b>Team Die Vier </b>bereits unter "
@@ -690,7 +690,7 @@ private slots:
         // The check failure's box, and no box per refused sheet and no summary:
         // the run stops, and its caller shows the reason once.
         QCOMPARE(boxTitles(boxes.requests), (QStringList { "ViLo - Qt" }));
-        QCOMPARE(boxes.requests.at(0).icon, QMessageBox::Critical);
+        QCOMPARE(boxes.requests.at(0).icon, MessageBox::Critical);
         QCOMPARE(boxes.requests.at(0).text,
             QStringLiteral("Import Error<br>WbName='&lt;a href='x'&gt;Kür&lt;/a&gt;'<br><br>02: Nr 2: Übung '1999a' "
                            "nicht im Reglement<br>"));

@@ -273,7 +273,7 @@ private slots:
         VaskuXmlImport reader(write(edited({ "</Kunstradmeldung>", "</Kunstradmeldun>" })));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("VaskuXmlImport"));
-        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
         QVERIFY2(boxes.last().text.startsWith(QStringLiteral(
                      "Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>XML-Syntax-Error ")),
             qPrintable(boxes.last().text));

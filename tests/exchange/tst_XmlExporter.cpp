@@ -543,7 +543,7 @@ void tst_XmlExporter::failedWriteKeepsOldFileAndShowsBox()
         QCOMPARE(file.write(old), qint64(old.size()));
     }
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok });
+    boxes.answer({ MessageBox::Ok });
     {
         auto *writer = new XmlExporter(name, 1, 0, false);
         ACCompetitorSheet sheet(&m_file.db, pairSheet(), &m_book, Competition());
@@ -563,7 +563,7 @@ void tst_XmlExporter::failedWriteKeepsOldFileAndShowsBox()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "liste.xml" }));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("XmlExporter"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Die Datei kann nicht angelegt werden: ")),
         qPrintable(boxes.last().text));
 }
@@ -572,7 +572,7 @@ void tst_XmlExporter::missingFolderShowsEscapedName()
 {
     const QString name = path(QStringLiteral("fehlt/<b>liste</b>.xqz"));
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Ok });
+    boxes.answer({ MessageBox::Ok });
     {
         XmlExporter writer(name, 1, 0, true);
         ACCompetitorSheet sheet(&m_file.db, pairSheet(), &m_book, Competition());

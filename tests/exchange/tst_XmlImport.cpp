@@ -366,8 +366,8 @@ private slots:
         QVERIFY(reader.errorText.contains(QStringLiteral("(line %1, column ").arg(document.count('\n') + 1)));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("XmlImport"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Information);
-        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxes.last().icon, MessageBox::Information);
+        QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
         QVERIFY(boxes.last().text.startsWith(
             QStringLiteral("Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>") + reader.errorText));
 

@@ -167,9 +167,9 @@ void TestWertungDialog::closeFollowsTheState()
     QCOMPARE(boxes.count(), refused ? 1 : 0);
     if (refused) {
         QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QCOMPARE(boxes.last().text, QString::fromUtf8(kRunningWarning));
-        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
         QCOMPARE(closedIn, 4);
     }
     QCOMPARE(m_data->file.countRows("wertung"), state == 0 ? 0 : 1);
@@ -182,7 +182,7 @@ void TestWertungDialog::runningJudgementKeepsItsWindowHoweverTheWarningEnds()
     key(dialog, Qt::Key_Q);
     RecordingResponder boxes;
     // The warning shut with Escape, or by the window system, still keeps the window.
-    boxes.answer({ QMessageBox::Escape, QMessageBox::NoButton });
+    boxes.answer({ MessageBox::Escape, MessageBox::NoButton });
     dialog->close();
     dialog->reject();
     QCOMPARE(boxes.count(), 2);
@@ -190,7 +190,7 @@ void TestWertungDialog::runningJudgementKeepsItsWindowHoweverTheWarningEnds()
     QVERIFY(dialog->isVisible());
 
     // Deleting the judgement is the other way out.
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     QTest::mouseClick(button(dialog, "deleteButton"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dialog.isNull());
@@ -229,19 +229,19 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
 
     // Neither the close button nor the window system nor Escape closes it away without the question.
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::No, QMessageBox::Escape });
+    boxes.answer({ MessageBox::No, MessageBox::Escape });
     QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
     dialog->reject();
     QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
-    QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::No);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Yes | MessageBox::No));
+    QCOMPARE(boxes.last().defaultButton, MessageBox::No);
     QVERIFY(boxes.last().text.contains(QStringLiteral("verwerfen")));
     QVERIFY(!dialog.isNull());
     QVERIFY(dialog->isVisible());
 
     if (giveUp) {
-        boxes.answer({ QMessageBox::Yes });
+        boxes.answer({ MessageBox::Yes });
         closeWindow(dialog);
         QVERIFY(dialog.isNull());
         QCOMPARE(boxes.count(), 3);

@@ -349,7 +349,7 @@ void TestWertungEdit::printRefusedWhileRunning()
     screen.edit->print();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().text,
         QStringLiteral("Eine unvollständige Wertung kann nicht gedruckt werden!<br> <b>Schließen Sie die Wertung erst "
                        "ab!</b>"));
@@ -431,8 +431,8 @@ void TestWertungEdit::deleteRunningJudgementAsks_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
-    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("yes") << int(MessageBox::Yes) << true;
+    QTest::newRow("no") << int(MessageBox::No) << false;
 }
 
 void TestWertungEdit::deleteRunningJudgementAsks()
@@ -445,13 +445,13 @@ void TestWertungEdit::deleteRunningJudgementAsks()
     const int id = screen.edit->judgement().ID;
     QVERIFY(id > 0);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
     QCOMPARE(boxes.last().text,
         QStringLiteral("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"));
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QCOMPARE(m_data->file.countRows("wertung"), deleted ? 0 : 1);
     QCOMPARE(screen.edit->state(), int(deleted ? ACJudgementData::StateBrokenOff : ACJudgementData::StateRunning));
     QCOMPARE(screen.window.isVisible(), !deleted);
@@ -524,10 +524,10 @@ void TestWertungEdit::failedDeleteKeepsStateAndWindow()
     WriteLock lock(data.file.path());
     QVERIFY(lock.held);
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
     QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("locked")), qPrintable(boxes.last().text));
     QCOMPARE(screen.edit->state(), int(ACJudgementData::StateRunning));

@@ -174,7 +174,7 @@ void TestReglementDB::refusesFileOfOtherMagic()
     QVERIFY(!openBook(db, QDate(2020, 1, 1), options));
     QVERIFY(!db.isOpen());
     QCOMPARE(responder.count(), 1);
-    QCOMPARE(responder.last().icon, QMessageBox::Critical);
+    QCOMPARE(responder.last().icon, MessageBox::Critical);
     QVERIFY2(responder.last().text.contains(TuvoDB::errorText(DB_WRONG_TYPE)), qPrintable(responder.last().text));
     QCOMPARE(names(db.getDisziplinen()), builtinDisciplines);
     QCOMPARE(db.getDisziplinName(5), QString("4er Einrad"));

@@ -13,8 +13,17 @@ ManualTime::~ManualTime()
 
 void ManualTime::advance(qint64 ms)
 {
-    m_ms += ms;
-    m_dateTime = m_dateTime.addMSecs(ms);
+    // Timers due on the way fire at their own time, each seeing the clock where it stood then.
+    const qint64 target = m_ms + ms;
+    for (qint64 due = TimeSource::nextDueMs(); due >= 0 && due <= target; due = TimeSource::nextDueMs()) {
+        if (due > m_ms) {
+            m_dateTime = m_dateTime.addMSecs(due - m_ms);
+            m_ms = due;
+        }
+        TimeSource::fireDue();
+    }
+    m_dateTime = m_dateTime.addMSecs(target - m_ms);
+    m_ms = target;
 }
 
 void ManualTime::setDateTime(const QDateTime &dateTime)

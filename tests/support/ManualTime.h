@@ -17,7 +17,10 @@ public:
     ~ManualTime();
     Q_DISABLE_COPY(ManualTime)
 
-    /** Moves the monotonic count and the calendar on by ms milliseconds. */
+    /**
+     * Moves the monotonic count and the calendar on by ms milliseconds; the
+     * program's timers (TimeSourceTimer) due on the way fire, earliest first.
+     */
     void advance(qint64 ms);
     /** Sets the calendar; the monotonic count stays. */
     void setDateTime(const QDateTime &dateTime);

@@ -7,8 +7,19 @@
 #include <QDialog>
 #include <QTimer>
 
+namespace {
+
+int &liveDrivers()
+{
+    static int count = 0;
+    return count;
+}
+
+} // namespace
+
 ModalDriver::ModalDriver() : m_timer(new QTimer(this))
 {
+    ++liveDrivers();
     // A short interval keeps the driver from spinning while it waits; the
     // timer fires inside the dialog's own event loop.
     m_timer->setInterval(5);
@@ -16,7 +27,15 @@ ModalDriver::ModalDriver() : m_timer(new QTimer(this))
     m_timer->start();
 }
 
-ModalDriver::~ModalDriver() = default;
+ModalDriver::~ModalDriver()
+{
+    --liveDrivers();
+}
+
+bool ModalDriver::isDriving()
+{
+    return liveDrivers() > 0;
+}
 
 void ModalDriver::then(Step step)
 {

@@ -48,6 +48,8 @@ public:
 
     /** Clicks the button of dialog whose text (without "&") is text; false when it has none. */
     static bool clickButton(QWidget *dialog, const QString &text);
+    /** Whether a driver lives: then it, not the dialog guard, answers the modal dialogs. */
+    static bool isDriving();
 
 private:
     void poll();

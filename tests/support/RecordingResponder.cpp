@@ -23,7 +23,7 @@ RecordingResponder::~RecordingResponder()
     MessageSeam::setChoiceResponder(m_previousChoice);
 }
 
-void RecordingResponder::answer(std::initializer_list<QMessageBox::StandardButton> buttons)
+void RecordingResponder::answer(std::initializer_list<MessageBox::StandardButton> buttons)
 {
     for (auto button : buttons)
         m_answers.append(button);

@@ -20,7 +20,7 @@ public:
     Q_DISABLE_COPY(RecordingResponder)
 
     /** Queues the answers for the next boxes, in order. */
-    void answer(std::initializer_list<QMessageBox::StandardButton> buttons);
+    void answer(std::initializer_list<MessageBox::StandardButton> buttons);
     /** Queues the indexes of the own buttons clicked in the next boxes that bring their own. */
     void choose(std::initializer_list<int> indexes);
 
@@ -30,7 +30,7 @@ public:
     void clear() { requests.clear(); }
 
 private:
-    QList<QMessageBox::StandardButton> m_answers;
+    QList<MessageBox::StandardButton> m_answers;
     QList<int> m_choices;
     MessageSeam::Responder m_previous;
     MessageSeam::ChoiceResponder m_previousChoice;

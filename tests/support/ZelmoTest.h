@@ -8,13 +8,18 @@
 #include <QtTest>
 
 // Tests that link the widget library get its guards too: a file, font or
-// colour chooser or a print dialog that the test does not answer fails it.
+// colour chooser, a print dialog or a modal dialog of the program's own that
+// the test does not answer fails it.
 #ifdef ZELMO_TEST_WIDGET_GUARDS
+#include "DialogGuard.h"
 #include "RecordingChooser.h"
 #include "ScriptedPrintDialog.h"
+#include "widgets/MessageBoxes.h"
 #define ZELMO_INSTALL_WIDGET_GUARDS()                                                                                  \
+    installMessageBoxes();                                                                                             \
     installUnexpectedChooserGuard();                                                                                   \
-    installUnexpectedPrintDialogGuard()
+    installUnexpectedPrintDialogGuard();                                                                               \
+    installUnexpectedDialogGuard()
 #else
 #define ZELMO_INSTALL_WIDGET_GUARDS() (void)0
 #endif

@@ -75,6 +75,18 @@ void TestCheckLayers::plantedInclude_data()
                                                     << "#include \"competition/WertungListeDB.h\"" << false;
     QTest::newRow("folder missing from the table") << "src/db/A.cpp"
                                                    << "#include \"gadgets/Gadget.h\"" << false;
+    QTest::newRow("data library includes Qt Widgets") << "src/competition/A.cpp"
+                                                      << "#include <QWidget>" << false;
+    QTest::newRow("data library includes a widgets module header") << "src/db/A.h"
+                                                                   << "#include <QtWidgets/QDialog>" << false;
+    QTest::newRow("data library includes Print Support") << "src/rulebook/A.cpp"
+                                                         << "#include <QPrinter>" << false;
+    QTest::newRow("data library includes Qt Gui") << "src/competition/A.cpp"
+                                                  << "#include <QColor>" << true;
+    QTest::newRow("widget library includes Qt Widgets") << "src/widgets/A.cpp"
+                                                        << "#include <QWidget>" << true;
+    QTest::newRow("rule book views include Qt Widgets") << "src/rulebook/views/V.cpp"
+                                                        << "#include <QDialog>" << true;
 }
 
 void TestCheckLayers::plantedInclude()

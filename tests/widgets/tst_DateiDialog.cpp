@@ -279,7 +279,7 @@ void TestDateiDialog::importChecks()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().text, warning);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, QString());
 }
 
@@ -305,9 +305,9 @@ void TestDateiDialog::replaceQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("boxes");
-    QTest::newRow("yes") << false << int(QMessageBox::Yes) << int(QDialog::Accepted) << 1;
-    QTest::newRow("abort") << false << int(QMessageBox::Abort) << int(QDialog::Rejected) << 1;
-    QTest::newRow("yes, cannot be replaced") << true << int(QMessageBox::Yes) << int(QDialog::Rejected) << 2;
+    QTest::newRow("yes") << false << int(MessageBox::Yes) << int(QDialog::Accepted) << 1;
+    QTest::newRow("abort") << false << int(MessageBox::Abort) << int(QDialog::Rejected) << 1;
+    QTest::newRow("yes, cannot be replaced") << true << int(MessageBox::Yes) << int(QDialog::Rejected) << 2;
 }
 
 void TestDateiDialog::replaceQuestion()
@@ -323,7 +323,7 @@ void TestDateiDialog::replaceQuestion()
     else
         writeFile(target, "alte Wertungen");
     RecordingResponder responder;
-    responder.answer({ QMessageBox::StandardButton(answer) });
+    responder.answer({ MessageBox::StandardButton(answer) });
     DateiDialog dialog(nullptr, false, kTrainingExport, 7);
     ModalDriver driver;
     driver.then([&](QWidget *shown) {
@@ -337,8 +337,8 @@ void TestDateiDialog::replaceQuestion()
     const MessageRequest &question = responder.requests.first();
     QCOMPARE(question.title, QStringLiteral("ViLo2008-Qt Export Dialog"));
     QCOMPARE(question.text, target + QStringLiteral(" already exists.\nDo you want to replace it?"));
-    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Abort);
-    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(question.buttons, MessageBox::Yes | MessageBox::Abort);
+    QCOMPARE(question.defaultButton, MessageBox::Yes);
     if (boxes == 2) {
         QCOMPARE(responder.last().format, Qt::RichText);
         QVERIFY(responder.last().text.startsWith(

@@ -403,7 +403,7 @@ void TestPrintPreview::unwritablePdfWarns()
     child<QAction>(preview, "pdfAction")->trigger();
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
     QCOMPARE(owner.requests, 0);
     QVERIFY(!QFileInfo::exists(file));
@@ -483,7 +483,7 @@ void TestPrintPreview::pictureTooHighForJpegWarns()
     child<QAction>(preview, "pictureAction")->trigger();
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().title, QStringLiteral("Print Preview"));
     QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("JPEG")), qPrintable(boxes.last().text));
@@ -503,7 +503,7 @@ void TestPrintPreview::unwritablePictureWarns()
     child<QAction>(preview, "pictureAction")->trigger();
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
     QVERIFY(!QFileInfo::exists(file));
 }

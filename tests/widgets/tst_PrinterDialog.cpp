@@ -86,10 +86,10 @@ void TestPrinterDialog::quickRejectionTellsAboutMissingPrinter()
     QCOMPARE(dialogs.lastTitle(), QStringLiteral("Wertung drucken"));
     QCOMPARE(boxes.count(), message ? 1 : 0);
     if (message) {
-        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
         QCOMPARE(boxes.last().title, QStringLiteral("Wertung drucken"));
         QCOMPARE(boxes.last().text, noPrinterText);
-        QCOMPARE(boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
     }
 }
 

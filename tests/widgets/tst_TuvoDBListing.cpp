@@ -283,9 +283,9 @@ void TestTuvoDBListing::deleteAsksFirst_data()
     QTest::addColumn<bool>("withRows");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("yes deletes the checked rows")
-        << int(QMessageBox::Yes) << true << QStringList({ "delete 4", "delete 6" });
-    QTest::newRow("no deletes nothing") << int(QMessageBox::No) << true << QStringList();
-    QTest::newRow("asked even with nothing to delete") << int(QMessageBox::Yes) << false << QStringList();
+        << int(MessageBox::Yes) << true << QStringList({ "delete 4", "delete 6" });
+    QTest::newRow("no deletes nothing") << int(MessageBox::No) << true << QStringList();
+    QTest::newRow("asked even with nothing to delete") << int(MessageBox::Yes) << false << QStringList();
 }
 
 void TestTuvoDBListing::deleteAsksFirst()
@@ -301,14 +301,14 @@ void TestTuvoDBListing::deleteAsksFirst()
         listing.addRow(6, { "c" }, Qt::Checked);
     }
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     listing.delSelected();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Liste"));
     QCOMPARE(boxes.last().text, QStringLiteral("Sollen die ausgewählten Einträge gelöscht werden ?"));
-    QCOMPARE(boxes.last().icon, QMessageBox::Question);
-    QCOMPARE(boxes.last().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().icon, MessageBox::Question);
+    QCOMPARE(boxes.last().buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QCOMPARE(listing.calls, calls);
 }
 
@@ -334,7 +334,7 @@ void TestTuvoDBListing::contextMenuDeletesCurrentRowAfterQuestion()
         QTest::keyClick(menu, Qt::Key_Return);
     });
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
     QApplication::sendEvent(&listing, &event);
 

@@ -393,7 +393,7 @@ void TestTuvoDBSelector::emptyTextIsNotStored()
     QVERIFY(!fixture.edit->isChecked());
     QVERIFY(!comboOf(fixture.selector)->isEditable());
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QCOMPARE(boxes.last().text, QStringLiteral("Ein leerer Eintrag kann nicht gespeichert werden!"));
     QCOMPARE(boxes.last().title, QString());
     QCOMPARE(updates.calls, 0);
@@ -497,11 +497,11 @@ void TestTuvoDBSelector::renameAnsweredWithQuestion()
     QCOMPARE(calls, updates);
     QCOMPARE(responder.count(), boxes);
     const MessageRequest &question = responder.requests.first();
-    QCOMPARE(question.icon, QMessageBox::Question);
+    QCOMPARE(question.icon, MessageBox::Question);
     QCOMPARE(question.text, QStringLiteral("Der Bogen hat schon Wertungen.<br><br>Was wollen Sie tun?"));
-    QCOMPARE(question.ownButtons.at(1).role, QMessageBox::ActionRole);
+    QCOMPARE(question.ownButtons.at(1).role, MessageBox::ActionRole);
     if (boxes == 2) {
-        QCOMPARE(responder.last().icon, QMessageBox::Warning);
+        QCOMPARE(responder.last().icon, MessageBox::Warning);
         QCOMPARE(responder.last().text, secondAnswer);
     }
     QCOMPARE(comboOf(fixture.selector)->itemText(3), shown);
@@ -525,7 +525,7 @@ void TestTuvoDBSelector::renameOfUnstoredEntryInserts()
     QCOMPARE(inserted, QStringList { "Neuer Bogen" });
     // No question: the insert's failure is shown.
     QCOMPARE(responder.count(), 1);
-    QCOMPARE(responder.last().icon, QMessageBox::Warning);
+    QCOMPARE(responder.last().icon, MessageBox::Warning);
     QCOMPARE(responder.last().text, QStringLiteral("Name schon vergeben"));
 }
 
@@ -557,11 +557,11 @@ void TestTuvoDBSelector::removal_data()
     QTest::addColumn<QStringList>("texts");
 
     const QString question = QStringLiteral("Are sure you want to delete 'Training'?");
-    QTest::newRow("unstored") << 0 << int(QMessageBox::Yes) << QString() << 0
+    QTest::newRow("unstored") << 0 << int(MessageBox::Yes) << QString() << 0
                               << QStringList { "Der Eintrag befindet sich noch nicht in der Datenbank" };
-    QTest::newRow("no") << 12 << int(QMessageBox::No) << QString() << 0 << QStringList { question };
-    QTest::newRow("yes") << 12 << int(QMessageBox::Yes) << QString() << 1 << QStringList { question };
-    QTest::newRow("yes, refused") << 12 << int(QMessageBox::Yes) << QStringLiteral("Bogen hat Wertungen") << 1
+    QTest::newRow("no") << 12 << int(MessageBox::No) << QString() << 0 << QStringList { question };
+    QTest::newRow("yes") << 12 << int(MessageBox::Yes) << QString() << 1 << QStringList { question };
+    QTest::newRow("yes, refused") << 12 << int(MessageBox::Yes) << QStringLiteral("Bogen hat Wertungen") << 1
                                   << QStringList { question, "Bogen hat Wertungen" };
 }
 
@@ -574,7 +574,7 @@ void TestTuvoDBSelector::removal()
     QFETCH(QStringList, texts);
 
     RecordingResponder responder;
-    responder.answer({ QMessageBox::StandardButton(answer) });
+    responder.answer({ MessageBox::StandardButton(answer) });
     TuvoDBSelector selector(nullptr, TuvoDBSelector::RemoveButton);
     selector.setEntries(kSheets);
     selector.setCurrentID(id);
@@ -594,14 +594,14 @@ void TestTuvoDBSelector::removal()
     QCOMPARE(shown, texts);
     const MessageRequest &first = responder.requests.first();
     if (id == 0) {
-        QCOMPARE(first.icon, QMessageBox::Information);
+        QCOMPARE(first.icon, MessageBox::Information);
     } else {
-        QCOMPARE(first.icon, QMessageBox::Question);
-        QCOMPARE(first.buttons, QMessageBox::Yes | QMessageBox::No);
-        QCOMPARE(first.defaultButton, QMessageBox::No);
+        QCOMPARE(first.icon, MessageBox::Question);
+        QCOMPARE(first.buttons, MessageBox::Yes | MessageBox::No);
+        QCOMPARE(first.defaultButton, MessageBox::No);
     }
     if (texts.size() > 1)
-        QCOMPARE(responder.last().icon, QMessageBox::Warning);
+        QCOMPARE(responder.last().icon, MessageBox::Warning);
 }
 
 void TestTuvoDBSelector::sortOrder()

@@ -192,7 +192,7 @@ void TestTuvoDialog::buttonBarByFlags()
 void TestTuvoDialog::buttonsRunTheirSlots()
 {
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Yes });
+    boxes.answer({ MessageBox::Yes });
     EditorDialog dialog(nullptr, 0x0e);
     button(&dialog, "save")->click();
     QCOMPARE(dialog.saves, 1);
@@ -226,18 +226,18 @@ void TestTuvoDialog::closingAsksAboutUnsavedChanges_data()
 
     const QList<int> none;
     QTest::newRow("clean: no question") << false << true << none << QStringList() << 0 << true;
-    QTest::newRow("save") << true << true << QList<int> { QMessageBox::Save } << QStringList { unsavedText } << 1
+    QTest::newRow("save") << true << true << QList<int> { MessageBox::Save } << QStringList { unsavedText } << 1
                           << true;
-    QTest::newRow("discard") << true << true << QList<int> { QMessageBox::Discard } << QStringList { unsavedText } << 0
+    QTest::newRow("discard") << true << true << QList<int> { MessageBox::Discard } << QStringList { unsavedText } << 0
                              << true;
-    QTest::newRow("abort") << true << true << QList<int> { QMessageBox::Abort } << QStringList { unsavedText } << 0
+    QTest::newRow("abort") << true << true << QList<int> { MessageBox::Abort } << QStringList { unsavedText } << 0
                            << false;
     QTest::newRow("box closed otherwise")
-        << true << true << QList<int> { QMessageBox::Escape } << QStringList { unsavedText } << 0 << true;
-    QTest::newRow("failed save, retry stays") << true << false << QList<int> { QMessageBox::Save, QMessageBox::Retry }
+        << true << true << QList<int> { MessageBox::Escape } << QStringList { unsavedText } << 0 << true;
+    QTest::newRow("failed save, retry stays") << true << false << QList<int> { MessageBox::Save, MessageBox::Retry }
                                               << QStringList { unsavedText, saveFailedText } << 1 << false;
     QTest::newRow("failed save, discard closes")
-        << true << false << QList<int> { QMessageBox::Save, QMessageBox::Discard }
+        << true << false << QList<int> { MessageBox::Save, MessageBox::Discard }
         << QStringList { unsavedText, saveFailedText } << 1 << true;
 }
 
@@ -252,7 +252,7 @@ void TestTuvoDialog::closingAsksAboutUnsavedChanges()
 
     RecordingResponder boxes;
     for (int answer : answers)
-        boxes.answer({ QMessageBox::StandardButton(answer) });
+        boxes.answer({ MessageBox::StandardButton(answer) });
     QPointer<EditorDialog> dialog = new EditorDialog;
     dialog->edited = edited;
     dialog->saveWorks = saveWorks;
@@ -266,14 +266,14 @@ void TestTuvoDialog::closingAsksAboutUnsavedChanges()
     }
     QCOMPARE(asked, texts);
     if (!texts.isEmpty()) {
-        QCOMPARE(boxes.requests.first().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Abort);
-        QCOMPARE(boxes.requests.first().defaultButton, QMessageBox::Save);
-        QCOMPARE(boxes.requests.first().icon, QMessageBox::Warning);
+        QCOMPARE(boxes.requests.first().buttons, MessageBox::Save | MessageBox::Discard | MessageBox::Abort);
+        QCOMPARE(boxes.requests.first().defaultButton, MessageBox::Save);
+        QCOMPARE(boxes.requests.first().icon, MessageBox::Warning);
     }
     if (texts.size() == 2) {
-        QCOMPARE(boxes.requests.last().buttons, QMessageBox::Discard | QMessageBox::Retry);
-        QCOMPARE(boxes.requests.last().defaultButton, QMessageBox::Retry);
-        QCOMPARE(boxes.requests.last().icon, QMessageBox::Critical);
+        QCOMPARE(boxes.requests.last().buttons, MessageBox::Discard | MessageBox::Retry);
+        QCOMPARE(boxes.requests.last().defaultButton, MessageBox::Retry);
+        QCOMPARE(boxes.requests.last().icon, MessageBox::Critical);
     }
     QCOMPARE(dialog->saves, saves);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -287,7 +287,7 @@ void TestTuvoDialog::closingAsksAboutUnsavedChanges()
 void TestTuvoDialog::escapeGoesThroughTheQuestion()
 {
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::Abort, QMessageBox::Discard });
+    boxes.answer({ MessageBox::Abort, MessageBox::Discard });
     QPointer<EditorDialog> dialog = new EditorDialog;
     dialog->edited = true;
     dialog->show();
@@ -307,8 +307,8 @@ void TestTuvoDialog::undoQuestion_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("undos");
-    QTest::newRow("yes") << int(QMessageBox::Yes) << 1;
-    QTest::newRow("no") << int(QMessageBox::No) << 0;
+    QTest::newRow("yes") << int(MessageBox::Yes) << 1;
+    QTest::newRow("no") << int(MessageBox::No) << 0;
 }
 
 void TestTuvoDialog::undoQuestion()
@@ -317,14 +317,14 @@ void TestTuvoDialog::undoQuestion()
     QFETCH(int, undos);
 
     RecordingResponder boxes;
-    boxes.answer({ QMessageBox::StandardButton(answer) });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     EditorDialog dialog;
     dialog.askForUndo();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(
         boxes.last().text, QString::fromUtf8("Sollen alle Eingaben seit dem letzten 'Speichern' gelöscht werden ?"));
-    QCOMPARE(boxes.last().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(boxes.last().defaultButton, QMessageBox::Yes);
+    QCOMPARE(boxes.last().buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
     QCOMPARE(dialog.undos, undos);
 }
 

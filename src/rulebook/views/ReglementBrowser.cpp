@@ -356,11 +356,11 @@ void ReglementBrowser::searchForward()
 void ReglementBrowser::information(const QString &text)
 {
     MessageRequest request;
-    request.icon = QMessageBox::Information;
+    request.icon = MessageBox::Information;
     request.title = windowTitle();
     request.text = text;
-    request.buttons = QMessageBox::Ok;
-    request.defaultButton = QMessageBox::Ok;
+    request.buttons = MessageBox::Ok;
+    request.defaultButton = MessageBox::Ok;
     MessageSeam::show(request, this);
 }
 
@@ -372,9 +372,9 @@ void ReglementBrowser::pdf()
         MessageRequest request;
         request.title = windowTitle();
         request.text = baseText(kRuleBookText);
-        request.buttons = QMessageBox::Yes | QMessageBox::No;
-        request.defaultButton = QMessageBox::Yes;
-        cycling = MessageSeam::show(request, this) == QMessageBox::Yes;
+        request.buttons = MessageBox::Yes | MessageBox::No;
+        request.defaultButton = MessageBox::Yes;
+        cycling = MessageSeam::show(request, this) == MessageBox::Yes;
     } else {
         QMessageBox chooser(QMessageBox::NoIcon, windowTitle(), baseText(kRuleBookText), QMessageBox::NoButton, this);
         QPushButton *unicycle = chooser.addButton(QString(), QMessageBox::ActionRole);

@@ -525,7 +525,7 @@ void TestReglementBrowser::pdfFromLanguageFolder()
         "https://uci.example.org/docs/nach-leerzeile.pdf\r\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ QMessageBox::Yes }); // the artistic-cycling picture
+    responder.answer({ MessageBox::Yes }); // the artistic-cycling picture
     browser.pdf();
 
     QCOMPARE(m_desktop.opened,
@@ -533,8 +533,8 @@ void TestReglementBrowser::pdfFromLanguageFolder()
             QUrl(QStringLiteral("https://uci.example.org/docs/anhang.html")) }));
     // The chooser, then the download note for the PDF only.
     QCOMPARE(responder.count(), 2);
-    QCOMPARE(responder.requests.at(0).defaultButton, QMessageBox::Yes);
-    QCOMPARE(responder.requests.at(1).icon, QMessageBox::Information);
+    QCOMPARE(responder.requests.at(0).defaultButton, MessageBox::Yes);
+    QCOMPARE(responder.requests.at(1).icon, MessageBox::Information);
     QVERIFY(
         responder.requests.at(1).text.contains(QDir::current().absoluteFilePath(QStringLiteral("DE/Regel buch.pdf"))));
     QVERIFY(QFile::remove(QStringLiteral("DE/Reglement.url")));
@@ -548,7 +548,7 @@ void TestReglementBrowser::pdfFromGbWithLocalCopy()
     QVERIFY(writeFile(QStringLiteral("DE/Reglement.url"), "https://uci.example.org/kunstrad.pdf\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ QMessageBox::No }); // the unicycle picture
+    responder.answer({ MessageBox::No }); // the unicycle picture
     browser.pdf();
 
     QCOMPARE(m_desktop.opened, QList<QUrl> { localUrl(QStringLiteral("GB/unicycle.pdf")) });
@@ -561,11 +561,11 @@ void TestReglementBrowser::pdfListMissing()
 {
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ QMessageBox::Yes });
+    responder.answer({ MessageBox::Yes });
     browser.pdf();
     QVERIFY(m_desktop.opened.isEmpty());
     QCOMPARE(responder.count(), 2);
-    QCOMPARE(responder.last().icon, QMessageBox::Information);
+    QCOMPARE(responder.last().icon, MessageBox::Information);
     QVERIFY(responder.last().text.contains(QStringLiteral("steht für die gewählte Sprache nicht zur Verfügung")));
 }
 
@@ -575,7 +575,7 @@ void TestReglementBrowser::pdfOpensOnlyWebLines()
         "file:///bin/sh\n/usr/bin/env\njavascript:alert(1)\nhttp:///einrad.pdf\nhttp://uci.example.org/einrad.htm\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ QMessageBox::Cancel });
+    responder.answer({ MessageBox::Cancel });
     browser.pdf();
     QCOMPARE(m_desktop.opened, QList<QUrl> { QUrl(QStringLiteral("http://uci.example.org/einrad.htm")) });
     QCOMPARE(responder.count(), 1);
@@ -587,7 +587,7 @@ void TestReglementBrowser::pdfEmptyFirstLineOpensNothing()
     QVERIFY(writeFile(QStringLiteral("DE/Reglement.url"), "   \nhttps://uci.example.org/regeln.pdf\n"));
     ReglementBrowser browser(nullptr);
     RecordingResponder responder;
-    responder.answer({ QMessageBox::Yes });
+    responder.answer({ MessageBox::Yes });
     browser.pdf();
     QVERIFY(m_desktop.opened.isEmpty());
     QCOMPARE(responder.count(), 1);

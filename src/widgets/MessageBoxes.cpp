@@ -1,0 +1,79 @@
+#include "widgets/MessageBoxes.h"
+
+#include "db/MessageSeam.h"
+#include "widgets/WidgetsLog.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+bool hasDesktop()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+QWidget *ownerOf(const MessageRequest &request, QObject *parent)
+{
+    if (auto *widget = qobject_cast<QWidget *>(parent))
+        return widget;
+    return request.overActiveWindow ? QApplication::activeWindow() : nullptr;
+}
+
+MessageBox::StandardButton showBox(const MessageRequest &request, QObject *parent)
+{
+    if (!hasDesktop()) {
+        qCDebug(zelmoWidgets) << request.text;
+        return request.defaultButton;
+    }
+    QWidget *owner = ownerOf(request, parent);
+    if (request.kind == MessageRequest::About) {
+        QMessageBox::about(owner, request.title, request.text);
+        return MessageBox::Ok;
+    }
+    if (request.kind == MessageRequest::AboutQt) {
+        QMessageBox::aboutQt(owner, request.title);
+        return MessageBox::Ok;
+    }
+
+    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text,
+        QMessageBox::StandardButtons(int(request.buttons)), owner);
+    box.setTextFormat(request.format);
+    box.setDefaultButton(static_cast<QMessageBox::StandardButton>(request.defaultButton));
+    if (!request.details.isEmpty())
+        box.setDetailedText(request.details);
+    if (request.fixedSize)
+        box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    box.exec();
+    return static_cast<MessageBox::StandardButton>(box.standardButton(box.clickedButton()));
+}
+
+int chooseInBox(const MessageRequest &request, QObject *parent)
+{
+    if (!hasDesktop()) {
+        qCDebug(zelmoWidgets) << request.text;
+        return -1;
+    }
+    QMessageBox box(static_cast<QMessageBox::Icon>(request.icon), request.title, request.text,
+        QMessageBox::NoButton, ownerOf(request, parent));
+    box.setTextFormat(request.format);
+    QList<QAbstractButton *> buttons;
+    for (const MessageButton &own : request.ownButtons) {
+        QPushButton *button = box.addButton(own.text, static_cast<QMessageBox::ButtonRole>(own.role));
+        if (!own.icon.isNull())
+            button->setIcon(own.icon);
+        buttons.append(button);
+    }
+    if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(request.defaultOwnButton)));
+    box.exec();
+    return buttons.indexOf(box.clickedButton());
+}
+
+} // namespace
+
+void installMessageBoxes()
+{
+    MessageSeam::setPresenter({ showBox, chooseInBox });
+}

@@ -1,0 +1,148 @@
+#include "ZelmoTest.h"
+
+#include "ModalDriver.h"
+#include "db/MessageSeam.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPixmap>
+
+namespace {
+
+MessageRequest languageQuestion()
+{
+    MessageRequest request;
+    request.icon = MessageBox::Question;
+    request.title = QStringLiteral("Sprache");
+    request.text = QStringLiteral("Deutsch or English?");
+    QPixmap flag(16, 12);
+    flag.fill(Qt::red);
+    request.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, QIcon(flag) },
+        { QStringLiteral("English"), MessageBox::ActionRole, QIcon() } };
+    return request;
+}
+
+/** Shows the real boxes while it lives (as the program does), then puts the test's guards back. */
+class RealBoxes
+{
+public:
+    RealBoxes() : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder())
+    {
+        MessageSeam::setResponder({});
+        MessageSeam::setChoiceResponder({});
+        installMessageBoxes();
+    }
+    ~RealBoxes()
+    {
+        MessageSeam::setResponder(m_plain);
+        MessageSeam::setChoiceResponder(m_choice);
+    }
+
+private:
+    MessageSeam::Responder m_plain;
+    MessageSeam::ChoiceResponder m_choice;
+};
+
+} // namespace
+
+class TestMessageBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void realBoxWithOwnButtons_data();
+    void realBoxWithOwnButtons();
+    void realAboutBox();
+    void realQuestionBox_data();
+    void realQuestionBox();
+};
+
+void TestMessageBoxes::realBoxWithOwnButtons_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("index");
+    QTest::newRow("first") << QStringLiteral("Deutsch") << 0;
+    QTest::newRow("second") << QStringLiteral("English") << 1;
+}
+
+void TestMessageBoxes::realBoxWithOwnButtons()
+{
+    QFETCH(QString, click);
+    QFETCH(int, index);
+
+    RealBoxes real;
+    ModalDriver driver;
+    QStringList buttons;
+    driver.then([&](QWidget *box) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                buttons.append(button->text());
+        }
+        QVERIFY(ModalDriver::clickButton(box, click));
+    });
+    QCOMPARE(MessageSeam::choose(languageQuestion()), index);
+    QCOMPARE(driver.titles, QStringList { QStringLiteral("Sprache") });
+    QCOMPARE(driver.classes, QStringList { QStringLiteral("QMessageBox") });
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({ QStringLiteral("Deutsch"), QStringLiteral("English") }));
+}
+
+void TestMessageBoxes::realAboutBox()
+{
+    RealBoxes real;
+    ModalDriver driver;
+    QString shown;
+    driver.then([&](QWidget *box) {
+        shown = static_cast<QMessageBox *>(box)->text();
+        QVERIFY(ModalDriver::clickButton(box, QStringLiteral("OK")));
+    });
+    MessageRequest about;
+    about.kind = MessageRequest::About;
+    about.title = QStringLiteral("ZelmoTronvelt - Qt");
+    about.text = QStringLiteral("<b>ZelmoTronvelt</b>");
+    QCOMPARE(MessageSeam::show(about), MessageBox::Ok);
+    QCOMPARE(driver.titles, QStringList { QStringLiteral("ZelmoTronvelt - Qt") });
+    QCOMPARE(shown, about.text);
+}
+
+void TestMessageBoxes::realQuestionBox_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << QStringLiteral("&Yes") << int(MessageBox::Yes);
+    QTest::newRow("no") << QStringLiteral("&No") << int(MessageBox::No);
+    QTest::newRow("cancel") << QStringLiteral("Cancel") << int(MessageBox::Cancel);
+}
+
+void TestMessageBoxes::realQuestionBox()
+{
+    QFETCH(QString, click);
+    QFETCH(int, answer);
+
+    RealBoxes real;
+    ModalDriver driver;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultText;
+    Qt::TextFormat format = Qt::AutoText;
+    driver.then([&](QWidget *widget) {
+        auto *box = static_cast<QMessageBox *>(widget);
+        icon = box->icon();
+        format = box->textFormat();
+        if (box->defaultButton())
+            defaultText = box->defaultButton()->text();
+        QVERIFY(ModalDriver::clickButton(box, QString(click).remove(QLatin1Char('&'))));
+    });
+    const MessageBox::StandardButton chosen
+        = MessageSeam::ask(nullptr, QStringLiteral("Sheet"), QStringLiteral("<b>Save?</b>"),
+            MessageBox::Yes | MessageBox::No | MessageBox::Cancel, MessageBox::No, MessageBox::Warning, Qt::RichText);
+    QCOMPARE(int(chosen), answer);
+    QCOMPARE(driver.titles, QStringList { QStringLiteral("Sheet") });
+    // The seam's own kinds are Qt's, one to one.
+    QCOMPARE(icon, QMessageBox::Warning);
+    QCOMPARE(format, Qt::RichText);
+    QCOMPARE(defaultText, QStringLiteral("&No"));
+}
+
+ZELMO_TEST_MAIN(TestMessageBoxes)
+#include "tst_MessageBoxes.moc"
