@@ -119,10 +119,8 @@ QString judgementCsvText(ACCompetitorSheet &sheet)
 
     text += QStringLiteral("\n;;ausgefahren:;");
     for (const ACJudgementData &judgement : judgements) {
-        const Punkte_t result
-            = declared + judgement.markTotals().taktPoints - judgement.AbzugSchw - judgement.AbzugAusf;
-        text
-            += QStringLiteral(";%1;;;;%2;").arg(QString::fromLatin1(formatZeit(judgement.times.total)), points(result));
+        text += QStringLiteral(";%1;;;;%2;")
+                    .arg(QString::fromLatin1(formatZeit(judgement.times.total)), points(judgement.result(declared)));
     }
     return text;
 }

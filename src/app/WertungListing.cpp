@@ -194,12 +194,13 @@ void WertungListing::fillRow(QTreeWidgetItem *item, const ACJudgementData &judge
         item->setText(ColDate, competition.Datum.toString(QStringLiteral("yyyy-MM-dd ")) + competition.Name);
     else
         item->setText(ColDate, judgement.timeStamp.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
-    const int tactical = judgement.markTotals().value(MarkRecord::FieldTaktPoints);
-    const int difficulty = judgement.AbzugSchw - tactical;
+    const int difficulty = judgement.AbzugSchw - judgement.taktischePunkte();
     const int total = difficulty + judgement.AbzugAusf;
+    // The listing reckons with the declared points stored with the sheet.
+    const Punkte_t achieved = judgement.result(m_declared);
     setNumber(item, ColExecution, points(judgement.AbzugAusf), judgement.AbzugAusf);
     setNumber(item, ColDifficulty, points(difficulty), difficulty);
     setNumber(item, ColTotal, points(total), total);
-    setNumber(item, ColAchieved, points(int(m_declared) - total), int(m_declared) - total);
+    setNumber(item, ColAchieved, points(achieved), achieved);
     setNumber(item, ColTime, QString::fromLatin1(formatZeit(judgement.times.total)), judgement.times.total);
 }

@@ -33,7 +33,7 @@ public:
     void deleteEntry(int ID) override;
 
     int sheetId() const { return m_wbId; }
-    /** The shown sheet's declared difficulty points, hundredths (0 when it could not be loaded). */
+    /** The declared points stored with the shown sheet, hundredths (0 when it could not be loaded). */
     quint16 declaredPoints() const { return m_declared; }
 
 public slots:

@@ -6,6 +6,7 @@
 #include "competition/WertungColumns.h"
 #include "competition/Wertung_t.h"
 #include "db/DbLog.h"
+#include "db/TimeSource.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
@@ -169,6 +170,12 @@ MarkRecord ACJudgementData::markTotals() const
 int ACJudgementData::taktischePunkte() const
 {
     return markTotals().taktPoints;
+}
+
+Punkte_t ACJudgementData::result(Punkte_t declared) const
+{
+    // Summed in 64 bits: the deductions of a foreign file may lie near the int limits.
+    return clampToInt(qint64(declared) + taktischePunkte() - AbzugAusf - AbzugSchw);
 }
 
 QList<QPair<int, double>> ACJudgementData::getAbzugList() const
@@ -358,7 +365,7 @@ int ACJudgementData::insert(TuvoDB *db)
     }
     ID = 0;
     // Whole seconds, as the table keeps them, so the record equals its stored row.
-    timeStamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    timeStamp = QDateTime::fromSecsSinceEpoch(TimeSource::currentDateTime().toSecsSinceEpoch());
     QVector<SqlValue> values;
     if (!columnValues(values)) {
         db->setErrorText(tooManyTacticalText());

@@ -3,6 +3,7 @@
 
 #include "competition/ACJudgementTimes.h"
 #include "competition/MarkRecord.h"
+#include "db/Punkte.h"
 
 #include <QDateTime>
 #include <QList>
@@ -65,8 +66,18 @@ public:
     bool isSummaryForm() const;
     /** Fault counts and tactical points over all rows; in summary form the counts of row 0. */
     MarkRecord markTotals() const;
-    /** Tactical points of the whole judgement, hundredths. */
+    /** Tactical points of the whole judgement, hundredths: the one reading of the tactical sum. */
     int taktischePunkte() const;
+    /**
+     * The routine's result in hundredths: the declared points given, plus the
+     * tactical points, minus both deductions. Each output passes the declared
+     * points it reckons with: the judging screen, both exports and the scoring
+     * sheet's first row take the sheet's sum of exercise values, the listing,
+     * the scoring sheet's total and the training sheet the points stored with
+     * the sheet. The printed sheet shows both, so a list changed since it was
+     * declared shows.
+     */
+    Punkte_t result(Punkte_t declared) const;
     /** In summary form, (percent, deducted points) of each devalued exercise; else empty. */
     QList<QPair<int, double>> getAbzugList() const;
 

@@ -315,9 +315,7 @@ void XmlExporter::addJudgement(QDomElement &block, ACCompetitorSheet *sheet, con
     if (tactical)
         deduction.setAttribute(QStringLiteral("Taktisch"), points(judgement.taktischePunkte()));
     jury.appendChild(deduction);
-    const int result
-        = int(sheet->getAufgestellt()) + judgement.taktischePunkte() - judgement.AbzugAusf - judgement.AbzugSchw;
-    addText(jury, QStringLiteral("Ausgefahren"), points(result));
+    addText(jury, QStringLiteral("Ausgefahren"), points(judgement.result(sheet->getAufgestellt())));
 }
 
 QByteArray XmlExporter::documentBytes()

@@ -180,8 +180,8 @@ JudgementSummary JudgementScorer::computeSummary()
         summary.w += row.W;
         summary.s += row.S;
         summary.o += row.O;
-        summary.tactical += row.taktPoints;
     }
+    summary.tactical = m_judgement.taktischePunkte();
     summary.execution = weightX * summary.x + weightW * summary.w + weightS * summary.s + weightO * summary.o;
 
     Punkte_t declared = 0;
@@ -194,9 +194,12 @@ JudgementSummary JudgementScorer::computeSummary()
             // Truncated toward zero, as the judges' tables do.
             summary.difficulty += (value + row.taktPoints) * row.P / 100;
         }
+        // The judging screen reckons with the sum of the sheet's exercises.
         declared = m_sheet->getAufgestellt();
     }
-    summary.result = declared + summary.tactical - summary.execution - summary.difficulty;
+    m_judgement.AbzugAusf = summary.execution;
+    m_judgement.AbzugSchw = summary.difficulty;
+    summary.result = m_judgement.result(declared);
 
     summary.xText = countText(summary.x);
     summary.wText = countText(summary.w);
@@ -230,8 +233,6 @@ void JudgementScorer::recalculateAndStore(bool noStore, int row)
 {
     emit marksChanged(m_judgement);
     const JudgementSummary summary = computeSummary();
-    m_judgement.AbzugAusf = summary.execution;
-    m_judgement.AbzugSchw = summary.difficulty;
     emit summaryChanged(summary);
 
     if (m_judgement.State == ACJudgementData::StateNew

@@ -24,7 +24,7 @@ struct JudgementSummary
     int tactical = 0;
     Punkte_t difficulty = 0;
     Punkte_t execution = 0;
-    /** Declared points + tactical points - both deductions. */
+    /** The judgement's result from the sheet's declared points (the sum of its exercises, getAufgestellt). */
     Punkte_t result = 0;
     /** Texts of the labels: counts and difficulty empty when 0, result always shown. */
     QString xText;
@@ -117,7 +117,7 @@ signals:
     void refused(const QString &text);
 
 private:
-    /** Totals, deductions and result of the marks as they stand. */
+    /** Totals, deductions and result of the marks as they stand; the deductions go into the judgement. */
     JudgementSummary computeSummary();
     /** The row's mark record, null outside 0 to 31 (with the debug line of the caller). */
     MarkRecord *markRow(int row, int first, int last, const char *caller, int shown);

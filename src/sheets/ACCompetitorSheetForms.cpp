@@ -293,9 +293,9 @@ void ACCompetitorSheet::drawTrainingTotals(QPainter *painter, FormGrid &grid, do
             return times.isSet() ? QString::fromLatin1(formatZeit(times.total)) : QString();
         },
         [&](int slot) {
-            const ACJudgementData &judgement = judgements.at(slot);
-            // The training sheet reckons from the stored declared points, as the judging screen does.
-            return punkte(totals.at(slot).taktPoints + competitor.given - judgement.AbzugSchw - judgement.AbzugAusf);
+            // The training sheet reckons with the declared points stored with the sheet; the judging
+            // screen and the exports take the sum of its exercises.
+            return punkte(judgements.at(slot).result(competitor.given));
         });
 }
 
@@ -417,7 +417,7 @@ void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect,
         grid.row(line);
         setFormFont(painter, 10);
         grid.cell(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
-        labelAndValue(baseText(39), declared - deduction);
+        labelAndValue(baseText(39), judgement.result(declared));
     }
 }
 

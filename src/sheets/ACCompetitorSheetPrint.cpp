@@ -343,7 +343,8 @@ void ACCompetitorSheet::drawSheetSummary(QPainter *painter, const QRectF &rect)
     const ACJudgementData judgement = judged ? judgements.first() : ACJudgementData();
     const MarkRecord totals = judged ? judgement.markTotals() : MarkRecord();
     const Punkte_t declared = getAufgestellt();
-    // Total and result follow the stored declared points, as the judging screen reckons them.
+    // Row 1 shows the sum of the exercises, as the judging screen reckons; total and result follow the
+    // declared points stored with the sheet, so a list changed since it was declared shows.
     const int total = totals.taktPoints + competitor.given;
     const int deduction = judgement.AbzugSchw + judgement.AbzugAusf;
     const auto value = [judged](int hundredths) { return judged ? punkte(hundredths) : QString(); };
@@ -401,7 +402,7 @@ void ACCompetitorSheet::drawSheetSummary(QPainter *painter, const QRectF &rect)
     setFormFont(painter, 8, kBold);
     grid.cell(space + baseText(33), kLeft, 4, 1, labelEdges);
     setFormFont(painter, 10, kBold);
-    grid.cell(value(total - deduction), kRight, 2, 1, valueEdges);
+    grid.cell(value(judgement.result(competitor.given)), kRight, 2, 1, valueEdges);
     faultCells(totals.O, "O x 2,0 =", 200);
 
     grid.row(u);

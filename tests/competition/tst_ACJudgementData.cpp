@@ -3,6 +3,7 @@
 #include "competition/ACJudgementData.h"
 #include "competition/Wertung_t.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,8 @@ private slots:
     void totalsSumAllRows();
     void totalsInSummaryFormComeFromRowZero();
     void abzugList();
+    void resultFromTheDeclaredPointsGiven_data();
+    void resultFromTheDeclaredPointsGiven();
     void wertungRoundTrip();
     void wertungTacticalRows();
     void wertungTooManyTactical();
@@ -305,6 +308,41 @@ void tst_ACJudgementData::abzugList()
     QCOMPARE(list.at(0).second, 0.8);
     QCOMPARE(list.at(1).first, 100);
     QCOMPARE(list.at(1).second, 2.6);
+}
+
+void tst_ACJudgementData::resultFromTheDeclaredPointsGiven_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<int>("tacticalRow3");
+    QTest::addColumn<int>("tacticalRow30");
+    QTest::addColumn<int>("abzugSchw");
+    QTest::addColumn<int>("abzugAusf");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("tactical points of every row count") << 12000 << 100 << 250 << 150 << 270 << 11930;
+    QTest::newRow("no sheet: deductions alone") << 0 << 0 << 0 << 150 << 270 << -420;
+    QTest::newRow("more tactical points than deductions") << 500 << 200 << 0 << 50 << 0 << 650;
+    // A foreign file's deductions near the int limits: held at the limit, not wrapped.
+    QTest::newRow("held at the lower limit") << 0 << 0 << 0 << INT_MAX << INT_MAX << INT_MIN;
+    QTest::newRow("held at the upper limit") << INT_MAX << 300 << 0 << 0 << 0 << INT_MAX;
+}
+
+void tst_ACJudgementData::resultFromTheDeclaredPointsGiven()
+{
+    QFETCH(int, declared);
+    QFETCH(int, tacticalRow3);
+    QFETCH(int, tacticalRow30);
+    QFETCH(int, abzugSchw);
+    QFETCH(int, abzugAusf);
+    ACJudgementData j = sampleJudgement();
+    j.marks[3].taktCount = tacticalRow3 != 0 ? 1 : 0;
+    j.marks[3].taktPoints = static_cast<uint16_t>(tacticalRow3);
+    j.marks[30].taktCount = tacticalRow30 != 0 ? 1 : 0;
+    j.marks[30].taktPoints = static_cast<uint16_t>(tacticalRow30);
+    j.AbzugSchw = abzugSchw;
+    j.AbzugAusf = abzugAusf;
+    QCOMPARE(j.taktischePunkte(), tacticalRow3 + tacticalRow30);
+    QTEST(j.result(declared), "result");
 }
 
 void tst_ACJudgementData::wertungRoundTrip()

@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "ManualTime.h"
 #include "SqlFailures.h"
 
 #include "competition/ACJudgementList.h"
@@ -203,13 +204,15 @@ void tst_WertungTable::storedJudgementReadsBackEqual()
 
 void tst_WertungTable::insertThenUpdateKeepsIdAndTimeStamp()
 {
+    // The time stamp is the time seam's "now", in the whole seconds the table keeps.
+    ManualTime clock(1000, QDateTime(QDate(2026, 5, 9), QTime(10, 15, 30, 750)));
     ACJudgementData j = judgementOf(5, 0);
     const int id = j.insert(m_db);
     QVERIFY(id > 0);
     QCOMPARE(j.ID, id);
-    QVERIFY(j.timeStamp.isValid());
-    QVERIFY(qAbs(j.timeStamp.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(j.timeStamp, QDateTime(QDate(2026, 5, 9), QTime(10, 15, 30)));
     const QDateTime stamp = j.timeStamp;
+    clock.advance(90 * 1000);
 
     j.marks[3].X = 2;
     j.AbzugAusf = 40;
