@@ -1,4 +1,5 @@
 #include "ManualTime.h"
+#include "ModalDriver.h"
 #include "ZelmoTest.h"
 
 #include "rulebook/views/ReglementBrowser.h"
@@ -549,6 +550,23 @@ void TestReglementBrowser::pdfFromLanguageFolder()
     QVERIFY(
         responder.requests.at(1).text.contains(QDir::current().absoluteFilePath(QStringLiteral("DE/Regel buch.pdf"))));
     QVERIFY(QFile::remove(QStringLiteral("DE/Reglement.url")));
+
+    // Set ZELMO_SCREENSHOTS to a folder to look at the chooser as the program shows it (under xvfb-run with
+    // QT_QPA_PLATFORM=xcb).
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        const MessageRequest shown = chooser;
+        const MessageSeam::ChoiceResponder guard = MessageSeam::choiceResponder();
+        MessageSeam::setChoiceResponder({});
+        ModalDriver driver;
+        driver.then([&folder](QWidget *box) {
+            QVERIFY(box->grab().save(folder + QStringLiteral("/RuleBookChooser.png")));
+            box->close();
+        });
+        MessageSeam::choose(shown, &browser);
+        MessageSeam::setChoiceResponder(guard);
+        QCOMPARE(driver.handled(), 1);
+    }
 }
 
 void TestReglementBrowser::pdfFromGbWithLocalCopy()
