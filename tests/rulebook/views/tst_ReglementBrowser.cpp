@@ -561,7 +561,8 @@ void TestReglementBrowser::pdfFromLanguageFolder()
         ModalDriver driver;
         driver.then([&folder](QWidget *box) {
             QVERIFY(box->grab().save(folder + QStringLiteral("/RuleBookChooser.png")));
-            box->close();
+            // A box of pictures alone has no button for Escape: it would ignore close().
+            QVERIFY(QMetaObject::invokeMethod(box, "reject"));
         });
         MessageSeam::choose(shown, &browser);
         MessageSeam::setChoiceResponder(guard);
