@@ -93,6 +93,11 @@ void MessageSeam::setPresenter(Presenter presenter)
     presenterSlot() = std::move(presenter);
 }
 
+MessageSeam::Presenter MessageSeam::presenter()
+{
+    return presenterSlot();
+}
+
 void MessageSeam::setResponder(Responder responder)
 {
     responderSlot() = std::move(responder);

@@ -145,6 +145,7 @@ public:
     static bool isUnattended();
     /** Installs the real boxes; an empty presenter leaves only the log. */
     static void setPresenter(Presenter presenter);
+    static Presenter presenter();
     /** Installs a responder; an empty function restores the real boxes. */
     static void setResponder(Responder responder);
     /** The installed responder (empty when the real boxes are shown). */

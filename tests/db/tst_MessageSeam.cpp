@@ -19,27 +19,6 @@ MessageRequest languageQuestion()
     return request;
 }
 
-/** Takes the test's guards away while it lives, so the seam's own road is seen; puts them back after. */
-class NoResponders
-{
-public:
-    NoResponders() : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder())
-    {
-        MessageSeam::setResponder({});
-        MessageSeam::setChoiceResponder({});
-    }
-    ~NoResponders()
-    {
-        MessageSeam::setResponder(m_plain);
-        MessageSeam::setChoiceResponder(m_choice);
-        MessageSeam::setPresenter({});
-    }
-
-private:
-    MessageSeam::Responder m_plain;
-    MessageSeam::ChoiceResponder m_choice;
-};
-
 } // namespace
 
 class TestMessageSeam : public QObject

@@ -17,6 +17,20 @@ RecordingResponder::RecordingResponder()
     });
 }
 
+NoResponders::NoResponders()
+    : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder()), m_presenter(MessageSeam::presenter())
+{
+    MessageSeam::setResponder({});
+    MessageSeam::setChoiceResponder({});
+}
+
+NoResponders::~NoResponders()
+{
+    MessageSeam::setResponder(m_plain);
+    MessageSeam::setChoiceResponder(m_choice);
+    MessageSeam::setPresenter(m_presenter);
+}
+
 RecordingResponder::~RecordingResponder()
 {
     MessageSeam::setResponder(m_previous);

@@ -37,6 +37,24 @@ private:
 };
 
 /**
+ * Takes the responders away while it lives, so that a box goes the seam's own
+ * road (to its presenter, or to the log); on destruction the responders and
+ * the presenter that were installed before it are back.
+ */
+class NoResponders
+{
+public:
+    NoResponders();
+    ~NoResponders();
+    Q_DISABLE_COPY(NoResponders)
+
+private:
+    MessageSeam::Responder m_plain;
+    MessageSeam::ChoiceResponder m_choice;
+    MessageSeam::Presenter m_presenter;
+};
+
+/**
  * Installed for the whole test run: a box that no RecordingResponder answers
  * fails the running test (with its text) and gets its default button, instead
  * of blocking the test on a modal box. Outside a test function (where Qt Test

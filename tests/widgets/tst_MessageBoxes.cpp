@@ -25,24 +25,9 @@ MessageRequest languageQuestion()
 }
 
 /** Shows the real boxes while it lives (as the program does), then puts the test's guards back. */
-class RealBoxes
+struct RealBoxes : NoResponders
 {
-public:
-    RealBoxes() : m_plain(MessageSeam::responder()), m_choice(MessageSeam::choiceResponder())
-    {
-        MessageSeam::setResponder({});
-        MessageSeam::setChoiceResponder({});
-        installMessageBoxes();
-    }
-    ~RealBoxes()
-    {
-        MessageSeam::setResponder(m_plain);
-        MessageSeam::setChoiceResponder(m_choice);
-    }
-
-private:
-    MessageSeam::Responder m_plain;
-    MessageSeam::ChoiceResponder m_choice;
+    RealBoxes() { installMessageBoxes(); }
 };
 
 } // namespace

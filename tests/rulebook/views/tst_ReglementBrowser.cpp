@@ -556,8 +556,7 @@ void TestReglementBrowser::pdfFromLanguageFolder()
     const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
     if (!folder.isEmpty()) {
         const MessageRequest shown = chooser;
-        const MessageSeam::ChoiceResponder guard = MessageSeam::choiceResponder();
-        MessageSeam::setChoiceResponder({});
+        NoResponders realBox;
         ModalDriver driver;
         driver.then([&folder](QWidget *box) {
             QVERIFY(box->grab().save(folder + QStringLiteral("/RuleBookChooser.png")));
@@ -565,7 +564,6 @@ void TestReglementBrowser::pdfFromLanguageFolder()
             QVERIFY(QMetaObject::invokeMethod(box, "reject"));
         });
         MessageSeam::choose(shown, &browser);
-        MessageSeam::setChoiceResponder(guard);
         QCOMPARE(driver.handled(), 1);
     }
 }
