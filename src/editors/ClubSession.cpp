@@ -1,8 +1,10 @@
 #include "editors/ClubSession.h"
 
 #include "db/AddressDB.h"
+#include "db/TuvoSavepoint.h"
 
 #include <QCoreApplication>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -90,8 +92,11 @@ bool ClubSession::save(int *addedID)
     if (before.ID != 0 && before.Nation != m_edited.Nation) {
         const QString question = tr("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen Sportlern "
                                     "dieses Vereins die Nationalität geändert werden?");
-        if (ask(MessageBox::Question, question, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes)
-            applyNationToAthletes();
+        // The club is written, but its persons kept their nation: the stored
+        // copy keeps the old one too, so saving again offers the hand-on again.
+        if (ask(MessageBox::Question, question, MessageBox::Yes | MessageBox::No, MessageBox::Yes) == MessageBox::Yes
+            && !applyNationToAthletes())
+            return false;
     }
     markSaved();
     if (adding && addedID)
@@ -99,19 +104,45 @@ bool ClubSession::save(int *addedID)
     return true;
 }
 
-void ClubSession::applyNationToAthletes()
+bool ClubSession::applyNationToAthletes()
 {
-    if (!m_db || m_edited.ID <= 0)
-        return;
+    if (!m_db)
+        return false;
+    const QString nation = m_edited.Nation;
+    if (rewriteClubPersons(m_edited.ID, [&nation](Athlete &person) { person.setNation(nation); }))
+        return true;
+    showDatabaseError(errorText());
+    return false;
+}
+
+bool ClubSession::rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change)
+{
+    // Without a club the filter would select every person of the file.
+    if (clubId <= 0)
+        return true;
     Athlete filter;
-    filter.Verein = m_edited.ID;
+    filter.Verein = clubId;
     TuvoDBList<Athlete> persons;
     if (!m_db->getPersons(persons, &filter))
-        return;
-    for (Athlete &person : persons) {
-        person.setNation(m_edited.Nation);
-        m_db->updateAthlete(person);
+        return false;
+    if (persons.isEmpty())
+        return true;
+    {
+        // A listener told of each write would read, and keep, persons that a
+        // rollback takes back: the changes are announced once they are committed.
+        const QSignalBlocker quiet(m_db);
+        TuvoSavepoint savepoint(*m_db, "club_persons");
+        bool written = savepoint.isOpen();
+        for (auto person = persons.begin(); written && person != persons.end(); ++person) {
+            change(*person);
+            written = m_db->updateAthlete(*person);
+        }
+        if (!written || !savepoint.commit())
+            return false;
     }
+    for (const Athlete &person : qAsConst(persons))
+        emit m_db->signalSportlerChanged(person.ID);
+    return true;
 }
 
 bool ClubSession::mergeInto(const Club *existing)
@@ -128,13 +159,12 @@ bool ClubSession::mergeInto(const Club *existing)
                   .arg(name);
         if (ask(MessageBox::Question, question, MessageBox::Ok | MessageBox::Cancel, MessageBox::Ok) != MessageBox::Ok)
             return false;
-        Athlete filter;
-        filter.Verein = oldId;
-        TuvoDBList<Athlete> persons;
-        m_db->getPersons(persons, &filter);
-        for (Athlete &person : persons) {
-            person.Verein = existing->ID;
-            m_db->updateAthlete(person);
+        // The persons move together or not at all: a club split between the
+        // two would look merged and be neither.
+        const int target = existing->ID;
+        if (!rewriteClubPersons(oldId, [target](Athlete &person) { person.Verein = target; })) {
+            showDatabaseError(errorText());
+            return false;
         }
     }
     m_edited.ID = existing->ID;

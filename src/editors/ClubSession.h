@@ -4,6 +4,8 @@
 #include "db/Club.h"
 #include "editors/RecordSession.h"
 
+#include <functional>
+
 class AddressDB;
 
 /**
@@ -31,12 +33,17 @@ public:
     bool save(int *addedID = nullptr);
     /**
      * Merges the edited club into the existing one: a stored club asks first,
-     * then gives its persons to the existing club and is removed (a refusal
-     * of the database is shown); the session goes on with the existing club.
+     * then gives all its persons to the existing club and is removed (a
+     * refusal of the removal is shown as a warning); the session goes on with
+     * the existing club. When a person cannot be moved, none is: the
+     * database's reason is shown, the session keeps its club, false.
      */
     bool mergeInto(const Club *existing);
-    /** Gives the edited club's nation to every person of the club. */
-    void applyNationToAthletes();
+    /**
+     * Gives the edited club's nation to every person of the club, to all or,
+     * with the database's reason shown, to none (false).
+     */
+    bool applyNationToAthletes();
     /** The database changed club ID: the edited and the stored copy follow it (see followChange). */
     bool followClubChange(int ID);
     /** Empties both copies for the next club, and lets the import record go. */
@@ -49,6 +56,13 @@ protected:
     QString errorText() const override;
 
 private:
+    /**
+     * Reads the persons of the club and writes each after the change, in one
+     * savepoint: all are written or none. False with the database's reason
+     * in its error text.
+     */
+    bool rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change);
+
     AddressDB *m_db;
 };
 

@@ -8,6 +8,8 @@
 #include "helper_PersonFixture.h"
 #include "helper_SessionAsker.h"
 
+#include <QSignalSpy>
+
 #include <memory>
 
 namespace {
@@ -49,6 +51,8 @@ private slots:
     void clubNationForThePersons_data();
     void clubNationForThePersons();
     void clubCheck();
+    void clubPersonsChangeAllOrNone_data();
+    void clubPersonsChangeAllOrNone();
 
 private:
     int store(Athlete person) { return m_file->db.insertAthlete(person); }
@@ -412,6 +416,106 @@ void TestRecordSession::clubCheck()
         QStringLiteral("<html>Der Verein MUSS einen Namen haben!<br>Der Verein MUSS eine Nationalität  haben!<br>"));
     QCOMPARE(m_file->countRows("vereine"), 2);
     QVERIFY(session.isEdited());
+}
+
+void TestRecordSession::clubPersonsChangeAllOrNone_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason");
+    // fault 1: a trigger refuses the second person's write; 2: the persons cannot be read.
+    QTest::newRow("merge moves every person") << true << 0 << QString();
+    QTest::newRow("merge, second person refused")
+        << true << 1 << QStringLiteral("updateAthlete(): Bea &lt;gesperrt&gt;");
+    QTest::newRow("merge, persons unreadable") << true << 2 << QStringLiteral("no such column: Verein");
+    QTest::newRow("nation for every person") << false << 0 << QString();
+    QTest::newRow("nation, second person refused")
+        << false << 1 << QStringLiteral("updateAthlete(): Bea &lt;gesperrt&gt;");
+    QTest::newRow("nation, persons unreadable") << false << 2 << QStringLiteral("no such column: Verein");
+}
+
+void TestRecordSession::clubPersonsChangeAllOrNone()
+{
+    QFETCH(bool, merge);
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
+    QList<int> club;
+    for (const char *first : { "Anna", "Bea", "Cleo" })
+        club << store(athlete(QLatin1String(first), QStringLiteral("Berg"), m_musterstadt));
+    const int other = store(athlete(QStringLiteral("Dora"), QStringLiteral("Falk"), m_beispiel));
+    QVERIFY(club.last() > 0 && other > 0);
+    const QString clubsBefore
+        = m_file->column(QStringLiteral("SELECT group_concat(ID || Name || Nation) FROM vereine;")).value(0);
+
+    Club existing;
+    QVERIFY(m_file->db.getVerein(existing, m_beispiel));
+    ClubSession session(&m_file->db, m_musterstadt, false);
+    Asker asker;
+    session.setAsker(asker.function());
+    Club imported;
+    session.setImportRecord(&imported);
+    if (fault == 1) {
+        announceSqlFailures();
+        QVERIFY(m_file->db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sportler WHEN NEW.ID = %1 "
+                                               "BEGIN SELECT RAISE(ABORT, 'Bea <gesperrt>'); END;")
+                                    .arg(club.at(1))));
+    } else if (fault == 2) {
+        QVERIFY(m_file->db.exec("ALTER TABLE sportler RENAME COLUMN Verein TO Klub;"));
+    }
+    QSignalSpy changed(&m_file->db, &AddressDB::signalSportlerChanged);
+
+    bool done;
+    if (merge) {
+        done = session.mergeInto(&existing);
+    } else {
+        session.edit().Nation = QStringLiteral("AUT");
+        done = session.save();
+    }
+    if (fault == 2)
+        QVERIFY(m_file->db.exec("ALTER TABLE sportler RENAME COLUMN Klub TO Verein;"));
+    QCOMPARE(done, fault == 0);
+    // The merge or the nation question first; then the existing club taken over, or the database's reason.
+    QCOMPARE(asker.asked.size(), merge || fault ? 2 : 1);
+    const QString clubId = QString::number(merge && !fault ? m_beispiel : m_musterstadt);
+    const QString nation = !merge && !fault ? QStringLiteral("AUT") : QStringLiteral("GER");
+    const QString row = clubId + QLatin1Char(' ') + nation;
+    QCOMPARE(m_file->column(
+                 QStringLiteral("SELECT Verein || ' ' || Nation FROM sportler WHERE ID <> %1 ORDER BY ID;").arg(other)),
+        QStringList({ row, row, row }));
+    QCOMPARE(m_file->column(QStringLiteral("SELECT Verein || Nation FROM sportler WHERE ID = %1;").arg(other)),
+        QStringList { QString::number(m_beispiel) + QStringLiteral("GER") });
+
+    if (fault == 0) {
+        // Every person's change is announced, once it is in the file.
+        QCOMPARE(changed.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(changed.at(i).at(0).toInt(), club.at(i));
+        QCOMPARE(imported.ID, merge ? m_beispiel : m_musterstadt);
+        QCOMPARE(m_file->countRows("vereine"), merge ? 1 : 2);
+        QVERIFY(!session.isEdited());
+        return;
+    }
+    // No listener was told of a change that was taken back.
+    QCOMPARE(changed.size(), 0);
+    const Question &box = asker.asked.last();
+    QCOMPARE(box.icon, MessageBox::Critical);
+    QCOMPARE(box.buttons, MessageBox::Ok);
+    QCOMPARE(box.text, reason);
+    // The import learns nothing, and the session stays on its own club.
+    QCOMPARE(imported.ID, 0);
+    QCOMPARE(session.edited().ID, m_musterstadt);
+    QCOMPARE(session.stored().ID, m_musterstadt);
+    if (merge) {
+        QCOMPARE(m_file->column(QStringLiteral("SELECT group_concat(ID || Name || Nation) FROM vereine;")).value(0),
+            clubsBefore);
+    } else {
+        // The club itself is written; the stored copy keeps the old nation, so saving again asks again.
+        Club stored;
+        QVERIFY(m_file->db.getVerein(stored, m_musterstadt));
+        QCOMPARE(stored.Nation, QStringLiteral("AUT"));
+        QCOMPARE(session.stored().Nation, QStringLiteral("GER"));
+        QVERIFY(session.isEdited());
+    }
 }
 
 ZELMO_TEST_MAIN(TestRecordSession)

@@ -62,6 +62,8 @@ private slots:
     void newClubNamedLikeAStoredOneIsMerged();
     void renameToASimilarClub_data();
     void renameToASimilarClub();
+    void refusedPersonLeavesThePersonsAsTheyWere_data();
+    void refusedPersonLeavesThePersonsAsTheyWere();
     void nationChangeForThePersons_data();
     void nationChangeForThePersons();
     void externalChangeReplacesBothCopies();
@@ -352,6 +354,60 @@ void TestVereinEdit::renameToASimilarClub()
     } else {
         QCOMPARE(boxes.count(), 3);
         QVERIFY(!oldKept);
+    }
+}
+
+void TestVereinEdit::refusedPersonLeavesThePersonsAsTheyWere_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("merge into a similar club") << true;
+    QTest::newRow("nation for the persons") << false;
+}
+
+void TestVereinEdit::refusedPersonLeavesThePersonsAsTheyWere()
+{
+    QFETCH(bool, merge);
+    const int other = m_file->addClub(QStringLiteral("RSV Beispiel"), QString(), QStringLiteral("GER"));
+    const int first = personOf(other, QStringLiteral("GER"), QStringLiteral("Anna"));
+    const int second = personOf(other, QStringLiteral("SUI"), QStringLiteral("Bea"));
+    announceSqlFailures();
+    // The file refuses to write the second person, as a locked or guarded file would.
+    QVERIFY(m_file->db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sportler WHEN NEW.ID = %1 "
+                                           "BEGIN SELECT RAISE(ABORT, 'Sportler <gesperrt>'); END;")
+                                .arg(second)));
+    const QStringList clubsBefore = m_file->column(QStringLiteral("SELECT Name || Nation FROM vereine ORDER BY ID;"));
+
+    EditorGuard editor(open(other));
+    RecordingResponder boxes;
+    if (merge) {
+        typeInto(field<QLineEdit>(editor.editor, "name"), QStringLiteral("RV Musterstadt Nord"));
+        boxes.answer({ MessageBox::Yes, MessageBox::Ok });
+    } else {
+        typeInto(field<NationSelector>(editor.editor, "nation")->lineEdit(), QStringLiteral("AUT"));
+        boxes.answer({ MessageBox::Yes });
+    }
+    field<QPushButton>(editor.editor, "save")->click();
+
+    // The similar club's or the nation's question, then the file's reason as text in the editor's box.
+    QCOMPARE(boxes.count(), merge ? 3 : 2);
+    QCOMPARE(boxes.last().title, title);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().text, QStringLiteral("updateAthlete(): Sportler &lt;gesperrt&gt;"));
+    // Every person stays in the old club with its own nation.
+    QCOMPARE(m_file->column(QStringLiteral("SELECT ID || ' ' || Verein || ' ' || Nation FROM sportler ORDER BY ID;")),
+        QStringList(
+            { QStringLiteral("%1 %2 GER").arg(first).arg(other), QStringLiteral("%1 %2 SUI").arg(second).arg(other) }));
+    // The editor stays on its club with the values typed, still to be saved.
+    QCOMPARE(editor->getID(), other);
+    QVERIFY(editor->isEdited());
+    if (merge) {
+        QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), QStringLiteral("RV Musterstadt Nord"));
+        QCOMPARE(m_file->column(QStringLiteral("SELECT Name || Nation FROM vereine ORDER BY ID;")), clubsBefore);
+    } else {
+        // The club itself took the nation.
+        QCOMPARE(m_file->column(QStringLiteral("SELECT Name || Nation FROM vereine ORDER BY ID;")),
+            QStringList({ QStringLiteral("RV MusterstadtGER"), QStringLiteral("RSV BeispielAUT") }));
+        QCOMPARE(editor->editedRecord().Nation, QStringLiteral("AUT"));
     }
 }
 
