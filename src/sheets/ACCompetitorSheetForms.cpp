@@ -350,19 +350,19 @@ void ACCompetitorSheet::drawJuryTitle(QPainter *painter, const QRectF &rect, int
     setFormFont(painter, 18);
     grid.cell(baseText(2).toUpper(), Qt::AlignLeft | Qt::AlignVCenter, 1, 2, noEdges);
     setFormFont(painter, 10);
-    grid.cell(header.category, Qt::AlignLeft, 1, 1, noEdges);
-    grid.cell(header.sheetName, Qt::AlignLeft, 1, 1, noEdges);
-    grid.cell(header.clubs, Qt::AlignLeft, 1, 1, noEdges);
+    grid.entry(header.category, Qt::AlignLeft, 1, 1, noEdges);
+    grid.entry(header.sheetName, Qt::AlignLeft, 1, 1, noEdges);
+    grid.entry(header.clubs, Qt::AlignLeft, 1, 1, noEdges);
     setFormFont(painter, 18);
     grid.cell(QString::number(competitor.startNumber), Qt::AlignRight | Qt::AlignVCenter, 1, 2, noEdges);
     setFormFont(painter, 10);
     grid.row(0.5 * band);
     grid.skip();
-    grid.cell(competition.Name, Qt::AlignLeft, 1, 1, noEdges);
-    grid.cell(
+    grid.entry(competition.Name, Qt::AlignLeft, 1, 1, noEdges);
+    grid.entry(
         QLocale::system().toString(competition.Datum, QLocale::ShortFormat) + QStringLiteral(" / ") + competition.Ort,
         Qt::AlignLeft, 1, 1, noEdges);
-    grid.cell(competition.Veranstalter, Qt::AlignLeft, 1, 1, noEdges);
+    grid.entry(competition.Veranstalter, Qt::AlignLeft, 1, 1, noEdges);
 }
 
 void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect, double line, Punkte_t declared)
@@ -375,7 +375,7 @@ void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect,
         chief.row(line);
         chief.cell(baseText(29), Qt::AlignLeft, 1, 1, noEdges);
         chief.row(line);
-        chief.cell(judgements.first().Obmann, kLeftTop, 1, 2, noEdges);
+        chief.entry(judgements.first().Obmann, kLeftTop, 1, 2, noEdges);
     }
     const auto withoutColon = [](QString text) {
         if (text.endsWith(QLatin1Char(':')))
@@ -405,7 +405,7 @@ void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect,
         labelAndValue(tr("+ takt. Punkte:"), tactical);
         grid.row(line);
         setFormFont(painter, 10);
-        grid.cell(QLatin1Char(' ') + judgement.Ansager, Qt::AlignLeft, 1, 2, nameEdges);
+        grid.entry(QLatin1Char(' ') + judgement.Ansager, Qt::AlignLeft, 1, 2, nameEdges);
         labelAndValue(tr("- Abz. Schwierigkeit:"), judgement.AbzugSchw);
         grid.row(line);
         grid.skip();
@@ -416,7 +416,7 @@ void ACCompetitorSheet::drawJuryOfficials(QPainter *painter, const QRectF &rect,
         labelAndValue(baseText(40), deduction);
         grid.row(line);
         setFormFont(painter, 10);
-        grid.cell(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
+        grid.entry(QLatin1Char(' ') + judgement.Schreiber, Qt::AlignLeft, 1, 1, nameEdges);
         labelAndValue(baseText(39), judgement.result(declared));
     }
 }

@@ -99,7 +99,7 @@ void drawSummaryChiefRows(QPainter *painter, FormGrid &grid, double u, const QSt
 
     grid.row(u);
     setFormFont(painter, 8, kNormal);
-    grid.cell(chief, kCentre, 4, 1, { 1, 0, 1, 1 });
+    grid.entry(chief, kCentre, 4, 1, { 1, 0, 1, 1 });
     setFormFont(painter, 8, kBold);
     grid.cell(space + baseText(36), kLeft, 4, 1, labelEdges);
     grid.cell(QString(), kRight, 2, 1, valueEdges);
@@ -202,7 +202,7 @@ void ACCompetitorSheet::drawSheetHeader(QPainter *painter, const QRectF &rect)
     grid.cell(baseText(5), kCentre, 2, 1, { 1, 1, 1, 1 });
     grid.cell(baseText(61), kCentre, 1, 1, { 1, 1, 1, 1 });
     grid.cell(baseText(15), kRight);
-    grid.cell(QLatin1Char(' ') + header.category, kLeft, 5);
+    grid.entry(QLatin1Char(' ') + header.category, kLeft, 5);
     grid.cell(baseText(16), Qt::AlignHCenter | Qt::AlignTop, 4, 1, { 1, 1, 1, 0 });
 
     const Competition &competition = header.competition;
@@ -218,7 +218,7 @@ void ACCompetitorSheet::drawSheetHeader(QPainter *painter, const QRectF &rect)
         const FormEdges athleteEdges { 1, 1, 1, i == 5 ? 2 : 1 };
         const bool hasAthlete = i < athletes.size();
         grid.cell(hasAthlete ? athletes.at(i).Lizense : QString(), kCentre, 3, 1, athleteEdges);
-        grid.cell(hasAthlete ? QLatin1Char(' ') + athletes.at(i).displayName() : QString(), kLeft, 2, 1, athleteEdges);
+        grid.entry(hasAthlete ? QLatin1Char(' ') + athletes.at(i).displayName() : QString(), kLeft, 2, 1, athleteEdges);
         grid.cell(hasAthlete ? athletes.at(i).birthDateText(false) : QString(), kCentre, 1, 1, athleteEdges);
 
         setFormFont(painter, 8);
@@ -234,27 +234,27 @@ void ACCompetitorSheet::drawSheetHeader(QPainter *painter, const QRectF &rect)
         case 1:
             grid.cell(baseText(10), kRight);
             setFormFont(painter, 10);
-            grid.cell(QLatin1Char(' ') + header.federations, kLeft, 5);
+            grid.entry(QLatin1Char(' ') + header.federations, kLeft, 5);
             break;
         case 2:
             grid.cell(baseText(11), kRight);
             setFormFont(painter, 10);
-            grid.cell(QLatin1Char(' ') + header.clubs, kLeft, 9, 1, valueEdges);
+            grid.entry(QLatin1Char(' ') + header.clubs, kLeft, 9, 1, valueEdges);
             break;
         case 3:
             grid.cell(baseText(12), kRight);
             setFormFont(painter, 10);
-            grid.cell(QLatin1Char(' ') + competition.Name, kLeft, 9, 1, valueEdges);
+            grid.entry(QLatin1Char(' ') + competition.Name, kLeft, 9, 1, valueEdges);
             break;
         case 4:
             grid.cell(baseText(13), kRight);
             setFormFont(painter, 10);
-            grid.cell(dateAndPlace, kLeft, 9, 1, valueEdges);
+            grid.entry(dateAndPlace, kLeft, 9, 1, valueEdges);
             break;
         default:
             grid.cell(baseText(14), kRight, 1, 1, { 0, 1, 0, 2 });
             setFormFont(painter, 10);
-            grid.cell(competition.Veranstalter, kLeft, 9, 1, { 0, 1, 1, 2 });
+            grid.entry(competition.Veranstalter, kLeft, 9, 1, { 0, 1, 1, 2 });
             break;
         }
     }
@@ -391,7 +391,7 @@ void ACCompetitorSheet::drawSheetSummary(QPainter *painter, const QRectF &rect)
     faultCells(totals.W, "~ x 0,5 =", 50);
 
     grid.row(u);
-    grid.cell(judgement.Ansager, kCentre, 4);
+    grid.entry(judgement.Ansager, kCentre, 4);
     grid.cell(QStringLiteral(" - ") + baseText(40), kLeft, 4, 1, labelEdges);
     setFormFont(painter, 10, kNormal);
     grid.cell(value(deduction), kRight, 2, 1, valueEdges);
@@ -406,7 +406,7 @@ void ACCompetitorSheet::drawSheetSummary(QPainter *painter, const QRectF &rect)
     faultCells(totals.O, "O x 2,0 =", 200);
 
     grid.row(u);
-    grid.cell(judgement.Schreiber, kCentre, 4);
+    grid.entry(judgement.Schreiber, kCentre, 4);
     grid.cell(space + baseText(34), kLeft, 4, 1, labelEdges);
     grid.cell(QString(), kRight, 2, 1, valueEdges);
     grid.cell(space + baseText(37), kLeft, 4, 1, { 1, 0, 0, 0 });

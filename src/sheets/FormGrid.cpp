@@ -34,6 +34,12 @@ void FormGrid::cell(
     m_grid.drawCell(text, alignment, span, rowSpan, scaled(edges, m_lineUnit).data(), fill, rect);
 }
 
+void FormGrid::entry(const QString &text, int alignment, int span, int rowSpan, FormEdges edges)
+{
+    m_grid.drawCell(text, alignment, span, rowSpan, scaled(edges, m_lineUnit).data(), QBrush(), nullptr,
+        PrintGrid::TextFit::Legible);
+}
+
 void setFormFont(QPainter *painter, int points, int weight)
 {
     QFont font = painter->font();

@@ -21,6 +21,8 @@ struct FormEdges
 
 /** No border line at all. */
 constexpr FormEdges noEdges { 0, 0, 0, 0 };
+/** The grid's default edges. */
+constexpr FormEdges gridEdges { -1, -1, -1, -1 };
 
 /**
  * The grid of a printed form: a PrintGrid whose border widths are given in
@@ -40,6 +42,11 @@ public:
     /** A cell with its own edges and an optional fill; rect, when given, receives the cell's rectangle. */
     void cell(const QString &text, int alignment, int span, int rowSpan, FormEdges edges, const QBrush &fill = QBrush(),
         QRectF *rect = nullptr);
+    /**
+     * A cell of an entered text, such as a name or a club: when too wide, it
+     * is drawn smaller only down to a legible size and cut short beyond that.
+     */
+    void entry(const QString &text, int alignment, int span = 1, int rowSpan = 1, FormEdges edges = gridEdges);
     /** Moves past columns that a cell of an earlier row covers, painting nothing. */
     void skip(int span = 1) { cell(QString(), 0, span, 1, noEdges); }
 

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QLine>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -13,27 +14,58 @@ bool hasNegative(const int edges[4])
     return std::any_of(edges, edges + 4, [](int width) { return width < 0; });
 }
 
+/** Below this size a printed name can no longer be read. */
+constexpr double kLegiblePoints = 6;
+
+/** A cell's text as it is drawn, and the font it is drawn in. */
+struct FittedText
+{
+    QFont font;
+    QString text;
+};
+
 /**
  * The painter's font, made smaller where the text's widest line would not fit
- * the cell with a little room to its sides: a printed caption must stay whole
- * in every language and on every printer, and the cell clips what overflows.
+ * the cell with a little room to its sides, as the cell clips what overflows.
+ * A caption stays whole in every language and on every printer. An entered
+ * text shrinks no further than a legible size: a longer one is printed from
+ * its start and cut short with an ellipsis, as a whole name in letters too
+ * small to read helps no judge.
  */
-QFont fittingFont(const QPainter *painter, const QString &text, double cellWidth)
+FittedText fitToCell(const QPainter *painter, const QString &text, double cellWidth, PrintGrid::TextFit fit)
 {
     const QFont font = painter->font();
-    const QFontMetricsF metrics(font, painter->device());
+    QPaintDevice *device = painter->device();
+    const QFontMetricsF metrics(font, device);
+    const QStringList lines = text.split(QLatin1Char('\n'));
     double widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (const QString &line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const double room = cellWidth - metrics.averageCharWidth() / 2;
     if (widest <= room || room <= 0)
-        return font;
+        return { font, text };
+    const bool legibly = fit == PrintGrid::TextFit::Legible;
+    const double scale = room / widest;
     QFont smaller(font);
-    if (font.pointSizeF() > 0)
-        smaller.setPointSizeF(font.pointSizeF() * room / widest);
-    else
-        smaller.setPixelSize(std::max(1, int(font.pixelSize() * room / widest)));
-    return smaller;
+    bool fits = true;
+    if (font.pointSizeF() > 0) {
+        const double legible = legibly ? std::min(font.pointSizeF(), kLegiblePoints) : 0;
+        fits = font.pointSizeF() * scale >= legible;
+        smaller.setPointSizeF(std::max(legible, font.pointSizeF() * scale));
+    } else {
+        const int dpi = device ? device->logicalDpiY() : 72;
+        const int legible = legibly ? std::min(font.pixelSize(), qCeil(kLegiblePoints * dpi / 72)) : 0;
+        const int scaled = int(font.pixelSize() * scale);
+        fits = scaled >= legible;
+        smaller.setPixelSize(std::max({ 1, legible, scaled }));
+    }
+    if (fits)
+        return { smaller, text };
+    const QFontMetricsF smallMetrics(smaller, device);
+    QStringList cut;
+    for (const QString &line : lines)
+        cut << smallMetrics.elidedText(line, Qt::ElideRight, room);
+    return { smaller, cut.join(QLatin1Char('\n')) };
 }
 
 } // namespace
@@ -80,8 +112,8 @@ double PrintGrid::nextRow(double height)
     return m_rowTop;
 }
 
-void PrintGrid::drawCell(
-    const QString &text, int alignment, int span, int rowSpan, const int edges[4], const QBrush &fill, QRectF *cellRect)
+void PrintGrid::drawCell(const QString &text, int alignment, int span, int rowSpan, const int edges[4],
+    const QBrush &fill, QRectF *cellRect, TextFit fit)
 {
     double width = 0;
     for (int i = 0; i < span && m_nextColumn < m_columnWidths.size(); ++i)
@@ -101,8 +133,9 @@ void PrintGrid::drawCell(
         m_painter->fillRect(cell, fill);
     if (!text.isEmpty() && !(alignment & Qt::TextWordWrap)) {
         const QFont font = m_painter->font();
-        m_painter->setFont(fittingFont(m_painter, text, width));
-        m_painter->drawText(cell, alignment, text);
+        const FittedText fitted = fitToCell(m_painter, text, width, fit);
+        m_painter->setFont(fitted.font);
+        m_painter->drawText(cell, alignment, fitted.text);
         m_painter->setFont(font);
     }
     if (cellRect)

@@ -24,6 +24,18 @@ class QPainter;
 class PrintGrid
 {
 public:
+    /** How a text wider than its cell is fitted into it. */
+    enum class TextFit {
+        /** Drawn smaller, as small as it takes: the system's captions stay whole. */
+        Whole,
+        /**
+         * Drawn smaller down to a legible size (or its own size, when that is
+         * smaller), then cut short with an ellipsis: for names and other
+         * entered texts, which may be of any length.
+         */
+        Legible,
+    };
+
     PrintGrid(QPainter *painter, const QRectF &area, const double *percentages, int count, const int defaultEdges[4]);
     PrintGrid(QPainter *painter, const QRectF &area, const QVector<double> &percentages, const int defaultEdges[4]);
     /** No columns yet: set them with setColumns before the first cell. */
@@ -40,11 +52,12 @@ public:
      * Paints one cell at the cursor, spanning span columns (as many as remain)
      * and rowSpan rows (cut at the area's bottom), and moves the cursor right
      * by its width. A cell narrower or lower than one pixel paints nothing.
-     * The text is drawn with the Qt alignment and text flags; cellRect, when
-     * given, receives the painted cell's rectangle.
+     * The text is drawn with the Qt alignment and text flags, made to fit the
+     * cell as fit says; cellRect, when given, receives the painted cell's
+     * rectangle.
      */
     void drawCell(const QString &text, int alignment, int span, int rowSpan, const int edges[4],
-        const QBrush &fill = QBrush(), QRectF *cellRect = nullptr);
+        const QBrush &fill = QBrush(), QRectF *cellRect = nullptr, TextFit fit = TextFit::Whole);
 
     const QVector<double> &columnWidths() const { return m_columnWidths; }
     double rowTop() const { return m_rowTop; }

@@ -1,9 +1,16 @@
 #include "ZelmoTest.h"
 
+#include "PdfInfo.h"
 #include "sheets/PrintGrid.h"
 
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -21,6 +28,20 @@ QImage whiteImage(int width, int height)
 bool isWhite(const QImage &image, int x, int y)
 {
     return image.pixelColor(x, y) == QColor(Qt::white);
+}
+
+/** The words of the PDF page to the left of the first word with the text stop, left to right. */
+QVector<PdfWord> wordsBefore(const QVector<PdfWord> &words, const QString &stop)
+{
+    const auto found = std::find_if(words.cbegin(), words.cend(), [&stop](const PdfWord &w) { return w.text == stop; });
+    QVector<PdfWord> before;
+    if (found == words.cend())
+        return before;
+    std::copy_if(words.cbegin(), words.cend(), std::back_inserter(before),
+        [&found](const PdfWord &w) { return w.box.right() <= found->box.left(); });
+    std::stable_sort(
+        before.begin(), before.end(), [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
+    return before;
 }
 
 } // namespace
@@ -41,6 +62,8 @@ private slots:
     void edgeSets();
     void bordersRestoreThePen();
     void textIsDrawnIntoTheCell();
+    void longTextsFitTheirCell_data();
+    void longTextsFitTheirCell();
 };
 
 void TestPrintGrid::columnsArePercentagesOfTheWidth()
@@ -238,6 +261,80 @@ void TestPrintGrid::textIsDrawnIntoTheCell()
     for (int y = 0; y < 60 && !nearRight; ++y)
         nearRight = !isWhite(image, 296, y) || !isWhite(image, 297, y) || !isWhite(image, 298, y);
     QVERIFY(nearRight);
+}
+
+void TestPrintGrid::longTextsFitTheirCell_data()
+{
+    QTest::addColumn<bool>("legible");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("minPoints");
+    QTest::addColumn<double>("maxPoints");
+    QTest::addColumn<bool>("cut");
+
+    const QString longText = QStringLiteral("Radfahrverein Concordia Musterstadt und Umgebung ").repeated(3);
+    QTest::newRow("fits") << true << 10 << QStringLiteral("Radfahrverein") << 9.8 << 10.2 << false;
+    QTest::newRow("a little too wide shrinks whole")
+        << true << 10 << QStringLiteral("Radfahrverein Concordia Musterstadt") << 6.3 << 9.5 << false;
+    QTest::newRow("far too wide stops at six points") << true << 10 << longText << 5.8 << 6.2 << true;
+    QTest::newRow("a smaller font is not enlarged") << true << 5 << longText << 4.8 << 5.2 << true;
+    // A caption is never cut: it shrinks as far as it takes.
+    QTest::newRow("caption shrinks whole") << false << 10 << longText << 1.0 << 3.0 << false;
+}
+
+void TestPrintGrid::longTextsFitTheirCell()
+{
+    QFETCH(bool, legible);
+    QFETCH(int, points);
+    QFETCH(QString, text);
+    QFETCH(double, minPoints);
+    QFETCH(double, maxPoints);
+    QFETCH(bool, cut);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("cells.pdf"));
+    QPdfWriter writer(file);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    const QRectF area(0, 0, writer.width(), writer.height());
+    // The text's cell is 60 mm wide; a word at 10 points beside it is the measure of its size.
+    PrintGrid grid(&painter, area, QVector<double> { 6000.0 / writer.widthMM(), 30 }, noEdges);
+    grid.nextRow(area.height() / 20);
+    QFont font = painter.font();
+    font.setPointSize(points);
+    painter.setFont(font);
+    grid.drawCell(text, Qt::AlignLeft | Qt::AlignVCenter, 1, 1, noEdges, QBrush(), nullptr,
+        legible ? PrintGrid::TextFit::Legible : PrintGrid::TextFit::Whole);
+    font.setPointSize(10);
+    painter.setFont(font);
+    grid.drawCell(QStringLiteral("Bezug"), Qt::AlignLeft | Qt::AlignVCenter, 1, 1, noEdges);
+    QCOMPARE(painter.font().pointSize(), 10);
+    painter.end();
+
+    const QVector<PdfWord> words = pdfWords(file, 1);
+    const auto reference
+        = std::find_if(words.cbegin(), words.cend(), [](const PdfWord &w) { return w.text == QLatin1String("Bezug"); });
+    QVERIFY(reference != words.cend());
+    const QVector<PdfWord> cell = wordsBefore(words, QStringLiteral("Bezug"));
+    QVERIFY(!cell.isEmpty());
+    for (const PdfWord &word : cell) {
+        const double size = pdfFontSize(word, *reference, 10);
+        QVERIFY2(
+            size >= minPoints && size <= maxPoints, qPrintable(QStringLiteral("%1 at %2 pt").arg(word.text).arg(size)));
+    }
+    QStringList printed;
+    for (const PdfWord &word : cell)
+        printed << word.text;
+    QString shown = printed.join(QLatin1Char(' '));
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    if (cut) {
+        // The start of the text stays readable, up to the ellipsis at the cell's end.
+        shown.chop(1);
+        QVERIFY2(shown.size() > 20 && text.startsWith(shown), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, text.simplified());
+    }
 }
 
 ZELMO_TEST_MAIN(TestPrintGrid)

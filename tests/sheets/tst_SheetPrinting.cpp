@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 /** Exercises of the printing book beside those of the sheet tests. */
@@ -43,6 +46,28 @@ double centreOf(const QVector<PdfWord> &words, const QString &text)
 {
     const auto word = std::find_if(words.cbegin(), words.cend(), [&text](const PdfWord &w) { return w.text == text; });
     return word == words.cend() ? -1.0 : word->box.center().y();
+}
+
+/**
+ * The words printed in one cell of a row: from the first word with the text
+ * first, left to right along its row, up to (not with) the first word with the
+ * text stop, or to the row's end when stop is empty.
+ */
+QVector<PdfWord> cellWords(const QVector<PdfWord> &words, const QString &first, const QString &stop)
+{
+    const auto anchor
+        = std::find_if(words.cbegin(), words.cend(), [&first](const PdfWord &w) { return w.text == first; });
+    QVector<PdfWord> row;
+    if (anchor == words.cend())
+        return row;
+    std::copy_if(words.cbegin(), words.cend(), std::back_inserter(row), [&anchor](const PdfWord &w) {
+        return qAbs(w.box.center().y() - anchor->box.center().y()) <= 3 && w.box.left() >= anchor->box.left();
+    });
+    std::stable_sort(
+        row.begin(), row.end(), [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
+    const auto end = std::find_if(row.begin(), row.end(), [&stop](const PdfWord &w) { return w.text == stop; });
+    row.erase(end, row.end());
+    return row;
 }
 
 /** Pixels of the light grey that shades the minute rows. */
@@ -79,6 +104,8 @@ private slots:
     void blankScoringSheet();
     void checksumInTheTextHead();
     void footerNamesTheRuleBookAndDate();
+    void longNamesPrintLegibly_data();
+    void longNamesPrintLegibly();
 
     void trainingSheetTotals();
     void minuteMarksShadeTheirRowsOnly();
@@ -466,6 +493,90 @@ void TestSheetPrinting::footerNamesTheRuleBookAndDate()
         ACCompetitorSheet sheet(&m_file.db, sheetData(groups(1030, 3)), book, sheetCompetition());
         const QString text = pdfPageText(printPdf(sheet, Portrait, QStringLiteral("nobook.pdf")), 1);
         QCOMPARE(linesWith(text, QStringLiteral("KEIN Reglement")).first(), QStringLiteral("KEIN Reglement ") + date);
+    }
+}
+
+void TestSheetPrinting::longNamesPrintLegibly_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("club");
+    QTest::addColumn<bool>("watchClub");
+    QTest::addColumn<bool>("jury");
+    QTest::addColumn<double>("minPoints");
+    QTest::addColumn<double>("maxPoints");
+    QTest::addColumn<bool>("cut");
+
+    const QString club = QStringLiteral("RV Musterstadt");
+    // 150 characters each, the athlete's as first name, a space and surname.
+    const QString longFirst = QStringLiteral("Anna-Lena Sophie Charlotte");
+    const QString longLast = QStringLiteral("von Hohenberg-Wolkenstein zu Trostburg und Greifenstein-Lichtenau auf "
+                                            "Altenburg am Lindenhain bei Oberkirchen-Unterweißbach");
+    const QString longClub
+        = QStringLiteral("Radfahrerverein Concordia 1896 Musterstadt-Oberweiler und Umgebung e. V., "
+                         "Abteilung Kunstradsport und Einradfahren im Turn- und Sportverein Lindenhain");
+    const QString anna = QStringLiteral("Anna");
+    const QString zeller = QStringLiteral("Zeller");
+    QTest::newRow("short name as before") << anna << zeller << club << false << false << 9.8 << 10.2 << false;
+    QTest::newRow("a little long, shrunk whole")
+        << QStringLiteral("Anna-Katharina") << QStringLiteral("Zeller-Hohenberg") << club << false << false << 6.3
+        << 9.5 << false;
+    QTest::newRow("150-character name") << longFirst << longLast << club << false << false << 5.8 << 6.2 << true;
+    QTest::newRow("150-character club") << anna << zeller << longClub << true << false << 5.8 << 6.2 << true;
+    QTest::newRow("150-character club, jury sheet") << anna << zeller << longClub << true << true << 5.8 << 6.2 << true;
+}
+
+void TestSheetPrinting::longNamesPrintLegibly()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, club);
+    QFETCH(bool, watchClub);
+    QFETCH(bool, jury);
+    QFETCH(double, minPoints);
+    QFETCH(double, maxPoints);
+    QFETCH(bool, cut);
+
+    const int clubId = m_file.addClub(club, QStringLiteral("BDR"));
+    const int athlete = m_file.addAthlete(first, last, clubId, 2, QDate(1980, 3, 1));
+    QVERIFY(clubId > 0 && athlete > 0);
+    ACCompetitorData data = m_file.makeSheet(clubId, { athlete }, 1, 2, 7, 0, QStringLiteral("Kür"));
+    data.startNumber = 17;
+    ACCompetitorSheet sheet(&m_file.db, data, &m_book, sheetCompetition());
+    if (jury)
+        sheet.judgements << judgement(1);
+    const QVector<PdfWord> words
+        = pdfWords(printPdf(sheet, jury ? Landscape : Portrait, QStringLiteral("long.pdf")), 1);
+
+    // The competition's name is printed at 10 points in the same typeface: the measure of the sizes.
+    const auto reference = std::find_if(
+        words.cbegin(), words.cend(), [](const PdfWord &w) { return w.text == QLatin1String("Bezirksmeisterschaft"); });
+    QVERIFY(reference != words.cend());
+    const QString text = watchClub ? club : first + QLatin1Char(' ') + last;
+    // The name cell ends where the birth year begins; the club is the last text of its row.
+    const QString stop = watchClub ? QString() : QStringLiteral("1980");
+    const QVector<PdfWord> cell = cellWords(words, text.section(QLatin1Char(' '), 0, 0), stop);
+    QVERIFY(!cell.isEmpty());
+    for (const PdfWord &word : cell) {
+        const double size = pdfFontSize(word, *reference, 10);
+        QVERIFY2(
+            size >= minPoints && size <= maxPoints, qPrintable(QStringLiteral("%1 at %2 pt").arg(word.text).arg(size)));
+    }
+    if (!watchClub)
+        QCOMPARE(pdfRow(words, QStringLiteral("1980")).mid(cell.size()),
+            QStringList({ "1980", "Pers.", "Bestl:", "Pkt.", "am:" }));
+
+    QStringList printed;
+    for (const PdfWord &word : cell)
+        printed << word.text;
+    QString shown = printed.join(QLatin1Char(' '));
+    QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
+    if (cut) {
+        // The text is printed from its start up to an ellipsis at the cell's end.
+        shown.chop(1);
+        QVERIFY2(shown.size() > 30 && text.startsWith(shown), qPrintable(shown));
+    } else {
+        QCOMPARE(shown, text);
     }
 }
 

@@ -52,6 +52,11 @@ QVector<PdfWord> pdfWords(const QString &file, int page)
     return words;
 }
 
+double pdfFontSize(const PdfWord &word, const PdfWord &reference, double referencePoints)
+{
+    return reference.box.height() > 0 ? referencePoints * word.box.height() / reference.box.height() : 0;
+}
+
 QStringList pdfRow(const QVector<PdfWord> &words, const QString &anchor, int occurrence, double tolerance)
 {
     const PdfWord *found = nullptr;

@@ -31,6 +31,15 @@ struct PdfWord
 QVector<PdfWord> pdfWords(const QString &file, int page);
 
 /**
+ * The font size in points of a word, measured against a word of the same
+ * typeface printed at a known size. Poppler makes a word's box as high as its
+ * font size times the typeface's span from ascent to descent, whatever the
+ * letters, so the heights of two words of one typeface stand in the ratio of
+ * their sizes.
+ */
+double pdfFontSize(const PdfWord &word, const PdfWord &reference, double referencePoints);
+
+/**
  * The words printed in the same row as the occurrence-th word (0 for the
  * first) that equals anchor, left to right: those whose vertical centre lies
  * within tolerance points of the anchor's. Empty when there is no such word.
