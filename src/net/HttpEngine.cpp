@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 HttpEngine *singleInstance = nullptr;
@@ -416,7 +418,7 @@ void HttpEngine::sendFromQueue()
 void HttpEngine::refuse(int error, const QString &reason, bool isFinal)
 {
     QNetworkReply *reply = m_reply;
-    if (!reply || reply->isFinished())
+    if (!reply)
         return;
     qCDebug(zelmoNet).noquote() << "HttpEngine: answer refused:" << reason;
     if (!reply->property(failureProperty).toString().isEmpty())
@@ -424,6 +426,11 @@ void HttpEngine::refuse(int error, const QString &reason, bool isFinal)
     reply->setProperty(failureProperty, reason);
     reply->setProperty(failureCodeProperty, error);
     reply->setProperty(finalProperty, isFinal);
+    // A reply reports its last progress after it has ended (the last piece of
+    // a fast download comes then), and `httpResponse` follows at once and reads
+    // the refusal from it: there is nothing left to abort.
+    if (reply->isFinished())
+        return;
     // Aborted from the event loop, not inside the reply's own signal: the
     // receiver may open a dialog, and the reply must not go on under it.
     QPointer<QNetworkReply> refused(reply);
@@ -510,6 +517,13 @@ QString HttpEngine::appendPart(QNetworkReply *reply, const QString &fileName, qi
         const QString reason = code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : part.errorString();
         part.close();
         return reason.isEmpty() ? tr("Schreibfehler") : reason;
+    }
+    // The whole download is on the disk before it gets its name: a disk that
+    // fills while the system writes the data out says so only here.
+    if (bytes < 0 && ::fsync(part.handle()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        part.close();
+        return reason;
     }
     part.close();
     if (part.error() != QFileDevice::NoError)
@@ -610,8 +624,10 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
         }
         if (!fileError.isEmpty()) {
             // The transfer itself succeeded, so error() stays 0: receivers tell by this property.
+            // A full disk or a blocked name stays so: the download ends here, as one refused for its size.
             handled->setProperty(fileErrorProperty, fileError);
             error = fileFailure;
+            attempt = maxAttempts;
         }
     }
 

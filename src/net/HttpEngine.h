@@ -39,7 +39,11 @@ class QUrlQuery;
  * the inactivity time-out; only a 2xx status is an answer. A refused answer
  * reaches the receiver as a finished reply with an error and a text saying
  * why (a 3xx page included); a refusal for size is not tried again, and a
- * download that failed for good leaves no partial file behind.
+ * download that failed for good leaves no partial file behind. Nor is a
+ * download tried again that could not be written or renamed (a full disk): it
+ * ends at once with the system's reason, as the reply's error when a piece
+ * failed as it came, in the reply's property "FILEERROR" (error() 0) when the
+ * rest written after the transfer, or the rename, failed.
  *
  * Every call, signal and timer runs on the GUI thread. The two timers are
  * children named "timeoutTimer" (inactivity) and "nextRequestTimer" (the pause
@@ -138,9 +142,15 @@ private:
     /** Makes room for a download: removes an old target and partial file; false when something is in the way. */
     static bool prepareTarget(const QString &fileName);
     void logRequest(const Request &request, QNetworkReply *reply) const;
-    /** Appends what the reply holds to the partial file; the reason when it could not, else empty. */
+    /**
+     * Appends `bytes` of the reply to the partial file, or with -1 the rest of
+     * it and puts the file on the disk; the system's reason when it could not, else empty.
+     */
     static QString appendPart(QNetworkReply *reply, const QString &fileName, qint64 bytes);
-    /** Ends the running attempt as failed for the reason given; final ones are not tried again. */
+    /**
+     * Ends the running attempt as failed for the reason given, also when the
+     * reply has just ended and is yet to be handled; final ones are not tried again.
+     */
     void refuse(int error, const QString &reason, bool isFinal);
     /** Checks the running answer against its limit; false when it was refused. */
     bool withinLimit();

@@ -1,3 +1,4 @@
+#include "helper_FileSizeLimit.h"
 #include "helper_NetMessages.h"
 
 #include "LocalHttpServer.h"
@@ -14,9 +15,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(LocalHttpServer::Answer)
 Q_DECLARE_METATYPE(QList<LocalHttpServer::Answer>)
@@ -148,6 +147,7 @@ private slots:
     void statusOutside2xxIsAFailure();
     void downloadBeyondAnnouncedSizeLeavesNothing_data();
     void downloadBeyondAnnouncedSizeLeavesNothing();
+    void fullDiskNamesTheReason_data();
     void fullDiskNamesTheReason();
 
 private:
@@ -776,7 +776,6 @@ void tst_HttpEngine::failedFinalRenameIsDeliveredWithFileError()
     server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::pieces(body, 8000, 40));
     const QString target = dir.filePath(QStringLiteral("renamed.bin"));
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
-    engine->setMaxAttempts(1);
     // Tests run as root, so a file mode would stop nothing: a folder takes the target's place instead.
     bool blocked = false;
     QObject context;
@@ -795,6 +794,8 @@ void tst_HttpEngine::failedFinalRenameIsDeliveredWithFileError()
     QVERIFY(delivery.fileError.toString().contains(target));
     QVERIFY(!delivery.targetIsFile);
     QVERIFY(QFileInfo(target).isDir());
+    QVERIFY(!delivery.partLeft);
+    // Ended at once, with the program's number of tries: a second try would find the folder in its way.
     QCOMPARE(server.requests().size(), 1);
 }
 
@@ -966,32 +967,58 @@ void tst_HttpEngine::downloadBeyondAnnouncedSizeLeavesNothing()
     QVERIFY(server.fillerSent() < (qint64(64) << 20));
 }
 
+void tst_HttpEngine::fullDiskNamesTheReason_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("answer");
+    // Bytes a file may have before the disk is full.
+    QTest::addColumn<int>("room");
+    // The disk fills with the rest written after the transfer: the reason comes as the file error.
+    QTest::addColumn<bool>("atTheEnd");
+    const QByteArray body = patternBody(200000);
+    QTest::newRow("in pieces while the answer runs")
+        << LocalHttpServer::Answer::pieces(body, 8192, 5) << 16 * 1024 << false;
+    // Faster than the reply reports progress: its last report, after it has ended, brings the whole answer.
+    QTest::newRow("whole answer after the reply ended") << LocalHttpServer::Answer::ok(body) << 16 * 1024 << false;
+    // Below one piece: all of it is written once the transfer is over.
+    QTest::newRow("short answer at the end") << LocalHttpServer::Answer::ok(body.left(3000)) << 1024 << true;
+}
+
 void tst_HttpEngine::fullDiskNamesTheReason()
 {
+    QFETCH(LocalHttpServer::Answer, answer);
+    QFETCH(int, room);
+    QFETCH(bool, atTheEnd);
     LocalHttpServer server;
-    server.script(QStringLiteral("/setup.bin"), LocalHttpServer::Answer::pieces(patternBody(200000), 8192, 5));
+    server.script(QStringLiteral("/setup.bin"), answer);
     const QString target = dir.filePath(QStringLiteral("full.bin"));
     Receiver receiver(QStringLiteral("r"), deliveries, nullptr, target);
+    QTemporaryDir probe;
+    QVERIFY(probe.isValid());
 
-    // The disk takes no more than 16 KiB per file while the download runs.
-    rlimit saved {};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 16 * 1024;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    engine->get(server.url(QStringLiteral("/setup.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
-    const bool delivered = QTest::qWaitFor([this] { return !deliveries.isEmpty(); }, 20000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QString reason;
+    bool delivered = false;
+    {
+        FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.active);
+        reason = FileSizeLimit::reasonIn(probe.path(), rlim_t(room));
+        engine->get(server.url(QStringLiteral("/setup.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+        delivered = QTest::qWaitFor([this] { return !deliveries.isEmpty(); }, 20000);
+    }
 
+    QVERIFY(!reason.isEmpty());
     QVERIFY(delivered);
     QCOMPARE(deliveries.size(), 1);
     const Delivery &delivery = deliveries.at(0);
-    QVERIFY(delivery.error != int(QNetworkReply::NoError));
-    // The system's reason, not "Operation canceled".
-    QVERIFY2(delivery.errorText.contains(QStringLiteral("File too large")), qPrintable(delivery.errorText));
-    QVERIFY(!delivery.errorText.contains(QStringLiteral("canceled")));
+    if (atTheEnd) {
+        // The transfer itself went well; the file did not.
+        QCOMPARE(delivery.error, int(QNetworkReply::NoError));
+        QVERIFY2(delivery.fileError.toString().contains(reason), qPrintable(delivery.fileError.toString()));
+    } else {
+        QVERIFY(delivery.error != int(QNetworkReply::NoError));
+        // The system's reason, not "Operation canceled".
+        QVERIFY2(delivery.errorText.contains(reason), qPrintable(delivery.errorText));
+        QVERIFY(!delivery.errorText.contains(QStringLiteral("canceled")));
+    }
     QVERIFY(!delivery.targetIsFile);
     QVERIFY(!delivery.partLeft);
     // A full disk stays full: not tried again.

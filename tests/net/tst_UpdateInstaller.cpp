@@ -1,3 +1,4 @@
+#include "helper_FileSizeLimit.h"
 #include "helper_UpdateService.h"
 
 #include "ZelmoTest.h"
@@ -6,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -94,6 +97,10 @@ bool hasRecord()
     return QSettings().contains(QStringLiteral("updateVerifiedFile"));
 }
 
+/** Set in the environment of the child run, which alone downloads onto the small disk. */
+const char *const fullDiskChildVariable = "ZELMO_FULL_DISK_CHILD";
+const char *const fullDiskChildFunction = "downloadOntoAFullDisk";
+
 // An answer that failed with a text of the caller's choice.
 class FailedReply : public QNetworkReply
 {
@@ -129,6 +136,9 @@ private slots:
     void downloadIsCheckedBeforeItGetsItsVersion_data();
     void downloadIsCheckedBeforeItGetsItsVersion();
     void failedDownloadShowsItsReasonEscaped();
+    void fullDiskDuringDownloadIsNamed();
+    void downloadOntoAFullDisk_data();
+    void downloadOntoAFullDisk();
     void noInstallerForThisPlatformRequestsNothing();
     void versionThatIsNoVersionNeverNamesAFile();
     void exitCleansFolderAndStartsOnlyTheVerifiedInstaller_data();
@@ -337,6 +347,94 @@ void tst_UpdateInstaller::failedDownloadShowsItsReasonEscaped()
     QCOMPARE(boxes->last().text,
         QStringLiteral("<b>Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.</b><br><br>"
                        "&lt;img src=x&gt; &amp; &lt;b&gt;weg&lt;/b&gt;"));
+}
+
+void tst_UpdateInstaller::fullDiskDuringDownloadIsNamed()
+{
+    // The size limit holds for a whole process, so the download runs in a child run of this program.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(fullDiskChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(fullDiskChildFunction) });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    const QString output = QString::fromUtf8(child.readAll());
+    // The child's failures with their details, without its debug lines.
+    QStringList failures;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("FAIL!")) || (!failures.isEmpty() && line.startsWith(QLatin1String("   "))))
+            failures.append(line);
+    }
+    const QByteArray report
+        = failures.isEmpty() ? output.right(800).toUtf8() : failures.join(QLatin1Char('\n')).toUtf8();
+    QVERIFY2(finished, report.constData());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(child.exitCode() == 0, report.constData());
+    QVERIFY2(
+        output.contains(QStringLiteral("PASS   : tst_UpdateInstaller::downloadOntoAFullDisk(")), report.constData());
+    QVERIFY2(!output.contains(QStringLiteral("SKIP")), report.constData());
+}
+
+void tst_UpdateInstaller::downloadOntoAFullDisk_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("file");
+    QTest::addColumn<int>("size");
+    // Bytes a file may have before the disk is full.
+    QTest::addColumn<int>("room");
+    const QByteArray body = patternBody(100 * 1024);
+    // Arrives faster than the reply reports progress: the disk fills with the last piece, once the reply has ended.
+    QTest::newRow("installer at once") << LocalHttpServer::Answer::ok(body) << body.size() << 16 * 1024;
+    QTest::newRow("installer in pieces") << LocalHttpServer::Answer::pieces(body, 8192, 5) << body.size() << 16 * 1024;
+    // Too short for a piece of its own: all of it is written at the end.
+    QTest::newRow("short installer") << LocalHttpServer::Answer::ok(body.left(3000)) << 3000 << 1024;
+}
+
+void tst_UpdateInstaller::downloadOntoAFullDisk()
+{
+    if (!qEnvironmentVariableIsSet(fullDiskChildVariable))
+        QSKIP("runs only as the child run of fullDiskDuringDownloadIsNamed");
+    QFETCH(LocalHttpServer::Answer, file);
+    QFETCH(int, size);
+    QFETCH(int, room);
+    const QByteArray body = patternBody(100 * 1024).left(size);
+    setInstallerName(installer);
+    UpdateService service;
+    service.makeBase();
+    service.server.script(QStringLiteral("/download.php"), LocalHttpServer::Answer::ok(""));
+    service.server.script(QStringLiteral("/ARCHIVE/") + installer + QStringLiteral(".crc32"),
+        LocalHttpServer::Answer::ok(checkFile(installer, body.size(), QString::number(plainCrc(body), 16))));
+    service.server.script(QStringLiteral("/ARCHIVE/") + installer, file);
+    // The program's own number of tries: a full disk is not tried again.
+    HttpEngine::instance()->setMaxAttempts(3);
+    QTemporaryDir probe;
+    QVERIFY(probe.isValid());
+
+    checker->downloadUpdate(QStringLiteral("4.3.10"));
+    QString reason;
+    {
+        // The disk fills after the request went out, before a byte of the installer is stored.
+        FileSizeLimit limit { rlim_t(room) };
+        QVERIFY(limit.active);
+        reason = FileSizeLimit::reasonIn(probe.path(), rlim_t(room));
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 20000);
+    }
+
+    QVERIFY(!reason.isEmpty());
+    const MessageRequest &box = boxes->last();
+    QCOMPARE(box.title, QStringLiteral("Download"));
+    QCOMPARE(box.icon, MessageBox::Warning);
+    QVERIFY2(box.text.startsWith(
+                 QStringLiteral("<b>Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.</b><br><br>")),
+        qPrintable(box.text));
+    QVERIFY2(box.text.contains(reason.toHtmlEscaped()), qPrintable(box.text + QStringLiteral(" / ") + reason));
+    QCOMPARE(folderEntries(), QStringList());
+    QVERIFY(!hasRecord());
+    QCOMPARE(service.requestsTo("/ARCHIVE/" + installer.toUtf8()).size(), 1);
+    QVERIFY(!progressBar()->window()->isVisible());
 }
 
 void tst_UpdateInstaller::noInstallerForThisPlatformRequestsNothing()
