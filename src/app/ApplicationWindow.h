@@ -68,6 +68,10 @@ public slots:
     /** Asks whether to switch the Windows file-access fix and stores the answer for the next start. */
     void toggleVirtualStore();
 
+signals:
+    /** The user chose another decimal separator; it is stored already. */
+    void dezimalTrennerChanged();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -58,6 +58,7 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
     setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
+    emit dezimalTrennerChanged();
 }
 
 void ApplicationWindow::chooseFont()

@@ -5,6 +5,7 @@
 #include "app/DebugLog.h"
 #include "app/MenuEntry.h"
 #include "app/TrainingMainWindow.h"
+#include "app/TrainingPanelSession.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
@@ -17,6 +18,7 @@
 #include "widgets/IconTable.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
 
@@ -86,16 +88,26 @@ void TrainerWindow::buildMenus()
 {
     menuEntry(m_FileMenu, getIcon(23), QStringLiteral("Import ..."), this, &TrainerWindow::Import, QKeySequence(), 10);
 
+    auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget());
     auto *keyMapMenu = new QMenu(QString(), this);
     keyMapMenu->setObjectName(QStringLiteral("keyMapMenu"));
+    // One map is active at a time; its entry carries the tick, as the decimal separator's does.
+    auto *keyMapGroup = new QActionGroup(keyMapMenu);
+    keyMapGroup->setExclusive(true);
     for (int type : { 0, 1 }) {
         QAction *action = keyMapMenu->addAction(keymapTypeName(type));
         action->setData(type);
+        action->setCheckable(true);
+        action->setChecked(panel && panel->session()->keymap() == type);
+        keyMapGroup->addAction(action);
     }
-    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+    if (panel) {
         connect(keyMapMenu, &QMenu::triggered, panel, &TrainingMainWindow::setKeymap);
-    else
+        // Points already shown take a new decimal separator at once.
+        connect(this, &ApplicationWindow::dezimalTrennerChanged, panel, &TrainingMainWindow::showPointsAgain);
+    } else {
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
+    }
     insertMenuSorted(m_SettingsMenu, keyMapMenu, 120);
 
     m_InternetAction = menuEntry(
@@ -109,9 +121,14 @@ void TrainerWindow::buildMenus()
 
 void TrainerWindow::switchInternetAccess()
 {
-    HttpEngine::instance()->enableHttp();
-    // The click toggled the entry already; the answer decides.
-    m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
+    // Only switching on is asked about; switching off is always safe.
+    HttpEngine *engine = HttpEngine::instance();
+    if (engine->internetAccess())
+        engine->disableHttp();
+    else
+        engine->enableHttp();
+    // The click has toggled the tick already; it shows what is stored now.
+    m_InternetAction->setChecked(engine->internetAccess());
 }
 
 void TrainerWindow::processImportRequest(QStringList request)

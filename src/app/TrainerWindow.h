@@ -42,7 +42,10 @@ public slots:
     void about() override;
     /** One interactive entry-list import. */
     void Import();
-    /** "Internetzugriff": asks whether the program may reach the network; the entry shows the answer. */
+    /**
+     * "Internetzugriff": switching on asks whether the program may reach the
+     * network, switching off asks nothing; the tick shows the stored state.
+     */
     void switchInternetAccess();
 
 private:

@@ -324,6 +324,12 @@ void TrainingMainWindow::selectedWbChanged(int WbID)
     m_EditButton->setEnabled(loaded);
 }
 
+void TrainingMainWindow::showPointsAgain()
+{
+    selectedWbChanged(m_Session->sheetId());
+    m_Listing->showPointsAgain();
+}
+
 void TrainingMainWindow::Wertung()
 {
     if (!m_Session->hasSheet())

@@ -83,6 +83,8 @@ public slots:
     QString readMusicFile();
     /** Sheets, teams or athletes changed in the data file: the lists are read again soon, once per burst. */
     void entriesChanged();
+    /** The decimal separator changed: the declared points and the judgement list show it at once. */
+    void showPointsAgain();
 
 protected:
     void changeEvent(QEvent *event) override;

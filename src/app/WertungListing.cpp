@@ -173,6 +173,19 @@ void WertungListing::updateItem(int ID)
     }
 }
 
+void WertungListing::showPointsAgain()
+{
+    // The IDs first: a judgement deleted meanwhile takes its row out under the walk.
+    QList<int> ids;
+    for (QTreeWidgetItem *item : allRows()) {
+        int id = 0;
+        if (rowId(item, &id))
+            ids.append(id);
+    }
+    for (int id : qAsConst(ids))
+        updateItem(id);
+}
+
 void WertungListing::makeRow(const ACJudgementData &judgement)
 {
     if (judgement.ID <= 0)

@@ -42,6 +42,8 @@ public slots:
     void selectWb(int id);
     /** Brings the row of judgement ID up to date, adds it or takes it out; 0 lists the sheet anew. */
     void updateItem(int ID);
+    /** Writes every row's points again (another decimal separator); check marks and order stay. */
+    void showPointsAgain();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

@@ -741,3 +741,10 @@ void HttpEngine::enableHttp()
     internetAccessAllowed = allowed;
     qCDebug(zelmoNet, "HttpEngine::enableHttp internet access %s", allowed ? "allowed" : "switched off");
 }
+
+void HttpEngine::disableHttp()
+{
+    QSettings().setValue(QLatin1String(settingsKey), false);
+    internetAccessAllowed = false;
+    qCDebug(zelmoNet, "HttpEngine::disableHttp internet access switched off");
+}

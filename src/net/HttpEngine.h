@@ -129,8 +129,13 @@ public slots:
     void objectDeleted(QObject *obj);
     /** Drops the queue and the network manager and forgets the single instance. */
     void quit();
-    /** Asks whether internet access is allowed, stores the answer under "HTTP_enabled" and applies it. */
+    /**
+     * Asks whether internet access is allowed, stores the answer under
+     * "HTTP_enabled" and applies it. The road to switching access on.
+     */
     void enableHttp();
+    /** Switches access off at once and stores that under "HTTP_enabled"; switching off asks nothing. */
+    void disableHttp();
 
 private:
     HttpEngine();

@@ -6,6 +6,11 @@
 #include "RecordingChooser.h"
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
+#include "app/WertungListing.h"
+#include "competition/ACCompetitorData.h"
+#include "competition/ACJudgementData.h"
+#include "db/Athlete.h"
+#include "db/Club.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
@@ -23,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -30,6 +36,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -65,6 +72,38 @@ void saveScreenshot(QWidget &window, const char *name)
     QVERIFY(window.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name)));
 }
 
+/** The entry of a menu whose data is id, or null. */
+QAction *entryOf(const QMenu *menu, int id)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->data().isValid() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+/** The names of the checked entries of a menu. */
+QStringList checkedEntries(const QMenu *menu)
+{
+    QStringList names;
+    for (const QAction *action : menu->actions()) {
+        if (action->isChecked())
+            names.append(action->text());
+    }
+    return names;
+}
+
+/** A fresh engine that reads the stored switch, as at a program start; an invalid value removes the setting. */
+void restartEngineWith(const QVariant &stored)
+{
+    if (stored.isValid())
+        QSettings().setValue(QStringLiteral("HTTP_enabled"), stored);
+    else
+        QSettings().remove(QStringLiteral("HTTP_enabled"));
+    delete HttpEngine::instance();
+    HttpEngine::instance();
+}
+
 /** Where the window keeps its data file. */
 QString dataFilePath()
 {
@@ -85,11 +124,16 @@ private slots:
     void opensTheEditionsDataFile();
     void disciplinesCarryTheRuleBooksNamesAtStart();
     void menusOfTheTrainingEdition();
+    void helpPageNamesEverySettingsEntry();
     void keyMapChoiceIsStored();
+    void keyMapEntryShowsTheActiveMap_data();
+    void keyMapEntryShowsTheActiveMap();
+    void chosenSeparatorReachesPointsAndJudgementsAtOnce();
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
     void updateCheckFollowsThreeSecondsLater();
-    void internetAccessEntryFollowsTheAnswer();
+    void internetAccessAsksOnlyWhenSwitchingOn_data();
+    void internetAccessAsksOnlyWhenSwitchingOn();
     void networkBoxesAndDialogsGoThroughTheProgramsSeams();
     void importActionReadsAFile_data();
     void importActionReadsAFile();
@@ -126,6 +170,9 @@ void TestTrainerWindow::cleanup()
     QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
     TuvoProps::instance()->setDB(nullptr);
     m_time.reset();
+    // The internet switch as a first start finds it.
+    if (QSettings().contains(QStringLiteral("HTTP_enabled")))
+        restartEngineWith(QVariant());
 }
 
 void TestTrainerWindow::opensTheEditionsDataFile()
@@ -191,6 +238,29 @@ void TestTrainerWindow::menusOfTheTrainingEdition()
     QCOMPARE(idsOf(keyMaps->actions()), (QList<int> { 0, 1 }));
 }
 
+void TestTrainerWindow::helpPageNamesEverySettingsEntry()
+{
+    QFile file(QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll());
+    const int start = page.indexOf(QStringLiteral("<a name=\"Einstellungen\">"));
+    QVERIFY(start >= 0);
+    const QString chapter = page.mid(start, page.indexOf(QStringLiteral("<h2>"), start) - start);
+
+    Window window;
+    QMenu *settings = window.findChild<QMenu *>(QStringLiteral("settingsMenu"));
+    QVERIFY(settings);
+    QStringList named;
+    for (const QAction *action : settings->actions()) {
+        if (action->isSeparator())
+            continue;
+        named.append(action->text());
+        QVERIFY2(chapter.contains(QStringLiteral("<b>%1</b>").arg(action->text().toHtmlEscaped())),
+            qPrintable(action->text()));
+    }
+    QVERIFY(named.contains(QStringLiteral("Internetzugriff")));
+}
+
 void TestTrainerWindow::keyMapChoiceIsStored()
 {
     Window window;
@@ -200,6 +270,102 @@ void TestTrainerWindow::keyMapChoiceIsStored()
     QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
     keyMaps->actions().at(0)->trigger();
     QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 0);
+}
+
+void TestTrainerWindow::keyMapEntryShowsTheActiveMap_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("ticked");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("tickedAfter");
+    QTest::newRow("Gorlax stored, Zelmo chosen") << 1 << "Gorlax" << 0 << "Zelmo";
+    QTest::newRow("Zelmo stored, Gorlax chosen") << 0 << "Zelmo" << 1 << "Gorlax";
+}
+
+void TestTrainerWindow::keyMapEntryShowsTheActiveMap()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, ticked);
+    QFETCH(int, chosen);
+    QFETCH(QString, tickedAfter);
+    {
+        // The map a former run stored in the data file.
+        Window former;
+        QVERIFY(TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, stored));
+    }
+    Window window;
+    QMenu *keyMaps = window.findChild<QMenu *>(QStringLiteral("keyMapMenu"));
+    QVERIFY(keyMaps);
+    for (QAction *action : keyMaps->actions())
+        QVERIFY(action->isCheckable());
+    QCOMPARE(checkedEntries(keyMaps), QStringList { ticked });
+
+    keyMaps->actions().at(chosen)->trigger();
+    QCOMPARE(checkedEntries(keyMaps), QStringList { tickedAfter });
+    QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), chosen);
+    // Choosing the active map again leaves it ticked.
+    keyMaps->actions().at(chosen)->trigger();
+    QCOMPARE(checkedEntries(keyMaps), QStringList { tickedAfter });
+}
+
+void TestTrainerWindow::chosenSeparatorReachesPointsAndJudgementsAtOnce()
+{
+    QFile::remove(dataFilePath());
+    Window window;
+    WertungListeDB &db = window.database();
+    Club club;
+    club.setName(QStringLiteral("RV Musterstadt"));
+    const int clubId = db.insertVerein(club);
+    Athlete athlete;
+    athlete.setVorname(QStringLiteral("Anna"));
+    athlete.setNachname(QStringLiteral("Beispiel"));
+    athlete.gender = 2;
+    athlete.birthDate = QDate(2010, 4, 12);
+    athlete.Verein = clubId;
+    athlete.Attributes = ATTRIBUTE_ATHLETE;
+    const int athleteId = db.insertAthlete(athlete);
+    ACCompetitorData sheet;
+    sheet.setDisci(1, true);
+    sheet.clubID = clubId;
+    sheet.setAthlete(0, athleteId);
+    sheet.setGender(2);
+    sheet.setAgeClass(3);
+    sheet.setName(QStringLiteral("Kür Anna"));
+    sheet.setGiven(1850);
+    QVERIFY(db.insertACCompetitor(sheet) > 0);
+    ACJudgementData judgement;
+    judgement.WbID = sheet.ID;
+    judgement.State = ACJudgementData::StateClosed;
+    judgement.AbzugAusf = 120;
+    judgement.AbzugSchw = 30;
+    QVERIFY(db.insertJudgement(judgement) > 0);
+
+    auto *points = window.findChild<QLabel *>(QStringLiteral("points"));
+    auto *listing = window.findChild<WertungListing *>(QStringLiteral("listing"));
+    QMenu *separators = window.findChild<QMenu *>(QStringLiteral("dezimalMenu"));
+    QVERIFY(points && listing && separators);
+    QTRY_COMPARE(points->text(), QStringLiteral("18,50"));
+    QTRY_COMPARE(listing->tree()->topLevelItemCount(), 1);
+    listing->tree()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    const auto cells = [listing] {
+        const QTreeWidgetItem *row = listing->tree()->topLevelItem(0);
+        QStringList texts;
+        for (int column = WertungListing::ColExecution; column <= WertungListing::ColAchieved; ++column)
+            texts.append(row->text(column));
+        return texts;
+    };
+    QCOMPARE(cells(), QStringList({ "1,20", "0,30", "1,50", "17,00" }));
+
+    // No other athlete or sheet is chosen: the menu's choice alone reaches what is shown.
+    entryOf(separators, 147)->trigger();
+    QCOMPARE(points->text(), QStringLiteral("18.50"));
+    QCOMPARE(cells(), QStringList({ "1.20", "0.30", "1.50", "17.00" }));
+    QCOMPARE(listing->tree()->topLevelItemCount(), 1);
+    QCOMPARE(listing->tree()->topLevelItem(0)->checkState(0), Qt::Checked);
+
+    entryOf(separators, 146)->trigger();
+    QCOMPARE(points->text(), QStringLiteral("18,50"));
+    QCOMPARE(cells(), QStringList({ "1,20", "0,30", "1,50", "17,00" }));
 }
 
 void TestTrainerWindow::emptyRequestBringsTheWindowBack()
@@ -262,28 +428,43 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
     QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
 }
 
-void TestTrainerWindow::internetAccessEntryFollowsTheAnswer()
+void TestTrainerWindow::internetAccessAsksOnlyWhenSwitchingOn_data()
 {
+    QTest::addColumn<bool>("storedOn");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("unticked: off without a question") << true << int(MessageBox::Yes) << 0 << false;
+    QTest::newRow("ticked, Ja: on") << false << int(MessageBox::Yes) << 1 << true;
+    QTest::newRow("ticked, Nein: stays off") << false << int(MessageBox::No) << 1 << false;
+}
+
+void TestTrainerWindow::internetAccessAsksOnlyWhenSwitchingOn()
+{
+    QFETCH(bool, storedOn);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, on);
+    restartEngineWith(storedOn);
     Window window;
     auto *entry = window.findChild<QAction *>(QStringLiteral("internetAccess"));
     QVERIFY(entry);
     QCOMPARE(entry->text(), QStringLiteral("Internetzugriff"));
     QVERIFY(entry->isCheckable());
-    QCOMPARE(entry->isChecked(), HttpEngine::instance()->internetAccess());
+    QCOMPARE(entry->isChecked(), storedOn);
 
     RecordingResponder boxes;
-    boxes.answer({ MessageBox::No, MessageBox::Yes });
+    boxes.answer({ MessageBox::StandardButton(answer) });
     entry->trigger();
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().title, QStringLiteral("Internetzugriff"));
-    QVERIFY(!entry->isChecked());
-    QVERIFY(!HttpEngine::instance()->internetAccess());
-    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), false);
-
-    entry->trigger();
-    QVERIFY(entry->isChecked());
-    QVERIFY(HttpEngine::instance()->internetAccess());
-    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), true);
+    QCOMPARE(boxes.count(), questions);
+    if (questions > 0) {
+        QCOMPARE(boxes.last().title, QStringLiteral("Internetzugriff"));
+        QVERIFY(boxes.last().text.endsWith(QStringLiteral("Wollen Sie den <b>Internetzugriff</b> erlauben?")));
+    }
+    QCOMPARE(entry->isChecked(), on);
+    QCOMPARE(HttpEngine::instance()->internetAccess(), on);
+    QVERIFY(QSettings().contains(QStringLiteral("HTTP_enabled")));
+    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), on);
 }
 
 void TestTrainerWindow::networkBoxesAndDialogsGoThroughTheProgramsSeams()

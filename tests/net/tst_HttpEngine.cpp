@@ -132,6 +132,7 @@ private slots:
     void switchedOffAccessDeliversError99AtOnce();
     void enableHttpStoresAndAppliesAnswer_data();
     void enableHttpStoresAndAppliesAnswer();
+    void disableHttpAsksNothingAndSwitchesOff();
     void storedSettingDecidesAccessAtStart_data();
     void storedSettingDecidesAccessAtStart();
     void readsLocalFileWithoutScheme();
@@ -666,6 +667,33 @@ void tst_HttpEngine::enableHttpStoresAndAppliesAnswer()
     QVERIFY(!box.details.contains(QStringLiteral("# providers")));
     QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), allowed);
     QCOMPARE(engine->internetAccess(), allowed);
+}
+
+void tst_HttpEngine::disableHttpAsksNothingAndSwitchesOff()
+{
+    LocalHttpServer server;
+    server.script(QStringLiteral("/x"), LocalHttpServer::Answer::ok("x"));
+    QVERIFY(engine->internetAccess());
+    RecordingResponder boxes;
+
+    engine->disableHttp();
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!engine->internetAccess());
+    QVERIFY(QSettings().contains(QStringLiteral("HTTP_enabled")));
+    QCOMPARE(QSettings().value(QStringLiteral("HTTP_enabled")).toBool(), false);
+
+    // Off at once: the next request is refused without reaching the server.
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    engine->get(server.url(QStringLiteral("/x")), &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+    QCOMPARE(deliveries.size(), 1);
+    QCOMPARE(deliveries.at(0).error, 99);
+    QCOMPARE(server.requests().size(), 0);
+
+    // Switching off twice asks nothing either, and the next start stays off.
+    engine->disableHttp();
+    QCOMPARE(boxes.count(), 0);
+    renewEngine();
+    QVERIFY(!engine->internetAccess());
 }
 
 void tst_HttpEngine::storedSettingDecidesAccessAtStart_data()

@@ -6,6 +6,10 @@
 //   zelmo-start-probe grab PNG          runs the program and saves a picture of its window
 //   zelmo-start-probe grab-delete PNG   ... of the screen with the judging window's delete question
 //   zelmo-start-probe grab-preview PNG  ... of the screen with the print preview of the sheet's judgements
+//   zelmo-start-probe grab-settings PNG ... of the screen with the settings menu and its key maps open,
+//                                       after "." was chosen as decimal separator there
+//   zelmo-start-probe grab-help PNG     ... of the screen with the help viewer, once at the main window's
+//                                       place and once at each chapter, PNG's name numbered from -1 on
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -15,6 +19,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
+#include "widgets/HelpViewer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -22,6 +27,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -195,6 +202,74 @@ void grabPrintPreview(TrainerWindow *window, const QString &picture, int *grabbe
     preview->click();
 }
 
+/** The entry of a menu whose data is id, or null. */
+QAction *entryOf(const QMenu *menu, int id)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->data().isValid() && action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+/**
+ * Chooses "." as decimal separator in the settings menu, then opens that menu
+ * under its title with the key-map submenu beside it, grabs the screen and
+ * ends. The data file keeps the separator: the probe runs on a scratch home.
+ */
+void grabSettingsMenu(TrainerWindow *window, const QString &picture, int *grabbed)
+{
+    auto *settings = window->findChild<QMenu *>(QStringLiteral("settingsMenu"));
+    auto *separators = window->findChild<QMenu *>(QStringLiteral("dezimalMenu"));
+    auto *keyMaps = window->findChild<QMenu *>(QStringLiteral("keyMapMenu"));
+    QAction *point = separators ? entryOf(separators, 147) : nullptr;
+    if (!settings || !keyMaps || !point) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    point->trigger();
+    const QRect title = window->menuBar()->actionGeometry(settings->menuAction());
+    settings->popup(window->menuBar()->mapToGlobal(title.bottomLeft()));
+    QTimer::singleShot(500, window, [window, settings, keyMaps, picture, grabbed] {
+        const QRect entry = settings->actionGeometry(keyMaps->menuAction());
+        settings->setActiveAction(keyMaps->menuAction());
+        keyMaps->popup(settings->mapToGlobal(entry.topRight()));
+        QTimer::singleShot(800, window, [picture, grabbed] {
+            *grabbed = grabScreen(picture) ? 1 : -1;
+            QCoreApplication::quit();
+        });
+    });
+}
+
+const char *const helpChapters[]
+    = { nullptr, "ErsteSchritte", "Drucken", "ACSheetEdit", "SportlerEdit", "Einstellungen", "Datendatei" };
+
+/** Shows the help chapter of index (none: where the window's help opened it), grabs it and goes on to the next. */
+void grabHelpChapter(TrainerWindow *window, const QString &stem, int *grabbed, int index)
+{
+    if (index >= int(sizeof helpChapters / sizeof *helpChapters)) {
+        if (*grabbed == 0)
+            *grabbed = 1;
+        QCoreApplication::quit();
+        return;
+    }
+    if (helpChapters[index])
+        HelpViewer::showHelp(helpChapters[index]);
+    QTimer::singleShot(800, window, [window, stem, grabbed, index] {
+        if (!grabScreen(stem + QStringLiteral("-%1.png").arg(index + 1)))
+            *grabbed = -1;
+        grabHelpChapter(window, stem, grabbed, index + 1);
+    });
+}
+
+/** The help viewer at the main window's place and then at each chapter, one picture each. */
+void grabHelpPages(TrainerWindow *window, const QString &picture, int *grabbed)
+{
+    window->help();
+    const QString stem = picture.endsWith(QLatin1String(".png")) ? picture.chopped(4) : picture;
+    QTimer::singleShot(800, window, [window, stem, grabbed] { grabHelpChapter(window, stem, grabbed, 0); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -205,10 +280,15 @@ int main(int argc, char *argv[])
 
     const bool grabDelete = std::strcmp(mode, "grab-delete") == 0 && argc >= 3;
     const bool grabPreview = std::strcmp(mode, "grab-preview") == 0 && argc >= 3;
-    const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview;
+    const bool grabSettings = std::strcmp(mode, "grab-settings") == 0 && argc >= 3;
+    const bool grabHelp = std::strcmp(mode, "grab-help") == 0 && argc >= 3;
+    const bool grab
+        = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings || grabHelp;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
-            "usage: %s make-data FILE | quit-when-shown [ARGS] | grab|grab-delete|grab-preview PNG [ARGS]\n", argv[0]);
+            "usage: %s make-data FILE | quit-when-shown [ARGS] | "
+            "grab|grab-delete|grab-preview|grab-settings|grab-help PNG [ARGS]\n",
+            argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -221,28 +301,38 @@ int main(int argc, char *argv[])
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed, grabDelete, grabPreview](TrainerWindow *window) {
-        new ExposeWatch(window->windowHandle(), [window, picture, &grabbed, grabDelete, grabPreview] {
-            if (picture.isEmpty()) {
-                QCoreApplication::quit();
-                return;
-            }
-            if (grabDelete || grabPreview) {
-                // Queued: the dialogs run their own event loops, not inside the expose event.
-                QTimer::singleShot(1000, window, [window, picture, &grabbed, grabDelete] {
-                    if (grabDelete)
-                        grabDeleteQuestion(window, picture, &grabbed);
-                    else
-                        grabPrintPreview(window, picture, &grabbed);
+    hooks.windowShown = [&picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp](TrainerWindow *window) {
+        new ExposeWatch(
+            window->windowHandle(), [window, picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp] {
+                if (picture.isEmpty()) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                if (grabSettings || grabHelp) {
+                    QTimer::singleShot(1000, window, [window, picture, &grabbed, grabSettings] {
+                        if (grabSettings)
+                            grabSettingsMenu(window, picture, &grabbed);
+                        else
+                            grabHelpPages(window, picture, &grabbed);
+                    });
+                    return;
+                }
+                if (grabDelete || grabPreview) {
+                    // Queued: the dialogs run their own event loops, not inside the expose event.
+                    QTimer::singleShot(1000, window, [window, picture, &grabbed, grabDelete] {
+                        if (grabDelete)
+                            grabDeleteQuestion(window, picture, &grabbed);
+                        else
+                            grabPrintPreview(window, picture, &grabbed);
+                    });
+                    return;
+                }
+                // Time for the layout and the first paint of every child.
+                QTimer::singleShot(1500, window, [window, picture, &grabbed] {
+                    grabbed = window->grab().save(picture) ? 1 : -1;
+                    QCoreApplication::quit();
                 });
-                return;
-            }
-            // Time for the layout and the first paint of every child.
-            QTimer::singleShot(1500, window, [window, picture, &grabbed] {
-                grabbed = window->grab().save(picture) ? 1 : -1;
-                QCoreApplication::quit();
             });
-        });
     };
     const int result = runProgram(count, arguments.data(), hooks);
     if (grab && grabbed != 1) {
