@@ -186,6 +186,8 @@ QWidget *TrainingMainWindow::buildUpperGrid()
     sheetLayout->addStretch(10);
     m_Punkte = new QLabel(sheetRow);
     m_Punkte->setObjectName(QStringLiteral("points"));
+    // What the data file holds is shown as text, never read as markup.
+    m_Punkte->setTextFormat(Qt::PlainText);
     sheetLayout->addWidget(m_Punkte);
     sheetLayout->addStretch(10);
     grid->addWidget(sheetRow, 1, 2);

@@ -47,6 +47,13 @@ bool mayWrite(TuvoDB &db)
     return true;
 }
 
+/** Tells which file did not open and why; the path is shown as it is, whatever it holds. */
+void showOpenFailure(const QString &fileName, const QString &reason)
+{
+    showMessage(
+        fileName.toHtmlEscaped() + QStringLiteral("<br>") + reason.toHtmlEscaped(), MessageBox::Critical, Qt::RichText);
+}
+
 } // namespace
 
 TuvoDB::TuvoDB() = default;
@@ -99,7 +106,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         m_errorText = db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc));
         if (db)
             sqlite3_close(db);
-        showMessage(fileName + QStringLiteral("<br>") + m_errorText, MessageBox::Critical);
+        showOpenFailure(fileName, m_errorText);
         return false;
     }
     m_db = db;
@@ -151,7 +158,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         m_writeProtected = true;
     else
         close();
-    showMessage(fileName + QStringLiteral("<br>") + m_errorText, MessageBox::Critical);
+    showOpenFailure(fileName, m_errorText);
     emit newDB();
     return false;
 }

@@ -155,6 +155,8 @@ ReleaseNotesDialog::ReleaseNotesDialog(
     auto *versionLabel = new QLabel(
         tr("Es steht die neue Software Version <b>%1</b> zur Verfügung.<br>").arg(version.toHtmlEscaped()), this);
     versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    // Bold by design, so the version from the service goes in escaped.
+    versionLabel->setTextFormat(Qt::RichText);
     layout->addWidget(versionLabel);
 
     auto *browser = new NotesBrowser(this);

@@ -291,8 +291,9 @@ bool DateiDialog::checkExport(QString &name)
     if (!QFileInfo::exists(name))
         return true;
 
+    // The question breaks its line with "\n": plain text, which also shows any file name as it is.
     if (MessageSeam::ask(this, windowTitle(), baseText(kReplaceQuestionText).arg(name),
-            MessageBox::Yes | MessageBox::Abort, MessageBox::Yes, MessageBox::Information)
+            MessageBox::Yes | MessageBox::Abort, MessageBox::Yes, MessageBox::Information, Qt::PlainText)
         != MessageBox::Yes)
         return false;
 

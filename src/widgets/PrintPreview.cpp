@@ -339,7 +339,8 @@ void PrintPreview::pdf()
     if (!probe.open(QIODevice::WriteOnly)) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
-                .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()));
+                .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()),
+            Qt::RichText);
         return;
     }
     probe.cancelWriting();
@@ -347,7 +348,7 @@ void PrintPreview::pdf()
     print();
     if (QFileInfo(name).size() <= 0)
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
-            tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()));
+            tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()), Qt::RichText);
 }
 
 void PrintPreview::picture()
@@ -382,14 +383,16 @@ void PrintPreview::picture()
     QString reason;
     if (!stackedPages(formatOf(name), &image, &reason)) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
-            tr("Das Bild <b>%1</b> wurde nicht geschrieben: %2").arg(name.toHtmlEscaped(), reason));
+            tr("Das Bild <b>%1</b> wurde nicht geschrieben: %2").arg(name.toHtmlEscaped(), reason.toHtmlEscaped()),
+            Qt::RichText);
         return;
     }
     QImageWriter writer(name);
     if (!writer.write(image)) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Das Bild <b>%1</b> konnte nicht geschrieben werden: %2")
-                .arg(name.toHtmlEscaped(), writer.errorString().toHtmlEscaped()));
+                .arg(name.toHtmlEscaped(), writer.errorString().toHtmlEscaped()),
+            Qt::RichText);
     }
 }
 

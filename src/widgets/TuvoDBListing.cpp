@@ -57,6 +57,8 @@ TuvoDBListing::TuvoDBListing(QWidget *parent, QObject *database) : QFrame(parent
     auto *bar = new QHBoxLayout;
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("listingStatus"));
+    // A listing may be named after its records: the name is shown as it is.
+    m_status->setTextFormat(Qt::PlainText);
     bar->addWidget(m_status);
     bar->addStretch();
 

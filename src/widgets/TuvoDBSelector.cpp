@@ -218,7 +218,10 @@ void TuvoDBSelector::remove()
             this, MessageBox::Information, windowTitle(), tr("Der Eintrag befindet sich noch nicht in der Datenbank"));
         return;
     }
-    if (MessageSeam::ask(this, windowTitle(), baseText(kDeleteQuestionText).arg(currentEntryText())) != MessageBox::Yes)
+    // The entry's name comes from the data file: the question shows it as it is.
+    if (MessageSeam::ask(this, windowTitle(), baseText(kDeleteQuestionText).arg(currentEntryText()),
+            MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Question, Qt::PlainText)
+        != MessageBox::Yes)
         return;
     QString errText;
     emit removeCurrentEntry(errText);

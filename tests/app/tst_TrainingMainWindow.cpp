@@ -3,8 +3,10 @@
 
 #include "ModalDriver.h"
 #include "PdfInfo.h"
+#include "RichTextShown.h"
 #include "app/TrainingMainWindow.h"
 #include "app/WertungListing.h"
+#include "db/TuvoUtil.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
@@ -576,6 +578,43 @@ private slots:
             QCOMPARE(pdfInfo(target, QStringLiteral("Pages")), QStringLiteral("1"));
             QVERIFY(pdfPageIsLandscape(target, 1));
         }
+    }
+
+    void namesFromTheFileShownAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto &row : hostileNames())
+            QTest::newRow(row.first) << row.second;
+    }
+
+    void namesFromTheFileShownAsText()
+    {
+        QFETCH(QString, name);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        const int club = data.file.addClub(name);
+        const int rider = data.file.addAthlete(name, QStringLiteral("Zeller"), club, 1, QDate(2010, 5, 1));
+        ACCompetitorData record = data.file.makeSheet(club, { rider }, 1, 2, 3, 1850, name);
+        const int sheet = data.file.db.insertACCompetitor(record);
+        QVERIFY(club > 0 && rider > 0 && sheet > 0);
+        Panel view(data);
+        // The data file keeps names as its text cleaning leaves them.
+        const QString stored = sqlSafe(name);
+
+        // The rider is chosen as the user does, in the list.
+        QComboBox *riders = view.team()->findChild<QComboBox *>();
+        const QStringList texts = view.teamTexts();
+        int index = 0;
+        while (index < texts.size() && !texts.at(index).contains(stored + QStringLiteral(" Zeller")))
+            ++index;
+        QVERIFY2(index < texts.size(), qPrintable(texts.join(QLatin1Char('|'))));
+        riders->setCurrentIndex(index);
+        QCOMPARE(view.sheets()->currentID(), sheet);
+        QCOMPARE(view.sheets()->findChild<QComboBox *>()->currentText(), stored);
+        auto *points = view.child<QLabel>("points");
+        QCOMPARE(points->text(), QStringLiteral("18,50"));
+        QCOMPARE(points->textFormat(), Qt::PlainText);
+        QCOMPARE(namesReadAsMarkup(&view.host, stored), QStringList());
     }
 
     void languageChangeListsTheNewBooksDisciplines()

@@ -1,3 +1,4 @@
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "db/DbLog.h"
@@ -106,6 +107,8 @@ private slots:
 
     void missingFileReadWriteIsCreated();
     void missingFileReadOnlyFails();
+    void failedFileIsNamedAsText_data();
+    void failedFileIsNamedAsText();
     void descriptorCountsOnlyWithFourColumns_data();
     void descriptorCountsOnlyWithFourColumns();
     void readDescriptorRestoresState();
@@ -184,6 +187,31 @@ void TestTuvoDB::missingFileReadOnlyFails()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + db.errorText());
+}
+
+void TestTuvoDB::failedFileIsNamedAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestTuvoDB::failedFileIsNamedAsText()
+{
+    QFETCH(QString, name);
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    // A folder that does not exist: the file cannot be made there.
+    const QString file = path(name + QStringLiteral("/data.db"));
+
+    QVERIFY(!db.open(file, false));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().format, Qt::RichText);
+    const RichTextShown shown(boxes.last().text);
+    QCOMPARE(shown.text, file + QLatin1Char('\n') + db.errorText());
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
+    QCOMPARE(shown.styled, QStringList());
 }
 
 void TestTuvoDB::descriptorCountsOnlyWithFourColumns_data()

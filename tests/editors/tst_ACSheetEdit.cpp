@@ -969,16 +969,27 @@ void TestACSheetEdit::namesFromTheFileShownAsText()
     const int baby = m_file.addAthlete(name, QStringLiteral("Zeller"), club, 2, QDate(2025, 5, 1));
     QVERIFY(club > 0 && baby > 0);
     // The first exercise missing: the save is refused.
-    ACCompetitorData sheet = m_file.makeSheet(club, { baby }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    ACCompetitorData sheet = m_file.makeSheet(club, { baby }, 1, 2, 3, 0, name);
     sheet.setFigure(1, QStringLiteral("1001a"));
     const int id = m_file.db.insertACCompetitor(sheet);
     QVERIFY(id > 0);
     ACSheetEdit *editor = open(id);
 
-    // The club line shows the name as it is.
+    // The club line, the sheet's name and its athlete show the names as they are.
     auto *clubs = editor->findChild<QLabel *>(QStringLiteral("clubs"));
     QCOMPARE(clubs->text(), stored);
-    QVERIFY(clubs->textFormat() == Qt::PlainText || !Qt::mightBeRichText(clubs->text()));
+    QCOMPARE(clubs->textFormat(), Qt::PlainText);
+    QCOMPARE(editor->findChild<QLineEdit *>(QStringLiteral("sheetName"))->text(), stored);
+    const QString athlete = editor->findChild<ACAthleteSelectionTable *>()->item(0, 1)->text();
+    QVERIFY2(athlete.contains(stored + QStringLiteral(" Zeller")), qPrintable(athlete));
+    QCOMPARE(namesReadAsMarkup(editor, stored), QStringList());
+    // Set ZELMO_SCREENSHOTS to a folder to look at the names (under xvfb-run with QT_QPA_PLATFORM=xcb).
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        QVERIFY(editor->grab().save(folder + QStringLiteral("/ACSheetEdit-%1.png").arg(row)));
+    }
 
     // The test report, asked for and after a refused save.
     RecordingResponder boxes;

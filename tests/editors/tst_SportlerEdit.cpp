@@ -6,10 +6,12 @@
 
 #include "DataFile.h"
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
 #include "competition/ACTeamData.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
 #include "editors/EmailEdit.h"
 #include "editors/LanguageSelector.h"
 #include "editors/NationSelector.h"
@@ -20,6 +22,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -54,6 +57,8 @@ private slots:
     void cleanupTestCase();
 
     void showsTheStoredPerson();
+    void namesFromTheFileShownAsText_data();
+    void namesFromTheFileShownAsText();
     void showingIsNoChange_data();
     void showingIsNoChange();
     void checkInput_data();
@@ -183,6 +188,34 @@ void TestSportlerEdit::showsTheStoredPerson()
     QCOMPARE(field<QPushButton>(editor.editor, "editNext")->text(), QStringLiteral("Neu"));
     QVERIFY(!editor->findChild<QPushButton *>(QStringLiteral("discard")));
     QVERIFY(!editor->findChild<QPushButton *>(QStringLiteral("print")));
+}
+
+void TestSportlerEdit::namesFromTheFileShownAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestSportlerEdit::namesFromTheFileShownAsText()
+{
+    QFETCH(QString, name);
+    const int club = m_file->addClub(name);
+    Athlete stored = athlete(name, name, club);
+    stored.setStr(name);
+    stored.setOrt(name);
+    stored.setPOC(name);
+    const int id = m_file->db.insertAthlete(stored);
+    QVERIFY(club > 0 && id > 0);
+
+    EditorGuard editor(open(id));
+    // The data file keeps names as its text cleaning leaves them.
+    const QString shown = sqlSafe(name);
+    for (const char *input : { "vorname", "nachname", "str", "ort", "poc" })
+        QCOMPARE(field<QLineEdit>(editor.editor, input)->text(), shown);
+    QCOMPARE(field<VereinSelector>(editor.editor, "verein")->currentClub().ID, club);
+    QCOMPARE(field<VereinSelector>(editor.editor, "verein")->findChild<QComboBox *>()->currentText(), shown);
+    QCOMPARE(namesReadAsMarkup(editor.editor, shown), QStringList());
 }
 
 void TestSportlerEdit::showingIsNoChange_data()

@@ -2,9 +2,11 @@
 
 #include "DataFile.h"
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
 #include "TestPictures.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
 #include "editors/AnsprechpartnerView.h"
 #include "editors/EmailEdit.h"
 #include "editors/LogoInput.h"
@@ -55,6 +57,8 @@ private slots:
     void cleanup();
 
     void showsTheStoredClub();
+    void namesFromTheFileShownAsText_data();
+    void namesFromTheFileShownAsText();
     void typedValuesReachTheRecord();
     void check_data();
     void check();
@@ -150,6 +154,40 @@ void TestVereinEdit::showsTheStoredClub()
     // Showing the club changes nothing.
     QVERIFY(!editor->isEdited());
     QCOMPARE(editor->editedRecord(), editor->storedRecord());
+}
+
+void TestVereinEdit::namesFromTheFileShownAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestVereinEdit::namesFromTheFileShownAsText()
+{
+    QFETCH(QString, name);
+    Club club;
+    club.setName(name);
+    club.Verband = name;
+    club.contact.setName(QStringLiteral("Berg, ") + name);
+    club.contact.setStr(name);
+    club.contact.setOrt(name);
+    const int id = m_file->db.insertVerein(club);
+    QVERIFY(id > 0);
+
+    // The data file keeps names as its text cleaning leaves them.
+    const QString shown = sqlSafe(name);
+    Club stored;
+    QVERIFY(m_file->db.getVerein(stored, id, true));
+
+    EditorGuard editor(open(id));
+    QCOMPARE(field<QLineEdit>(editor.editor, "name")->text(), shown);
+    for (const char *input : { "verband", "str", "ort" })
+        QCOMPARE(field<TuvoLineEdit>(editor.editor, input)->text(), shown);
+    // The contact's name is read back in its own order.
+    QCOMPARE(field<TuvoLineEdit>(editor.editor, "fachwart")->text(), stored.contact.displayName());
+    for (const QString &shownName : { shown, stored.contact.displayName() })
+        QCOMPARE(namesReadAsMarkup(editor.editor, shownName), QStringList());
 }
 
 void TestVereinEdit::typedValuesReachTheRecord()

@@ -597,6 +597,35 @@ private slots:
         QVERIFY(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Sportler übernommen")));
     }
 
+    void summaryShowsTheClubAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto &row : hostileNames())
+            QTest::newRow(row.first) << row.second;
+    }
+
+    void summaryShowsTheClubAsText()
+    {
+        QFETCH(QString, name);
+        const Entry entry = single(name, name, rider(name, QStringLiteral("Ast")));
+        const QString file = entryFile(QStringLiteral("Meldung.xml"), { entry });
+        RecordingResponder boxes;
+        boxes.answer({ MessageBox::No });
+        ModalDriver driver;
+        driver.then(choose(file));
+        MeldeImportDialog dialog(true);
+        QVERIFY(!dialog.importFile(&m_data->db, m_book.get()));
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().format, Qt::RichText);
+        const RichTextShown shown(boxes.last().text);
+        QVERIFY2(shown.text.startsWith(name + QStringLiteral("\nmeldet.")), qPrintable(shown.text));
+        // Bold as a whole: its own tags made nothing of it.
+        QCOMPARE(shown.styled, QStringList { name + QStringLiteral("\n") });
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
+    }
+
     void sheetWithoutAgeClassIsNamedInTheRefusal_data()
     {
         QTest::addColumn<QString>("name");

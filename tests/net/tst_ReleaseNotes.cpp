@@ -1,5 +1,6 @@
 #include "helper_UpdateService.h"
 
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/ReleaseNotesDialog.h"
@@ -47,6 +48,8 @@ private slots:
     void releaseNotesAskInTheCurrentLanguage();
     void notesDialogShowsVersionNotesAndOffer_data();
     void notesDialogShowsVersionNotesAndOffer();
+    void versionFromTheServiceShownAsText_data();
+    void versionFromTheServiceShownAsText();
     void failedNotesStillOpenTheDialog();
     void notesOpenOnlyWebLinksAndLoadNoResources();
     void notesAreReducedToFlatText_data();
@@ -223,6 +226,28 @@ void tst_ReleaseNotes::notesDialogShowsVersionNotesAndOffer()
                  << "/ARCHIVE/" + installer.toUtf8();
     QCOMPARE(service.pathsBeforeEnd(), expected);
     QCOMPARE(storedSetting("lastUpdateVersion").toString(), mute ? QStringLiteral("4.3.7") : QString());
+}
+
+void tst_ReleaseNotes::versionFromTheServiceShownAsText_data()
+{
+    QTest::addColumn<QString>("version");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void tst_ReleaseNotes::versionFromTheServiceShownAsText()
+{
+    QFETCH(QString, version);
+    ReleaseNotesDialog dialog(version, QStringLiteral("Neu"), QStringLiteral("https://127.0.0.1/training.php"), true);
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("versionLabel"));
+    QCOMPARE(label->textFormat(), Qt::RichText);
+    const RichTextShown shown(label->text());
+    QCOMPARE(shown.text, QStringLiteral("Es steht die neue Software Version %1 zur Verfügung.\n").arg(version));
+    // Bold as a whole, and nothing else: its own tags made nothing of it.
+    QCOMPARE(shown.styled, QStringList { version });
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
+    QCOMPARE(namesReadAsMarkup(&dialog, version), QStringList());
 }
 
 void tst_ReleaseNotes::failedNotesStillOpenTheDialog()

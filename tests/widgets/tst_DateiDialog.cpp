@@ -1,4 +1,5 @@
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "widgets/DateiDialog.h"
@@ -76,6 +77,8 @@ private slots:
     void emptyNameKeepsDialogOpen();
     void replaceQuestion_data();
     void replaceQuestion();
+    void replaceQuestionsShowTheNameAsText_data();
+    void replaceQuestionsShowTheNameAsText();
     void cancelGivesNoNameAndNoFormat();
     void setFilenameDetectsKindOnImport_data();
     void setFilenameDetectsKindOnImport();
@@ -351,6 +354,41 @@ void TestDateiDialog::replaceQuestion()
     QCOMPARE(dialog.getFilename(), result == QDialog::Accepted ? target : QString());
 }
 
+void TestDateiDialog::replaceQuestionsShowTheNameAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestDateiDialog::replaceQuestionsShowTheNameAsText()
+{
+    QFETCH(QString, name);
+    // A folder of the name: the question comes, then the notice that it cannot be replaced.
+    const QString target = m_documents + name + QStringLiteral(".csv");
+    QVERIFY(QDir().mkpath(target));
+    RecordingResponder responder;
+    responder.answer({ MessageBox::Yes });
+    DateiDialog dialog(nullptr, false, kTrainingExport, 7);
+    ModalDriver driver;
+    driver.then([&](QWidget *shown) {
+        typeAndOk(target)(shown);
+        ModalDriver::clickButton(shown, QStringLiteral("Cancel"));
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+
+    QCOMPARE(responder.count(), 2);
+    QCOMPARE(responder.requests.first().format, Qt::PlainText);
+    QCOMPARE(responder.requests.first().text, target + QStringLiteral(" already exists.\nDo you want to replace it?"));
+    QCOMPARE(responder.last().format, Qt::RichText);
+    const RichTextShown shown(responder.last().text);
+    QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei %1 kann nicht überschrieben werden!").arg(target)),
+        qPrintable(shown.text));
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
+    // A name with slashes made folders in folders: all go.
+    QVERIFY(QDir(m_documents + (name + QStringLiteral(".csv")).section(QLatin1Char('/'), 0, 0)).removeRecursively());
+}
 void TestDateiDialog::cancelGivesNoNameAndNoFormat()
 {
     DateiDialog dialog(nullptr, false, kTrainingExport, 6);

@@ -2,6 +2,7 @@
 
 #include "ManualTime.h"
 #include "PdfInfo.h"
+#include "RichTextShown.h"
 
 #include "widgets/PreviewPrinter.h"
 #include "widgets/PrintPreview.h"
@@ -138,6 +139,8 @@ private slots:
     void pictureAsJpeg();
     void pictureTooHighForJpegWarns();
     void unwritablePictureWarns();
+    void warningsShowTheFileNameAsText_data();
+    void warningsShowTheFileNameAsText();
     void cancelledPictureWritesNothing();
     void printsThroughThePrinterDialog();
     void viewShowsThePages();
@@ -506,6 +509,44 @@ void TestPrintPreview::unwritablePictureWarns()
     QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestPrintPreview::warningsShowTheFileNameAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestPrintPreview::warningsShowTheFileNameAsText()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    PageOwner owner(1);
+    PrintPreview preview;
+    connect(&preview, &PrintPreview::paintRequested, &owner, &PageOwner::paint);
+    // In a folder that does not exist: neither file can be written.
+    const QString pdf = dir.filePath(name + QStringLiteral("/pages.pdf"));
+    const QString picture = dir.filePath(name + QStringLiteral("/pages.png"));
+    RecordingChooser chooser;
+    chooser.answerFile(pdf);
+    chooser.answerFile(picture, QStringLiteral("PNG ( *.png )"));
+    RecordingResponder boxes;
+    child<QAction>(preview, "pdfAction")->trigger();
+    child<QAction>(preview, "pictureAction")->trigger();
+
+    QCOMPARE(boxes.count(), 2);
+    const QStringList files { pdf, picture };
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(boxes.requests.at(i).format, Qt::RichText);
+        const RichTextShown shown(boxes.requests.at(i).text);
+        QVERIFY2(shown.text.contains(files.at(i) + QLatin1Char(' ')), qPrintable(shown.text));
+        // Only the name is bold: its own tags made nothing of it.
+        QCOMPARE(shown.styled, QStringList { files.at(i) });
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
+    }
+    QCOMPARE(namesReadAsMarkup(&preview, name), QStringList());
 }
 
 void TestPrintPreview::cancelledPictureWritesNothing()

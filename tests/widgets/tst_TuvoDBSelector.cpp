@@ -1,3 +1,4 @@
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "widgets/TuvoComboBox.h"
@@ -124,6 +125,8 @@ private slots:
     void invalidEntryIsRefused();
     void removal_data();
     void removal();
+    void removalQuestionShowsTheNameAsText_data();
+    void removalQuestionShowsTheNameAsText();
     void sortOrder();
     void maxLength_data();
     void maxLength();
@@ -602,6 +605,28 @@ void TestTuvoDBSelector::removal()
     }
     if (texts.size() > 1)
         QCOMPARE(responder.last().icon, MessageBox::Warning);
+}
+
+void TestTuvoDBSelector::removalQuestionShowsTheNameAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestTuvoDBSelector::removalQuestionShowsTheNameAsText()
+{
+    QFETCH(QString, name);
+    RecordingResponder responder;
+    responder.answer({ MessageBox::No });
+    TuvoDBSelector selector(nullptr, TuvoDBSelector::RemoveButton);
+    selector.setEntries({ { name, 21 } });
+    selector.setCurrentID(21);
+
+    selector.remove();
+    QCOMPARE(responder.count(), 1);
+    QCOMPARE(responder.last().format, Qt::PlainText);
+    QCOMPARE(responder.last().text, QStringLiteral("Are sure you want to delete '%1'?").arg(name));
 }
 
 void TestTuvoDBSelector::sortOrder()

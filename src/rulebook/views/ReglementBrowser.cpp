@@ -330,7 +330,7 @@ void ReglementBrowser::openExternal(QUrl url)
     } else {
         message = QStringLiteral("<html>< font size=\"+1\" color=\"red\">")
             + tr("Auf Ihrem Computer konnte <b>kein Programm zur Darstellung</b><br>von: %1<br>gefunden werden.")
-                  .arg(url.path(QUrl::FullyDecoded));
+                  .arg(url.path(QUrl::FullyDecoded).toHtmlEscaped());
     }
     m_text->hide();
     // A picture shown earlier left its fixed size on the label; the message needs room of its own.
@@ -410,12 +410,14 @@ void ReglementBrowser::openPdfLine(const QString &line, const QString &folder)
             tr("Das Reglement wird jetzt von der offiziellen Homepage geladen und im Browser geöffnet.<br><br>"
                "Wenn Sie das Dokument unter:<br><b>%1</b><br>speichern, steht es ihnen später auch "
                "'offline' zur Verfügung.")
-                .arg(localCopy));
+                .arg(localCopy.toHtmlEscaped()),
+            Qt::RichText);
     }
     if (!QDesktopServices::openUrl(url)) {
         MessageSeam::inform(this, MessageBox::Information, windowTitle(),
             tr("Auf Ihrem Rechner ist kein geeignetes Programm zum Öffnen von PDF-Dokumenten registriert.<br>"
                "Sie finden das PDF-Dokument unter: <br><br><b>'%1'</b></html>")
-                .arg(localCopy));
+                .arg(localCopy.toHtmlEscaped()),
+            Qt::RichText);
     }
 }

@@ -1,5 +1,6 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "rulebook/views/ReglementBrowser.h"
@@ -78,6 +79,8 @@ private slots:
     void linksToDesktop_data();
     void linksToDesktop();
     void hostedFileAddressRefused();
+    void refusedAddressNamedAsText_data();
+    void refusedAddressNamedAsText();
     void textCheck_data();
     void textCheck();
     void sameLinkIsCheckedOnce();
@@ -94,6 +97,8 @@ private slots:
     void pdfListMissing();
     void pdfOpensOnlyWebLines();
     void pdfEmptyFirstLineOpensNothing();
+    void pdfDownloadNoteNamesTheFileAsText_data();
+    void pdfDownloadNoteNamesTheFileAsText();
 
 private:
     QTextBrowser *textView(ReglementBrowser &browser)
@@ -296,6 +301,29 @@ void TestReglementBrowser::hostedFileAddressRefused()
     browser.openExternal(share);
     QVERIFY(m_desktop.opened.isEmpty());
     QVERIFY(picture(browser)->text().contains(QStringLiteral("color=\"red\"")));
+}
+
+void TestReglementBrowser::refusedAddressNamedAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestReglementBrowser::refusedAddressNamedAsText()
+{
+    QFETCH(QString, name);
+    // The path of a link in a rule text: the message names it as it is.
+    QUrl share(QStringLiteral("file://server.example.org"));
+    share.setPath(QStringLiteral("/share/") + name + QStringLiteral(".pdf"), QUrl::DecodedMode);
+    ReglementBrowser browser(nullptr);
+    browser.openExternal(share);
+    QVERIFY(m_desktop.opened.isEmpty());
+    const RichTextShown shown(picture(browser)->text());
+    QVERIFY2(shown.text.contains(QStringLiteral("von: /share/%1.pdf\n").arg(name)), qPrintable(shown.text));
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
+    QCOMPARE(namesReadAsMarkup(&browser, name), QStringList());
 }
 
 void TestReglementBrowser::textCheck_data()
@@ -620,6 +648,37 @@ void TestReglementBrowser::pdfEmptyFirstLineOpensNothing()
     QVERIFY(m_desktop.opened.isEmpty());
     QCOMPARE(responder.count(), 1);
     QVERIFY(QFile::remove(QStringLiteral("DE/Reglement.url")));
+}
+
+void TestReglementBrowser::pdfDownloadNoteNamesTheFileAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    // The last part of an address is a file name, which holds no slash.
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << QString(row.second).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+void TestReglementBrowser::pdfDownloadNoteNamesTheFileAsText()
+{
+    QFETCH(QString, name);
+    const QString file = name + QStringLiteral(".pdf");
+    QVERIFY(
+        writeFile(QStringLiteral("DE/Reglement.url"), "https://uci.example.org/docs/" + QUrl::toPercentEncoding(file)));
+    ReglementBrowser browser(nullptr);
+    RecordingResponder responder;
+    responder.choose({ 1 });
+    browser.pdf();
+    QVERIFY(QFile::remove(QStringLiteral("DE/Reglement.url")));
+
+    QCOMPARE(m_desktop.opened.size(), 1);
+    QCOMPARE(responder.count(), 2);
+    QCOMPARE(responder.last().format, Qt::RichText);
+    const RichTextShown shown(responder.last().text);
+    const QString localCopy = QDir::current().absoluteFilePath(QStringLiteral("DE/") + file);
+    QVERIFY2(shown.text.contains(QLatin1Char('\n') + localCopy + QLatin1Char('\n')), qPrintable(shown.text));
+    QCOMPARE(shown.styled, QStringList { localCopy });
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
 }
 
 ZELMO_TEST_MAIN(TestReglementBrowser)
