@@ -89,9 +89,14 @@ void WertungDialog::closeEvent(QCloseEvent *event)
 
 bool WertungDialog::discardUnstored()
 {
-    return MessageSeam::ask(this, windowTitle(),
-               tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
-                  "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>"),
-               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
+    // A judgement stored before the failure stays in the file, as an unfinished one: only the inputs since are lost.
+    const QString text = m_edit->judgement().ID > 0
+        ? tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, gehen die "
+             "Eingaben seit dem letzten erfolgreichen Speichern verloren. Der zuvor gespeicherte Teil bleibt als "
+             "unvollständige Wertung erhalten.<br><br><b>Wollen Sie die ungespeicherten Eingaben verwerfen?</b>")
+        : tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
+             "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
+    return MessageSeam::ask(
+               this, windowTitle(), text, MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
         == MessageBox::Yes;
 }

@@ -42,7 +42,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    /** A store failed again at closing: asks whether the judgement may be lost, No by default. */
+    /**
+     * A store failed again at closing: asks whether the inputs not stored may
+     * be lost (the whole judgement when none of it is in the file), No by default.
+     */
     bool discardUnstored();
 
     TuvoTouchArea *m_area;

@@ -2,6 +2,7 @@
 
 #include "JudgingFile.h"
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
@@ -66,6 +67,8 @@ private slots:
     void runningJudgementKeepsItsWindowHoweverTheWarningEnds();
     void unstoredJudgementIsStoredOrGivenUpAtClosing_data();
     void unstoredJudgementIsStoredOrGivenUpAtClosing();
+    void discardQuestionSaysWhatIsLost_data();
+    void discardQuestionSaysWhatIsLost();
     void escapeDoesNothing();
     void judgingKeysReachTheEditorBesideScrollBars();
     void clockStartIsRelayed();
@@ -255,6 +258,65 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
     QVERIFY(dialog.isNull());
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(data->storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateClosed));
+}
+
+void TestWertungDialog::discardQuestionSaysWhatIsLost_data()
+{
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stored before the failure")
+        << true
+        << QStringLiteral("Die Wertung konnte nicht gespeichert werden.\n\nWenn Sie das Fenster schließen, gehen die "
+                          "Eingaben seit dem letzten erfolgreichen Speichern verloren. Der zuvor gespeicherte Teil "
+                          "bleibt als unvollständige Wertung erhalten.\n\nWollen Sie die ungespeicherten Eingaben "
+                          "verwerfen?");
+    QTest::newRow("nothing stored yet")
+        << false
+        << QStringLiteral("Die Wertung konnte nicht gespeichert werden.\n\nWenn Sie das Fenster schließen, geht sie "
+                          "verloren.\n\nWollen Sie die Wertung verwerfen?");
+}
+
+void TestWertungDialog::discardQuestionSaysWhatIsLost()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(QString, shown);
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> data = impatientFile();
+    QVERIFY(data->ready);
+    const int sheet = data->addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data->file.db, &data->book, sheet, 0, 0, 0);
+    dialog->show();
+    std::unique_ptr<WriteLock> lock;
+    if (!storedBefore)
+        lock = std::make_unique<WriteLock>(data->file.path());
+    key(dialog, Qt::Key_Q);
+    QCOMPARE(dialog->editor()->judgement().ID > 0, storedBefore);
+    if (storedBefore)
+        lock = std::make_unique<WriteLock>(data->file.path());
+    QVERIFY(lock->held);
+    key(dialog, Qt::Key_Down);
+    key(dialog, Qt::Key_W);
+    requestFinish(dialog);
+    key(dialog, Qt::Key_Right);
+    QVERIFY(dialog->editor()->storePending());
+
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+    QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(RichTextShown(boxes.last().text).text, shown);
+    QVERIFY(dialog.isNull());
+
+    // What the question promised: the first X alone stays, as a running judgement.
+    QVERIFY(lock->release());
+    QCOMPARE(data->file.countRows("wertung"), storedBefore ? 1 : 0);
+    if (storedBefore) {
+        QCOMPARE(data->file.column(QStringLiteral("SELECT State FROM wertung;")),
+            QStringList { QString::number(ACJudgementData::StateRunning) });
+        QCOMPARE(
+            data->file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { QStringLiteral("20") });
+    }
 }
 
 void TestWertungDialog::escapeDoesNothing()
