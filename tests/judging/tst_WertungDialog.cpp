@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "RichTextShown.h"
 #include "SqlFailures.h"
+#include "judging/ElidedLabel.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
@@ -69,6 +70,8 @@ private slots:
     void unstoredJudgementIsStoredOrGivenUpAtClosing();
     void discardQuestionSaysWhatIsLost_data();
     void discardQuestionSaysWhatIsLost();
+    void longNamesKeepTheWindowOnTheScreen_data();
+    void longNamesKeepTheWindowOnTheScreen();
     void escapeDoesNothing();
     void judgingKeysReachTheEditorBesideScrollBars();
     void clockStartIsRelayed();
@@ -317,6 +320,49 @@ void TestWertungDialog::discardQuestionSaysWhatIsLost()
         QCOMPARE(
             data->file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { QStringLiteral("20") });
     }
+}
+
+void TestWertungDialog::longNamesKeepTheWindowOnTheScreen_data()
+{
+    QString longName = QStringLiteral("Kür");
+    for (int i = 1; longName.size() < 204; ++i)
+        longName += QStringLiteral(" Teil %1 der langen Kür").arg(i);
+    longName.truncate(204);
+    QTest::addColumn<QString>("name");
+    QTest::newRow("204 characters") << longName;
+    QTest::newRow("204 characters of markup")
+        << (QStringLiteral("<u>Kür</u> <b>") + longName).left(200) + QStringLiteral("</b>");
+}
+
+void TestWertungDialog::longNamesKeepTheWindowOnTheScreen()
+{
+    QFETCH(QString, name);
+    QCOMPARE(name.size(), 204);
+    const int sheet = m_data->addSheet(kSlots, 0, name);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &m_data->file.db, &m_data->book, sheet, 0, 0, 0);
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY2(dialog->sizeHint().width() <= screenWidth, qPrintable(QString::number(dialog->sizeHint().width())));
+    QVERIFY(dialog->width() <= screenWidth);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->width() <= screenWidth);
+
+    auto *label = dialog->findChild<ElidedLabel *>(QStringLiteral("nameLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), name);
+    // Cut at its end, the whole name in the tooltip, as text.
+    const QString shown = label->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.size() > 10 && name.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(name));
+    const RichTextShown tip(label->toolTip());
+    QCOMPARE(tip.text, name);
+    QVERIFY(tip.links.isEmpty());
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/WertungDialog-%1.png").arg(QTest::currentDataTag())));
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
 }
 
 void TestWertungDialog::escapeDoesNothing()

@@ -3,7 +3,9 @@
 #include "JudgingFile.h"
 #include "ManualTime.h"
 #include "PdfInfo.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
+#include "judging/ElidedLabel.h"
 #include "judging/JudgementScorer.h"
 #include "judging/RoutineClock.h"
 #include "judging/WertungEdit.h"
@@ -112,6 +114,8 @@ private slots:
     void failedStoreShownUntilAStoreSucceeds();
     void failedDeleteKeepsStateAndWindow();
     void summaryLabelsStandUnderTheirColumns();
+    void headerShowsNamesAsText_data();
+    void headerShowsNamesAsText();
     void lockedFileKeepsTheWindowLive();
     void textsAndTrafficLight();
     void languageChangeSetsTheTextsAgain();
@@ -541,6 +545,56 @@ void TestWertungEdit::summaryLabelsStandUnderTheirColumns()
     QCOMPARE(screen.label("difficultyLabel")->width(), table->columnWidth(WertungTable::ColPercent));
     QCOMPARE(screen.label("oTotalLabel")->width(), table->columnWidth(WertungTable::ColX));
     QCOMPARE(screen.label("xTotalLabel")->height(), table->rowHeight(0));
+}
+
+void TestWertungEdit::headerShowsNamesAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+    QTest::newRow("sheet name in markup") << QStringLiteral("<u>Kür</u> <b>Fett</b>");
+}
+
+void TestWertungEdit::headerShowsNamesAsText()
+{
+    QFETCH(QString, name);
+    // The name as the sheet's and as its club's, as a file written elsewhere may bring them.
+    const int club = m_data->file.addClub(name);
+    const int athlete
+        = m_data->file.addAthlete(QStringLiteral("Lena"), QStringLiteral("Berg"), club, 2, QDate(1995, 5, 5));
+    ACCompetitorData record = m_data->file.makeSheet(club, { athlete }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    record.setFigure(0, QStringLiteral("1001a"));
+    const int sheet = m_data->file.db.insertACCompetitor(record);
+    QVERIFY(sheet > 0);
+    const QString rename
+        = QStringLiteral("UPDATE %1 SET WbName = ?1 WHERE ID = ?2;").arg(QLatin1String(ACCompetitorData::TableName));
+    QVERIFY(m_data->file.db.exec(rename.toUtf8().constData(), { SqlValue(name), SqlValue(qint64(sheet)) }));
+    Screen screen(*m_data, sheet);
+    // As wide as the judging screen asks to be: a name of usual length is shown whole.
+    screen.window.resize(screen.window.sizeHint());
+    screen.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+
+    // The names as the data file's layers read them (they clean names of quotes and ampersands).
+    ACCompetitorData storedSheet;
+    QVERIFY(m_data->file.db.getACCompetitorById(storedSheet, sheet));
+    Club storedClub;
+    QVERIFY(m_data->file.db.getVerein(storedClub, club));
+    // The markup itself reaches the screen's labels.
+    for (const QString &stored : { storedSheet.name, storedClub.Name })
+        QCOMPARE(stored.contains(QLatin1Char('<')), name.contains(QLatin1Char('<')));
+    const QList<QPair<const char *, QString>> shown { { "nameLabel", storedSheet.name },
+        { "clubLabel", storedClub.Name } };
+    for (const auto &expected : shown) {
+        auto *label = qobject_cast<ElidedLabel *>(screen.label(expected.first));
+        QVERIFY2(label, expected.first);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), expected.second);
+        QCOMPARE(label->shownText(), expected.second);
+        QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->toolTip()));
+    }
+    for (const char *objectName : { "startNumberLabel", "categoryLabel", "pointsLabel" })
+        QCOMPARE(screen.label(objectName)->textFormat(), Qt::PlainText);
 }
 
 void TestWertungEdit::lockedFileKeepsTheWindowLive()
