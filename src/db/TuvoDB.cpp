@@ -103,14 +103,15 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        m_errorText = db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc));
+        setErrorText(db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc)), rc & 0xff);
         if (db)
             sqlite3_close(db);
         showOpenFailure(fileName, m_errorText);
         return false;
     }
     m_db = db;
-    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    m_busyTimeout = busyTimeoutMs;
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
     sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
 
     const bool countsReadOnly = readOnly || !QFileInfo(fileName).isWritable();
@@ -190,10 +191,10 @@ bool TuvoDB::exec(const char *sql, int *rowId)
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         if (message) {
-            m_errorText = fromUtf8OrLatin1(message);
+            setErrorText(fromUtf8OrLatin1(message), rc & 0xff);
             sqlite3_free(message);
         } else {
-            m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+            takeSqliteFailure(rc);
         }
         qCWarning(zelmoSql) << "SQL FAILED: '" << sql << "': " << m_errorText;
         return false;
@@ -246,7 +247,7 @@ bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, 
         }
     }
     if (rc != SQLITE_DONE) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        takeSqliteFailure(rc);
         qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
         // A statement that failed is prepared anew next time.
         m_statements.remove(QByteArray(text));
@@ -303,8 +304,9 @@ bool TuvoDB::select(const char *sql, QueryResult &result)
     if (!canRead())
         return false;
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr) != SQLITE_OK) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+    const int prepared = sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        takeSqliteFailure(prepared);
         sqlite3_finalize(statement);
         return false;
     }
@@ -329,7 +331,7 @@ bool TuvoDB::select(const char *sql, QueryResult &result)
     }
     // A busy or corrupt file ends the rows early: that is a failure, not a short answer.
     if (rc != SQLITE_DONE) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        takeSqliteFailure(rc);
         sqlite3_finalize(statement);
         result.rows.clear();
         return false;
@@ -371,8 +373,9 @@ bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
     statement = m_statements.value(key);
     if (statement)
         return true;
-    if (sqlite3_prepare_v2(m_db, key.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+    const int prepared = sqlite3_prepare_v2(m_db, key.constData(), -1, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        takeSqliteFailure(prepared);
         sqlite3_finalize(statement);
         statement = nullptr;
         return false;
@@ -384,6 +387,17 @@ bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
         finalizeKeptStatements();
     m_statements.insert(key, statement);
     return true;
+}
+
+void TuvoDB::takeSqliteFailure(int rc)
+{
+    // The primary code: a lock shows as SQLITE_BUSY or SQLITE_LOCKED whatever its extended code.
+    setErrorText(fromUtf8OrLatin1(sqlite3_errmsg(m_db)), rc & 0xff);
+}
+
+bool TuvoDB::failedOnLock() const
+{
+    return m_sqliteCode == SQLITE_BUSY || m_sqliteCode == SQLITE_LOCKED;
 }
 
 void TuvoDB::finalizeKeptStatements()
@@ -414,7 +428,7 @@ bool TuvoDB::select(
             handler(QueryRow(statement, sqlite3_data_count(statement)));
     }
     if (rc != SQLITE_DONE) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        takeSqliteFailure(rc);
         // A statement that failed is prepared anew next time.
         m_statements.remove(QByteArray(sql ? sql : ""));
         sqlite3_finalize(statement);
@@ -454,9 +468,10 @@ QStringList TuvoDB::getTables()
     if (!canRead())
         return QStringList();
     sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, sql FROM sqlite_master WHERE type='table';", -1, &statement, nullptr)
-        != SQLITE_OK) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+    const int prepared
+        = sqlite3_prepare_v2(m_db, "SELECT name, sql FROM sqlite_master WHERE type='table';", -1, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        takeSqliteFailure(prepared);
         sqlite3_finalize(statement);
         return QStringList();
     }
@@ -466,7 +481,7 @@ QStringList TuvoDB::getTables()
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         names.append(QString::fromLatin1(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
     if (rc != SQLITE_DONE) {
-        m_errorText = fromUtf8OrLatin1(sqlite3_errmsg(m_db));
+        takeSqliteFailure(rc);
         names.clear();
     }
     sqlite3_finalize(statement);
@@ -496,13 +511,14 @@ int TuvoDB::count(const char *table, const char *condition)
 void TuvoDB::readDescriptor()
 {
     const QString savedError = m_errorText;
+    const int savedCode = m_sqliteCode;
     const bool savedReadProtected = m_readProtected;
     m_descriptorValid = false;
     m_readProtected = false;
     QueryResult result;
     select("SELECT * FROM Descriptor;", result);
     m_readProtected = savedReadProtected;
-    m_errorText = savedError;
+    setErrorText(savedError, savedCode);
     if (!result.rows.isEmpty() && result.rows.first().size() == 4) {
         const QStringList &row = result.rows.first();
         m_magic = stringToInt(row.at(0));
@@ -595,6 +611,14 @@ void TuvoDB::setBusyTimeout(int milliseconds)
 int TuvoDB::busyTimeout()
 {
     return busyTimeoutMs;
+}
+
+void TuvoDB::setConnectionBusyTimeout(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_busyTimeout = qMax(0, milliseconds);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeout);
 }
 
 bool TuvoDB::checkPassword(const char *password, const QString &hash) const

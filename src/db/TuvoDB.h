@@ -177,6 +177,13 @@ public:
      */
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
+    /** How long a statement of this connection waits for another connection's lock now. */
+    int connectionBusyTimeout() const { return m_busyTimeout; }
+    /**
+     * Changes that wait for the open connection, until the next open gives it
+     * busyTimeout() again; TuvoBusyLimit changes it for a scope.
+     */
+    void setConnectionBusyTimeout(int milliseconds);
     bool unlockRead(const char *password);
     bool unlockWrite(const char *password);
 
@@ -184,9 +191,18 @@ public:
     static QString errorText(int code);
     /** The text of the last failure. */
     QString errorText() const { return m_errorText; }
-    void setErrorText(const QString &text) { m_errorText = text; }
+    /** A failure's text, with SQLite's result code when SQLite reported it (0 for a failure of the layers). */
+    void setErrorText(const QString &text, int sqliteCode = 0)
+    {
+        m_errorText = text;
+        m_sqliteCode = sqliteCode;
+    }
     /** Sets the error text to that of a status code. */
-    void setError(int code) { m_errorText = errorText(code); }
+    void setError(int code) { setErrorText(errorText(code)); }
+    /** SQLite's primary result code of the last failure; 0 after a success or a failure of the layers. */
+    int sqliteCode() const { return m_sqliteCode; }
+    /** True when the last failure was a lock held by another connection (SQLite's busy or locked). */
+    bool failedOnLock() const;
 
     QString fileName() const { return m_fileName; }
     bool isOpen() const { return m_db != nullptr; }
@@ -215,11 +231,15 @@ private:
     /** The kept statement of the text, prepared on first use (null for a text without one); false with the reason. */
     bool keptStatement(const char *sql, sqlite3_stmt *&statement);
     void finalizeKeptStatements();
+    /** Takes SQLite's message and result code of the failure rc on the connection. */
+    void takeSqliteFailure(int rc);
 
     int m_expectedMagic = 0;
     /** Statements that may write, and for each closed connection its changed rows and one. */
     quint64 m_writeCount = 0;
     QString m_errorText;
+    int m_sqliteCode = 0;
+    int m_busyTimeout = 0;
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_readProtected = false;

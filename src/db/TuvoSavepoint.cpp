@@ -38,6 +38,7 @@ bool TuvoSavepoint::rollback()
         return true;
     m_open = false;
     const QString reason = m_db.errorText();
+    const int reasonCode = m_db.sqliteCode();
     bool ok = true;
     if (!m_db.inTransaction()) {
         // SQLite itself rolled the whole transaction back (a full disk does so).
@@ -53,6 +54,6 @@ bool TuvoSavepoint::rollback()
         qCWarning(zelmoDb) << "savepoint" << m_name.constData() << "could not be rolled back:" << m_db.errorText();
     // The Descriptor may have been part of what was rolled back.
     m_db.readDescriptor();
-    m_db.setErrorText(reason);
+    m_db.setErrorText(reason, reasonCode);
     return ok;
 }

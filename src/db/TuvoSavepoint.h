@@ -14,8 +14,8 @@ class TuvoDB;
  *
  * Every statement's result is checked. A commit that fails (a busy file, a
  * full disk) rolls the work back and answers false; the file is never left
- * in an open transaction. Rolling back keeps the file's error text of the
- * failure that caused it.
+ * in an open transaction. Rolling back keeps the file's error text (and
+ * SQLite's code) of the failure that caused it.
  */
 class TuvoSavepoint
 {

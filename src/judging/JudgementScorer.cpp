@@ -2,6 +2,7 @@
 
 #include "competition/WertungColumns.h"
 #include "competition/WertungListeDB.h"
+#include "db/TuvoBusyLimit.h"
 #include "judging/JudgingLog.h"
 #include "rulebook/ACFigureList.h"
 #include "rulebook/ReglementDB.h"
@@ -213,6 +214,8 @@ JudgementSummary JudgementScorer::computeSummary()
 
 void JudgementScorer::store()
 {
+    // Everything the store reads and writes, and what the file's change signal reads, gives up soon.
+    const TuvoBusyLimit limit(m_db, storeLockWaitMs);
     bool failed = false;
     if (m_judgement.ID <= 0) {
         // A failed insert leaves an ID below 1; the next change inserts again.
@@ -224,7 +227,9 @@ void JudgementScorer::store()
         emit stored();
         return;
     }
-    const QString reason = m_db ? m_db->errorText() : QString();
+    QString reason = m_db ? m_db->errorText() : QString();
+    if (m_db && m_db->failedOnLock())
+        reason = tr("Die Datendatei wird gerade von einem anderen Programm benutzt.") + QLatin1Char(' ') + reason;
     qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + reason;
     emit storeFailed(reason);
 }

@@ -55,6 +55,12 @@ public:
     /** Mark rows of a judgement: the A row, 30 exercises, the E row. */
     static const int ARow = 0;
     static const int ERow = 31;
+    /**
+     * How long a store waits for another program's lock on the data file, in
+     * milliseconds: a judge's key must not freeze the window, and a store that
+     * gives up is tried again with the next key and at closing.
+     */
+    static constexpr int storeLockWaitMs = 300;
 
     /** The data file, the rule book (may be null) and the sheet being judged; none is owned. */
     JudgementScorer(WertungListeDB *db, ReglementDB *reglement, ACCompetitorSheet *sheet, QObject *parent = nullptr);
@@ -93,7 +99,11 @@ public:
      */
     void recalculateAndStore(bool noStore, int row = -1);
 
-    /** Inserts a judgement not stored yet, else updates it; the reason of a failure goes out through storeFailed. */
+    /**
+     * Inserts a judgement not stored yet, else updates it, waiting at most
+     * storeLockWaitMs for another program's lock; the reason of a failure goes
+     * out through storeFailed.
+     */
     void store();
 
 signals:
@@ -109,7 +119,11 @@ signals:
     void wertung(const Wertung_t &wertung, int index);
     /** After a recalculation of a closed judgement. */
     void fullWertung(const Wertung_t &wertung);
-    /** A store failed with the database's reason; the marks stay in memory and the next change stores again. */
+    /**
+     * A store failed with the database's reason, headed by a sentence of its own
+     * when another program holds the file; the marks stay in memory and the next
+     * change stores again.
+     */
     void storeFailed(const QString &reason);
     /** A store succeeded (insert or update). */
     void stored();

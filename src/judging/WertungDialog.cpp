@@ -38,15 +38,12 @@ WertungDialog::WertungDialog(QWidget *parent, WertungListeDB *db, ReglementDB *r
     m_area->installEventFilter(m_edit->keymap());
     adjustSize();
 
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int height = available.height() - 50;
-    QSize hint = m_area->sizeHint();
-    qCDebug(zelmoJudging, "Dialog height: hint=%d available=%d", hint.height(), height);
-    if (hint.height() > height)
-        hint.setHeight(height);
-    resize(hint);
-    m_edit->setMaximumSize(available.width(), height);
+    const QSize room = screenRoom();
+    const QSize hint = m_area->sizeHint();
+    qCDebug(zelmoJudging, "Dialog height: hint=%d available=%d", hint.height(), room.height());
+    // The header cuts long names, so the window fits the screen's width as well as its height.
+    resize(hint.boundedTo(room));
+    m_edit->setMaximumSize(room);
 
     if (gericht == 0)
         connect(m_edit, &WertungEdit::currentUebung, this, &WertungDialog::marcus);
@@ -54,6 +51,19 @@ WertungDialog::WertungDialog(QWidget *parent, WertungListeDB *db, ReglementDB *r
 }
 
 WertungDialog::~WertungDialog() = default;
+
+QSize WertungDialog::screenRoom()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Room below for the window's frame and title bar.
+    return QSize(available.width(), available.height() - 50);
+}
+
+QSize WertungDialog::sizeHint() const
+{
+    return TuvoDialog::sizeHint().boundedTo(screenRoom());
+}
 
 bool WertungDialog::isEdited()
 {
@@ -89,9 +99,14 @@ void WertungDialog::closeEvent(QCloseEvent *event)
 
 bool WertungDialog::discardUnstored()
 {
-    return MessageSeam::ask(this, windowTitle(),
-               tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
-                  "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>"),
-               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
+    // A judgement stored before the failure stays in the file, as an unfinished one: only the inputs since are lost.
+    const QString text = m_edit->judgement().ID > 0
+        ? tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, gehen die "
+             "Eingaben seit dem letzten erfolgreichen Speichern verloren. Der zuvor gespeicherte Teil bleibt als "
+             "unvollständige Wertung erhalten.<br><br><b>Wollen Sie die ungespeicherten Eingaben verwerfen?</b>")
+        : tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
+             "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
+    return MessageSeam::ask(
+               this, windowTitle(), text, MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
         == MessageBox::Yes;
 }

@@ -27,6 +27,9 @@ public:
     /** True while the judgement runs (state 1 or 3). */
     bool isEdited() override;
 
+    /** The content's size, but never wider than the screen nor higher than it less 50 pixels. */
+    QSize sizeHint() const override;
+
     WertungEdit *editor() const { return m_edit; }
     TuvoTouchArea *touchArea() const { return m_area; }
 
@@ -42,7 +45,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    /** A store failed again at closing: asks whether the judgement may be lost, No by default. */
+    /** The most room the window takes: the screen's available width and its height less 50 pixels. */
+    static QSize screenRoom();
+    /**
+     * A store failed again at closing: asks whether the inputs not stored may
+     * be lost (the whole judgement when none of it is in the file), No by default.
+     */
     bool discardUnstored();
 
     TuvoTouchArea *m_area;

@@ -1,6 +1,7 @@
 #include "judging/WertungEdit.h"
 
 #include "db/BaseText.h"
+#include "judging/ElidedLabel.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
 #include "judging/RoutineClock.h"
@@ -79,6 +80,16 @@ QLabel *WertungEdit::makeLabel(const QString &objectName, Qt::Alignment alignmen
     auto *label = new QLabel(this);
     label->setObjectName(objectName);
     label->setAlignment(alignment);
+    // What these labels show is never markup, and a name from a file must not become some.
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+ElidedLabel *WertungEdit::makeNameLabel(const QString &objectName)
+{
+    auto *label = new ElidedLabel(this);
+    label->setObjectName(objectName);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return label;
 }
 
@@ -91,14 +102,15 @@ void WertungEdit::buildLeftColumn(QBoxLayout *row)
     header->setSpacing(10);
     m_startNumber = makeLabel(QStringLiteral("startNumberLabel"));
     m_startNumber->setMinimumWidth(40);
-    m_name = makeLabel(QStringLiteral("nameLabel"), Qt::AlignLeft | Qt::AlignVCenter);
-    m_club = makeLabel(QStringLiteral("clubLabel"), Qt::AlignLeft | Qt::AlignVCenter);
-    m_category = makeLabel(QStringLiteral("categoryLabel"), Qt::AlignLeft | Qt::AlignVCenter);
+    // Names, clubs and categories come from the data file and may be long: they are cut to the window.
+    m_name = makeNameLabel(QStringLiteral("nameLabel"));
+    m_club = makeNameLabel(QStringLiteral("clubLabel"));
+    m_category = makeNameLabel(QStringLiteral("categoryLabel"));
     m_points = makeLabel(QStringLiteral("pointsLabel"), Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
-    for (QLabel *label : { m_startNumber, m_name, m_club, m_category, m_points }) {
+    for (QLabel *label : std::initializer_list<QLabel *> { m_startNumber, m_name, m_club, m_category, m_points }) {
         label->setFont(bold);
         header->addWidget(label);
     }
@@ -308,9 +320,9 @@ void WertungEdit::showSheet(int startnummer)
     SheetPrintHeader header;
     sheet->getHeader(header);
     m_startNumber->setText(startnummer < 1 ? QString() : QString::number(startnummer));
-    m_name->setText(header.sheetName.isEmpty() ? sheet->team.getText(0) : header.sheetName);
-    m_club->setText(header.clubs);
-    m_category->setText(header.category);
+    m_name->setName(header.sheetName.isEmpty() ? sheet->team.getText(0) : header.sheetName);
+    m_club->setName(header.clubs);
+    m_category->setName(header.category);
     m_points->setText(header.declaredPoints);
 
     ACFigureList figures;
@@ -414,7 +426,7 @@ void WertungEdit::languageChanged()
         m_session->reloadTexts();
         SheetPrintHeader header;
         m_session->sheet()->getHeader(header);
-        m_category->setText(header.category);
+        m_category->setName(header.category);
         ACFigureList figures;
         m_session->sheet()->getFigures(figures);
         m_table->displayFigures(figures);

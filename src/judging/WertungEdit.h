@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class ACCompetitorSheet;
+class ElidedLabel;
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -122,6 +123,7 @@ private:
     void buildLeftColumn(QBoxLayout *row);
     void buildRightColumn(QBoxLayout *row);
     QLabel *makeLabel(const QString &objectName, Qt::Alignment alignment = Qt::AlignCenter);
+    ElidedLabel *makeNameLabel(const QString &objectName);
     void connectSession();
     /** Opens or closes the key pad and the correction button for the state. */
     void updateStatusWidgets(int state);
@@ -138,9 +140,9 @@ private:
     WertungTable *m_table = nullptr;
     ZelmoClock *m_clock = nullptr;
     QLabel *m_startNumber = nullptr;
-    QLabel *m_name = nullptr;
-    QLabel *m_club = nullptr;
-    QLabel *m_category = nullptr;
+    ElidedLabel *m_name = nullptr;
+    ElidedLabel *m_club = nullptr;
+    ElidedLabel *m_category = nullptr;
     QLabel *m_points = nullptr;
     QLabel *m_spacer = nullptr;
     QLabel *m_difficulty = nullptr;

@@ -54,9 +54,10 @@ void WertungEdit::abschliessen()
 void WertungEdit::loeschen()
 {
     if (m_session->deleteNeedsQuestion()) {
+        // No by default: a judge's Enter out of habit must not delete the routine just judged.
         const auto answer = MessageSeam::ask(this, window()->windowTitle(),
             tr("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"),
-            MessageBox::Yes | MessageBox::No, MessageBox::Yes, MessageBox::Warning);
+            MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning);
         if (answer != MessageBox::Yes)
             return;
     }

@@ -93,6 +93,9 @@ void captureHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 }
 
 const int ownMagic = 940829;
+
+/** The statements of the lock-failure table. */
+enum LockStatement { Write, KeptWrite, Read, KeptRead, Broken };
 const int ruleBookMagic = 640925;
 
 } // namespace
@@ -122,6 +125,8 @@ private slots:
     void insertAnswersRowId();
     void selectWithoutRowsFillsNamesAndTypes();
     void selectReportsLockedFile();
+    void lockFailuresAreTold_data();
+    void lockFailuresAreTold();
     void selectReportsTruncatedFile();
     void valueEqualToColumnNameIsText();
     void countAppliesCondition();
@@ -486,6 +491,77 @@ void TestTuvoDB::selectReportsLockedFile()
     QVERIFY2(error.contains(QStringLiteral("locked")), qPrintable(error));
     QVERIFY(db.select("SELECT a FROM t;", result));
     QCOMPARE(result.rowCount(), 1);
+}
+
+void TestTuvoDB::lockFailuresAreTold_data()
+{
+    // The lock another connection holds ("" for none) and the statement this one runs.
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("statement");
+    QTest::addColumn<int>("code");
+    QTest::newRow("write beside a writer") << "BEGIN IMMEDIATE;" << int(Write) << SQLITE_BUSY;
+    QTest::newRow("kept write beside a writer") << "BEGIN IMMEDIATE;" << int(KeptWrite) << SQLITE_BUSY;
+    QTest::newRow("read beside an exclusive writer") << "BEGIN EXCLUSIVE;" << int(Read) << SQLITE_BUSY;
+    QTest::newRow("kept read beside an exclusive writer") << "BEGIN EXCLUSIVE;" << int(KeptRead) << SQLITE_BUSY;
+    QTest::newRow("missing table") << "" << int(Broken) << SQLITE_ERROR;
+    QTest::newRow("read beside a writer") << "BEGIN IMMEDIATE;" << int(Read) << SQLITE_OK;
+}
+
+void TestTuvoDB::lockFailuresAreTold()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, statement);
+    QFETCH(int, code);
+    const QString file = path(QStringLiteral("shared.db"));
+    TuvoDB db;
+    QVERIFY(db.open(file, false));
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    // Gives up at once: the lock stays for the whole statement.
+    db.setConnectionBusyTimeout(0);
+    QCOMPARE(db.connectionBusyTimeout(), 0);
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
+
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &other), SQLITE_OK);
+    if (!lock.isEmpty())
+        QCOMPARE(sqlite3_exec(other, lock.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // Writes tell their failures in the log; reads leave them to the caller.
+    if (code != SQLITE_OK && statement != KeptRead && statement != Read)
+        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ")));
+    QueryResult result;
+    bool ok = false;
+    switch (statement) {
+    case Write:
+        ok = db.exec("INSERT INTO t VALUES (1);");
+        break;
+    case KeptWrite:
+        ok = db.exec("INSERT INTO t VALUES (?1);", { SqlValue(qint64(1)) });
+        break;
+    case Read:
+        ok = db.select("SELECT a FROM t;", result);
+        break;
+    case KeptRead:
+        ok = db.select("SELECT a FROM t WHERE a > ?1;", { 0 }, [](const QueryRow &) {});
+        break;
+    default:
+        ok = db.exec("INSERT INTO missing VALUES (1);");
+        break;
+    }
+    sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    QCOMPARE(ok, code == SQLITE_OK);
+    QCOMPARE(db.sqliteCode(), code);
+    QCOMPARE(db.failedOnLock(), code == SQLITE_BUSY);
+    // A failure of the layers' own carries no SQLite code; a success clears it.
+    if (ok)
+        return;
+    db.setError(DB_ACCESS_PROTECTED);
+    QCOMPARE(db.sqliteCode(), 0);
+    QVERIFY(!db.failedOnLock());
+    db.close();
+    QVERIFY(db.open(file, false));
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
 }
 
 void TestTuvoDB::selectReportsTruncatedFile()

@@ -196,6 +196,8 @@ void TestTuvoSavepoint::failedCommitIsReportedAndRolledBack()
     }
     QVERIFY(!done);
     QVERIFY(m_db->errorText().contains(QStringLiteral("locked")));
+    // The rollback's own statements leave the cause as it was: another connection's lock.
+    QVERIFY(m_db->failedOnLock());
     // Nothing stays open: the next store is not swallowed by a dead transaction.
     QVERIFY(!m_db->inTransaction());
     QCOMPARE(copy.number("SELECT COUNT(*) FROM vereine;"), 1);

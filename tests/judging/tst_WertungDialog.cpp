@@ -2,7 +2,9 @@
 
 #include "JudgingFile.h"
 #include "ModalDriver.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
+#include "judging/ElidedLabel.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
@@ -66,6 +68,10 @@ private slots:
     void runningJudgementKeepsItsWindowHoweverTheWarningEnds();
     void unstoredJudgementIsStoredOrGivenUpAtClosing_data();
     void unstoredJudgementIsStoredOrGivenUpAtClosing();
+    void discardQuestionSaysWhatIsLost_data();
+    void discardQuestionSaysWhatIsLost();
+    void longNamesKeepTheWindowOnTheScreen_data();
+    void longNamesKeepTheWindowOnTheScreen();
     void escapeDoesNothing();
     void judgingKeysReachTheEditorBesideScrollBars();
     void clockStartIsRelayed();
@@ -255,6 +261,108 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
     QVERIFY(dialog.isNull());
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(data->storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateClosed));
+}
+
+void TestWertungDialog::discardQuestionSaysWhatIsLost_data()
+{
+    QTest::addColumn<bool>("storedBefore");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stored before the failure")
+        << true
+        << QStringLiteral("Die Wertung konnte nicht gespeichert werden.\n\nWenn Sie das Fenster schließen, gehen die "
+                          "Eingaben seit dem letzten erfolgreichen Speichern verloren. Der zuvor gespeicherte Teil "
+                          "bleibt als unvollständige Wertung erhalten.\n\nWollen Sie die ungespeicherten Eingaben "
+                          "verwerfen?");
+    QTest::newRow("nothing stored yet")
+        << false
+        << QStringLiteral("Die Wertung konnte nicht gespeichert werden.\n\nWenn Sie das Fenster schließen, geht sie "
+                          "verloren.\n\nWollen Sie die Wertung verwerfen?");
+}
+
+void TestWertungDialog::discardQuestionSaysWhatIsLost()
+{
+    QFETCH(bool, storedBefore);
+    QFETCH(QString, shown);
+    announceSqlFailures();
+    const std::unique_ptr<JudgingFile> data = impatientFile();
+    QVERIFY(data->ready);
+    const int sheet = data->addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data->file.db, &data->book, sheet, 0, 0, 0);
+    dialog->show();
+    std::unique_ptr<WriteLock> lock;
+    if (!storedBefore)
+        lock = std::make_unique<WriteLock>(data->file.path());
+    key(dialog, Qt::Key_Q);
+    QCOMPARE(dialog->editor()->judgement().ID > 0, storedBefore);
+    if (storedBefore)
+        lock = std::make_unique<WriteLock>(data->file.path());
+    QVERIFY(lock->held);
+    key(dialog, Qt::Key_Down);
+    key(dialog, Qt::Key_W);
+    requestFinish(dialog);
+    key(dialog, Qt::Key_Right);
+    QVERIFY(dialog->editor()->storePending());
+
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+    QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(RichTextShown(boxes.last().text).text, shown);
+    QVERIFY(dialog.isNull());
+
+    // What the question promised: the first X alone stays, as a running judgement.
+    QVERIFY(lock->release());
+    QCOMPARE(data->file.countRows("wertung"), storedBefore ? 1 : 0);
+    if (storedBefore) {
+        QCOMPARE(data->file.column(QStringLiteral("SELECT State FROM wertung;")),
+            QStringList { QString::number(ACJudgementData::StateRunning) });
+        QCOMPARE(
+            data->file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { QStringLiteral("20") });
+    }
+}
+
+void TestWertungDialog::longNamesKeepTheWindowOnTheScreen_data()
+{
+    QString longName = QStringLiteral("Kür");
+    for (int i = 1; longName.size() < 204; ++i)
+        longName += QStringLiteral(" Teil %1 der langen Kür").arg(i);
+    longName.truncate(204);
+    QTest::addColumn<QString>("name");
+    QTest::newRow("204 characters") << longName;
+    QTest::newRow("204 characters of markup")
+        << (QStringLiteral("<u>Kür</u> <b>") + longName).left(200) + QStringLiteral("</b>");
+}
+
+void TestWertungDialog::longNamesKeepTheWindowOnTheScreen()
+{
+    QFETCH(QString, name);
+    QCOMPARE(name.size(), 204);
+    const int sheet = m_data->addSheet(kSlots, 0, name);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &m_data->file.db, &m_data->book, sheet, 0, 0, 0);
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY2(dialog->sizeHint().width() <= screenWidth, qPrintable(QString::number(dialog->sizeHint().width())));
+    QVERIFY(dialog->width() <= screenWidth);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(dialog->width() <= screenWidth);
+
+    auto *label = dialog->findChild<ElidedLabel *>(QStringLiteral("nameLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), name);
+    // Cut at its end, the whole name in the tooltip, as text.
+    const QString shown = label->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY2(shown.size() > 10 && name.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(name));
+    const RichTextShown tip(label->toolTip());
+    QCOMPARE(tip.text, name);
+    QVERIFY(tip.links.isEmpty());
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty())
+        QVERIFY(dialog->grab().save(folder + QStringLiteral("/WertungDialog-%1.png").arg(QTest::currentDataTag())));
+    closeWindow(dialog);
+    QVERIFY(dialog.isNull());
 }
 
 void TestWertungDialog::escapeDoesNothing()

@@ -3,7 +3,11 @@
 #include "JudgingFile.h"
 #include "ManualTime.h"
 #include "PdfInfo.h"
+#include "RichTextShown.h"
 #include "SqlFailures.h"
+#include "judging/ElidedLabel.h"
+#include "judging/JudgementScorer.h"
+#include "judging/RoutineClock.h"
 #include "judging/WertungEdit.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
@@ -20,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -53,6 +59,22 @@ struct Screen
 
     QWidget window;
     WertungEdit *edit;
+};
+
+/** Another program that holds the data file as a writer does, readers shut out too, until released. */
+struct ExclusiveLock
+{
+    explicit ExclusiveLock(const QString &path)
+    {
+        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
+            && sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLock() { sqlite3_close(other); }
+    Q_DISABLE_COPY(ExclusiveLock)
+    bool release() { return sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3 *other = nullptr;
+    bool held = false;
 };
 
 QString cellText(const WertungTable *table, int row, int column)
@@ -92,6 +114,9 @@ private slots:
     void failedStoreShownUntilAStoreSucceeds();
     void failedDeleteKeepsStateAndWindow();
     void summaryLabelsStandUnderTheirColumns();
+    void headerShowsNamesAsText_data();
+    void headerShowsNamesAsText();
+    void lockedFileKeepsTheWindowLive();
     void textsAndTrafficLight();
     void languageChangeSetsTheTextsAgain();
 
@@ -395,10 +420,13 @@ void TestWertungEdit::deleteNewJudgementClosesWithoutQuestion()
 
 void TestWertungEdit::deleteRunningJudgementAsks_data()
 {
+    // NoButton: nothing queued, the box answers with its default button as Enter does.
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("deleted");
     QTest::newRow("yes") << int(MessageBox::Yes) << true;
     QTest::newRow("no") << int(MessageBox::No) << false;
+    QTest::newRow("enter") << int(MessageBox::NoButton) << false;
+    QTest::newRow("escape") << int(MessageBox::Escape) << false;
 }
 
 void TestWertungEdit::deleteRunningJudgementAsks()
@@ -410,15 +438,24 @@ void TestWertungEdit::deleteRunningJudgementAsks()
     screen.key(Qt::Key_W);
     const int id = screen.edit->judgement().ID;
     QVERIFY(id > 0);
+    const auto fileBytes = [this] {
+        QFile file(m_data->file.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
     RecordingResponder boxes;
-    boxes.answer({ MessageBox::StandardButton(answer) });
+    if (answer != MessageBox::NoButton)
+        boxes.answer({ MessageBox::StandardButton(answer) });
     QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
     QCOMPARE(boxes.last().text,
         QStringLiteral("Sie haben Eingaben vorgenommen!<br><br> <b>Wollen Sie die Wertung wirklich löschen?</b>"));
-    QCOMPARE(boxes.last().defaultButton, MessageBox::Yes);
+    QCOMPARE(boxes.last().buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(boxes.last().defaultButton, MessageBox::No);
     QCOMPARE(m_data->file.countRows("wertung"), deleted ? 0 : 1);
+    if (!deleted)
+        QCOMPARE(fileBytes(), before);
     QCOMPARE(screen.edit->state(), int(deleted ? ACJudgementData::StateBrokenOff : ACJudgementData::StateRunning));
     QCOMPARE(screen.window.isVisible(), !deleted);
 }
@@ -508,6 +545,117 @@ void TestWertungEdit::summaryLabelsStandUnderTheirColumns()
     QCOMPARE(screen.label("difficultyLabel")->width(), table->columnWidth(WertungTable::ColPercent));
     QCOMPARE(screen.label("oTotalLabel")->width(), table->columnWidth(WertungTable::ColX));
     QCOMPARE(screen.label("xTotalLabel")->height(), table->rowHeight(0));
+}
+
+void TestWertungEdit::headerShowsNamesAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+    QTest::newRow("sheet name in markup") << QStringLiteral("<u>Kür</u> <b>Fett</b>");
+}
+
+void TestWertungEdit::headerShowsNamesAsText()
+{
+    QFETCH(QString, name);
+    // The name as the sheet's and as its club's, as a file written elsewhere may bring them.
+    const int club = m_data->file.addClub(name);
+    const int athlete
+        = m_data->file.addAthlete(QStringLiteral("Lena"), QStringLiteral("Berg"), club, 2, QDate(1995, 5, 5));
+    ACCompetitorData record = m_data->file.makeSheet(club, { athlete }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    record.setFigure(0, QStringLiteral("1001a"));
+    const int sheet = m_data->file.db.insertACCompetitor(record);
+    QVERIFY(sheet > 0);
+    const QString rename
+        = QStringLiteral("UPDATE %1 SET WbName = ?1 WHERE ID = ?2;").arg(QLatin1String(ACCompetitorData::TableName));
+    QVERIFY(m_data->file.db.exec(rename.toUtf8().constData(), { SqlValue(name), SqlValue(qint64(sheet)) }));
+    Screen screen(*m_data, sheet);
+    // As wide as the judging screen asks to be: a name of usual length is shown whole.
+    screen.window.resize(screen.window.sizeHint());
+    screen.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+
+    // The names as the data file's layers read them (they clean names of quotes and ampersands).
+    ACCompetitorData storedSheet;
+    QVERIFY(m_data->file.db.getACCompetitorById(storedSheet, sheet));
+    Club storedClub;
+    QVERIFY(m_data->file.db.getVerein(storedClub, club));
+    // The markup itself reaches the screen's labels.
+    for (const QString &stored : { storedSheet.name, storedClub.Name })
+        QCOMPARE(stored.contains(QLatin1Char('<')), name.contains(QLatin1Char('<')));
+    const QList<QPair<const char *, QString>> shown { { "nameLabel", storedSheet.name },
+        { "clubLabel", storedClub.Name } };
+    for (const auto &expected : shown) {
+        auto *label = qobject_cast<ElidedLabel *>(screen.label(expected.first));
+        QVERIFY2(label, expected.first);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), expected.second);
+        QCOMPARE(label->shownText(), expected.second);
+        QVERIFY2(label->toolTip().isEmpty(), qPrintable(label->toolTip()));
+    }
+    for (const char *objectName : { "startNumberLabel", "categoryLabel", "pointsLabel" })
+        QCOMPARE(screen.label(objectName)->textFormat(), Qt::PlainText);
+}
+
+void TestWertungEdit::lockedFileKeepsTheWindowLive()
+{
+    announceSqlFailures();
+    ManualTime time;
+    Screen screen(*m_data, m_sheet);
+    WertungEdit &edit = *screen.edit;
+    WertungListeDB &db = m_data->file.db;
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    // The wait in force while each failed store reports.
+    QVector<int> waits;
+    connect(edit.session(), &JudgingSession::storeFailed, edit.session(),
+        [&waits, &db] { waits << db.connectionBusyTimeout(); });
+    screen.key(Qt::Key_S);
+    QVERIFY(edit.clock()->isRunning());
+
+    ExclusiveLock lock(m_data->file.path());
+    QVERIFY(lock.held);
+    screen.key(Qt::Key_Q);
+    QVERIFY(edit.storePending());
+    const QString notice = screen.keymapStatus();
+    QVERIFY2(notice.startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: Die Datendatei wird gerade "
+                                              "von einem anderen Programm benutzt. ")),
+        qPrintable(notice));
+    // SQLite's own words follow.
+    QVERIFY2(notice.endsWith(QStringLiteral("locked")), qPrintable(notice));
+    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        screen.window.resize(screen.window.sizeHint());
+        screen.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+        QVERIFY(screen.window.grab().save(folder + QStringLiteral("/WertungEdit-locked.png")));
+    }
+    screen.key(Qt::Key_Down);
+    screen.key(Qt::Key_W);
+    screen.key(Qt::Key_E);
+    QCOMPARE(waits, QVector<int>(3, JudgementScorer::storeLockWaitMs));
+    // Other writers wait as long as ever.
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+
+    // The routine clock runs on meanwhile, counting down from 8:00 (half a second on, the separator stands still).
+    time.advance(5500);
+    QCOMPARE(edit.clock()->routine()->lastSeconds(), 5);
+    QCOMPARE(edit.clock()->displayText(), QStringLiteral("7:55"));
+
+    QVERIFY(lock.release());
+    screen.key(Qt::Key_Q);
+    QVERIFY(!edit.storePending());
+    QCOMPARE(screen.keymapStatus(), QString());
+    const int id = edit.judgement().ID;
+    QVERIFY(id > 0);
+    WertungListeDB reader;
+    QVERIFY(reader.open(m_data->file.path()));
+    ACJudgementData stored;
+    QVERIFY(reader.getJudgementById(stored, id));
+    QCOMPARE(stored.marks[0].X, uint8_t(1));
+    QCOMPARE(stored.marks[1].X, uint8_t(1));
+    QCOMPARE(stored.marks[1].W, uint8_t(1));
+    QCOMPARE(stored.marks[1].S, uint8_t(1));
+    QCOMPARE(stored.AbzugAusf, 20 + 20 + 50 + 100);
 }
 
 void TestWertungEdit::textsAndTrafficLight()
