@@ -45,8 +45,8 @@ QSize ElidedLabel::minimumSizeHint() const
 {
     const QSize whole = QLabel::minimumSizeHint();
     const QFontMetrics metrics = fontMetrics();
-    const int narrowest = metrics.averageCharWidth() * kNarrowestCharacters
-        + metrics.horizontalAdvance(QChar(0x2026)) + 2 * margin() + frameWidth() * 2;
+    const int narrowest = metrics.averageCharWidth() * kNarrowestCharacters + metrics.horizontalAdvance(QChar(0x2026))
+        + 2 * margin() + frameWidth() * 2;
     return QSize(std::min(whole.width(), narrowest), whole.height());
 }
 
