@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QPointer>
 
 namespace {
 
@@ -28,19 +29,47 @@ protected:
     }
 };
 
+/**
+ * Closes the open dialogs, innermost first, then every window once. Not Qt's
+ * closeAllWindows(): it starts over after each window that closes, and a
+ * window blocked by a modal dialog counts as closed without ever being asked.
+ * While that dialog is itself in the middle of closing (its close event waits
+ * on a question), it never goes away and Qt's loop turns forever. The dialog
+ * closes when its question returns; the main window's close protocol does the
+ * rest.
+ */
+void closeEveryWindow()
+{
+    for (int open = 0; open < 50; ++open) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close() || QApplication::activeModalWidget() == modal)
+            break;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> open;
+    for (QWidget *window : windows) {
+        if (window->isVisible() && window->windowType() != Qt::Desktop)
+            open << window;
+    }
+    for (const QPointer<QWidget> &window : qAsConst(open)) {
+        if (window && window->isVisible())
+            window->close();
+    }
+}
+
 } // namespace
 
 void endOnTerminationSignal(bool withWindows)
 {
     static bool ending = false;
+    MessageSeam::setUnattended(true);
     if (!ending) {
         ending = true;
         qCInfo(zelmoApp) << "ending on a termination signal";
-        MessageSeam::setUnattended(true);
         qApp->installEventFilter(new LateDialogCloser(qApp));
     }
     if (withWindows) {
-        QApplication::closeAllWindows();
+        closeEveryWindow();
         return;
     }
     // The main window is not there yet: only the dialogs of its start close now.

@@ -77,23 +77,28 @@ void WertungDialog::marcus(int index)
 
 void WertungDialog::closeEvent(QCloseEvent *event)
 {
-    // Ended from outside: every mark was stored at its key press; a failed store gets its last try.
+    if (!TuvoDialog::isEnding()) {
+        if (!isEdited()) {
+            if (m_edit->retryStore() || discardUnstored()) {
+                event->accept();
+                return;
+            }
+        } else {
+            MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+                tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst "
+                   "ab!</b>"));
+        }
+    }
+    // Ended from outside, also while a question above waited: every mark was stored at
+    // its key press; a failed store gets its last try.
     if (TuvoDialog::isEnding()) {
         if (!m_edit->retryStore())
             qCWarning(zelmoJudging) << "judgement not stored at the end of the program";
         event->accept();
         return;
     }
-    if (!isEdited()) {
-        if (m_edit->retryStore() || discardUnstored())
-            event->accept();
-        else
-            event->ignore();
-        return;
-    }
-    MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
-        tr("Eine laufende Wertung kann nicht geschlossen werden!<br> <b>Schließen Sie die Wertung erst ab!</b>"));
-    // However the warning was dismissed, a running judgement keeps its window.
+    // However the warning was dismissed, a running judgement keeps its window; so does a
+    // judgement the judge chose not to discard.
     event->ignore();
 }
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QWidget>
 
 namespace {
 
@@ -36,6 +37,7 @@ class TestLiveJudging : public QObject
 private slots:
     void routineJudgedWithTheKeysShowsInTheListing();
     void terminationClosesARunningJudgementWithoutAsking();
+    void terminationWhileTheCloseWarningWaitsEnds();
 };
 
 void TestLiveJudging::routineJudgedWithTheKeysShowsInTheListing()
@@ -137,6 +139,52 @@ void TestLiveJudging::terminationClosesARunningJudgementWithoutAsking()
     QCOMPARE(late.exec(), int(QDialog::Rejected));
 
     MessageSeam::setUnattended(false);
+}
+
+void TestLiveJudging::terminationWhileTheCloseWarningWaitsEnds()
+{
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet({ "1001a", "1002a" });
+    // The main window, blocked by the judging window as in the program.
+    QWidget main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<WertungDialog> dialog = new WertungDialog(&main, &data.file.db, &data.book, sheet, 0, 0, 0);
+
+    // The judge closes a running judgement and leaves its warning on the screen; then the
+    // desktop ends the program. The signal is handled inside the warning's own loop.
+    QStringList warnings;
+    const MessageSeam::Responder before = MessageSeam::responder();
+    MessageSeam::setResponder([&warnings](const MessageRequest &request) {
+        warnings << request.text;
+        endOnTerminationSignal(true);
+        return MessageBox::Ok;
+    });
+    int judgementId = 0;
+    {
+        ModalDriver driver;
+        driver.then([&](QWidget *shown) {
+            auto *judging = qobject_cast<WertungDialog *>(shown);
+            QVERIFY(judging);
+            QTest::keyClick(judging, Qt::Key_Down);
+            QTest::keyClick(judging, Qt::Key_Q);
+            judgementId = judging->editor()->judgement().ID;
+            QTest::mouseClick(judging->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+        });
+        dialog->exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(driver.handled(), 1);
+    }
+    MessageSeam::setResponder(before);
+    MessageSeam::setUnattended(false);
+
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains(QStringLiteral("Eine laufende Wertung kann nicht geschlossen werden!")));
+    QVERIFY(dialog.isNull());
+    QVERIFY(!main.isVisible());
+    QVERIFY(judgementId > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), judgementId), 20);
 }
 
 ZELMO_TEST_MAIN(TestLiveJudging)

@@ -166,10 +166,9 @@ void grabDeleteQuestion(TrainerWindow *window, const QString &picture, int *grab
         whenModal("QMessageBox", [picture, grabbed, dialog](QWidget *box) {
             *grabbed = grabScreen(picture) ? 1 : -1;
             static_cast<QMessageBox *>(box)->button(QMessageBox::No)->click();
-            QTimer::singleShot(0, dialog, [dialog] {
-                dialog->close();
-                QCoreApplication::quit();
-            });
+            // The judgement still runs, so its window would refuse to close and warn: the
+            // probe ends the program's loops instead, the judging window's with them.
+            QTimer::singleShot(0, dialog, [] { QCoreApplication::quit(); });
         });
         dialog->findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
     });
