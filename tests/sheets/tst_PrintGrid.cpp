@@ -318,15 +318,9 @@ void TestPrintGrid::longTextsFitTheirCell()
     QVERIFY(reference != words.cend());
     const QVector<PdfWord> cell = wordsBefore(words, QStringLiteral("Bezug"));
     QVERIFY(!cell.isEmpty());
-    for (const PdfWord &word : cell) {
-        const double size = pdfFontSize(word, *reference, 10);
-        QVERIFY2(
-            size >= minPoints && size <= maxPoints, qPrintable(QStringLiteral("%1 at %2 pt").arg(word.text).arg(size)));
-    }
-    QStringList printed;
-    for (const PdfWord &word : cell)
-        printed << word.text;
-    QString shown = printed.join(QLatin1Char(' '));
+    const QStringList outside = pdfWordsSizedOutside(cell, *reference, 10, minPoints, maxPoints);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+    QString shown = pdfWordsText(cell);
     QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
     if (cut) {
         // The start of the text stays readable, up to the ellipsis at the cell's end.

@@ -557,19 +557,13 @@ void TestSheetPrinting::longNamesPrintLegibly()
     const QString stop = watchClub ? QString() : QStringLiteral("1980");
     const QVector<PdfWord> cell = cellWords(words, text.section(QLatin1Char(' '), 0, 0), stop);
     QVERIFY(!cell.isEmpty());
-    for (const PdfWord &word : cell) {
-        const double size = pdfFontSize(word, *reference, 10);
-        QVERIFY2(
-            size >= minPoints && size <= maxPoints, qPrintable(QStringLiteral("%1 at %2 pt").arg(word.text).arg(size)));
-    }
+    const QStringList outside = pdfWordsSizedOutside(cell, *reference, 10, minPoints, maxPoints);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
     if (!watchClub)
         QCOMPARE(pdfRow(words, QStringLiteral("1980")).mid(cell.size()),
             QStringList({ "1980", "Pers.", "Bestl:", "Pkt.", "am:" }));
 
-    QStringList printed;
-    for (const PdfWord &word : cell)
-        printed << word.text;
-    QString shown = printed.join(QLatin1Char(' '));
+    QString shown = pdfWordsText(cell);
     QCOMPARE(shown.endsWith(QChar(0x2026)), cut);
     if (cut) {
         // The text is printed from its start up to an ellipsis at the cell's end.

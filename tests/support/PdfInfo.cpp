@@ -57,6 +57,26 @@ double pdfFontSize(const PdfWord &word, const PdfWord &reference, double referen
     return reference.box.height() > 0 ? referencePoints * word.box.height() / reference.box.height() : 0;
 }
 
+QStringList pdfWordsSizedOutside(
+    const QVector<PdfWord> &words, const PdfWord &reference, double referencePoints, double minPoints, double maxPoints)
+{
+    QStringList outside;
+    for (const PdfWord &word : words) {
+        const double size = pdfFontSize(word, reference, referencePoints);
+        if (size < minPoints || size > maxPoints)
+            outside << QStringLiteral("%1 at %2 pt").arg(word.text).arg(size);
+    }
+    return outside;
+}
+
+QString pdfWordsText(const QVector<PdfWord> &words)
+{
+    QStringList texts;
+    for (const PdfWord &word : words)
+        texts << word.text;
+    return texts.join(QLatin1Char(' '));
+}
+
 QStringList pdfRow(const QVector<PdfWord> &words, const QString &anchor, int occurrence, double tolerance)
 {
     const PdfWord *found = nullptr;

@@ -40,6 +40,16 @@ QVector<PdfWord> pdfWords(const QString &file, int page);
 double pdfFontSize(const PdfWord &word, const PdfWord &reference, double referencePoints);
 
 /**
+ * The words whose size (pdfFontSize against reference) lies outside minPoints
+ * to maxPoints, each as "word at size pt"; empty when all lie within.
+ */
+QStringList pdfWordsSizedOutside(const QVector<PdfWord> &words, const PdfWord &reference, double referencePoints,
+    double minPoints, double maxPoints);
+
+/** The words' texts joined by single blanks. */
+QString pdfWordsText(const QVector<PdfWord> &words);
+
+/**
  * The words printed in the same row as the occurrence-th word (0 for the
  * first) that equals anchor, left to right: those whose vertical centre lies
  * within tolerance points of the anchor's. Empty when there is no such word.
