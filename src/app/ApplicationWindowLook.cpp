@@ -58,6 +58,10 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
     setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
+    // A choice the file did not take (another program holds it) is not in
+    // force: the tick shows the separator that is.
+    if (m_DezimalGroup)
+        check(m_DezimalGroup, getDezimalTrenner() == '.' ? 147 : 146);
     emit dezimalTrennerChanged();
 }
 

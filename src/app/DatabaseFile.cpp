@@ -128,10 +128,50 @@ QString asideName(const QString &fileName)
     return name;
 }
 
+bool askToWaitForDataFile(QWidget *window, const QString &fileName)
+{
+    MessageRequest question;
+    question.icon = MessageBox::Warning;
+    question.title = windowTitleOf(window);
+    question.text = tr("Die Datendatei '<b>%1</b>' wird gerade von einem anderen Programm benutzt, zum Beispiel "
+                       "von einer Datensicherung, einem zweiten Programm dieser Art oder einem Datenbank-Programm."
+                       "<br><br>Schließen Sie das andere Programm und wählen Sie <b>Wiederholen</b>. "
+                       "<b>Beenden</b> beendet dieses Programm; die Datei bleibt unverändert.")
+                        .arg(fileName.toHtmlEscaped());
+    question.format = Qt::RichText;
+    question.ownButtons = { { tr("Wiederholen"), MessageBox::AcceptRole, QIcon() },
+        { tr("Beenden"), MessageBox::RejectRole, QIcon() } };
+    question.defaultOwnButton = 0;
+    return MessageSeam::choose(question, window) == 0;
+}
+
+DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fileName)
+{
+    while (!database->open(fileName, false)) {
+        if (database->failedOnLock()) {
+            qCWarning(zelmoApp).noquote() << "data file in use:" << fileName << database->errorText();
+            if (!askToWaitForDataFile(window, fileName))
+                return DataFileOpened::Ended;
+            continue;
+        }
+        // Whatever the answer, the start goes on: the access check decides about the file.
+        MessageSeam::ask(window, windowTitleOf(window), database->errorText(), MessageBox::Abort, MessageBox::Abort,
+            MessageBox::Critical, Qt::PlainText);
+        break;
+    }
+    return checkDatabaseAccess(window, database) ? DataFileOpened::Usable : DataFileOpened::NotUsable;
+}
+
 bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
 {
     const QString fileName = database->fileName();
     const QString title = windowTitleOf(window);
+    // A file that another program held was never read: it is no proof of a
+    // broken file and stays where it is.
+    if (!database->isOpen() && database->failedOnLock()) {
+        qCWarning(zelmoApp) << "data file in use, left as it is:" << fileName;
+        return false;
+    }
     if (database->isOpen()) {
         if (!database->isReadProtected() && !database->isWriteProtected())
             return true;

@@ -23,9 +23,35 @@ QString getFullDBName(const char *fileName, const QString &oldPathName = QString
  * Checks the data file right after the edition tried to open it: true when it
  * is open and may be edited. A protected file stays open for showing and
  * printing, with a warning. A file that is no data file of the edition is moved
- * aside in its folder (never deleted) and a new one is made in its place.
+ * aside in its folder (never deleted) and a new one is made in its place; a
+ * file that did not open because another program held it is left alone.
  */
 bool checkDatabaseAccess(QWidget *window, TuvoDB *database);
+
+/** What came of opening the data file at the start. */
+enum class DataFileOpened {
+    /** Open, and it may be edited. */
+    Usable,
+    /** Open for showing and printing only, or not open at all; the user was told. */
+    NotUsable,
+    /** Another program held the file and the user chose to end the program. */
+    Ended
+};
+
+/**
+ * Opens the edition's data file read-write and checks it (checkDatabaseAccess).
+ * While another program holds the file, nothing of it is read as new or
+ * foreign, nothing is written or moved: the user is asked to try again
+ * ("Wiederholen", which waits for the file once more) or to end the program
+ * ("Beenden").
+ */
+DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fileName);
+
+/**
+ * Asks whether to wait for a data file that another program holds: true for
+ * "Wiederholen", false for "Beenden" (or a box closed otherwise).
+ */
+bool askToWaitForDataFile(QWidget *window, const QString &fileName);
 
 /** The name a file is moved aside to: "<name>.<yyyyMMdd-hhmmss>.bad", with a number when that is taken. */
 QString asideName(const QString &fileName);

@@ -187,6 +187,11 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
     static TrainerWindow *window = nullptr;
     relay->buildingWindow();
     window = new TrainerWindow;
+    if (window->endedAtStart()) {
+        delete window;
+        window = nullptr;
+        return 0;
+    }
     window->show();
     relay->windowShown(window);
     QObject::connect(

@@ -34,7 +34,11 @@ TrainerWindow::TrainerWindow()
     : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", true)
 {
     m_DBName = getFullDBName("ZelmoTraining.ldb");
-    openDatabase();
+    if (openDataFile(this, &m_DB, m_DBName) == DataFileOpened::Ended) {
+        // Nothing else is built: the program ends without touching the file.
+        m_endedAtStart = true;
+        return;
+    }
     TuvoProps::instance()->setDB(&m_DB);
     setLanguage();
 
@@ -73,16 +77,6 @@ TrainerWindow::TrainerWindow()
 // The checker outlives the window on purpose: a download it started still
 // reports, and main asks it for the installer after the event loop.
 TrainerWindow::~TrainerWindow() = default;
-
-void TrainerWindow::openDatabase()
-{
-    if (!m_DB.open(m_DBName, false)) {
-        // Whatever the answer, the start goes on: the access check decides about the file.
-        MessageSeam::ask(
-            this, windowTitle(), m_DB.errorText(), MessageBox::Abort, MessageBox::Abort, MessageBox::Critical);
-    }
-    checkDatabaseAccess(this, &m_DB);
-}
 
 void TrainerWindow::buildMenus()
 {

@@ -29,6 +29,8 @@ public:
     WertungListeDB &database() { return m_DB; }
     HttpUpdateChecker *updateChecker() const { return m_UpdateChecker; }
     QString databaseName() const { return m_DBName; }
+    /** Another program held the data file at the start and the user chose to end: nothing else was built. */
+    bool endedAtStart() const { return m_endedAtStart; }
 
 public slots:
     /**
@@ -51,13 +53,13 @@ public slots:
 private:
     void importEntries() override { Import(); }
     void showHelp() override { help(); }
-    void openDatabase();
     void buildMenus();
 
     WertungListeDB m_DB;
     /** Requests that came while an import ran, oldest first. */
     QList<QStringList> m_ImportQueue;
     bool m_Importing = false;
+    bool m_endedAtStart = false;
     HttpUpdateChecker *m_UpdateChecker = nullptr;
     TimeSourceTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;

@@ -1,5 +1,6 @@
 #include "app/WertungListing.h"
 
+#include "app/AppLog.h"
 #include "competition/ACCompetitorData.h"
 #include "competition/ACJudgementData.h"
 #include "competition/ACJudgementList.h"
@@ -150,8 +151,15 @@ void WertungListing::updateItem(int ID)
         return;
     }
 
-    ACJudgementData judgement;
-    const bool listed = m_db && m_db->getJudgementById(judgement, ID) && belongsHere(judgement);
+    ACJudgementList read;
+    if (!m_db || !m_db->getJudgements(read, JudgementFilter(ID, 0, 0))) {
+        // A read that failed (another program holds the file for a moment)
+        // says nothing about the judgement: its row stays as it was.
+        qCDebug(zelmoApp).noquote() << "judgement" << ID << "not read again:" << (m_db ? m_db->errorText() : QString());
+        return;
+    }
+    const ACJudgementData judgement = read.size() == 1 ? read.first() : ACJudgementData();
+    const bool listed = read.size() == 1 && belongsHere(judgement);
     QTreeWidget *view = tree();
     for (int i = 0; i < view->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = view->topLevelItem(i);

@@ -71,6 +71,10 @@ MeldeListeDB::~MeldeListeDB() = default;
 
 bool MeldeListeDB::checkDB()
 {
+    // A Descriptor that another program's lock keeps from being read tells
+    // nothing of the file: it is neither set up nor refused as foreign then.
+    if (!readDescriptor())
+        return false;
     if (getMagic() == -1) {
         if (!AddressDB::checkDB())
             return false;
@@ -249,18 +253,20 @@ bool MeldeListeDB::updateCompetitor(ACCompetitorData &competitor)
     return updateACCompetitor(competitor);
 }
 
-QString MeldeListeDB::writeFailure(const char *prefix, int code, int id) const
+void MeldeListeDB::writeFailure(const char *prefix, int code, int id)
 {
-    // A failed statement leaves no code in the record; its reason is the database's text.
+    // A failed statement leaves no code in the record; its reason is the
+    // database's text, whose SQLite code stays so that a lock is told apart.
     if (id <= 0)
-        return QLatin1String(prefix) + errorText(code ? code : int(DB_INVALID_INDEX));
-    return QLatin1String(prefix) + errorText();
+        setErrorText(QLatin1String(prefix) + errorText(code ? code : int(DB_INVALID_INDEX)));
+    else
+        prefixErrorText(QLatin1String(prefix));
 }
 
 bool MeldeListeDB::updateACCompetitor(ACCompetitorData &competitor)
 {
     if (!competitor.updateIn(this)) {
-        setErrorText(writeFailure("updateACCompetitor(): ", competitor.dbError, competitor.ID));
+        writeFailure("updateACCompetitor(): ", competitor.dbError, competitor.ID);
         return false;
     }
     const int id = competitor.ID;
@@ -368,7 +374,7 @@ int MeldeListeDB::insertTeam(ACTeamData &team)
 bool MeldeListeDB::updateTeam(ACTeamData &team)
 {
     if (!team.updateIn(this)) {
-        setErrorText(writeFailure("updateTeam(): ", team.dbError, team.ID));
+        writeFailure("updateTeam(): ", team.dbError, team.ID);
         return false;
     }
     emit signalTeamChanged(team.ID);

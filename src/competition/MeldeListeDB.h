@@ -100,8 +100,8 @@ signals:
     void signalTeamRemoved(int ID);
 
 protected:
-    /** The text a refused write leaves: prefix and the record's code, or the database's reason. */
-    QString writeFailure(const char *prefix, int code, int id) const;
+    /** Puts the prefix before the reason of a failed write (or names the record's own code when it has no ID). */
+    void writeFailure(const char *prefix, int code, int id);
     /** Whether some sheet names the athlete at any position; false with the reason when the query failed. */
     bool sheetsNameAthlete(int athleteId, bool &found);
 

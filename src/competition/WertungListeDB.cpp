@@ -69,6 +69,10 @@ QString WertungListeDB::createWertungStatement() const
 
 bool WertungListeDB::checkDB()
 {
+    // A Descriptor that another program's lock keeps from being read tells
+    // nothing of the file: it is neither set up nor refused as foreign then.
+    if (!readDescriptor())
+        return false;
     if (getMagic() == -1) {
         if (!MeldeListeDB::checkDB())
             return false;

@@ -38,12 +38,24 @@ AddressDB::~AddressDB() = default;
 
 bool AddressDB::checkDB()
 {
+    // A Descriptor that another program's lock keeps from being read tells
+    // nothing of the file: it is neither set up nor refused as foreign then.
+    if (!readDescriptor())
+        return false;
     // Only a file without any table is ours to set up; anything else must prove its type.
-    if (getMagic() == -1 && getTables().isEmpty()) {
-        qCDebug(zelmoDb) << "this is a new Database, setting up for usage ...";
-        // The caller's savepoint undoes a half-made set-up; its reason stays the error text.
-        if (!Club::createTable(*this) || !createSportlerTable() || !setMagic(magic))
+    if (getMagic() == -1) {
+        bool read = false;
+        const QStringList tables = getTables(&read);
+        // Tables that cannot be read (another program holds the file) are no
+        // sign of a new file: nothing is set up then.
+        if (!read)
             return false;
+        if (tables.isEmpty()) {
+            qCDebug(zelmoDb) << "this is a new Database, setting up for usage ...";
+            // The caller's savepoint undoes a half-made set-up; its reason stays the error text.
+            if (!Club::createTable(*this) || !createSportlerTable() || !setMagic(magic))
+                return false;
+        }
     }
     if (getMagic() == magic)
         return AddressDB::upgradeTables();
@@ -180,7 +192,11 @@ bool AddressDB::updateVerein(Club &club)
     const bool stored = club.ID > 0;
     if (!club.updateIn(*this)) {
         // Without an ID the record knows why; otherwise SQLite does.
-        setErrorText(QStringLiteral("updateVerein(): ") + (stored ? errorText() : errorText(club.dbError)));
+        // SQLite's reason keeps its code, so a lock is still told apart.
+        if (stored)
+            prefixErrorText(QStringLiteral("updateVerein(): "));
+        else
+            setErrorText(QStringLiteral("updateVerein(): ") + errorText(club.dbError));
         return false;
     }
     emit signalVereinChanged(club.ID);
@@ -215,7 +231,11 @@ bool AddressDB::updateAthlete(Athlete &person)
 {
     const bool stored = person.ID > 0;
     if (!person.updateIn(*this)) {
-        setErrorText(QStringLiteral("updateAthlete(): ") + (stored ? errorText() : errorText(person.dbError)));
+        // SQLite's reason keeps its code, so a lock is still told apart.
+        if (stored)
+            prefixErrorText(QStringLiteral("updateAthlete(): "));
+        else
+            setErrorText(QStringLiteral("updateAthlete(): ") + errorText(person.dbError));
         return false;
     }
     emit signalSportlerChanged(person.ID);
@@ -291,8 +311,10 @@ bool AddressDB::updateCompetition(Competition &competition)
 {
     const bool stored = competition.ID > 0;
     if (!competition.updateIn(*this)) {
-        setErrorText(QStringLiteral("updateCompetition(): ")
-            + (stored ? errorText() : errorText(static_cast<int>(competition.dbError))));
+        if (stored)
+            prefixErrorText(QStringLiteral("updateCompetition(): "));
+        else
+            setErrorText(QStringLiteral("updateCompetition(): ") + errorText(static_cast<int>(competition.dbError)));
         return false;
     }
     emit signalWettkampfChanged(competition.ID);

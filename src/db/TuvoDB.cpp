@@ -118,7 +118,17 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
 
     m_readProtected = false;
     m_writeProtected = false;
-    readDescriptor();
+    // Nothing known of an earlier file may pass for this one's.
+    m_descriptorValid = false;
+    m_magic = -1;
+    m_version.clear();
+    m_rdPasswd.clear();
+    m_wrPasswd.clear();
+    // A file held by another program reads as nothing at all: it must not be
+    // taken for a new file to set up, nor for one of another kind.
+    const quint64 locksBefore = m_lockFailures;
+    if (!readDescriptor())
+        return refuseLockedOpen(fileName);
     if (!m_rdPasswd.isEmpty())
         m_readProtected = true;
 
@@ -138,7 +148,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         setError(DB_WRONG_TYPE);
     } else if (m_readProtected || m_writeProtected) {
         // Nothing is written to a protected file: the layers take it as it is.
-        if (checkDB()) {
+        if (checkDB() && m_lockFailures == locksBefore) {
             emit newDB();
             return true;
         }
@@ -146,13 +156,17 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         // Setting up a new file and upgrading an older one is all or nothing:
         // a failure or a killed process leaves the file as it was, so it is set
         // up or upgraded anew at the next open instead of staying half made.
+        // A read of a layer that met a lock may have answered as if a table were
+        // missing: then nothing of the check counts.
         TuvoSavepoint check(*this, "check_layers");
-        if (check.isOpen() && checkDB() && check.commit()) {
+        if (check.isOpen() && checkDB() && m_lockFailures == locksBefore && check.commit()) {
             emit newDB();
             return true;
         }
         check.rollback();
     }
+    if (m_lockFailures != locksBefore)
+        return refuseLockedOpen(fileName);
 
     readDescriptor();
     if (m_magic == m_expectedMagic)
@@ -160,6 +174,18 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     else
         close();
     showOpenFailure(fileName, m_errorText);
+    emit newDB();
+    return false;
+}
+
+bool TuvoDB::refuseLockedOpen(const QString &fileName)
+{
+    // Closed, not kept write-protected: what the file holds was never seen. The
+    // caller tells the user that the file is in use; the box of a refused file
+    // would name a wrong reason.
+    qCWarning(zelmoDb).noquote() << "the data file" << fileName << "is in use:" << m_lockText;
+    close();
+    setErrorText(m_lockText, m_lockCode);
     emit newDB();
     return false;
 }
@@ -191,7 +217,7 @@ bool TuvoDB::exec(const char *sql, int *rowId)
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         if (message) {
-            setErrorText(fromUtf8OrLatin1(message), rc & 0xff);
+            noteSqliteFailure(fromUtf8OrLatin1(message), rc);
             sqlite3_free(message);
         } else {
             takeSqliteFailure(rc);
@@ -391,13 +417,28 @@ bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
 
 void TuvoDB::takeSqliteFailure(int rc)
 {
+    noteSqliteFailure(fromUtf8OrLatin1(sqlite3_errmsg(m_db)), rc);
+}
+
+void TuvoDB::noteSqliteFailure(const QString &text, int rc)
+{
     // The primary code: a lock shows as SQLITE_BUSY or SQLITE_LOCKED whatever its extended code.
-    setErrorText(fromUtf8OrLatin1(sqlite3_errmsg(m_db)), rc & 0xff);
+    setErrorText(text, rc & 0xff);
+    if (failedOnLock()) {
+        ++m_lockFailures;
+        m_lockText = m_errorText;
+        m_lockCode = m_sqliteCode;
+    }
 }
 
 bool TuvoDB::failedOnLock() const
 {
     return m_sqliteCode == SQLITE_BUSY || m_sqliteCode == SQLITE_LOCKED;
+}
+
+bool TuvoDB::failedOnOtherConnectionsLock() const
+{
+    return m_sqliteCode == SQLITE_BUSY;
 }
 
 void TuvoDB::finalizeKeptStatements()
@@ -462,8 +503,10 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
     return select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result);
 }
 
-QStringList TuvoDB::getTables()
+QStringList TuvoDB::getTables(bool *ok)
 {
+    if (ok)
+        *ok = false;
     QMutexLocker lock(&m_mutex);
     if (!canRead())
         return QStringList();
@@ -483,6 +526,8 @@ QStringList TuvoDB::getTables()
     if (rc != SQLITE_DONE) {
         takeSqliteFailure(rc);
         names.clear();
+    } else if (ok) {
+        *ok = true;
     }
     sqlite3_finalize(statement);
     return names;
@@ -508,17 +553,21 @@ int TuvoDB::count(const char *table, const char *condition)
     return value.isEmpty() ? 0 : stringToInt(value);
 }
 
-void TuvoDB::readDescriptor()
+bool TuvoDB::readDescriptor()
 {
     const QString savedError = m_errorText;
     const int savedCode = m_sqliteCode;
     const bool savedReadProtected = m_readProtected;
-    m_descriptorValid = false;
     m_readProtected = false;
     QueryResult result;
-    select("SELECT * FROM Descriptor;", result);
+    const bool read = select("SELECT * FROM Descriptor;", result);
     m_readProtected = savedReadProtected;
+    // A lock says nothing about the row: what was known stays, and the lock
+    // is the reason the caller sees.
+    if (!read && failedOnLock())
+        return false;
     setErrorText(savedError, savedCode);
+    m_descriptorValid = false;
     if (!result.rows.isEmpty() && result.rows.first().size() == 4) {
         const QStringList &row = result.rows.first();
         m_magic = stringToInt(row.at(0));
@@ -532,6 +581,7 @@ void TuvoDB::readDescriptor()
         m_rdPasswd.clear();
         m_wrPasswd.clear();
     }
+    return true;
 }
 
 int TuvoDB::getMagic()

@@ -150,11 +150,17 @@ public:
      */
     bool selectRowByKey(const char *sql, qint64 key, QStringList &row);
     bool getColumns(const char *table, QueryResult &result);
-    QStringList getTables();
+    /** The names of all tables; ok (when given) is false when they could not be read. */
+    QStringList getTables(bool *ok = nullptr);
     bool tableExists(const QString &name);
     int count(const char *table, const char *condition = nullptr);
 
-    void readDescriptor();
+    /**
+     * Reads the Descriptor row into the members; a file without one reads as
+     * magic -1. False when another lock kept the row from being read: the
+     * members then keep what was known, and the lock is the error text.
+     */
+    bool readDescriptor();
     int getMagic();
     QString getVersion();
     bool ensureDescriptor();
@@ -197,12 +203,29 @@ public:
         m_errorText = text;
         m_sqliteCode = sqliteCode;
     }
+    /**
+     * Puts words of a layer before the text of the last failure; SQLite's code
+     * of that failure stays, so a lock can still be told apart.
+     */
+    void prefixErrorText(const QString &words) { m_errorText.prepend(words); }
     /** Sets the error text to that of a status code. */
     void setError(int code) { setErrorText(errorText(code)); }
     /** SQLite's primary result code of the last failure; 0 after a success or a failure of the layers. */
     int sqliteCode() const { return m_sqliteCode; }
-    /** True when the last failure was a lock held by another connection (SQLite's busy or locked). */
+    /** True when the last failure was a lock (SQLite's busy or locked). */
     bool failedOnLock() const;
+    /**
+     * True when the last failure was a lock held by another connection to the
+     * file: another program (SQLite's busy). A lock of this connection's own
+     * (SQLite's locked) is not.
+     */
+    bool failedOnOtherConnectionsLock() const;
+    /**
+     * How many failures so far were locks: a caller that counts before and
+     * after a composite step knows whether a lock hid something in it, even
+     * where a layer read a failed query as an empty answer.
+     */
+    quint64 lockFailures() const { return m_lockFailures; }
 
     QString fileName() const { return m_fileName; }
     bool isOpen() const { return m_db != nullptr; }
@@ -233,12 +256,20 @@ private:
     void finalizeKeptStatements();
     /** Takes SQLite's message and result code of the failure rc on the connection. */
     void takeSqliteFailure(int rc);
+    /** Keeps a failure reported by SQLite with its text and code, counting the locks. */
+    void noteSqliteFailure(const QString &text, int rc);
+    /** Ends an open whose reads met another lock: nothing of the file is known, nothing was written. */
+    bool refuseLockedOpen(const QString &fileName);
 
     int m_expectedMagic = 0;
     /** Statements that may write, and for each closed connection its changed rows and one. */
     quint64 m_writeCount = 0;
     QString m_errorText;
     int m_sqliteCode = 0;
+    quint64 m_lockFailures = 0;
+    /** The last lock failure's text and code, for an open that a lock ended. */
+    QString m_lockText;
+    int m_lockCode = 0;
     int m_busyTimeout = 0;
     sqlite3 *m_db = nullptr;
     QString m_fileName;

@@ -1,6 +1,7 @@
 #include "db/TuvoProps.h"
 
 #include "db/DbLog.h"
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
@@ -33,10 +34,20 @@ TuvoProps *TuvoProps::instance()
 
 void TuvoProps::setDB(TuvoDB *db)
 {
-    // Another object may stand at the address of a destroyed one.
-    m_separatorKept = false;
+    QObject::disconnect(m_reopened);
+    m_values.clear();
+    m_loaded = false;
     m_db = db;
+    if (db) {
+        // The same object may open another file (or the same one anew): its settings are read then.
+        m_reopened = QObject::connect(db, &TuvoDB::newDB, this, [this] {
+            m_values.clear();
+            m_loaded = false;
+            load();
+        });
+    }
     checkTable();
+    load();
 }
 
 TuvoDB *TuvoProps::db() const
@@ -48,9 +59,52 @@ void TuvoProps::checkTable()
 {
     if (!m_db)
         return;
-    if (!m_db->tableExists(QLatin1String(tableName)))
+    // Tables that cannot be read (another program holds the file) are not missing.
+    bool read = false;
+    const QStringList tables = m_db->getTables(&read);
+    if (read && !tables.contains(QLatin1String(tableName)))
         m_db->exec(
             QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)));
+}
+
+bool TuvoProps::load()
+{
+    if (!m_db || !m_db->isOpen()) {
+        m_values.clear();
+        return false;
+    }
+    QueryResult result;
+    if (!m_db->select(QStringLiteral("SELECT key, value FROM %1;").arg(QLatin1String(tableName)), result)) {
+        if (m_db->failedOnLock())
+            return false;
+        // No table (a protected file without settings), or a file that may not be read: every default.
+        result.rows.clear();
+    }
+    QHash<QString, QString> values;
+    // A key stored twice answers with its first row, as a query of the key would.
+    for (const QStringList &row : qAsConst(result.rows)) {
+        if (row.size() == 2 && !values.contains(row.at(0)))
+            values.insert(row.at(0), row.at(1));
+    }
+    m_values = values;
+    // Read inside a transaction, the table may yet be rolled back.
+    m_loaded = !m_db->inTransaction();
+    return true;
+}
+
+void TuvoProps::ensureLoaded()
+{
+    if (m_loaded || !m_db || !m_db->isOpen())
+        return;
+    // A getter never waits on another program's lock, and it leaves the
+    // reason of the file's last failure as it was for whoever reports it.
+    const QString reason = m_db->errorText();
+    const int code = m_db->sqliteCode();
+    {
+        const TuvoBusyLimit noWait(m_db.data(), 0);
+        load();
+    }
+    m_db->setErrorText(reason, code);
 }
 
 QString TuvoProps::getString(const char *key, const char *defaultValue, bool *found)
@@ -60,14 +114,13 @@ QString TuvoProps::getString(const char *key, const char *defaultValue, bool *fo
     const QString fallback = fromUtf8OrLatin1(defaultValue);
     if (!m_db || !key)
         return fallback;
-    QueryResult result;
-    if (!m_db->select(
-            QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)), result)
-        || result.rows.isEmpty())
+    ensureLoaded();
+    const auto value = m_values.constFind(QString::fromUtf8(key));
+    if (value == m_values.constEnd())
         return fallback;
     if (found)
         *found = true;
-    return result.value(0, 0);
+    return value.value();
 }
 
 int TuvoProps::getInt(const char *key, int defaultValue, bool *found)
@@ -86,26 +139,58 @@ bool TuvoProps::getBool(const char *key, bool defaultValue, bool *found)
     return getInt(key, defaultValue ? 1 : 0, found) == 1;
 }
 
-bool TuvoProps::writeInTransaction(const QString &statement, bool log)
+bool TuvoProps::storedInFile(const char *key, bool &found)
+{
+    found = false;
+    if (!m_db || !key)
+        return true;
+    QueryResult result;
+    if (!m_db->select(
+            QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)), result))
+        return false;
+    found = !result.rows.isEmpty();
+    return true;
+}
+
+bool TuvoProps::writeInTransaction(const QString &statement, bool log, const char *key, const QString *value)
 {
     const QByteArray name = "props_" + QByteArray::number(m_transaction++);
     if (log)
         qCDebug(zelmoSql) << name << statement;
+    const bool insideCaller = m_db->inTransaction();
     // A savepoint nests in a caller's open transaction (an import) instead of
     // failing at BEGIN and then rolling back the caller's rows.
-    m_separatorKept = false;
     TuvoSavepoint savepoint(*m_db, name.constData());
-    return savepoint.isOpen() && m_db->exec(statement) && savepoint.commit();
+    if (!(savepoint.isOpen() && m_db->exec(statement) && savepoint.commit()))
+        return false;
+    if (value)
+        m_values.insert(QString::fromUtf8(key), *value);
+    else
+        m_values.remove(QString::fromUtf8(key));
+    // The caller's transaction may still be rolled back: the file is read again then.
+    if (insideCaller)
+        m_loaded = false;
+    return true;
 }
 
 bool TuvoProps::storeValue(const char *key, const char *value)
 {
+    // Asked of the file: a second row of the key would hide the value written
+    // now. A file that another program holds takes no write (it would only
+    // wait once more), and a delete that could not look did not happen.
     bool found = false;
-    getString(key, nullptr, &found);
+    const bool looked = storedInFile(key, found);
+    if (!looked && m_db->failedOnLock())
+        return false;
     QString statement;
     if (!value) {
-        if (!found)
+        if (!looked)
+            return false;
+        if (!found) {
+            if (key)
+                m_values.remove(QString::fromUtf8(key));
             return true;
+        }
         statement = QStringLiteral("DELETE FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key));
     } else if (found) {
         statement = QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
@@ -117,7 +202,9 @@ bool TuvoProps::storeValue(const char *key, const char *value)
     // Called directly (not through a setter) before a file is attached: nothing to write to.
     if (!m_db || !key)
         return false;
-    return writeInTransaction(statement, true);
+    // Memory keeps the value as a read of the row gives it.
+    const QString stored = fromUtf8OrLatin1(value);
+    return writeInTransaction(statement, true, key, value ? &stored : nullptr);
 }
 
 bool TuvoProps::setValue(const char *key, const char *value)
@@ -165,12 +252,13 @@ bool TuvoProps::setImage(const char *key, const QImage &image)
     image.save(&buffer, "PNG");
     const QString text = QString::fromLatin1(png.toBase64());
     bool found = false;
-    getImage(key, &found);
+    if (!storedInFile(key, found) && m_db->failedOnLock())
+        return false;
     const QString statement = found ? QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
                                           .arg(QLatin1String(tableName), sqlQuote(text), keyCondition(key))
                                     : QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
                                           .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(text));
-    return writeInTransaction(statement, false);
+    return writeInTransaction(statement, false, key, &text);
 }
 
 bool getNameFormat()
@@ -214,19 +302,8 @@ void setDefaultClub(int clubId)
 
 char TuvoProps::dezimalTrenner()
 {
-    TuvoDB *db = m_db.data();
-    // A value read inside a transaction may yet be rolled back.
-    const bool keep = db && db->isOpen() && !db->inTransaction();
-    const quint64 stamp = keep ? db->changeStamp() : 0;
-    if (keep && m_separatorKept && m_separatorDb == db && m_separatorStamp == stamp)
-        return m_separator;
     const QByteArray text = getString(DezimalSeparation).toLatin1();
-    const char separator = text.isEmpty() ? '\0' : text.at(0);
-    m_separatorKept = keep;
-    m_separator = separator;
-    m_separatorDb = db;
-    m_separatorStamp = stamp;
-    return separator;
+    return text.isEmpty() ? '\0' : text.at(0);
 }
 
 char getDezimalTrenner()

@@ -2,6 +2,7 @@
 #define TUVOPROPS_H
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -67,7 +68,11 @@ public:
     static TuvoProps *instance();
 
     /**
-     * Attaches the data file (not owned) and creates the table when missing.
+     * Attaches the data file (not owned), creates the table when missing and
+     * reads every setting into memory. The getters answer from there, so
+     * formatting points or painting a table never waits on the file (another
+     * program may hold it); the setters write to the file and then to memory.
+     * The settings are read again when the same object opens a file again.
      * A file destroyed while attached detaches itself: the store then answers
      * defaults again.
      */
@@ -96,11 +101,7 @@ public:
     bool setBool(const IntKey &key, bool value) { return setBool(key.name, value); }
     bool setString(const TextKey &key, const QString &value) { return setString(key.name, value); }
 
-    /**
-     * The first character of DEZIMALSEPARATION as Latin-1 (NUL for an empty
-     * text, ',' without one), read again only after the file changed (see
-     * TuvoDB::changeStamp), another file was attached, or inside a transaction.
-     */
+    /** The first character of DEZIMALSEPARATION as Latin-1 (NUL for an empty text, ',' without one). */
     char dezimalTrenner();
 
     /** Number of writes so far; every write runs in its own named transaction. */
@@ -108,16 +109,29 @@ public:
 
 private:
     TuvoProps() = default;
-    bool writeInTransaction(const QString &statement, bool log);
+    /**
+     * Reads the whole table into memory. False when another program's lock
+     * stopped the read: what was known stays, to be read again later.
+     */
+    bool load();
+    /** Reads the table again, without waiting on a lock, when memory is not sure of it. */
+    void ensureLoaded();
+    /** Whether the file holds a row of the key (a write asks the file, not memory); false when it cannot be read. */
+    bool storedInFile(const char *key, bool &found);
+    /** Runs the write in its own savepoint; on success memory takes the key's new value (null: no row). */
+    bool writeInTransaction(const QString &statement, bool log, const char *key, const QString *value);
 
     QPointer<TuvoDB> m_db;
+    QMetaObject::Connection m_reopened;
     int m_transaction = 0;
-    // Points are formatted with the separator many times a screen: the value
-    // kept from the last read, valid for that file and its change stamp.
-    bool m_separatorKept = false;
-    char m_separator = ',';
-    TuvoDB *m_separatorDb = nullptr;
-    quint64 m_separatorStamp = 0;
+    /** The first row's value of every key of the attached file. */
+    QHash<QString, QString> m_values;
+    /**
+     * Memory holds the file's table. Not so before the first read, after a
+     * read that a lock stopped, and after a write inside a caller's
+     * transaction, which may yet be rolled back.
+     */
+    bool m_loaded = false;
 };
 
 // Named settings on the single instance.

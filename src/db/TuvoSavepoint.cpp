@@ -1,6 +1,7 @@
 #include "db/TuvoSavepoint.h"
 
 #include "db/DbLog.h"
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 
 #include <QDebug>
@@ -52,8 +53,14 @@ bool TuvoSavepoint::rollback()
     }
     if (!ok)
         qCWarning(zelmoDb) << "savepoint" << m_name.constData() << "could not be rolled back:" << m_db.errorText();
-    // The Descriptor may have been part of what was rolled back.
-    m_db.readDescriptor();
+    // The Descriptor may have been part of what was rolled back. The read does
+    // not wait: after a store that another program's lock refused, a second
+    // wait would freeze the window once more, and a read that the lock stops
+    // keeps what the connection knew.
+    {
+        const TuvoBusyLimit noWait(&m_db, 0);
+        m_db.readDescriptor();
+    }
     m_db.setErrorText(reason, reasonCode);
     return ok;
 }

@@ -227,11 +227,19 @@ void JudgementScorer::store()
         emit stored();
         return;
     }
-    QString reason = m_db ? m_db->errorText() : QString();
-    if (m_db && m_db->failedOnLock())
-        reason = tr("Die Datendatei wird gerade von einem anderen Programm benutzt.") + QLatin1Char(' ') + reason;
-    qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + reason;
-    emit storeFailed(reason);
+    const QString databaseReason = m_db ? m_db->errorText() : QString();
+    qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + databaseReason;
+    emit storeFailed(m_db ? storeFailureText(*m_db) : databaseReason);
+}
+
+QString JudgementScorer::storeFailureText(const TuvoDB &db)
+{
+    // A lock passes with the next key: the judge is told that in German, SQLite's words go to the log.
+    if (db.failedOnOtherConnectionsLock())
+        return tr("Die Datendatei wird gerade von einem anderen Programm benutzt.");
+    if (db.failedOnLock())
+        return tr("Die Datendatei ist gerade gesperrt.");
+    return db.errorText();
 }
 
 void JudgementScorer::recalculateAndStore(bool noStore, int row)

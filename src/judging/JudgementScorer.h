@@ -10,6 +10,7 @@
 
 class ACCompetitorSheet;
 class ReglementDB;
+class TuvoDB;
 class WertungListeDB;
 
 /** The figures of the summary row under the mark table, ready to show. */
@@ -106,6 +107,13 @@ public:
      */
     void store();
 
+    /**
+     * What the judge is told of a failed store: a lock in a sentence of its
+     * own (another program's, or one of this program's), any other failure
+     * in the database's words.
+     */
+    static QString storeFailureText(const TuvoDB &db);
+
 signals:
     /** The marks changed: the table shows all rows anew. */
     void marksChanged(const ACJudgementData &judgement);
@@ -120,9 +128,8 @@ signals:
     /** After a recalculation of a closed judgement. */
     void fullWertung(const Wertung_t &wertung);
     /**
-     * A store failed with the database's reason, headed by a sentence of its own
-     * when another program holds the file; the marks stay in memory and the next
-     * change stores again.
+     * A store failed; the text says why (see storeFailureText). The marks stay
+     * in memory and the next change stores again.
      */
     void storeFailed(const QString &reason);
     /** A store succeeded (insert or update). */

@@ -95,8 +95,9 @@ void TestApplicationLook::cleanupTestCase()
 
 void TestApplicationLook::init()
 {
+    // Through the store, which keeps the settings in memory beside the file.
     for (const char *key : { "TOOLTIP", "NAMEFORMAT", "DEZIMALSEPARATION", "STYLE" })
-        QVERIFY(m_file->db.exec(QStringLiteral("DELETE FROM TuvoProps WHERE key = '%1';").arg(QLatin1String(key))));
+        QVERIFY(TuvoProps::instance()->setValue(key, nullptr));
     QSettings().remove(QStringLiteral("GlobalFont"));
     QApplication::setFont(m_font);
 }

@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
 #include "SqlFailures.h"
 
 #include "db/AddressDB.h"
@@ -11,7 +12,9 @@
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 
+#include <QFile>
 #include <QMetaMethod>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -76,6 +79,27 @@ public:
         return AddressDB::removeSportler(id);
     }
 };
+
+/** A data file that another program takes right after the first look, while the layers check it. */
+class LockedAtCheck : public AddressDB
+{
+public:
+    bool checkDB() override
+    {
+        if (lockAtCheck && !lock)
+            lock = std::make_unique<ExclusiveLock>(fileName());
+        return AddressDB::checkDB();
+    }
+
+    bool lockAtCheck = true;
+    std::unique_ptr<ExclusiveLock> lock;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
 
 } // namespace
 
@@ -742,6 +766,93 @@ private slots:
         QVERIFY(db.exec("DROP TABLE namen;"));
         QVERIFY(!db.getNamen(list));
         QVERIFY(list.isEmpty());
+    }
+
+    void lockDuringTheCheckLeavesTheFileAlone_data()
+    {
+        QTest::addColumn<bool>("withData");
+        QTest::newRow("new file") << false;
+        QTest::newRow("data file") << true;
+    }
+
+    void lockDuringTheCheckLeavesTheFileAlone()
+    {
+        QFETCH(bool, withData);
+        const QString file = path(withData ? QStringLiteral("held-data.ldb") : QStringLiteral("held-new.ldb"));
+        QFile::remove(file);
+        if (withData) {
+            AddressDB writer;
+            QVERIFY(writer.open(file));
+            Club halle = club(QStringLiteral("RV Halle"));
+            QVERIFY(writer.insertVerein(halle) > 0);
+        } else {
+            QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        }
+        const QByteArray before = bytesOf(file);
+        // The open may wait as usual; a short usual wait keeps the test short.
+        const int usualWait = TuvoDB::busyTimeout();
+        TuvoDB::setBusyTimeout(50);
+        const auto restore = qScopeGuard([usualWait] { TuvoDB::setBusyTimeout(usualWait); });
+
+        RecordingResponder boxes;
+        LockedAtCheck db;
+        // Nothing is set up or upgraded: a statement tried would be an unannounced "SQL FAILED".
+        QVERIFY(!db.open(file));
+        QVERIFY(db.lock && db.lock->held);
+        QVERIFY(!db.isOpen());
+        QVERIFY(db.failedOnOtherConnectionsLock());
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(db.lock->release());
+        QCOMPARE(bytesOf(file), before);
+
+        db.lockAtCheck = false;
+        QVERIFY(db.open(file));
+        QVERIFY(!db.isWriteProtected());
+        QCOMPARE(db.getMagic(), AddressDB::magic);
+        TuvoDBList<Club> clubs;
+        QVERIFY(db.getVereine(clubs));
+        QCOMPARE(clubs.size(), withData ? 1 : 0);
+    }
+
+    void wrappersKeepTheLockBehindTheirWords_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("club") << QStringLiteral("updateVerein(): ");
+        QTest::newRow("person") << QStringLiteral("updateAthlete(): ");
+        QTest::newRow("competition") << QStringLiteral("updateCompetition(): ");
+    }
+
+    void wrappersKeepTheLockBehindTheirWords()
+    {
+        QFETCH(QString, prefix);
+        const QString file = path(QStringLiteral("wrapped.ldb"));
+        QFile::remove(file);
+        AddressDB db;
+        QVERIFY(db.open(file));
+        Club halle = club(QStringLiteral("RV Halle"));
+        QVERIFY(db.insertVerein(halle) > 0);
+        Athlete anna = person(QStringLiteral("Anna Meier"), halle.ID);
+        QVERIFY(db.insertAthlete(anna) > 0);
+        Competition cup;
+        cup.Name = QStringLiteral("Pokal");
+        QVERIFY(db.insertWettkampf(cup) > 0);
+        db.setConnectionBusyTimeout(0);
+
+        // Another program writes: every write of this one meets its lock.
+        ExclusiveLock lock(file);
+        QVERIFY(lock.held);
+        announceSqlFailures();
+        bool stored = true;
+        if (prefix.startsWith(QLatin1String("updateVerein")))
+            stored = db.updateVerein(halle);
+        else if (prefix.startsWith(QLatin1String("updateAthlete")))
+            stored = db.updateAthlete(anna);
+        else
+            stored = db.updateCompetition(cup);
+        QVERIFY(!stored);
+        QVERIFY2(db.errorText().startsWith(prefix), qPrintable(db.errorText()));
+        QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));
+        QVERIFY(db.failedOnOtherConnectionsLock());
     }
 };
 

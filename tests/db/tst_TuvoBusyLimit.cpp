@@ -1,3 +1,4 @@
+#include "LockedFile.h"
 #include "ZelmoTest.h"
 
 #include "db/TuvoBusyLimit.h"
@@ -37,11 +38,11 @@ void TestTuvoBusyLimit::limitHoldsForItsScope()
     db.setConnectionBusyTimeout(usual);
     {
         const TuvoBusyLimit scoped(&db, limit);
-        QCOMPARE(db.connectionBusyTimeout(), inForce);
+        QCOMPARE(busyTimeoutInForce(db), inForce);
         // Statements still run under the limit.
         QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
     }
-    QCOMPARE(db.connectionBusyTimeout(), usual);
+    QCOMPARE(busyTimeoutInForce(db), usual);
     // The program-wide wait is not the scope's to change.
     QCOMPARE(TuvoDB::busyTimeout(), 5000);
 }
@@ -51,16 +52,16 @@ void TestTuvoBusyLimit::nestedLimitsUnwindInOrder()
     QTemporaryDir dir;
     TuvoDB db;
     QVERIFY(db.open(dir.filePath(QStringLiteral("data.tdb"))));
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
     {
         const TuvoBusyLimit outer(&db, 300);
         {
             const TuvoBusyLimit inner(&db, 50);
-            QCOMPARE(db.connectionBusyTimeout(), 50);
+            QCOMPARE(busyTimeoutInForce(db), 50);
         }
-        QCOMPARE(db.connectionBusyTimeout(), 300);
+        QCOMPARE(busyTimeoutInForce(db), 300);
     }
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
 }
 
 void TestTuvoBusyLimit::limitWithoutFileLeavesTheNextOpenAlone()
@@ -73,7 +74,7 @@ void TestTuvoBusyLimit::limitWithoutFileLeavesTheNextOpenAlone()
     // A file opened later waits as every connection does.
     QTemporaryDir dir;
     QVERIFY(closed.open(dir.filePath(QStringLiteral("data.tdb"))));
-    QCOMPARE(closed.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    QCOMPARE(busyTimeoutInForce(closed), TuvoDB::busyTimeout());
 }
 
 ZELMO_TEST_MAIN(TestTuvoBusyLimit)

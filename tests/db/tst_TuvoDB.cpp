@@ -1,3 +1,4 @@
+#include "LockedFile.h"
 #include "RichTextShown.h"
 #include "ZelmoTest.h"
 
@@ -5,6 +6,7 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +96,26 @@ void captureHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 const int ownMagic = 940829;
 
+/** What a file held by another program holds before, in the table of the held open. */
+enum HeldFile { LayerFile, EmptyFile, ForeignFile };
+
+/** Sets the wait for other connections' locks of the connections opened while it lives. */
+struct UsualWait
+{
+    explicit UsualWait(int milliseconds) : m_previous(TuvoDB::busyTimeout()) { TuvoDB::setBusyTimeout(milliseconds); }
+    ~UsualWait() { TuvoDB::setBusyTimeout(m_previous); }
+    Q_DISABLE_COPY(UsualWait)
+
+private:
+    int m_previous;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
 /** The statements of the lock-failure table. */
 enum LockStatement { Write, KeptWrite, Read, KeptRead, Broken };
 const int ruleBookMagic = 640925;
@@ -115,6 +137,9 @@ private slots:
     void descriptorCountsOnlyWithFourColumns_data();
     void descriptorCountsOnlyWithFourColumns();
     void readDescriptorRestoresState();
+    void readDescriptorKeepsWhatWasKnownUnderALock();
+    void fileHeldByAnotherProgramIsNeitherNewNorForeign_data();
+    void fileHeldByAnotherProgramIsNeitherNewNorForeign();
     void readPasswordMakesEverySelectFail();
     void otherMagicIsRefusedAndClosed();
     void ownMagicWithFailingCheckStaysOpenWriteProtected();
@@ -277,6 +302,101 @@ void TestTuvoDB::readDescriptorRestoresState()
     QueryResult result;
     QVERIFY(!db.select("SELECT * FROM Descriptor;", result));
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_READ_PROTECTED));
+}
+
+void TestTuvoDB::readDescriptorKeepsWhatWasKnownUnderALock()
+{
+    const QString file = path(QStringLiteral("held.db"));
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(file, false));
+    db.setConnectionBusyTimeout(0);
+    const quint64 locks = db.lockFailures();
+    ExclusiveLock lock(file);
+    QVERIFY(lock.held);
+    QVERIFY(!db.readDescriptor());
+    // Not a file without Descriptor: the magic read before stays, and the lock is the reason.
+    QVERIFY(db.isDescriptorValid());
+    QCOMPARE(db.getMagic(), ownMagic);
+    QVERIFY(db.failedOnOtherConnectionsLock());
+    QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));
+    QCOMPARE(db.lockFailures(), locks + 2);
+    QVERIFY(lock.release());
+    QVERIFY(db.readDescriptor());
+    QCOMPARE(db.getMagic(), ownMagic);
+}
+
+void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::newRow("data file of the layer") << int(LayerFile);
+    QTest::newRow("empty file") << int(EmptyFile);
+    QTest::newRow("file of another layer") << int(ForeignFile);
+}
+
+void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign()
+{
+    QFETCH(int, held);
+    // The open may wait as usual: a short usual wait keeps the test short.
+    const UsualWait wait(50);
+    const QString file = path(QStringLiteral("held.db"));
+    switch (HeldFile(held)) {
+    case LayerFile: {
+        ProbeLayer writer(ownMagic);
+        QVERIFY(writer.open(file, false));
+        QVERIFY(writer.exec("INSERT INTO probe VALUES ('Anna', 1990);"));
+        break;
+    }
+    case EmptyFile:
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        break;
+    case ForeignFile: {
+        ProbeLayer book(ruleBookMagic);
+        QVERIFY(book.open(file, false));
+        break;
+    }
+    }
+    const QByteArray before = bytesOf(file);
+    const QStringList folderBefore = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    ExclusiveLock lock(file);
+    QVERIFY(lock.held);
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QSignalSpy opened(&db, &TuvoDB::newDB);
+    // No statement of a set-up runs: a failed one would be an unannounced "SQL FAILED".
+    QVERIFY(!db.open(file, false));
+    QVERIFY(!db.isOpen());
+    QVERIFY(db.failedOnOtherConnectionsLock());
+    QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));
+    QCOMPARE(db.upgrades, 0);
+    QCOMPARE(opened.count(), 1);
+    // The caller asks the user; the box of a refused file would name a wrong reason.
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(lock.release());
+    QCOMPARE(bytesOf(file), before);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+
+    // Once the other program is done, the file is what it is.
+    const bool ours = db.open(file, false);
+    switch (HeldFile(held)) {
+    case LayerFile: {
+        QVERIFY(ours);
+        QCOMPARE(db.upgrades, 1);
+        QueryResult rows;
+        QVERIFY(db.select("SELECT name FROM probe;", rows));
+        QCOMPARE(rows.value(0, 0), QStringLiteral("Anna"));
+        break;
+    }
+    case EmptyFile:
+        QVERIFY(ours);
+        QCOMPARE(db.getMagic(), ownMagic);
+        break;
+    case ForeignFile:
+        QVERIFY(!ours);
+        QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRONG_TYPE));
+        QCOMPARE(boxes.count(), 1);
+        break;
+    }
 }
 
 void TestTuvoDB::readPasswordMakesEverySelectFail()
@@ -515,10 +635,10 @@ void TestTuvoDB::lockFailuresAreTold()
     const QString file = path(QStringLiteral("shared.db"));
     TuvoDB db;
     QVERIFY(db.open(file, false));
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
     // Gives up at once: the lock stays for the whole statement.
     db.setConnectionBusyTimeout(0);
-    QCOMPARE(db.connectionBusyTimeout(), 0);
+    QCOMPARE(busyTimeoutInForce(db), 0);
     QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
 
     sqlite3 *other = nullptr;
@@ -553,6 +673,8 @@ void TestTuvoDB::lockFailuresAreTold()
     QCOMPARE(ok, code == SQLITE_OK);
     QCOMPARE(db.sqliteCode(), code);
     QCOMPARE(db.failedOnLock(), code == SQLITE_BUSY);
+    QCOMPARE(db.failedOnOtherConnectionsLock(), code == SQLITE_BUSY);
+    QCOMPARE(db.lockFailures(), quint64(code == SQLITE_BUSY ? 1 : 0));
     // A failure of the layers' own carries no SQLite code; a success clears it.
     if (ok)
         return;
@@ -561,7 +683,7 @@ void TestTuvoDB::lockFailuresAreTold()
     QVERIFY(!db.failedOnLock());
     db.close();
     QVERIFY(db.open(file, false));
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
+    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
 }
 
 void TestTuvoDB::selectReportsTruncatedFile()

@@ -1,5 +1,7 @@
+#include "LockedFile.h"
 #include "ZelmoTest.h"
 
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
@@ -43,8 +45,11 @@ private slots:
     void imagesRoundTrip();
     void headerLogoFromWorkingFolder();
     void destroyedFileDetachesItself();
-    void keptSeparatorFollowsTheFile_data();
-    void keptSeparatorFollowsTheFile();
+    void keptSeparatorFollowsTheStoreAndTheOpen_data();
+    void keptSeparatorFollowsTheStoreAndTheOpen();
+    void gettersNeverWaitOnAnotherProgram();
+    void refusedSetterKeepsTheValueInForce();
+    void fileHeldWhenAttachedIsReadOnceFree();
     void separatorOfARolledBackWriteIsNotKept();
 
 private:
@@ -560,23 +565,34 @@ void TestTuvoProps::destroyedFileDetachesItself()
 // What changes the stored separator after it was read once, and what the next read answers.
 enum SeparatorChange { Setter, TextSetter, RowUpdated, RowDeleted, TableDropped, OtherFileAttached, FileReopened };
 
-void TestTuvoProps::keptSeparatorFollowsTheFile_data()
+void TestTuvoProps::keptSeparatorFollowsTheStoreAndTheOpen_data()
 {
     QTest::addColumn<int>("change");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("setter") << int(Setter) << ";";
-    QTest::newRow("text setter") << int(TextSetter) << "x";
-    QTest::newRow("row updated by a statement") << int(RowUpdated) << "/";
-    QTest::newRow("row deleted by a statement") << int(RowDeleted) << ",";
-    QTest::newRow("table dropped") << int(TableDropped) << ",";
-    QTest::newRow("another file attached") << int(OtherFileAttached) << ":";
-    QTest::newRow("another file opened in the same object") << int(FileReopened) << ":";
+    // After the data file is attached again.
+    QTest::addColumn<QString>("reattached");
+    QTest::newRow("setter") << int(Setter) << ";"
+                            << ";";
+    QTest::newRow("text setter") << int(TextSetter) << "x"
+                                 << "x";
+    // Only the store writes its table; another statement is seen at the next open or attach.
+    QTest::newRow("row updated by a statement") << int(RowUpdated) << "."
+                                                << "/";
+    QTest::newRow("row deleted by a statement") << int(RowDeleted) << "."
+                                                << ",";
+    QTest::newRow("table dropped") << int(TableDropped) << "."
+                                   << ",";
+    QTest::newRow("another file attached") << int(OtherFileAttached) << ":"
+                                           << ".";
+    QTest::newRow("another file opened in the same object") << int(FileReopened) << ":"
+                                                            << ":";
 }
 
-void TestTuvoProps::keptSeparatorFollowsTheFile()
+void TestTuvoProps::keptSeparatorFollowsTheStoreAndTheOpen()
 {
     QFETCH(int, change);
     QFETCH(QString, expected);
+    QFETCH(QString, reattached);
     setDezimalTrenner('.');
     QCOMPARE(getDezimalTrenner(), '.');
     QCOMPARE(getDezimalTrenner(), '.');
@@ -610,6 +626,87 @@ void TestTuvoProps::keptSeparatorFollowsTheFile()
     QCOMPARE(QString(QLatin1Char(getDezimalTrenner())), expected);
     QCOMPARE(TuvoProps::instance()->getString(TuvoProps::DezimalSeparation).left(1), expected);
     TuvoProps::instance()->setDB(m_db.get());
+    QCOMPARE(QString(QLatin1Char(getDezimalTrenner())), reattached);
+}
+
+void TestTuvoProps::gettersNeverWaitOnAnotherProgram()
+{
+    setDezimalTrenner('.');
+    QVERIFY(TuvoProps::instance()->setString(TuvoProps::Style, QStringLiteral("Fusion")));
+    // As the program's connection: a long wait for other programs' locks, so that a wait that must not happen is plain.
+    m_db->setConnectionBusyTimeout(30000);
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    // A write that gave up on the lock moves the file's change count, as a refused judgement store does.
+    {
+        const TuvoBusyLimit refused(m_db.get(), 0);
+        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ")));
+        QVERIFY(!m_db->exec("CREATE TABLE other (a INTEGER);"));
+    }
+    QVERIFY(m_db->failedOnLock());
+    const QString reason = m_db->errorText();
+    char separator = 0;
+    QString style;
+    int tooltip = 0;
+    const qint64 took = millisecondsOf([&] {
+        for (int i = 0; i < 100; ++i) {
+            separator = getDezimalTrenner();
+            style = TuvoProps::instance()->getString(TuvoProps::Style);
+            tooltip = TuvoProps::instance()->getInt(TuvoProps::Tooltip);
+        }
+    });
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QCOMPARE(separator, '.');
+    QCOMPARE(style, QStringLiteral("Fusion"));
+    QCOMPARE(tooltip, 1);
+    // Whoever reports the failure still finds its reason.
+    QCOMPARE(m_db->errorText(), reason);
+    QVERIFY(m_db->failedOnLock());
+}
+
+void TestTuvoProps::refusedSetterKeepsTheValueInForce()
+{
+    setDezimalTrenner('.');
+    QVERIFY(TuvoProps::instance()->setInt("HEADER_CONTENT", 3));
+    m_db->setConnectionBusyTimeout(0);
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    const int writes = TuvoProps::instance()->transactionCount();
+    setDezimalTrenner(';');
+    QVERIFY(!TuvoProps::instance()->setInt("HEADER_CONTENT", 4));
+    QVERIFY(!TuvoProps::instance()->setValue("HEADER_CONTENT", nullptr));
+    QVERIFY(m_db->failedOnOtherConnectionsLock());
+    // Nothing was tried that would wait on the lock a second time.
+    QCOMPARE(TuvoProps::instance()->transactionCount(), writes);
+    QCOMPARE(getDezimalTrenner(), '.');
+    QCOMPARE(getHeaderContent(), 3);
+    QVERIFY(lock.release());
+    QCOMPARE(rowsFor(QStringLiteral("HEADER_CONTENT")), 1);
+    TuvoProps::instance()->setDB(m_db.get());
+    QCOMPARE(getDezimalTrenner(), '.');
+    QCOMPARE(getHeaderContent(), 3);
+}
+
+void TestTuvoProps::fileHeldWhenAttachedIsReadOnceFree()
+{
+    setDezimalTrenner('.');
+    TuvoProps::instance()->setDB(nullptr);
+    m_db->setConnectionBusyTimeout(30000);
+    {
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        // The attach itself may wait as long as any start; keep it short here.
+        m_db->setConnectionBusyTimeout(50);
+        TuvoProps::instance()->setDB(m_db.get());
+        m_db->setConnectionBusyTimeout(30000);
+        char separator = 0;
+        const qint64 took = millisecondsOf([&separator] { separator = getDezimalTrenner(); });
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        // Not read yet: the default, for now.
+        QCOMPARE(separator, ',');
+        QVERIFY(lock.release());
+    }
+    QCOMPARE(getDezimalTrenner(), '.');
 }
 
 void TestTuvoProps::separatorOfARolledBackWriteIsNotKept()

@@ -1,7 +1,9 @@
+#include "LockedFile.h"
 #include "ZelmoTest.h"
 
 #include "db/AddressDB.h"
 #include "db/Club.h"
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoSavepoint.h"
@@ -67,6 +69,7 @@ private slots:
     void failedCommitIsReportedAndRolledBack_data();
     void failedCommitIsReportedAndRolledBack();
     void vacuumWaitsForTheOutermostRelease();
+    void writeRefusedByALockWaitsOnce();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("data.tdb")); }
@@ -221,6 +224,36 @@ void TestTuvoSavepoint::vacuumWaitsForTheOutermostRelease()
     QVERIFY(m_db->inTransaction());
     QVERIFY(m_db->exec("RELEASE outer_work;"));
     QVERIFY(m_db->vacuum());
+}
+
+void TestTuvoSavepoint::writeRefusedByALockWaitsOnce()
+{
+    // The connection's usual wait is long: a wait of the rollback's own would be plain.
+    m_db->setConnectionBusyTimeout(3000);
+    ExclusiveLock lock(path());
+    QVERIFY(lock.held);
+    TuvoSavepoint savepoint(*m_db, "refused");
+    QVERIFY(savepoint.isOpen());
+    {
+        // The write gives up after a short wait, as a judging key's store does.
+        const TuvoBusyLimit shortWait(m_db.get(), 100);
+        expectSqlFailure(busyFailure);
+        QVERIFY(!m_db->exec("INSERT INTO callers VALUES (1);"));
+    }
+    QVERIFY(m_db->failedOnOtherConnectionsLock());
+    const QString reason = m_db->errorText();
+    bool rolledBack = false;
+    const qint64 took = millisecondsOf([&] { rolledBack = savepoint.rollback(); });
+    QVERIFY2(took < 300, qPrintable(QString::number(took)));
+    QVERIFY(rolledBack);
+    QVERIFY(!m_db->inTransaction());
+    // The Descriptor that the lock kept from being read again is what the connection knew.
+    QVERIFY(m_db->isDescriptorValid());
+    QCOMPARE(m_db->errorText(), reason);
+    QVERIFY(m_db->failedOnOtherConnectionsLock());
+    QCOMPARE(busyTimeoutInForce(*m_db), 3000);
+    QVERIFY(lock.release());
+    QCOMPARE(m_db->getMagic(), AddressDB::magic);
 }
 
 ZELMO_TEST_MAIN(TestTuvoSavepoint)

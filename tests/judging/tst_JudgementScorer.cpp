@@ -56,6 +56,8 @@ private slots:
     void finishWithoutFaultInsertsOnClose();
     void noSheetIgnoresMarks();
     void failedStoreKeepsMarksAndRetries();
+    void failedStoreSaysWhatHappened_data();
+    void failedStoreSaysWhatHappened();
 
 private:
     /** A sheet with these exercise slots stored in the file, declared points given, and a fresh judgement on it. */
@@ -559,6 +561,31 @@ void TestJudgementScorer::failedStoreKeepsMarksAndRetries()
     QVERIFY(id > 0);
     QCOMPARE(
         file.column(QStringLiteral("SELECT AbzugAusf FROM wertung WHERE ID = %1;").arg(id)), QStringList { "200" });
+}
+
+void TestJudgementScorer::failedStoreSaysWhatHappened_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("sqliteCode");
+    QTest::addColumn<QString>("told");
+    // SQLite's busy: another connection, so another program, holds the file.
+    QTest::newRow("another program's lock")
+        << "database is locked" << 5 << "Die Datendatei wird gerade von einem anderen Programm benutzt.";
+    // SQLite's locked: a lock of this program's own connection, no other program.
+    QTest::newRow("a lock of this program") << "database table is locked" << 6 << "Die Datendatei ist gerade gesperrt.";
+    QTest::newRow("a full disk") << "database or disk is full" << 13 << "database or disk is full";
+    QTest::newRow("a refusal of the layers")
+        << "Die Datenbank ist Zugriffgeschützt." << 0 << "Die Datenbank ist Zugriffgeschützt.";
+}
+
+void TestJudgementScorer::failedStoreSaysWhatHappened()
+{
+    QFETCH(QString, reason);
+    QFETCH(int, sqliteCode);
+    QFETCH(QString, told);
+    TuvoDB db;
+    db.setErrorText(reason, sqliteCode);
+    QCOMPARE(JudgementScorer::storeFailureText(db), told);
 }
 
 ZELMO_TEST_MAIN(TestJudgementScorer)

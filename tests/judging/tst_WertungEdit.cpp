@@ -1,10 +1,12 @@
 #include "ZelmoTest.h"
 
 #include "JudgingFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "PdfInfo.h"
 #include "RichTextShown.h"
 #include "SqlFailures.h"
+#include "db/TuvoProps.h"
 #include "judging/ElidedLabel.h"
 #include "judging/JudgementScorer.h"
 #include "judging/RoutineClock.h"
@@ -19,13 +21,12 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <memory>
-
-#include <sqlite3.h>
 
 namespace {
 
@@ -59,22 +60,6 @@ struct Screen
 
     QWidget window;
     WertungEdit *edit;
-};
-
-/** Another program that holds the data file as a writer does, readers shut out too, until released. */
-struct ExclusiveLock
-{
-    explicit ExclusiveLock(const QString &path)
-    {
-        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
-            && sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    ~ExclusiveLock() { sqlite3_close(other); }
-    Q_DISABLE_COPY(ExclusiveLock)
-    bool release() { return sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK; }
-
-    sqlite3 *other = nullptr;
-    bool held = false;
 };
 
 QString cellText(const WertungTable *table, int row, int column)
@@ -601,27 +586,45 @@ void TestWertungEdit::lockedFileKeepsTheWindowLive()
 {
     announceSqlFailures();
     ManualTime time;
-    Screen screen(*m_data, m_sheet);
+    // As the program runs: a connection that waits long for other programs'
+    // locks (so that a wait that must not happen is plain), the property store
+    // on it, points with a decimal point.
+    const int usualWait = TuvoDB::busyTimeout();
+    TuvoDB::setBusyTimeout(30000);
+    JudgingFile data;
+    TuvoDB::setBusyTimeout(usualWait);
+    QVERIFY(data.ready);
+    WertungListeDB &db = data.file.db;
+    QCOMPARE(busyTimeoutInForce(db), 30000);
+    TuvoProps::instance()->setDB(&db);
+    const auto detach = qScopeGuard([] { TuvoProps::instance()->setDB(nullptr); });
+    setDezimalTrenner('.');
+    const int sheet = data.addSheet(kTenSlots, 0, QStringLiteral("Kür"));
+    QVERIFY(sheet > 0);
+
+    Screen screen(data, sheet);
     WertungEdit &edit = *screen.edit;
-    WertungListeDB &db = m_data->file.db;
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
-    // The wait in force while each failed store reports.
+    // The wait in force while each failed store reports, as SQLite has it.
     QVector<int> waits;
     connect(edit.session(), &JudgingSession::storeFailed, edit.session(),
-        [&waits, &db] { waits << db.connectionBusyTimeout(); });
+        [&waits, &db] { waits << busyTimeoutInForce(db); });
     screen.key(Qt::Key_S);
     QVERIFY(edit.clock()->isRunning());
 
-    ExclusiveLock lock(m_data->file.path());
+    ExclusiveLock lock(data.file.path());
     QVERIFY(lock.held);
-    screen.key(Qt::Key_Q);
+    // A key takes at most the store's short wait; ten times that is far below the usual wait.
+    const qint64 bound = 10 * JudgementScorer::storeLockWaitMs;
+    const auto press = [&screen, bound](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const qint64 took = millisecondsOf([&] { screen.key(key, modifiers); });
+        QVERIFY2(took < bound, qPrintable(QStringLiteral("key %1 took %2 ms").arg(key).arg(took)));
+    };
+    press(Qt::Key_Q);
     QVERIFY(edit.storePending());
-    const QString notice = screen.keymapStatus();
-    QVERIFY2(notice.startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: Die Datendatei wird gerade "
-                                              "von einem anderen Programm benutzt. ")),
-        qPrintable(notice));
-    // SQLite's own words follow.
-    QVERIFY2(notice.endsWith(QStringLiteral("locked")), qPrintable(notice));
+    // The judge reads what happens; SQLite's words are for the log.
+    QCOMPARE(screen.keymapStatus(),
+        QStringLiteral("Wertung konnte nicht gespeichert werden: Die Datendatei wird gerade von einem anderen Programm "
+                       "benutzt."));
     const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
     if (!folder.isEmpty()) {
         screen.window.resize(screen.window.sizeHint());
@@ -629,33 +632,66 @@ void TestWertungEdit::lockedFileKeepsTheWindowLive()
         QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
         QVERIFY(screen.window.grab().save(folder + QStringLiteral("/WertungEdit-locked.png")));
     }
-    screen.key(Qt::Key_Down);
-    screen.key(Qt::Key_W);
-    screen.key(Qt::Key_E);
-    QCOMPARE(waits, QVector<int>(3, JudgementScorer::storeLockWaitMs));
-    // Other writers wait as long as ever.
-    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
-
+    // Marks, steps between the exercises, a take-back, devaluation and tactical
+    // marks on exercise 5 (1020a), then closing and correcting: none waits on the file.
+    press(Qt::Key_Down);
+    press(Qt::Key_W);
+    press(Qt::Key_E);
+    press(Qt::Key_R);
+    press(Qt::Key_R, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i)
+        press(Qt::Key_Down);
+    QCOMPARE(edit.table()->currentRow(), 5);
+    press(Qt::Key_L);
+    press(Qt::Key_K);
+    press(Qt::Key_Up);
     // The routine clock runs on meanwhile, counting down from 8:00 (half a second on, the separator stands still).
     time.advance(5500);
     QCOMPARE(edit.clock()->routine()->lastSeconds(), 5);
     QCOMPARE(edit.clock()->displayText(), QStringLiteral("7:55"));
+    edit.table()->selectRow(31);
+    press(Qt::Key_Down);
+    press(Qt::Key_Right);
+    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
+    const qint64 correcting
+        = millisecondsOf([&] { QTest::mouseClick(screen.button("releaseButton"), Qt::LeftButton); });
+    QVERIFY2(correcting < bound, qPrintable(QString::number(correcting)));
+    QVERIFY(edit.storePending());
+    QVERIFY(waits.size() >= 8);
+    QCOMPARE(waits, QVector<int>(waits.size(), JudgementScorer::storeLockWaitMs));
+    // Other writers wait as long as ever.
+    QCOMPARE(busyTimeoutInForce(db), 30000);
+    // The chosen separator stays under the lock.
+    QVERIFY2(screen.label("resultLabel")->text().contains(QLatin1Char('.')),
+        qPrintable(screen.label("resultLabel")->text()));
+    QCOMPARE(getDezimalTrenner(), '.');
 
     QVERIFY(lock.release());
     screen.key(Qt::Key_Q);
     QVERIFY(!edit.storePending());
-    QCOMPARE(screen.keymapStatus(), QString());
+    QVERIFY2(!screen.keymapStatus().contains(QStringLiteral("nicht gespeichert")), qPrintable(screen.keymapStatus()));
     const int id = edit.judgement().ID;
     QVERIFY(id > 0);
     WertungListeDB reader;
-    QVERIFY(reader.open(m_data->file.path()));
+    QVERIFY(reader.open(data.file.path()));
     ACJudgementData stored;
     QVERIFY(reader.getJudgementById(stored, id));
+    // Every key under the lock and the one after it reached the file.
     QCOMPARE(stored.marks[0].X, uint8_t(1));
-    QCOMPARE(stored.marks[1].X, uint8_t(1));
     QCOMPARE(stored.marks[1].W, uint8_t(1));
     QCOMPARE(stored.marks[1].S, uint8_t(1));
-    QCOMPARE(stored.AbzugAusf, 20 + 20 + 50 + 100);
+    QCOMPARE(stored.marks[1].O, uint8_t(0));
+    QCOMPARE(stored.marks[5].taktCount, uint8_t(1));
+    QCOMPARE(stored.marks[31].X, uint8_t(1));
+    for (int row = 0; row <= JudgementScorer::ERow; ++row) {
+        const MarkRecord &kept = edit.judgement().marks[size_t(row)];
+        const MarkRecord &read = stored.marks[size_t(row)];
+        QVERIFY2(read.X == kept.X && read.W == kept.W && read.S == kept.S && read.O == kept.O && read.P == kept.P
+                && read.taktCount == kept.taktCount,
+            qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+    QCOMPARE(stored.AbzugAusf, edit.judgement().AbzugAusf);
+    QCOMPARE(stored.AbzugSchw, edit.judgement().AbzugSchw);
 }
 
 void TestWertungEdit::textsAndTrafficLight()

@@ -1,0 +1,54 @@
+#ifndef LOCKEDFILE_H
+#define LOCKEDFILE_H
+
+#include "db/TuvoDB.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QtGlobal>
+
+#include <sqlite3.h>
+
+/**
+ * Another program that holds a data file as a writer does, readers shut out
+ * too, until released: a connection of its own that runs BEGIN EXCLUSIVE.
+ */
+struct ExclusiveLock
+{
+    explicit ExclusiveLock(const QString &path)
+    {
+        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
+            && sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ExclusiveLock() { sqlite3_close(other); }
+    Q_DISABLE_COPY(ExclusiveLock)
+    bool release()
+    {
+        held = !(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK);
+        return !held;
+    }
+
+    sqlite3 *other = nullptr;
+    bool held = false;
+};
+
+/** How long a statement of the connection waits for another's lock now, as SQLite itself tells; -1 unread. */
+inline int busyTimeoutInForce(TuvoDB &db)
+{
+    QueryResult result;
+    if (!db.select("PRAGMA busy_timeout;", result) || result.rowCount() != 1)
+        return -1;
+    return result.value(0, 0).toInt();
+}
+
+/** Milliseconds the call took. */
+template<typename Call>
+qint64 millisecondsOf(Call call)
+{
+    QElapsedTimer timer;
+    timer.start();
+    call();
+    return timer.elapsed();
+}
+
+#endif
