@@ -1,12 +1,14 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 
 #include <QActionGroup>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
@@ -61,6 +63,7 @@ private slots:
     void decimalSeparatorMarks_data();
     void decimalSeparatorMarks();
     void choicesAreStored();
+    void separatorTheFileRefusesIsNotTicked();
     void styleByName_data();
     void styleByName();
     void fontKeptOnlyAfterYes_data();
@@ -213,6 +216,28 @@ void TestApplicationLook::choicesAreStored()
     QCOMPARE(getDezimalTrenner(), '.');
     window.dezimalGroup()->actions().at(0)->trigger();
     QCOMPARE(TuvoProps::instance()->getString(TuvoProps::DezimalSeparation), QStringLiteral(","));
+}
+
+void TestApplicationLook::separatorTheFileRefusesIsNotTicked()
+{
+    TrainingWindow window(false);
+    window.restoreSettings();
+    QCOMPARE(getDezimalTrenner(), ',');
+    QActionGroup *group = window.dezimalGroup();
+    m_file->db.setConnectionBusyTimeout(0);
+    const auto usualWait = qScopeGuard([this] { m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout()); });
+    {
+        // Another program holds the file: the choice is not stored, so not in force.
+        ExclusiveLock lock(m_file->path());
+        QVERIFY(lock.held);
+        group->actions().at(1)->trigger();
+        QCOMPARE(getDezimalTrenner(), ',');
+        QVERIFY(group->actions().at(0)->isChecked());
+        QVERIFY(!group->actions().at(1)->isChecked());
+    }
+    group->actions().at(1)->trigger();
+    QCOMPARE(getDezimalTrenner(), '.');
+    QVERIFY(group->actions().at(1)->isChecked());
 }
 
 void TestApplicationLook::styleByName_data()

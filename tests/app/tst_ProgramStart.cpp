@@ -1,6 +1,9 @@
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
 #include "app/ProgramStart.h"
+#include "competition/WertungListeDB.h"
+#include "db/Club.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,6 +43,8 @@ public:
     QString log() const { return runtime() + QStringLiteral("/ZelmoTraining.log"); }
     QString socket() const { return runtime() + QStringLiteral("/ZelmoTraining"); }
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
+    /** Where the program keeps its data file in this session. */
+    QString dataFolder() const { return m_dir.filePath(QStringLiteral("data/ViLo_Zelmo/databases")); }
 
     /** Starts the program with the arguments, from the home folder (not the program's). */
     std::unique_ptr<QProcess> start(const QStringList &arguments) const
@@ -139,6 +144,7 @@ private slots:
     void inputMethodOnlyWhenInstalled();
     void terminationDuringTheStartEndsWell();
     void terminationWithTheLanguageDialogOpenEndsWell();
+    void dataFileHeldByAnotherProgramStaysWhereItIs();
 };
 
 void TestProgramStart::laterCopyHandsOverItsFilesAndEnds()
@@ -254,6 +260,41 @@ void TestProgramStart::inputMethodOnlyWhenInstalled()
     QVERIFY(inputMethodInstalled("vkim", plugins.path()));
     QVERIFY(!runningProgramFolder(nullptr).isEmpty());
     QCOMPARE(runningProgramFolder(nullptr), QCoreApplication::applicationDirPath());
+}
+
+void TestProgramStart::dataFileHeldByAnotherProgramStaysWhereItIs()
+{
+    Session session;
+    QVERIFY(session.ok);
+    QVERIFY(QDir().mkpath(session.dataFolder()));
+    const QString path = session.dataFolder() + QStringLiteral("/ZelmoTraining.ldb");
+    {
+        WertungListeDB writer;
+        QVERIFY(writer.open(path));
+        Club club;
+        club.setName(QStringLiteral("RV Halle"));
+        QVERIFY(writer.insertVerein(club) > 0);
+    }
+    const QByteArray before = readAll(path);
+    const QStringList folderBefore = QDir(session.dataFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    // Another program (a backup, a database browser) holds the file from before the start.
+    ExclusiveLock lock(path);
+    QVERIFY(lock.held);
+    auto copy = session.start({});
+    QVERIFY(copy->waitForStarted());
+    // The copy waits for the file as long as it usually does, then asks whether to try again.
+    QVERIFY(waitForLog(session, *copy, "data file in use"));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(session.dataFolder()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+    // Ended while it asks, it ends without its window and without touching the file.
+    QVERIFY(endGracefully(*copy));
+    QVERIFY(lock.release());
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(session.dataFolder()).entryList(QDir::Files | QDir::Hidden), folderBefore);
+    const QByteArray log = readAll(session.log());
+    QCOMPARE(linesWith(log, "new Database"), 0);
+    QCOMPARE(linesWith(log, "invalid Database"), 0);
 }
 
 ZELMO_TEST_MAIN(TestProgramStart)

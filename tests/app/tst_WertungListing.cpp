@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "app/WertungListing.h"
 
 #include <QContextMenuEvent>
@@ -68,6 +69,7 @@ private slots:
     void foreignJudgementsNotAdded_data();
     void foreignJudgementsNotAdded();
     void rowTakenOutWhenItNoLongerMatches();
+    void rowStaysWhileAnotherProgramHoldsTheFile();
     void removedRowGoesOthersKeepTheirMarks();
     void removalOfAllRefillsTheList();
     void deleteSelectedRemovesFromTheFile();
@@ -280,6 +282,31 @@ void TestWertungListing::rowTakenOutWhenItNoLongerMatches()
     QVERIFY(m_file->db.updateJudgement(judgement));
     QCOMPARE(rowIds(listing), QList<int> { stays });
     QCOMPARE(rowOf(listing, stays)->checkState(0), Qt::Checked);
+}
+
+void TestWertungListing::rowStaysWhileAnotherProgramHoldsTheFile()
+{
+    const int id = addJudgement(m_sheet, 0, 40);
+    const int other = addJudgement(m_sheet, 0, 60);
+    WertungListing listing(nullptr, &m_file->db);
+    listing.selectWb(m_sheet);
+    rowOf(listing, id)->setCheckState(0, Qt::Checked);
+    listing.itemClicked();
+    const QStringList shown = rowTexts(rowOf(listing, id));
+    m_file->db.setConnectionBusyTimeout(0);
+    {
+        ExclusiveLock lock(m_file->path());
+        QVERIFY(lock.held);
+        // The judgement changed and cannot be read again for the moment.
+        emit m_file->db.signalWertungChanged(id);
+        QCOMPARE(rowIds(listing), (QList<int> { id, other }));
+        QCOMPARE(rowTexts(rowOf(listing, id)), shown);
+        QCOMPARE(rowOf(listing, id)->checkState(0), Qt::Checked);
+        QCOMPARE(status(listing), QStringLiteral("1 Wertungen ausgewählt"));
+    }
+    // A read that succeeds and finds the judgement gone takes its row out.
+    QVERIFY(m_file->db.deleteWertung(id));
+    QCOMPARE(rowIds(listing), QList<int> { other });
 }
 
 void TestWertungListing::removedRowGoesOthersKeepTheirMarks()

@@ -42,8 +42,7 @@ inline int busyTimeoutInForce(TuvoDB &db)
 }
 
 /** Milliseconds the call took. */
-template<typename Call>
-qint64 millisecondsOf(Call call)
+template<typename Call> qint64 millisecondsOf(Call call)
 {
     QElapsedTimer timer;
     timer.start();
