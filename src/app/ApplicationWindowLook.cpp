@@ -57,12 +57,16 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
+    const char before = getDezimalTrenner();
     setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
     // A choice the file did not take (another program holds it) is not in
-    // force: the tick shows the separator that is.
+    // force: the tick shows the separator that is, and nothing is redrawn
+    // (the points shown would be read again from the held file).
+    const char now = getDezimalTrenner();
     if (m_DezimalGroup)
-        check(m_DezimalGroup, getDezimalTrenner() == '.' ? 147 : 146);
-    emit dezimalTrennerChanged();
+        check(m_DezimalGroup, now == '.' ? 147 : 146);
+    if (now != before)
+        emit dezimalTrennerChanged();
 }
 
 void ApplicationWindow::chooseFont()

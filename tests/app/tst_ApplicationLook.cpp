@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStyle>
 
 #include <memory>
@@ -224,6 +225,7 @@ void TestApplicationLook::separatorTheFileRefusesIsNotTicked()
     window.restoreSettings();
     QCOMPARE(getDezimalTrenner(), ',');
     QActionGroup *group = window.dezimalGroup();
+    QSignalSpy redrawn(&window, &ApplicationWindow::dezimalTrennerChanged);
     m_file->db.setConnectionBusyTimeout(0);
     const auto usualWait = qScopeGuard([this] { m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout()); });
     {
@@ -234,10 +236,13 @@ void TestApplicationLook::separatorTheFileRefusesIsNotTicked()
         QCOMPARE(getDezimalTrenner(), ',');
         QVERIFY(group->actions().at(0)->isChecked());
         QVERIFY(!group->actions().at(1)->isChecked());
+        // Nothing to redraw: the points shown would only be read again from the held file.
+        QCOMPARE(redrawn.count(), 0);
     }
     group->actions().at(1)->trigger();
     QCOMPARE(getDezimalTrenner(), '.');
     QVERIFY(group->actions().at(1)->isChecked());
+    QCOMPARE(redrawn.count(), 1);
 }
 
 void TestApplicationLook::styleByName_data()
