@@ -112,10 +112,6 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     m_db = db;
     m_busyTimeout = busyTimeoutMs;
     sqlite3_busy_timeout(m_db, m_busyTimeout);
-    sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-
-    const bool countsReadOnly = readOnly || !QFileInfo(fileName).isWritable();
-
     m_readProtected = false;
     m_writeProtected = false;
     // Nothing known of an earlier file may pass for this one's.
@@ -124,9 +120,21 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     m_version.clear();
     m_rdPasswd.clear();
     m_wrPasswd.clear();
+
     // A file held by another program reads as nothing at all: it must not be
-    // taken for a new file to set up, nor for one of another kind.
+    // taken for a new file to set up, nor for one of another kind. The pragma
+    // reads the file's schema already, so it is the first to meet the lock;
+    // any other failure of it is of no account.
     const quint64 locksBefore = m_lockFailures;
+    char *message = nullptr;
+    const int pragma = sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, &message);
+    if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED)
+        noteSqliteFailure(fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db)), pragma);
+    sqlite3_free(message);
+    if (m_lockFailures != locksBefore)
+        return refuseLockedOpen(fileName);
+
+    const bool countsReadOnly = readOnly || !QFileInfo(fileName).isWritable();
     if (!readDescriptor())
         return refuseLockedOpen(fileName);
     if (!m_rdPasswd.isEmpty())

@@ -114,6 +114,13 @@ public:
     ~TuvoDB() override;
     Q_DISABLE_COPY(TuvoDB)
 
+    /**
+     * Opens the file (closing the current one) and lets the layers check it;
+     * a file that fails to open or that the layers refuse is shown in a box.
+     * A file that another program holds while it is read is neither set up nor
+     * refused as foreign: the open fails closed, without a box, and
+     * failedOnLock() tells the caller to ask the user.
+     */
     bool open(const QString &fileName, bool readOnly = false);
     void close();
 

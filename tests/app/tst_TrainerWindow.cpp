@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -221,16 +220,10 @@ void TestTrainerWindow::fileHeldAtTheStartIsAskedAboutAndLeftAlone()
         club.setName(QStringLiteral("RV Halle"));
         QVERIFY(writer.insertVerein(club) > 0);
     }
-    const auto bytesOf = [](const QString &name) {
-        QFile file(name);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     const QByteArray before = bytesOf(path);
     const QStringList folderBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     // The start waits as usual for the file; a short usual wait keeps the test short.
-    const int usualWait = TuvoDB::busyTimeout();
-    TuvoDB::setBusyTimeout(100);
-    const auto restore = qScopeGuard([usualWait] { TuvoDB::setBusyTimeout(usualWait); });
+    const UsualWait wait(100);
 
     // Another program holds the file through the whole open; while the question
     // waits, the file and its folder are as they were.

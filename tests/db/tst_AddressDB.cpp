@@ -14,7 +14,6 @@
 
 #include <QFile>
 #include <QMetaMethod>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -94,12 +93,6 @@ public:
     bool lockAtCheck = true;
     std::unique_ptr<ExclusiveLock> lock;
 };
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
 
 } // namespace
 
@@ -790,9 +783,7 @@ private slots:
         }
         const QByteArray before = bytesOf(file);
         // The open may wait as usual; a short usual wait keeps the test short.
-        const int usualWait = TuvoDB::busyTimeout();
-        TuvoDB::setBusyTimeout(50);
-        const auto restore = qScopeGuard([usualWait] { TuvoDB::setBusyTimeout(usualWait); });
+        const UsualWait wait(50);
 
         RecordingResponder boxes;
         LockedAtCheck db;

@@ -99,23 +99,6 @@ const int ownMagic = 940829;
 /** What a file held by another program holds before, in the table of the held open. */
 enum HeldFile { LayerFile, EmptyFile, ForeignFile };
 
-/** Sets the wait for other connections' locks of the connections opened while it lives. */
-struct UsualWait
-{
-    explicit UsualWait(int milliseconds) : m_previous(TuvoDB::busyTimeout()) { TuvoDB::setBusyTimeout(milliseconds); }
-    ~UsualWait() { TuvoDB::setBusyTimeout(m_previous); }
-    Q_DISABLE_COPY(UsualWait)
-
-private:
-    int m_previous;
-};
-
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
 /** The statements of the lock-failure table. */
 enum LockStatement { Write, KeptWrite, Read, KeptRead, Broken };
 const int ruleBookMagic = 640925;
@@ -364,7 +347,10 @@ void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign()
     ProbeLayer db(ownMagic);
     QSignalSpy opened(&db, &TuvoDB::newDB);
     // No statement of a set-up runs: a failed one would be an unannounced "SQL FAILED".
-    QVERIFY(!db.open(file, false));
+    const qint64 took = millisecondsOf([&] { QVERIFY(!db.open(file, false)); });
+    // The lock was met once, and the open gave up there instead of waiting for it again.
+    QCOMPARE(db.lockFailures(), quint64(1));
+    qDebug() << "held open took" << took << "ms";
     QVERIFY(!db.isOpen());
     QVERIFY(db.failedOnOtherConnectionsLock());
     QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));

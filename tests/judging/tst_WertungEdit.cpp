@@ -589,10 +589,8 @@ void TestWertungEdit::lockedFileKeepsTheWindowLive()
     // As the program runs: a connection that waits long for other programs'
     // locks (so that a wait that must not happen is plain), the property store
     // on it, points with a decimal point.
-    const int usualWait = TuvoDB::busyTimeout();
-    TuvoDB::setBusyTimeout(30000);
+    const UsualWait longWait(30000);
     JudgingFile data;
-    TuvoDB::setBusyTimeout(usualWait);
     QVERIFY(data.ready);
     WertungListeDB &db = data.file.db;
     QCOMPARE(busyTimeoutInForce(db), 30000);

@@ -3,7 +3,9 @@
 
 #include "db/TuvoDB.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,6 +41,28 @@ inline int busyTimeoutInForce(TuvoDB &db)
     if (!db.select("PRAGMA busy_timeout;", result) || result.rowCount() != 1)
         return -1;
     return result.value(0, 0).toInt();
+}
+
+/**
+ * The usual wait for other connections' locks of the connections opened while
+ * it lives: a test of a wait that is meant to happen keeps it short, one of a
+ * wait that must not happen makes it long.
+ */
+struct UsualWait
+{
+    explicit UsualWait(int milliseconds) : m_previous(TuvoDB::busyTimeout()) { TuvoDB::setBusyTimeout(milliseconds); }
+    ~UsualWait() { TuvoDB::setBusyTimeout(m_previous); }
+    Q_DISABLE_COPY(UsualWait)
+
+private:
+    int m_previous;
+};
+
+/** The bytes of a file, to see that a held file was left as it was. */
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
 }
 
 /** Milliseconds the call took. */
