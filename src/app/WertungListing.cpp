@@ -91,8 +91,9 @@ void WertungListing::deleteEntry(int ID)
     if (!m_db || m_db->deleteWertung(ID))
         return;
     // A listing sits inside a window: the boxes carry that window's title.
-    MessageSeam::inform(
-        this, MessageBox::Warning, window()->windowTitle(), tr("Löschen nicht möglich:\n") + m_db->errorText());
+    // The database's reason is shown as it is, whatever it holds.
+    MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
+        tr("Löschen nicht möglich:\n") + m_db->errorText(), Qt::PlainText);
 }
 
 void WertungListing::neu()

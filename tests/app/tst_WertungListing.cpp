@@ -382,6 +382,8 @@ void TestWertungListing::refusedDeletionShowsTheReason()
     QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
     QVERIFY2(boxes.last().text.startsWith(QStringLiteral("Löschen nicht möglich:\n")), qPrintable(boxes.last().text));
     QVERIFY(boxes.last().text.size() > QStringLiteral("Löschen nicht möglich:\n").size());
+    // The database's words are never read as markup.
+    QCOMPARE(boxes.last().format, Qt::PlainText);
     QCOMPARE(m_file->countRows("wertung"), 1);
 }
 
