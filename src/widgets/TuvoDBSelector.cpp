@@ -270,14 +270,18 @@ void TuvoDBSelector::save()
 
 void TuvoDBSelector::storeEditText(QString &answer)
 {
-    emit updateCurrentEntry(answer);
+    QString stored = m_editText;
+    emit updateCurrentEntry(answer, stored);
     if (!answer.isEmpty())
         return;
+    // The text as the owner stored it, not as typed: a reload lists the same text,
+    // and a later comparison or edit starts from what the record holds.
     const int index = m_combo->currentIndex();
-    m_combo->setItemText(index, m_editText);
-    // Entry i stays combo item i: a later comparison sees the stored text.
+    m_combo->setItemText(index, stored);
+    // Entry i stays combo item i.
     if (index >= 0 && index < m_entries.size())
-        m_entries[index].setText(m_editText);
+        m_entries[index] = TuvoDBString(stored, m_entries.at(index).id());
+    m_editText = stored;
 }
 
 void TuvoDBSelector::selected(int index)

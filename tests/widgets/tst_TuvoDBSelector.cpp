@@ -58,7 +58,8 @@ struct Answerer
     int calls = 0;
     QString answer;
 
-    void listen(TuvoDBSelector &selector, void (TuvoDBSelector::*signal)(QString &))
+    /** The answer goes into the signal's first text; further arguments stay as they come. */
+    template<typename... More> void listen(TuvoDBSelector &selector, void (TuvoDBSelector::*signal)(QString &, More...))
     {
         QObject::connect(&selector, signal, &selector, [this](QString &text) {
             ++calls;
@@ -119,6 +120,8 @@ private slots:
     void unchangedTextAsksForOtherChanges_data();
     void unchangedTextAsksForOtherChanges();
     void renameIsStored();
+    void renameShowsTheTextAsTheOwnerStoredIt_data();
+    void renameShowsTheTextAsTheOwnerStoredIt();
     void renameAnsweredWithQuestion_data();
     void renameAnsweredWithQuestion();
     void renameOfUnstoredEntryInserts();
@@ -460,6 +463,46 @@ void TestTuvoDBSelector::renameIsStored()
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(comboOf(fixture.selector)->itemText(1), QStringLiteral("Training neu"));
     QCOMPARE(fixture.selector.entries().at(1).text(), QStringLiteral("Training neu"));
+    QCOMPARE(fixture.selector.currentID(), 12);
+}
+
+void TestTuvoDBSelector::renameShowsTheTextAsTheOwnerStoredIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("storedAs");
+    QTest::addColumn<QString>("shown");
+    // The selector itself changes nothing of the text: only the owner knows how its file stores it.
+    QTest::newRow("stored as typed") << QStringLiteral("Rad & Roll;  neu") << QString() << "Rad & Roll;  neu";
+    QTest::newRow("stored changed") << QStringLiteral("Rad & Roll") << QStringLiteral("Rad + Roll") << "Rad + Roll";
+}
+
+void TestTuvoDBSelector::renameShowsTheTextAsTheOwnerStoredIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, storedAs);
+    QFETCH(QString, shown);
+
+    RecordingResponder boxes;
+    EditFixture fixture;
+    fixture.selector.setCurrentID(12);
+    QStringList offered;
+    connect(&fixture.selector, &TuvoDBSelector::updateCurrentEntry, this, [&](QString &, QString &stored) {
+        offered.append(stored);
+        if (!storedAs.isNull())
+            stored = storedAs;
+    });
+
+    fixture.typeAndLeave(typed);
+
+    QCOMPARE(offered, QStringList { typed });
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(comboOf(fixture.selector)->itemText(1), shown);
+    QCOMPARE(fixture.selector.currentText(), shown);
+    QCOMPARE(fixture.selector.entries().at(1), TuvoDBString(shown, 12));
+    QCOMPARE(fixture.selector.editText(), shown);
+    // Found again by the text shown.
+    fixture.selector.setCurrentID(11);
+    fixture.selector.selectByText(shown);
     QCOMPARE(fixture.selector.currentID(), 12);
 }
 
