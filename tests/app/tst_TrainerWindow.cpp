@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "../exchange/helper_ImportRun.h"
+#include "DataFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
@@ -36,8 +37,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -111,6 +114,32 @@ QString dataFilePath()
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
 }
 
+/**
+ * The paragraph or list item of the demo help page whose source holds the
+ * words, as a reader sees it: without tags, its lines joined. Empty when no
+ * passage holds them.
+ */
+QString helpPassage(const QString &words)
+{
+    QFile file(QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString page = QString::fromUtf8(file.readAll());
+    const int at = page.indexOf(words);
+    if (at < 0)
+        return QString();
+    const int start = std::max(page.lastIndexOf(QLatin1String("<p>"), at), page.lastIndexOf(QLatin1String("<li>"), at));
+    int end = page.indexOf(QLatin1String("</p>"), at);
+    const int itemEnd = page.indexOf(QLatin1String("</li>"), at);
+    if (end < 0 || (itemEnd >= 0 && itemEnd < end))
+        end = itemEnd;
+    if (start < 0 || end < 0)
+        return QString();
+    QTextDocument passage;
+    passage.setHtml(page.mid(start, end - start));
+    return passage.toPlainText().simplified();
+}
+
 } // namespace
 
 class TestTrainerWindow : public QObject
@@ -139,6 +168,8 @@ private slots:
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
     void requestsDuringAnImportWaitTheirTurn();
+    void requestedFilesEachWaitForOk();
+    void judgingMinimisesTheWindowUntilItCloses();
     void windowAsTheUserSeesIt();
 
 private:
@@ -702,6 +733,102 @@ void TestTrainerWindow::requestsDuringAnImportWaitTheirTurn()
         oneAtATime << 1;
     QCOMPARE(open, oneAtATime);
     QCOMPARE(driver.pending(), 0);
+}
+
+void TestTrainerWindow::requestedFilesEachWaitForOk()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("Meldung Beta.xml"));
+    QVERIFY(writeBytes(first,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
+    QVERIFY(writeBytes(second,
+        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
+            QStringLiteral("Cramer"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    QStringList offered;
+    QList<int> sheetsMeanwhile;
+    QString okText;
+    const auto look = [&](QWidget *dialog) {
+        offered << dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->text();
+        QueryResult count;
+        sheetsMeanwhile << (window.database().select("SELECT COUNT(*) FROM starter;", count)
+                ? count.rows.value(0).value(0).toInt()
+                : -1);
+    };
+    // The first file's import window is cancelled, the second one's confirmed.
+    driver.then([&](QWidget *dialog) {
+        look(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    });
+    driver.then([&](QWidget *dialog) {
+        look(dialog);
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok"));
+        okText = ok->text();
+        ok->click();
+    });
+    // A name without a file between them, as a second copy may hand it over.
+    window.processImportRequest({ first, folder.filePath(QStringLiteral("fehlt.xml")), second });
+
+    QCOMPARE(driver.classes, QStringList({ "DateiDialog", "DateiDialog" }));
+    QCOMPARE(offered, QStringList({ first, second }));
+    // Nothing is imported while a window waits for the user.
+    QCOMPARE(sheetsMeanwhile, QList<int>({ 0, 0 }));
+    QCOMPARE(boxes.count(), 1);
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT WbName FROM starter;", rows));
+    QCOMPARE(rows.rows, QList<QStringList> { QStringList { QStringLiteral("Kür Carla") } });
+
+    // The help page no longer promises that such files are imported as they come.
+    const QString passage = helpPassage(QStringLiteral("beim Start des Programms"));
+    QVERIFY(!passage.isEmpty());
+    QVERIFY2(!passage.contains(QStringLiteral("ebenso importiert")), qPrintable(passage));
+    QVERIFY2(passage.contains(QStringLiteral("wenn Sie dort %1 drücken").arg(okText)), qPrintable(passage));
+}
+
+void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
+{
+    QFile::remove(dataFilePath());
+    QVERIFY(QDir().mkpath(QFileInfo(dataFilePath()).absolutePath()));
+    {
+        DataFile data(dataFilePath());
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+    }
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(listedSheets(window), QStringList { QStringLiteral("Kür Berta") });
+    const QSize size = window.size();
+    ModalDriver driver;
+    Qt::WindowStates statesMeanwhile;
+    QSize sizeMeanwhile;
+    driver.then([&](QWidget *dialog) {
+        statesMeanwhile = window.windowState();
+        sizeMeanwhile = window.size();
+        dialog->close();
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
+
+    QCOMPARE(driver.classes, QStringList { "WertungDialog" });
+    QCOMPARE(statesMeanwhile, Qt::WindowStates(Qt::WindowMinimized));
+    QCOMPARE(sizeMeanwhile, size);
+    QCOMPARE(window.windowState(), Qt::WindowStates(Qt::WindowNoState));
+    QVERIFY(window.isVisible());
+
+    // The first steps say so: the window is minimised, not made smaller.
+    const QString passage = helpPassage(QStringLiteral("Drücken Sie <b>Neue Wertung</b>"));
+    QVERIFY(!passage.isEmpty());
+    QVERIFY2(passage.contains(QStringLiteral("Hauptfenster wird minimiert")), qPrintable(passage));
+    QVERIFY2(!passage.contains(QStringLiteral("verkleinert")), qPrintable(passage));
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()
