@@ -510,9 +510,11 @@ void TestTrainerWindow::networkBoxesAndDialogsGoThroughTheProgramsSeams()
     message.details = QStringLiteral("Version 4.4");
     message.buttons = QMessageBox::Yes | QMessageBox::No;
     message.defaultButton = QMessageBox::No;
+    message.format = Qt::RichText;
     QCOMPARE(NetMessageSeam::show(message), QMessageBox::Yes);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, MessageBox::Question);
+    QCOMPARE(boxes.last().format, Qt::RichText);
     QCOMPARE(boxes.last().details, QStringLiteral("Version 4.4"));
     QCOMPARE(boxes.last().defaultButton, MessageBox::No);
 
