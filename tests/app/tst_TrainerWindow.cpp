@@ -5,6 +5,7 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
+#include "RichTextShown.h"
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "app/WertungListing.h"
@@ -160,6 +161,8 @@ private slots:
     void chosenSeparatorReachesPointsAndJudgementsAtOnce();
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
+    void aboutShowsTheRuleBookEditionAsText_data();
+    void aboutShowsTheRuleBookEditionAsText();
     void updateCheckFollowsThreeSecondsLater();
     void internetAccessAsksOnlyWhenSwitchingOn_data();
     void internetAccessAsksOnlyWhenSwitchingOn();
@@ -416,12 +419,49 @@ void TestTrainerWindow::aboutNamesTheRuleBookEdition()
     window.findChild<QMenu *>(QStringLiteral("helpMenu"))->actions().at(1)->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, MessageRequest::About);
+    QCOMPARE(boxes.last().format, Qt::RichText);
     const QString edition = window.reglement().getVersionText();
     QVERIFY(!edition.isEmpty());
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Reglement Stand:<b> %1</b> <br><br>Dieses Programm ermöglicht "
                                                        "die elektronische Wertung im Training.")
                                             .arg(edition)),
         qPrintable(boxes.last().text));
+}
+
+void TestTrainerWindow::aboutShowsTheRuleBookEditionAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestTrainerWindow::aboutShowsTheRuleBookEditionAsText()
+{
+    QFETCH(QString, name);
+    // The rule book of the language pack names its edition; a pack made elsewhere may name it so.
+    PackFolder packs(QDate(2024, 1, 1), name);
+    QVERIFY(packs.ok);
+    LanguageRegistry::instance().scanFolder(packs.path());
+    loadLanguage(QStringLiteral("DE"));
+    RecordingResponder boxes;
+    Window window;
+    const QString edition = window.reglement().getVersionText();
+    QVERIFY2(edition.startsWith(name), qPrintable(edition));
+    boxes.clear();
+
+    window.findChild<QMenu *>(QStringLiteral("helpMenu"))->actions().at(1)->trigger();
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &about = boxes.last();
+    QCOMPARE(about.kind, MessageRequest::About);
+    QCOMPARE(about.format, Qt::RichText);
+    const RichTextShown shown(about.text);
+    QVERIFY2(shown.text.contains(QStringLiteral("Reglement Stand: %1 \n\nDieses Programm").arg(edition)),
+        qPrintable(shown.text));
+    QVERIFY2(shown.styled.contains(QLatin1Char(' ') + edition), qPrintable(shown.styled.join(QLatin1Char('|'))));
+    QCOMPARE(shown.pictures, 0);
+    // Only the box's own links: the maker's mail and home page.
+    QCOMPARE(shown.links.size(), 2);
+    QVERIFY(shown.links.first().startsWith(QStringLiteral("mailto:")));
 }
 
 void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
