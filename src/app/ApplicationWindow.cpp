@@ -340,8 +340,10 @@ void ApplicationWindow::showAbout(QWidget *parent, const QString &extra)
     text += tr("Bug-Reports bitte an") + QStringLiteral(": <a href=\"mailto:%1\">%1</a><br>").arg(mail);
     text += tr("Homepage") + QStringLiteral(" : <a href=\"%1\">%2</a>").arg(home.toString(), home.host());
 
+    // Markup of its own; what comes from files (the rule book's edition in extra) is escaped by the caller.
     MessageRequest request;
     request.kind = MessageRequest::About;
+    request.format = Qt::RichText;
     request.title = parent ? parent->objectName() : QString();
     request.text = text;
     MessageSeam::show(request, parent);

@@ -59,7 +59,8 @@ void reportNotWritten(QWidget *parent, const QString &fileName, const QString &r
 {
     MessageSeam::inform(parent, MessageBox::Critical, parent ? parent->windowTitle() : QString(),
         QCoreApplication::translate("TrainingMainWindow", "Die Datei <b>%1</b> konnte nicht geschrieben werden:<br>%2")
-            .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped()));
+            .arg(fileName.toHtmlEscaped(), reason.toHtmlEscaped()),
+        Qt::RichText);
 }
 
 } // namespace

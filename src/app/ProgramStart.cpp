@@ -131,6 +131,7 @@ void routeNetworkBoxes()
         request.details = message.details;
         request.buttons = MessageBox::StandardButtons(int(message.buttons));
         request.defaultButton = static_cast<MessageBox::StandardButton>(message.defaultButton);
+        request.format = message.format;
         request.overActiveWindow = true;
         return static_cast<QMessageBox::StandardButton>(MessageSeam::show(request));
     });

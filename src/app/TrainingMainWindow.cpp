@@ -404,7 +404,8 @@ void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &rea
 {
     MessageSeam::inform(QApplication::activeWindow(), MessageBox::Warning, windowTitle(),
         tr("Die Kürmusik <b>%1</b> kann nicht abgespielt werden.<br>%2")
-            .arg(file.toHtmlEscaped(), reason.toHtmlEscaped()));
+            .arg(file.toHtmlEscaped(), reason.toHtmlEscaped()),
+        Qt::RichText);
 }
 
 void TrainingMainWindow::paintSelectedJudgements(QPainter *painter, int *page)

@@ -27,7 +27,8 @@ bool checkUciLicence(const Athlete &person, bool quiet)
             QCoreApplication::translate("UciLicence",
                 "Für den Sportler <b>%1</b> ist nicht die <b>11-stellige UCI-ID</b> als Lizenz "
                 "hinterlegt!<br><br>Bitte korrigieren Sie dies!")
-                .arg(Person::displayName(person).toHtmlEscaped()));
+                .arg(Person::displayName(person).toHtmlEscaped()),
+            Qt::RichText);
     }
     return false;
 }

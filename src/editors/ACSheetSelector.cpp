@@ -68,13 +68,20 @@ void ACSheetSelector::selected(const TuvoDBString *item)
     emit signalWbChanged(currentID());
 }
 
-void ACSheetSelector::updateVilo(QString &errMsgReturn)
+void ACSheetSelector::updateVilo(QString &errMsgReturn, QString &storedName)
 {
     const int id = currentID();
     if (id <= 0 || !m_db)
         return;
-    if (!m_db->updateWbName(id, editText()))
+    if (!m_db->updateWbName(id, editText())) {
         errMsgReturn = m_db->errorText();
+        return;
+    }
+    // The file takes some characters of a name in replaced form ("&" as "+"):
+    // the chooser shows the name as the file holds it, as a reload would list it.
+    ACCompetitorData stored;
+    if (m_db->getACCompetitorById(stored, id))
+        storedName = stored.name;
 }
 
 void ACSheetSelector::delVilo(QString &errMsgReturn)

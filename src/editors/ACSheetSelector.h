@@ -38,7 +38,8 @@ public slots:
     /** Reads the team's sheets again; the chosen sheet stays chosen when it is still listed. */
     void updateList();
     void selected(const TuvoDBString *item);
-    void updateVilo(QString &errMsgReturn);
+    /** Renames the chosen sheet to the edit text; storedName receives the name as the file holds it. */
+    void updateVilo(QString &errMsgReturn, QString &storedName);
     void delVilo(QString &errMsgReturn);
 
 private:

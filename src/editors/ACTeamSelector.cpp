@@ -163,7 +163,7 @@ Mannschaft_t ACTeamSelector::toMannschaft(const ACTeamData &team)
     return record;
 }
 
-void ACTeamSelector::changeEntry(QString &errText)
+void ACTeamSelector::changeEntry(QString &errText, QString &storedName)
 {
     qCDebug(zelmoEditors) << "ACTeamSelector::changeEntry" << editText();
     m_insertFailure.clear();
@@ -191,7 +191,14 @@ void ACTeamSelector::changeEntry(QString &errText)
     if (!m_db->updateTeam(team)) {
         team.Name = oldName;
         errText = m_insertFailure = m_db->errorText();
+        return;
     }
+    // The file takes some characters of a name in replaced form ("&" as "+"):
+    // the chooser and the announced team carry the name as the file holds it.
+    ACTeamData stored;
+    if (m_db->getTeam(stored, team.ID))
+        team.Name = stored.Name;
+    storedName = team.Name;
 }
 
 void ACTeamSelector::reportInsertFailure(QString &errText)

@@ -70,8 +70,11 @@ public slots:
     /** Reads the list again and chooses the team chosen before when it is still listed. */
     void updateStarter();
     void selected(const TuvoDBString *item);
-    /** Stores the edit text as the chosen team's name; a failure's text goes into errText. */
-    void changeEntry(QString &errText);
+    /**
+     * Stores the edit text as the chosen team's name; a failure's text goes into errText,
+     * the name as the file holds it into storedName.
+     */
+    void changeEntry(QString &errText, QString &storedName);
 
 private slots:
     void reportInsertFailure(QString &errText);

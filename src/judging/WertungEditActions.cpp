@@ -62,9 +62,10 @@ void WertungEdit::loeschen()
             return;
     }
     // The judgement is still in the file after a refusal: state and window stay as they were.
+    // The file's reason may quote a name: the box shows it as text.
     if (!m_session->deleteJudgement())
         MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
-            tr("Löschen nicht möglich:\n") + m_session->failureText());
+            tr("Löschen nicht möglich:\n") + m_session->failureText(), Qt::PlainText);
 }
 
 void WertungEdit::print()

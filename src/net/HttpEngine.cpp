@@ -321,6 +321,8 @@ bool HttpEngine::prepareTarget(const QString &fileName)
     NetMessage message;
     message.icon = QMessageBox::Information;
     message.title = tr("Download");
+    // The names in it are escaped; the line breaks are markup.
+    message.format = Qt::RichText;
     message.text = errors + QStringLiteral("<br><br>") + tr("Die Datei kann nicht heruntergeladen werden!");
     message.buttons = QMessageBox::Ok;
     message.defaultButton = QMessageBox::Ok;

@@ -144,12 +144,14 @@ void forgetVerifiedDownload(QSettings &settings)
     settings.remove(settingKey(verifiedHashKey));
 }
 
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+/** A box with Ok; format Qt::RichText where the text holds names or reasons escaped for HTML. */
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text, Qt::TextFormat format = Qt::AutoText)
 {
     NetMessage message;
     message.icon = icon;
     message.title = title;
     message.text = text;
+    message.format = format;
     message.buttons = QMessageBox::Ok;
     message.defaultButton = QMessageBox::Ok;
     NetMessageSeam::show(message);
@@ -485,7 +487,7 @@ void HttpUpdateChecker::showCheckFailed()
     if (!isInternetAccessAllowed())
         text += QStringLiteral("<p>")
             + tr("Bitte aktivieren Sie den <b>Internetzugriff</b> uber  'Menü - Einstellungen - Internetzugriff' ");
-    showBox(QMessageBox::Information, tr("updates"), text);
+    showBox(QMessageBox::Information, tr("updates"), text, Qt::RichText);
 }
 
 void HttpUpdateChecker::downloadUpdate(const QString &version)
@@ -550,7 +552,8 @@ void HttpUpdateChecker::httpDownloadFinished(QNetworkReply *reply)
             reason = QString::fromLatin1(untilZero(reply->readAll()));
         showBox(QMessageBox::Warning, tr("Download"),
             QStringLiteral("<b>") + tr("Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.")
-                + QStringLiteral("</b><br><br>") + reason.toHtmlEscaped());
+                + QStringLiteral("</b><br><br>") + reason.toHtmlEscaped(),
+            Qt::RichText);
         return;
     }
     if (checkDownloadedFile()) {
@@ -559,7 +562,8 @@ void HttpUpdateChecker::httpDownloadFinished(QNetworkReply *reply)
         showBox(QMessageBox::Information, tr("Update"),
             tr("Die nötige Datei wurde erfolgreich heruntergeladen.<br><br><b>%1 wird jetzt geschlossen, und die "
                "Aktualisierung gestartet.</b>")
-                .arg(QCoreApplication::applicationName().toHtmlEscaped()));
+                .arg(QCoreApplication::applicationName().toHtmlEscaped()),
+            Qt::RichText);
     } else {
         // A file that failed its check does not stay under the installer's name.
         if (!targetFile.isEmpty() && QFileInfo(targetFile).isFile())

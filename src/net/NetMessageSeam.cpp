@@ -26,6 +26,7 @@ QMessageBox::StandardButton NetMessageSeam::show(const NetMessage &message)
     }
 
     QMessageBox box(message.icon, message.title, message.text, message.buttons);
+    box.setTextFormat(message.format);
     box.setDefaultButton(message.defaultButton);
     if (!message.details.isEmpty())
         box.setDetailedText(message.details);

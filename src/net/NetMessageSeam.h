@@ -16,6 +16,8 @@ struct NetMessage
     QString details;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    /** Qt::RichText where the text holds names or reasons escaped for HTML. */
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 /**

@@ -29,7 +29,12 @@ MessageBox::StandardButton showBox(const MessageRequest &request, QObject *paren
     }
     QWidget *owner = ownerOf(request, parent);
     if (request.kind == MessageRequest::About) {
-        QMessageBox::about(owner, request.title, request.text);
+        // As QMessageBox::about builds it, with the request's text format.
+        QMessageBox box(QMessageBox::NoIcon, request.title, request.text, QMessageBox::Ok, owner);
+        box.setTextFormat(request.format);
+        const QIcon icon = box.windowIcon();
+        box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+        box.exec();
         return MessageBox::Ok;
     }
     if (request.kind == MessageRequest::AboutQt) {

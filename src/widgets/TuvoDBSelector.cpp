@@ -223,10 +223,11 @@ void TuvoDBSelector::remove()
             MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Question, Qt::PlainText)
         != MessageBox::Yes)
         return;
+    // The owners' answers are the data file's reasons, which may quote record values: shown as text.
     QString errText;
     emit removeCurrentEntry(errText);
     if (!errText.isEmpty())
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
 }
 
 void TuvoDBSelector::save()
@@ -239,7 +240,7 @@ void TuvoDBSelector::save()
     else
         emit checkEntryValid(errText);
     if (!errText.isEmpty()) {
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
         return;
     }
 
@@ -257,7 +258,9 @@ void TuvoDBSelector::save()
         MessageRequest question;
         question.icon = MessageBox::Question;
         question.title = windowTitle();
-        question.text = answer + QStringLiteral("<br><br>") + tr("Was wollen Sie tun?");
+        // The box breaks its lines with markup of its own; the owner's answer is text.
+        question.format = Qt::RichText;
+        question.text = answer.toHtmlEscaped() + QStringLiteral("<br><br>") + tr("Was wollen Sie tun?");
         question.ownButtons = { { baseText(kCancelText), MessageBox::RejectRole, QIcon() },
             { tr("überschreiben"), MessageBox::ActionRole, QIcon() } };
         question.defaultOwnButton = 0;
@@ -265,19 +268,23 @@ void TuvoDBSelector::save()
             storeEditText(errText);
     }
     if (!errText.isEmpty())
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText);
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
 }
 
 void TuvoDBSelector::storeEditText(QString &answer)
 {
-    emit updateCurrentEntry(answer);
+    QString stored = m_editText;
+    emit updateCurrentEntry(answer, stored);
     if (!answer.isEmpty())
         return;
+    // The text as the owner stored it, not as typed: a reload lists the same text,
+    // and a later comparison or edit starts from what the record holds.
     const int index = m_combo->currentIndex();
-    m_combo->setItemText(index, m_editText);
-    // Entry i stays combo item i: a later comparison sees the stored text.
+    m_combo->setItemText(index, stored);
+    // Entry i stays combo item i.
     if (index >= 0 && index < m_entries.size())
-        m_entries[index].setText(m_editText);
+        m_entries[index] = TuvoDBString(stored, m_entries.at(index).id());
+    m_editText = stored;
 }
 
 void TuvoDBSelector::selected(int index)

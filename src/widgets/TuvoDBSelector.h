@@ -74,8 +74,12 @@ signals:
     void idSelected(int ID);
     /** The user confirmed removal: delete the record, or put the reason into errText. */
     void removeCurrentEntry(QString &errText);
-    /** Store the chosen entry with the edit text; a text in errText reports failure or asks a question. */
-    void updateCurrentEntry(QString &errText);
+    /**
+     * Store the chosen entry with the edit text; a text in errText reports failure or asks a question.
+     * storedText comes in as the edit text; an owner whose store changes the text puts the text as
+     * stored there, and the combo box shows that after a store without errText.
+     */
+    void updateCurrentEntry(QString &errText, QString &storedText);
     /** Store the edit text as a new record; a text in errText reports failure. */
     void insertCurrentEntry(QString &errText);
     /** Before storing: put the reason into errText when the edit text must not be stored. */

@@ -2,6 +2,7 @@
 #include "helper_TrainingFile.h"
 
 #include "PdfInfo.h"
+#include "RichTextShown.h"
 #include "app/JudgementExport.h"
 #include "sheets/ACCompetitorSheet.h"
 
@@ -180,6 +181,46 @@ private slots:
         const QByteArray pictures = qgetenv("ZELMO_SCREENSHOTS");
         if (!pictures.isEmpty())
             QFile::copy(path, QString::fromLocal8Bit(pictures) + QStringLiteral("/TrainingFormLongName.pdf"));
+    }
+
+    void failureShowsTheFileNameAsText_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("name");
+        for (bool pdf : { false, true }) {
+            for (const auto &row : hostileNames())
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(pdf ? "PDF" : "CSV", row.first)))
+                    << pdf << row.second;
+        }
+    }
+
+    void failureShowsTheFileNameAsText()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(QString, name);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        QTemporaryDir target;
+        // The name as the user typed it, a slash in it making a folder: a CSV file cannot replace a
+        // folder of its name, a PDF file has no folder to go to.
+        QString path = target.filePath(name + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv")));
+        if (pdf)
+            path = target.filePath(QStringLiteral("fehlt/") + name + QStringLiteral(".pdf"));
+        else
+            QVERIFY(QDir().mkpath(path));
+        RecordingResponder boxes;
+
+        QVERIFY(!(pdf ? exportSheetPdf(nullptr, path, *sheet) : exportSheetCsv(nullptr, path, *sheet)));
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().format, Qt::RichText);
+        const RichTextShown shown(boxes.last().text);
+        QVERIFY2(shown.text.startsWith(QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n").arg(path)),
+            qPrintable(shown.text));
+        QCOMPARE(shown.styled, QStringList { path });
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
     }
 
     void pdfThatCannotBeWrittenNamesTheFile()

@@ -1,10 +1,12 @@
 #include "ZelmoTest.h"
 
 #include "../exchange/helper_ImportRun.h"
+#include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
+#include "RichTextShown.h"
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "app/WertungListing.h"
@@ -37,8 +39,10 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -112,6 +116,32 @@ QString dataFilePath()
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
 }
 
+/**
+ * The paragraph or list item of the demo help page whose source holds the
+ * words, as a reader sees it: without tags, its lines joined. Empty when no
+ * passage holds them.
+ */
+QString helpPassage(const QString &words)
+{
+    QFile file(QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString page = QString::fromUtf8(file.readAll());
+    const int at = page.indexOf(words);
+    if (at < 0)
+        return QString();
+    const int start = std::max(page.lastIndexOf(QLatin1String("<p>"), at), page.lastIndexOf(QLatin1String("<li>"), at));
+    int end = page.indexOf(QLatin1String("</p>"), at);
+    const int itemEnd = page.indexOf(QLatin1String("</li>"), at);
+    if (end < 0 || (itemEnd >= 0 && itemEnd < end))
+        end = itemEnd;
+    if (start < 0 || end < 0)
+        return QString();
+    QTextDocument passage;
+    passage.setHtml(page.mid(start, end - start));
+    return passage.toPlainText().simplified();
+}
+
 } // namespace
 
 class TestTrainerWindow : public QObject
@@ -134,6 +164,8 @@ private slots:
     void chosenSeparatorReachesPointsAndJudgementsAtOnce();
     void emptyRequestBringsTheWindowBack();
     void aboutNamesTheRuleBookEdition();
+    void aboutShowsTheRuleBookEditionAsText_data();
+    void aboutShowsTheRuleBookEditionAsText();
     void updateCheckFollowsThreeSecondsLater();
     void internetAccessAsksOnlyWhenSwitchingOn_data();
     void internetAccessAsksOnlyWhenSwitchingOn();
@@ -142,6 +174,8 @@ private slots:
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
     void requestsDuringAnImportWaitTheirTurn();
+    void requestedFilesEachWaitForOk();
+    void judgingMinimisesTheWindowUntilItCloses();
     void windowAsTheUserSeesIt();
 
 private:
@@ -468,12 +502,49 @@ void TestTrainerWindow::aboutNamesTheRuleBookEdition()
     window.findChild<QMenu *>(QStringLiteral("helpMenu"))->actions().at(1)->trigger();
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, MessageRequest::About);
+    QCOMPARE(boxes.last().format, Qt::RichText);
     const QString edition = window.reglement().getVersionText();
     QVERIFY(!edition.isEmpty());
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Reglement Stand:<b> %1</b> <br><br>Dieses Programm ermöglicht "
                                                        "die elektronische Wertung im Training.")
                                             .arg(edition)),
         qPrintable(boxes.last().text));
+}
+
+void TestTrainerWindow::aboutShowsTheRuleBookEditionAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestTrainerWindow::aboutShowsTheRuleBookEditionAsText()
+{
+    QFETCH(QString, name);
+    // The rule book of the language pack names its edition; a pack made elsewhere may name it so.
+    PackFolder packs(QDate(2024, 1, 1), name);
+    QVERIFY(packs.ok);
+    LanguageRegistry::instance().scanFolder(packs.path());
+    loadLanguage(QStringLiteral("DE"));
+    RecordingResponder boxes;
+    Window window;
+    const QString edition = window.reglement().getVersionText();
+    QVERIFY2(edition.startsWith(name), qPrintable(edition));
+    boxes.clear();
+
+    window.findChild<QMenu *>(QStringLiteral("helpMenu"))->actions().at(1)->trigger();
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &about = boxes.last();
+    QCOMPARE(about.kind, MessageRequest::About);
+    QCOMPARE(about.format, Qt::RichText);
+    const RichTextShown shown(about.text);
+    QVERIFY2(shown.text.contains(QStringLiteral("Reglement Stand: %1 \n\nDieses Programm").arg(edition)),
+        qPrintable(shown.text));
+    QVERIFY2(shown.styled.contains(QLatin1Char(' ') + edition), qPrintable(shown.styled.join(QLatin1Char('|'))));
+    QCOMPARE(shown.pictures, 0);
+    // Only the box's own links: the maker's mail and home page.
+    QCOMPARE(shown.links.size(), 2);
+    QVERIFY(shown.links.first().startsWith(QStringLiteral("mailto:")));
 }
 
 void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
@@ -562,9 +633,11 @@ void TestTrainerWindow::networkBoxesAndDialogsGoThroughTheProgramsSeams()
     message.details = QStringLiteral("Version 4.4");
     message.buttons = QMessageBox::Yes | QMessageBox::No;
     message.defaultButton = QMessageBox::No;
+    message.format = Qt::RichText;
     QCOMPARE(NetMessageSeam::show(message), QMessageBox::Yes);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, MessageBox::Question);
+    QCOMPARE(boxes.last().format, Qt::RichText);
     QCOMPARE(boxes.last().details, QStringLiteral("Version 4.4"));
     QCOMPARE(boxes.last().defaultButton, MessageBox::No);
 
@@ -785,6 +858,102 @@ void TestTrainerWindow::requestsDuringAnImportWaitTheirTurn()
         oneAtATime << 1;
     QCOMPARE(open, oneAtATime);
     QCOMPARE(driver.pending(), 0);
+}
+
+void TestTrainerWindow::requestedFilesEachWaitForOk()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("Meldung Beta.xml"));
+    QVERIFY(writeBytes(first,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
+    QVERIFY(writeBytes(second,
+        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
+            QStringLiteral("Cramer"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    QStringList offered;
+    QList<int> sheetsMeanwhile;
+    QString okText;
+    const auto look = [&](QWidget *dialog) {
+        offered << dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->text();
+        QueryResult count;
+        sheetsMeanwhile << (window.database().select("SELECT COUNT(*) FROM starter;", count)
+                ? count.rows.value(0).value(0).toInt()
+                : -1);
+    };
+    // The first file's import window is cancelled, the second one's confirmed.
+    driver.then([&](QWidget *dialog) {
+        look(dialog);
+        dialog->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    });
+    driver.then([&](QWidget *dialog) {
+        look(dialog);
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("ok"));
+        okText = ok->text();
+        ok->click();
+    });
+    // A name without a file between them, as a second copy may hand it over.
+    window.processImportRequest({ first, folder.filePath(QStringLiteral("fehlt.xml")), second });
+
+    QCOMPARE(driver.classes, QStringList({ "DateiDialog", "DateiDialog" }));
+    QCOMPARE(offered, QStringList({ first, second }));
+    // Nothing is imported while a window waits for the user.
+    QCOMPARE(sheetsMeanwhile, QList<int>({ 0, 0 }));
+    QCOMPARE(boxes.count(), 1);
+    QueryResult rows;
+    QVERIFY(window.database().select("SELECT WbName FROM starter;", rows));
+    QCOMPARE(rows.rows, QList<QStringList> { QStringList { QStringLiteral("Kür Carla") } });
+
+    // The help page no longer promises that such files are imported as they come.
+    const QString passage = helpPassage(QStringLiteral("beim Start des Programms"));
+    QVERIFY(!passage.isEmpty());
+    QVERIFY2(!passage.contains(QStringLiteral("ebenso importiert")), qPrintable(passage));
+    QVERIFY2(passage.contains(QStringLiteral("wenn Sie dort %1 drücken").arg(okText)), qPrintable(passage));
+}
+
+void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
+{
+    QFile::remove(dataFilePath());
+    QVERIFY(QDir().mkpath(QFileInfo(dataFilePath()).absolutePath()));
+    {
+        DataFile data(dataFilePath());
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+    }
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(listedSheets(window), QStringList { QStringLiteral("Kür Berta") });
+    const QSize size = window.size();
+    ModalDriver driver;
+    Qt::WindowStates statesMeanwhile;
+    QSize sizeMeanwhile;
+    driver.then([&](QWidget *dialog) {
+        statesMeanwhile = window.windowState();
+        sizeMeanwhile = window.size();
+        dialog->close();
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
+
+    QCOMPARE(driver.classes, QStringList { "WertungDialog" });
+    QCOMPARE(statesMeanwhile, Qt::WindowStates(Qt::WindowMinimized));
+    QCOMPARE(sizeMeanwhile, size);
+    QCOMPARE(window.windowState(), Qt::WindowStates(Qt::WindowNoState));
+    QVERIFY(window.isVisible());
+
+    // The first steps say so: the window is minimised, not made smaller.
+    const QString passage = helpPassage(QStringLiteral("Drücken Sie <b>Neue Wertung</b>"));
+    QVERIFY(!passage.isEmpty());
+    QVERIFY2(passage.contains(QStringLiteral("Hauptfenster wird minimiert")), qPrintable(passage));
+    QVERIFY2(!passage.contains(QStringLiteral("verkleinert")), qPrintable(passage));
 }
 
 void TestTrainerWindow::windowAsTheUserSeesIt()

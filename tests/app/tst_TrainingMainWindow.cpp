@@ -409,6 +409,44 @@ private slots:
         QVERIFY(boxes.last().text.contains(QStringLiteral("Format nicht unterstützt")));
     }
 
+    void musicFailureShowsFileAndReasonAsText_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const auto &row : hostileNames())
+            QTest::newRow(row.first) << row.second;
+    }
+
+    void musicFailureShowsFileAndReasonAsText()
+    {
+        QFETCH(QString, name);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        // A file of that name, and a player whose reason quotes it.
+        const QString file = QStringLiteral("/musik/") + name + QStringLiteral(".mp3");
+        const QString reason = QStringLiteral("Kein Decoder für ") + name;
+        QVERIFY(storeMusic(QStringLiteral("Berger / Dorn"), file));
+        Panel view(data);
+        view.chooseDiscipline(2);
+        RecordingSound sounds;
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            emit qobject_cast<WertungDialog *>(dialog)->started();
+            QCOMPARE(sounds.requests.size(), 1);
+            sounds.requests.first().failed(reason);
+            dialog->close();
+        });
+        view.click("newJudgement");
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().format, Qt::RichText);
+        const RichTextShown shown(boxes.last().text);
+        QCOMPARE(shown.text, QStringLiteral("Die Kürmusik %1 kann nicht abgespielt werden.\n%2").arg(file, reason));
+        QCOMPARE(shown.styled, QStringList { file });
+        QCOMPARE(shown.links, QStringList());
+        QCOMPARE(shown.pictures, 0);
+    }
+
     void editButtonOpensTheSheetOrACopy()
     {
         TrainingFile data;

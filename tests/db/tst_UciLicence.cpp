@@ -1,3 +1,4 @@
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 
 #include "db/Athlete.h"
@@ -15,6 +16,8 @@ private slots:
     void nationFromLicence();
     void assignLicenceRemovesBlanks();
     void checkUciLicenceWarnsUnlessQuiet();
+    void licenceWarningShowsTheNameAsText_data();
+    void licenceWarningShowsTheNameAsText();
 };
 
 void TestUciLicence::isUciId_data()
@@ -92,6 +95,38 @@ void TestUciLicence::checkUciLicenceWarnsUnlessQuiet()
     a.Lizense = QStringLiteral("10012345678");
     QVERIFY(checkUciLicence(a, false));
     QCOMPARE(responder.count(), 1);
+}
+
+void TestUciLicence::licenceWarningShowsTheNameAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestUciLicence::licenceWarningShowsTheNameAsText()
+{
+    QFETCH(QString, name);
+    setNameFormat(0);
+    RecordingResponder responder;
+    Athlete a;
+    a.setVorname(QStringLiteral("Anna"));
+    a.setNachname(name);
+    a.Lizense = QStringLiteral("GER12345678");
+    // The name as the person record keeps it.
+    const QString shownName = Person::displayName(a);
+
+    QVERIFY(!checkUciLicence(a, false));
+    QCOMPARE(responder.count(), 1);
+    QCOMPARE(responder.last().format, Qt::RichText);
+    const RichTextShown shown(responder.last().text);
+    QCOMPARE(shown.text,
+        QStringLiteral("Für den Sportler %1 ist nicht die 11-stellige UCI-ID als Lizenz hinterlegt!\n\nBitte "
+                       "korrigieren Sie dies!")
+            .arg(shownName));
+    QCOMPARE(shown.styled, QStringList({ shownName, QStringLiteral("11-stellige UCI-ID") }));
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
 }
 
 ZELMO_TEST_MAIN(TestUciLicence)

@@ -33,6 +33,12 @@ struct SheetFile
         return file.db.getACCompetitorById(sheet, id) ? sheet.name : QStringLiteral("<none>");
     }
 
+    /** The name as the file holds it, read past the layers. */
+    QString nameInFile(int id)
+    {
+        return file.column(QStringLiteral("SELECT WbName FROM starter WHERE ID = %1;").arg(id)).value(0);
+    }
+
     DataFile file;
     ACTeamData pair;
     int anna = 0;
@@ -51,6 +57,20 @@ TuvoComboBox *comboOf(const ACSheetSelector &selector)
 QPushButton *button(const ACSheetSelector &selector, const char *name)
 {
     return selector.findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+/** Enters edit mode, types the text over the chosen name and leaves edit mode again. */
+void rename(ACSheetSelector &selector, const QString &text)
+{
+    QPushButton *edit = button(selector, "editButton");
+    QVERIFY(edit && edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QLineEdit *line = comboOf(selector)->lineEdit();
+    QVERIFY(line);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, text);
+    QTest::mouseClick(edit, Qt::LeftButton);
 }
 
 QList<int> ids(const ACSheetSelector &selector)
@@ -163,7 +183,52 @@ private slots:
         QCOMPARE(data.storedName(data.training), stored);
         QCOMPARE(data.storedName(data.kuer2025), QStringLiteral("Kür 2025"));
         QCOMPARE(data.storedName(data.other), QStringLiteral("Kür 2026"));
-        QCOMPARE(selector.currentText(), typed);
+        // The chooser shows the name as stored, not as typed.
+        QCOMPARE(selector.currentText(), data.nameInFile(data.training));
+    }
+
+    void renamedSheetIsShownAndFoundAgainAsStored_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << QStringLiteral("Kuer 2027") << QStringLiteral("Kuer 2027");
+        QTest::newRow("ampersand") << QStringLiteral("Rad & Roll") << QStringLiteral("Rad + Roll");
+        QTest::newRow("every replaced character") << QStringLiteral("A\"B\\C&D;E") << QStringLiteral("A'B/C+D,E");
+    }
+
+    void renamedSheetIsShownAndFoundAgainAsStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        SheetFile data;
+        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
+        selector.show();
+        selector.setCurrentID(data.training);
+        RecordingResponder boxes;
+
+        rename(selector, typed);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(data.nameInFile(data.training), stored);
+        QCOMPARE(comboOf(selector)->currentText(), stored);
+        QCOMPARE(comboOf(selector)->itemText(1), stored);
+
+        // A second edit starts from the stored name; leaving it unchanged stores nothing.
+        QTest::mouseClick(button(selector, "editButton"), Qt::LeftButton);
+        QLineEdit *line = comboOf(selector)->lineEdit();
+        QVERIFY(line);
+        QCOMPARE(line->text(), stored);
+        QTest::mouseClick(button(selector, "editButton"), Qt::LeftButton);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(data.nameInFile(data.training), stored);
+
+        // The list read again in the other order keeps the renamed sheet chosen by its name.
+        QList<int> announced;
+        connect(&selector, &ACSheetSelector::signalWbChanged, this, [&announced](int id) { announced.append(id); });
+        QTest::mouseClick(button(selector, "sortButton"), Qt::LeftButton);
+        QCOMPARE(ids(selector), QList<int>({ data.kuer2026, data.training, data.kuer2025 }));
+        QCOMPARE(selector.currentID(), data.training);
+        QCOMPARE(selector.currentText(), stored);
+        QCOMPARE(announced, QList<int> { data.training });
     }
 
     void judgedSheetIsRefusedAndKept()

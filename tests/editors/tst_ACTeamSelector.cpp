@@ -78,6 +78,12 @@ struct TeamFile
         return file.db.getTeam(team, teamId) ? team.Name : QStringLiteral("<none>");
     }
 
+    /** The team's name as the file holds it, read past the layers. */
+    QString nameInFile(int teamId)
+    {
+        return file.column(QStringLiteral("SELECT Name FROM Teams WHERE ID = %1;").arg(teamId)).value(0);
+    }
+
     DataFile file;
     int club = 0;
     QList<int> athletes;
@@ -371,7 +377,8 @@ private slots:
         // The loose sheet of its athletes now belongs to the team as well.
         QCOMPARE(data.teamOfSheet(data.loose), data.vierer);
         QCOMPARE(selector.teams().first().ID, data.vierer);
-        QCOMPARE(comboOf(selector)->currentText(), QStringLiteral("Vierer  O'Brien"));
+        // Shown as stored: the doubled blank is gone in the file.
+        QCOMPARE(comboOf(selector)->currentText(), QStringLiteral("Vierer O'Brien"));
         QCOMPARE(teamSignals.count(), 0);
         QVERIFY(!data.file.db.signalsBlocked());
     }
@@ -395,6 +402,49 @@ private slots:
         QCOMPARE(data.teamOfSheet(data.unnamed1), stored);
         QCOMPARE(data.teamOfSheet(data.unnamed2), stored);
         QVERIFY(!data.file.db.signalsBlocked());
+    }
+
+    void renamedTeamIsShownAndFoundAgainAsStored_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("stored team, plain") << 1 << QStringLiteral("Rad Roll") << QStringLiteral("Rad Roll");
+        QTest::newRow("stored team, ampersand") << 1 << QStringLiteral("Rad & Roll") << QStringLiteral("Rad + Roll");
+        QTest::newRow("unstored team, ampersand") << 2 << QStringLiteral("Rad & Roll") << QStringLiteral("Rad + Roll");
+        QTest::newRow("unstored team, every replaced character")
+            << 2 << QStringLiteral("A\"B\\C&D;E") << QStringLiteral("A'B/C+D,E");
+        QTest::newRow("unstored team, doubled blank") << 2 << QStringLiteral("Rad  Roll") << QStringLiteral("Rad Roll");
+    }
+
+    void renamedTeamIsShownAndFoundAgainAsStored()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        TeamFile data;
+        ACTeamSelector selector(nullptr, &data.file.db, 4, 1);
+        selector.show();
+        comboOf(selector)->setCurrentIndex(index);
+        const QList<int> riders = selector.teams().at(index).athletes;
+        RecordingResponder boxes;
+
+        rename(selector, typed);
+        QCOMPARE(boxes.count(), 0);
+        const int id = selector.teams().at(index).ID;
+        QVERIFY(id > 0);
+        QCOMPARE(data.nameInFile(id), stored);
+        QCOMPARE(comboOf(selector)->currentText(), stored);
+        QCOMPARE(selector.teams().at(index).Name, stored);
+
+        // Read again, the list finds the team under the name it shows, also where it
+        // is listed without ID and chosen again by name.
+        Announcements seen(selector);
+        selector.updateStarter();
+        QCOMPARE(comboOf(selector)->currentText(), stored);
+        QVERIFY(!seen.teams.isEmpty());
+        QCOMPARE(seen.teams.last().Name, stored);
+        QCOMPARE(seen.teams.last().athletes, riders);
     }
 
     void refusedWriteShowsTheReasonAndKeepsTheName_data()

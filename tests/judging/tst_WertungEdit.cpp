@@ -7,6 +7,7 @@
 #include "RichTextShown.h"
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoUtil.h"
 #include "judging/ElidedLabel.h"
 #include "judging/JudgementScorer.h"
 #include "judging/RoutineClock.h"
@@ -98,6 +99,8 @@ private slots:
     void readOnlyFileShowsTheStoreFailure();
     void failedStoreShownUntilAStoreSucceeds();
     void failedDeleteKeepsStateAndWindow();
+    void deleteRefusalShowsTheReasonAsText_data();
+    void deleteRefusalShowsTheReasonAsText();
     void summaryLabelsStandUnderTheirColumns();
     void headerShowsNamesAsText_data();
     void headerShowsNamesAsText();
@@ -518,6 +521,38 @@ void TestWertungEdit::failedDeleteKeepsStateAndWindow()
     QVERIFY(screen.window.isVisible());
     QVERIFY(lock.release());
     QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestWertungEdit::deleteRefusalShowsTheReasonAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void TestWertungEdit::deleteRefusalShowsTheReasonAsText()
+{
+    QFETCH(QString, name);
+    announceSqlFailures();
+    // Another program's rule refuses the removal with a reason that quotes a name.
+    QVERIFY(m_data->file.db.exec(
+        QStringLiteral("CREATE TRIGGER keep_judgements BEFORE DELETE ON wertung BEGIN SELECT RAISE(ABORT, %1); END;")
+            .arg(sqlQuote(name))));
+    Screen screen(*m_data, m_sheet);
+    screen.window.show();
+    screen.key(Qt::Key_Q);
+    QVERIFY(screen.edit->judgement().ID > 0);
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+
+    QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 2);
+    const MessageRequest &refusal = boxes.last();
+    QCOMPARE(refusal.icon, MessageBox::Warning);
+    QCOMPARE(refusal.format, Qt::PlainText);
+    QVERIFY2(refusal.text.startsWith(QStringLiteral("Löschen nicht möglich:\n")), qPrintable(refusal.text));
+    QVERIFY2(refusal.text.contains(name), qPrintable(refusal.text));
+    QCOMPARE(m_data->file.countRows("wertung"), 1);
 }
 
 void TestWertungEdit::summaryLabelsStandUnderTheirColumns()

@@ -19,6 +19,7 @@ inline void routeNetMessagesToMessageSeam()
         request.details = message.details;
         request.buttons = MessageBox::StandardButtons(int(message.buttons));
         request.defaultButton = static_cast<MessageBox::StandardButton>(message.defaultButton);
+        request.format = message.format;
         return static_cast<QMessageBox::StandardButton>(MessageSeam::show(request));
     });
 }

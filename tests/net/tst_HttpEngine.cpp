@@ -2,6 +2,7 @@
 #include "helper_NetMessages.h"
 
 #include "LocalHttpServer.h"
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 #include "net/HttpEngine.h"
 
@@ -120,6 +121,8 @@ private slots:
     void downloadsThroughPartialFile();
     void folderInTargetPlaceShowsBoxAndSendsNothing_data();
     void folderInTargetPlaceShowsBoxAndSendsNothing();
+    void blockedTargetIsNamedAsText_data();
+    void blockedTargetIsNamedAsText();
     void targetBlockedWhileQueuedIsDropped();
     void destroyedReceiverGetsNothingAndNextFollows();
     void incompatibleSlotDropsRequest_data();
@@ -433,6 +436,37 @@ void tst_HttpEngine::folderInTargetPlaceShowsBoxAndSendsNothing()
     QCOMPARE(deliveries.at(0).body, QByteArray("later"));
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(QFileInfo(target + blocked).isDir());
+}
+
+void tst_HttpEngine::blockedTargetIsNamedAsText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void tst_HttpEngine::blockedTargetIsNamedAsText()
+{
+    QFETCH(QString, name);
+    LocalHttpServer server;
+    server.script(QStringLiteral("/file.bin"), LocalHttpServer::Answer::ok("data"));
+    // A slash in the name makes folders on the way: the last one stands in the target's place.
+    const QString target = dir.filePath(QStringLiteral("blocked ") + name);
+    QVERIFY(QDir().mkpath(target));
+    Receiver receiver(QStringLiteral("r"), deliveries, nullptr);
+    RecordingResponder boxes;
+
+    engine->get(server.url(QStringLiteral("/file.bin")), target, &receiver, SLOT(dataFromHttp(QNetworkReply *)));
+
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().format, Qt::RichText);
+    const RichTextShown shown(boxes.last().text);
+    QCOMPARE(shown.text.trimmed(),
+        QStringLiteral("%1 existiert, ist aber keine Datei!\n\nDie Datei kann nicht heruntergeladen werden!")
+            .arg(target));
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
+    QCOMPARE(shown.styled, QStringList());
 }
 
 void tst_HttpEngine::targetBlockedWhileQueuedIsDropped()

@@ -385,6 +385,7 @@ void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth()
         QCOMPARE(box.title, QStringLiteral("updates"));
         QCOMPARE(box.icon, MessageBox::Information);
         QCOMPARE(box.defaultButton, MessageBox::Ok);
+        QCOMPARE(box.format, Qt::RichText);
         QString text = QStringLiteral("Die Prüfung auf Aktualisierungen ist mehrfach fehlgeschlagen.<br><br>"
                                       "Informationen zu aktuellen updates finden Sie unter:<br>"
                                       "<a href=\"https://127.0.0.1/training.php\">https://127.0.0.1/training.php</a>");

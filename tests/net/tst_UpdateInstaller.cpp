@@ -1,6 +1,7 @@
 #include "helper_FileSizeLimit.h"
 #include "helper_UpdateService.h"
 
+#include "RichTextShown.h"
 #include "ZelmoTest.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/ProgressWindow.h"
@@ -136,6 +137,8 @@ private slots:
     void downloadIsCheckedBeforeItGetsItsVersion_data();
     void downloadIsCheckedBeforeItGetsItsVersion();
     void failedDownloadShowsItsReasonEscaped();
+    void failedDownloadShowsItsReasonAsText_data();
+    void failedDownloadShowsItsReasonAsText();
     void fullDiskDuringDownloadIsNamed();
     void downloadOntoAFullDisk_data();
     void downloadOntoAFullDisk();
@@ -300,6 +303,7 @@ void tst_UpdateInstaller::downloadIsCheckedBeforeItGetsItsVersion()
     if (outcome == QLatin1String("ok")) {
         QCOMPARE(box.title, QStringLiteral("Update"));
         QCOMPARE(box.icon, MessageBox::Information);
+        QCOMPARE(box.format, Qt::RichText);
         QCOMPARE(box.text,
             QStringLiteral("Die nötige Datei wurde erfolgreich heruntergeladen.<br><br><b>ZelmoTronvelt wird jetzt "
                            "geschlossen, und die Aktualisierung gestartet.</b>"));
@@ -347,6 +351,30 @@ void tst_UpdateInstaller::failedDownloadShowsItsReasonEscaped()
     QCOMPARE(boxes->last().text,
         QStringLiteral("<b>Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.</b><br><br>"
                        "&lt;img src=x&gt; &amp; &lt;b&gt;weg&lt;/b&gt;"));
+}
+
+void tst_UpdateInstaller::failedDownloadShowsItsReasonAsText_data()
+{
+    QTest::addColumn<QString>("reason");
+    for (const auto &row : hostileNames())
+        QTest::newRow(row.first) << row.second;
+}
+
+void tst_UpdateInstaller::failedDownloadShowsItsReasonAsText()
+{
+    QFETCH(QString, reason);
+    // The reason a server or the file layer gives may quote names.
+    FailedReply reply(reason);
+    checker->httpDownloadFinished(&reply);
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->last().format, Qt::RichText);
+    const RichTextShown shown(boxes->last().text);
+    QCOMPARE(
+        shown.text, QStringLiteral("Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.\n\n") + reason);
+    QCOMPARE(shown.styled,
+        QStringList { QStringLiteral("Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.") });
+    QCOMPARE(shown.links, QStringList());
+    QCOMPARE(shown.pictures, 0);
 }
 
 void tst_UpdateInstaller::fullDiskDuringDownloadIsNamed()

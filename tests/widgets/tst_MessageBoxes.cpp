@@ -79,17 +79,21 @@ void TestMessageBoxes::realAboutBox()
     RealBoxes real;
     ModalDriver driver;
     QString shown;
+    Qt::TextFormat format = Qt::AutoText;
     driver.then([&](QWidget *box) {
         shown = static_cast<QMessageBox *>(box)->text();
+        format = static_cast<QMessageBox *>(box)->textFormat();
         QVERIFY(ModalDriver::clickButton(box, QStringLiteral("OK")));
     });
     MessageRequest about;
     about.kind = MessageRequest::About;
     about.title = QStringLiteral("ZelmoTronvelt - Qt");
     about.text = QStringLiteral("<b>ZelmoTronvelt</b>");
+    about.format = Qt::RichText;
     QCOMPARE(MessageSeam::show(about), MessageBox::Ok);
     QCOMPARE(driver.titles, QStringList { QStringLiteral("ZelmoTronvelt - Qt") });
     QCOMPARE(shown, about.text);
+    QCOMPARE(format, Qt::RichText);
 }
 
 void TestMessageBoxes::realQuestionBox_data()

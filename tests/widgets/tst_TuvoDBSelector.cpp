@@ -58,7 +58,8 @@ struct Answerer
     int calls = 0;
     QString answer;
 
-    void listen(TuvoDBSelector &selector, void (TuvoDBSelector::*signal)(QString &))
+    /** The answer goes into the signal's first text; further arguments stay as they come. */
+    template<typename... More> void listen(TuvoDBSelector &selector, void (TuvoDBSelector::*signal)(QString &, More...))
     {
         QObject::connect(&selector, signal, &selector, [this](QString &text) {
             ++calls;
@@ -119,6 +120,8 @@ private slots:
     void unchangedTextAsksForOtherChanges_data();
     void unchangedTextAsksForOtherChanges();
     void renameIsStored();
+    void renameShowsTheTextAsTheOwnerStoredIt_data();
+    void renameShowsTheTextAsTheOwnerStoredIt();
     void renameAnsweredWithQuestion_data();
     void renameAnsweredWithQuestion();
     void renameOfUnstoredEntryInserts();
@@ -127,6 +130,8 @@ private slots:
     void removal();
     void removalQuestionShowsTheNameAsText_data();
     void removalQuestionShowsTheNameAsText();
+    void ownersAnswersAreShownAsText_data();
+    void ownersAnswersAreShownAsText();
     void sortOrder();
     void maxLength_data();
     void maxLength();
@@ -463,6 +468,46 @@ void TestTuvoDBSelector::renameIsStored()
     QCOMPARE(fixture.selector.currentID(), 12);
 }
 
+void TestTuvoDBSelector::renameShowsTheTextAsTheOwnerStoredIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("storedAs");
+    QTest::addColumn<QString>("shown");
+    // The selector itself changes nothing of the text: only the owner knows how its file stores it.
+    QTest::newRow("stored as typed") << QStringLiteral("Rad & Roll;  neu") << QString() << "Rad & Roll;  neu";
+    QTest::newRow("stored changed") << QStringLiteral("Rad & Roll") << QStringLiteral("Rad + Roll") << "Rad + Roll";
+}
+
+void TestTuvoDBSelector::renameShowsTheTextAsTheOwnerStoredIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, storedAs);
+    QFETCH(QString, shown);
+
+    RecordingResponder boxes;
+    EditFixture fixture;
+    fixture.selector.setCurrentID(12);
+    QStringList offered;
+    connect(&fixture.selector, &TuvoDBSelector::updateCurrentEntry, this, [&](QString &, QString &stored) {
+        offered.append(stored);
+        if (!storedAs.isNull())
+            stored = storedAs;
+    });
+
+    fixture.typeAndLeave(typed);
+
+    QCOMPARE(offered, QStringList { typed });
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(comboOf(fixture.selector)->itemText(1), shown);
+    QCOMPARE(fixture.selector.currentText(), shown);
+    QCOMPARE(fixture.selector.entries().at(1), TuvoDBString(shown, 12));
+    QCOMPARE(fixture.selector.editText(), shown);
+    // Found again by the text shown.
+    fixture.selector.setCurrentID(11);
+    fixture.selector.selectByText(shown);
+    QCOMPARE(fixture.selector.currentID(), 12);
+}
+
 void TestTuvoDBSelector::renameAnsweredWithQuestion_data()
 {
     QTest::addColumn<int>("choice");
@@ -501,6 +546,7 @@ void TestTuvoDBSelector::renameAnsweredWithQuestion()
     QCOMPARE(responder.count(), boxes);
     const MessageRequest &question = responder.requests.first();
     QCOMPARE(question.icon, MessageBox::Question);
+    QCOMPARE(question.format, Qt::RichText);
     QCOMPARE(question.text, QStringLiteral("Der Bogen hat schon Wertungen.<br><br>Was wollen Sie tun?"));
     QCOMPARE(question.ownButtons.at(1).role, MessageBox::ActionRole);
     if (boxes == 2) {
@@ -627,6 +673,65 @@ void TestTuvoDBSelector::removalQuestionShowsTheNameAsText()
     QCOMPARE(responder.count(), 1);
     QCOMPARE(responder.last().format, Qt::PlainText);
     QCOMPARE(responder.last().text, QStringLiteral("Are sure you want to delete '%1'?").arg(name));
+}
+
+void TestTuvoDBSelector::ownersAnswersAreShownAsText_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("answer");
+    for (const char *box : { "removal refused", "entry refused", "insert failed", "question before storing" }) {
+        for (const auto &row : hostileNames())
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(box), QLatin1String(row.first))))
+                << QString::fromLatin1(box) << row.second;
+    }
+}
+
+void TestTuvoDBSelector::ownersAnswersAreShownAsText()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, answer);
+
+    // The owners answer with the data file's reasons, which may quote a record's name.
+    RecordingResponder responder;
+    responder.answer({ MessageBox::Yes });
+    responder.choose({ 0 });
+    EditFixture fixture;
+    const auto answerWith = [&answer](QString &text) { text = answer; };
+    if (box == QLatin1String("removal refused")) {
+        fixture.selector.setCurrentID(12);
+        connect(&fixture.selector, &TuvoDBSelector::removeCurrentEntry, this, answerWith);
+        QTest::mouseClick(button(fixture.selector, "removeButton"), Qt::LeftButton);
+    } else if (box == QLatin1String("entry refused")) {
+        connect(&fixture.selector, &TuvoDBSelector::checkEntryValid, this, answerWith);
+        fixture.typeAndLeave(QStringLiteral("Kuer 2027"));
+    } else if (box == QLatin1String("insert failed")) {
+        fixture.selector.setCurrentID(0);
+        connect(&fixture.selector, &TuvoDBSelector::updateCurrentEntry, this,
+            [](QString &text) { text = QStringLiteral("noch nicht gespeichert"); });
+        connect(&fixture.selector, &TuvoDBSelector::insertCurrentEntry, this, answerWith);
+        fixture.typeAndLeave(QStringLiteral("Neuer Bogen"));
+    } else {
+        fixture.selector.setCurrentID(14);
+        connect(&fixture.selector, &TuvoDBSelector::updateCurrentEntry, this, answerWith);
+        fixture.typeAndLeave(QStringLiteral("Pflicht 2"));
+    }
+
+    QVERIFY(responder.count() > 0);
+    const MessageRequest &shown = responder.last();
+    if (box == QLatin1String("question before storing")) {
+        // The question's own line breaks stay markup; the answer is shown as it is.
+        QCOMPARE(shown.icon, MessageBox::Question);
+        QCOMPARE(shown.format, Qt::RichText);
+        const RichTextShown read(shown.text);
+        QCOMPARE(read.text, answer + QStringLiteral("\n\nWas wollen Sie tun?"));
+        QCOMPARE(read.links, QStringList());
+        QCOMPARE(read.pictures, 0);
+        QCOMPARE(read.styled, QStringList());
+    } else {
+        QCOMPARE(shown.icon, MessageBox::Warning);
+        QCOMPARE(shown.format, Qt::PlainText);
+        QCOMPARE(shown.text, answer);
+    }
 }
 
 void TestTuvoDBSelector::sortOrder()
