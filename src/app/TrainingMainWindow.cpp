@@ -338,13 +338,16 @@ void TrainingMainWindow::Wertung()
         return;
     auto *dialog = new WertungDialog(nullptr, m_DB, m_Reglement, m_Session->sheetId(), 0, 0, 0);
     QWidget *mainWindow = window();
+    const Qt::WindowStates before = mainWindow->windowState();
     mainWindow->showMinimized();
     dialog->editor()->keymap()->setKeymap(KeymapType(m_Session->keymap()));
     connect(dialog, &WertungDialog::started, this, &TrainingMainWindow::playMusic);
     // The dialog deletes itself when it closes.
     DialogSeam::exec(*dialog);
     m_Session->routineEnded();
-    mainWindow->showNormal();
+    // Back as the trainer left it: a maximised or full-screen window stays so.
+    mainWindow->setWindowState(before & ~Qt::WindowMinimized);
+    mainWindow->show();
 }
 
 void TrainingMainWindow::editWb()

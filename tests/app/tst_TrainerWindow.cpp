@@ -175,6 +175,7 @@ private slots:
     void requestOpensTheChooserWithTheFile();
     void requestsDuringAnImportWaitTheirTurn();
     void requestedFilesEachWaitForOk();
+    void judgingMinimisesTheWindowUntilItCloses_data();
     void judgingMinimisesTheWindowUntilItCloses();
     void windowAsTheUserSeesIt();
 
@@ -917,8 +918,17 @@ void TestTrainerWindow::requestedFilesEachWaitForOk()
     QVERIFY2(passage.contains(QStringLiteral("wenn Sie dort %1 drücken").arg(okText)), qPrintable(passage));
 }
 
+void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::newRow("normal window") << int(Qt::WindowNoState);
+    QTest::newRow("maximised window") << int(Qt::WindowMaximized);
+}
+
 void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
 {
+    QFETCH(int, before);
+    const Qt::WindowStates state(before);
     QFile::remove(dataFilePath());
     QVERIFY(QDir().mkpath(QFileInfo(dataFilePath()).absolutePath()));
     {
@@ -929,8 +939,10 @@ void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
         QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
     }
     Window window;
+    window.setWindowState(state);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.windowState(), state);
     QCOMPARE(listedSheets(window), QStringList { QStringLiteral("Kür Berta") });
     const QSize size = window.size();
     ModalDriver driver;
@@ -944,9 +956,10 @@ void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
 
     QCOMPARE(driver.classes, QStringList { "WertungDialog" });
-    QCOMPARE(statesMeanwhile, Qt::WindowStates(Qt::WindowMinimized));
+    QVERIFY(statesMeanwhile.testFlag(Qt::WindowMinimized));
     QCOMPARE(sizeMeanwhile, size);
-    QCOMPARE(window.windowState(), Qt::WindowStates(Qt::WindowNoState));
+    // Back as it was before judging, a maximised window maximised.
+    QCOMPARE(window.windowState(), state);
     QVERIFY(window.isVisible());
 
     // The first steps say so: the window is minimised, not made smaller.
