@@ -347,10 +347,9 @@ void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign()
     ProbeLayer db(ownMagic);
     QSignalSpy opened(&db, &TuvoDB::newDB);
     // No statement of a set-up runs: a failed one would be an unannounced "SQL FAILED".
-    const qint64 took = millisecondsOf([&] { QVERIFY(!db.open(file, false)); });
+    QVERIFY(!db.open(file, false));
     // The lock was met once, and the open gave up there instead of waiting for it again.
     QCOMPARE(db.lockFailures(), quint64(1));
-    qDebug() << "held open took" << took << "ms";
     QVERIFY(!db.isOpen());
     QVERIFY(db.failedOnOtherConnectionsLock());
     QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));
