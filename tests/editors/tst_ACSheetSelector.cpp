@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "SelectorEditing.h"
 #include "editors/ACSheetSelector.h"
 #include "widgets/TuvoComboBox.h"
 
@@ -49,28 +50,9 @@ struct SheetFile
     int other = 0;
 };
 
-TuvoComboBox *comboOf(const ACSheetSelector &selector)
-{
-    return selector.findChild<TuvoComboBox *>();
-}
-
 QPushButton *button(const ACSheetSelector &selector, const char *name)
 {
     return selector.findChild<QPushButton *>(QString::fromLatin1(name));
-}
-
-/** Enters edit mode, types the text over the chosen name and leaves edit mode again. */
-void rename(ACSheetSelector &selector, const QString &text)
-{
-    QPushButton *edit = button(selector, "editButton");
-    QVERIFY(edit && edit->isEnabled());
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QLineEdit *line = comboOf(selector)->lineEdit();
-    QVERIFY(line);
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-    QTest::mouseClick(edit, Qt::LeftButton);
 }
 
 QList<int> ids(const ACSheetSelector &selector)
@@ -206,7 +188,7 @@ private slots:
         selector.setCurrentID(data.training);
         RecordingResponder boxes;
 
-        rename(selector, typed);
+        renameWithThePencil(selector, typed);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(data.nameInFile(data.training), stored);
         QCOMPARE(comboOf(selector)->currentText(), stored);

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "SelectorEditing.h"
 #include "SqlFailures.h"
 #include "db/Competition.h"
 #include "db/TuvoProps.h"
@@ -216,11 +217,6 @@ struct MixedFile
     DataFile file;
 };
 
-TuvoComboBox *comboOf(const ACTeamSelector &selector)
-{
-    return selector.findChild<TuvoComboBox *>();
-}
-
 QStringList texts(const ACTeamSelector &selector)
 {
     QStringList list;
@@ -255,20 +251,6 @@ struct Announcements
     QList<Mannschaft_t> records;
     QList<bool> nulls;
 };
-
-/** Enters edit mode, types the text over the chosen name and leaves edit mode again. */
-void rename(ACTeamSelector &selector, const QString &text)
-{
-    auto *edit = selector.findChild<QPushButton *>(QStringLiteral("editButton"));
-    QVERIFY(edit && edit->isEnabled());
-    QTest::mouseClick(edit, Qt::LeftButton);
-    QLineEdit *line = comboOf(selector)->lineEdit();
-    QVERIFY(line);
-    line->selectAll();
-    QTest::keyClick(line, Qt::Key_Backspace);
-    QTest::keyClicks(line, text);
-    QTest::mouseClick(edit, Qt::LeftButton);
-}
 
 } // namespace
 
@@ -369,7 +351,7 @@ private slots:
         const int teams = data.file.countRows("Teams");
         RecordingResponder boxes;
 
-        rename(selector, QStringLiteral("Vierer  O'Brien"));
+        renameWithThePencil(selector, QStringLiteral("Vierer  O'Brien"));
 
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(data.file.countRows("Teams"), teams);
@@ -392,7 +374,7 @@ private slots:
         const int teams = data.file.countRows("Teams");
         RecordingResponder boxes;
 
-        rename(selector, QStringLiteral("Gemischt"));
+        renameWithThePencil(selector, QStringLiteral("Gemischt"));
 
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(data.file.countRows("Teams"), teams + 1);
@@ -429,7 +411,7 @@ private slots:
         const QList<int> riders = selector.teams().at(index).athletes;
         RecordingResponder boxes;
 
-        rename(selector, typed);
+        renameWithThePencil(selector, typed);
         QCOMPARE(boxes.count(), 0);
         const int id = selector.teams().at(index).ID;
         QVERIFY(id > 0);
@@ -474,7 +456,7 @@ private slots:
         RecordingResponder boxes;
         boxes.choose({ 1 });
 
-        rename(selector, QStringLiteral("Neu"));
+        renameWithThePencil(selector, QStringLiteral("Neu"));
 
         QCOMPARE(boxes.count(), boxCount);
         QCOMPARE(boxes.last().icon, MessageBox::Warning);

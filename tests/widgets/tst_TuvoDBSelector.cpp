@@ -1,4 +1,5 @@
 #include "RichTextShown.h"
+#include "SelectorEditing.h"
 #include "ZelmoTest.h"
 
 #include "widgets/TuvoComboBox.h"
@@ -20,11 +21,6 @@ QList<TuvoDBString> named(const QStringList &texts)
     for (int i = 0; i < texts.size(); ++i)
         list.append(TuvoDBString(texts.at(i), 100 + i));
     return list;
-}
-
-TuvoComboBox *comboOf(const TuvoDBSelector &selector)
-{
-    return selector.findChild<TuvoComboBox *>();
 }
 
 QPushButton *button(const TuvoDBSelector &selector, const char *name)
@@ -83,16 +79,7 @@ struct EditFixture
     }
 
     /** Enters edit mode, replaces the text as the user types it and leaves edit mode again. */
-    void typeAndLeave(const QString &text)
-    {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QLineEdit *line = comboOf(selector)->lineEdit();
-        QVERIFY(line);
-        line->selectAll();
-        QTest::keyClick(line, Qt::Key_Backspace);
-        QTest::keyClicks(line, text);
-        QTest::mouseClick(edit, Qt::LeftButton);
-    }
+    void typeAndLeave(const QString &text) { renameWithThePencil(selector, text); }
 };
 
 } // namespace
