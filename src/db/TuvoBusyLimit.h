@@ -1,15 +1,19 @@
 #ifndef TUVOBUSYLIMIT_H
 #define TUVOBUSYLIMIT_H
 
+#include <QDeadlineTimer>
 #include <QtGlobal>
 
 class TuvoDB;
 
 /**
  * A shorter wait for other connections' locks on one data file while it
- * lives: a statement that finds the file locked gives up after at most the
- * given time instead of the connection's usual wait. When it ends the wait
- * before is back. It never lengthens a shorter wait.
+ * lives, counted for the whole scope: the statements run in it wait at most
+ * the given time together, and once one of them met a lock none waits again
+ * (the file is held; a second wait would only freeze the window once more).
+ * Limits nest: the shorter deadline counts, and a lock met inside an inner
+ * limit ends the wait of the outer one too. When the last ends, the
+ * connection's usual wait is back. It never lengthens a shorter wait.
  */
 class TuvoBusyLimit
 {
@@ -21,7 +25,8 @@ public:
 
 private:
     TuvoDB *m_db;
-    int m_previous = 0;
+    QDeadlineTimer m_previous;
+    quint64 m_locksBefore = 0;
 };
 
 #endif

@@ -111,7 +111,13 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
     }
     m_db = db;
     m_busyTimeout = busyTimeoutMs;
-    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    m_appliedBusyTimeout = -1;
+    m_savepointDepth = 0;
+    m_hookCommitted = false;
+    m_hookRolledBack = false;
+    sqlite3_commit_hook(m_db, &TuvoDB::commitHook, this);
+    sqlite3_rollback_hook(m_db, &TuvoDB::rollbackHook, this);
+    applyWaitLimit();
     m_readProtected = false;
     m_writeProtected = false;
     // Nothing known of an earlier file may pass for this one's.
@@ -165,8 +171,10 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         // a failure or a killed process leaves the file as it was, so it is set
         // up or upgraded anew at the next open instead of staying half made.
         // A read of a layer that met a lock may have answered as if a table were
-        // missing: then nothing of the check counts.
-        TuvoSavepoint check(*this, "check_layers");
+        // missing: then nothing of the check counts. The check takes the file as
+        // a writer from its start: a write after its reads would be refused at
+        // once while another program writes, where the start means to wait.
+        TuvoSavepoint check(*this, "check_layers", TuvoSavepoint::AsWriter);
         if (check.isOpen() && checkDB() && m_lockFailures == locksBefore && check.commit()) {
             emit newDB();
             return true;
@@ -200,29 +208,93 @@ bool TuvoDB::refuseLockedOpen(const QString &fileName)
 
 void TuvoDB::close()
 {
+    bool abandoned = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_db) {
+            // SQLite rolls an open transaction back without its hook.
+            abandoned = sqlite3_get_autocommit(m_db) == 0;
             // A statement left unfinalized would keep the connection open.
             finalizeKeptStatements();
             // The next connection counts its changes from 0 again.
             m_writeCount += quint64(sqlite3_total_changes64(m_db)) + 1;
             sqlite3_close(m_db);
             m_db = nullptr;
+            m_savepointDepth = 0;
         }
     }
+    if (abandoned)
+        announce(TransactionEnd::RolledBack);
     qCDebug(zelmoDb) << "TuvoDB::close()";
 }
 
+int TuvoDB::commitHook(void *self)
+{
+    static_cast<TuvoDB *>(self)->m_hookCommitted = true;
+    return 0;
+}
+
+void TuvoDB::rollbackHook(void *self)
+{
+    static_cast<TuvoDB *>(self)->m_hookRolledBack = true;
+}
+
+TuvoDB::TransactionEnd TuvoDB::takeTransactionEnd(bool wasInTransaction)
+{
+    // A commit that failed (a busy file) leaves the transaction open: only a
+    // connection back in autocommit has ended it, and the hooks tell how.
+    TransactionEnd end = TransactionEnd::None;
+    if (wasInTransaction && m_db && sqlite3_get_autocommit(m_db) != 0)
+        end = m_hookRolledBack ? TransactionEnd::RolledBack : TransactionEnd::Committed;
+    m_hookCommitted = false;
+    m_hookRolledBack = false;
+    return end;
+}
+
+void TuvoDB::announce(TransactionEnd end)
+{
+    if (end == TransactionEnd::None)
+        return;
+    m_savepointDepth = 0;
+    emit transactionEnded(end == TransactionEnd::Committed);
+}
+
+void TuvoDB::applyWaitLimit()
+{
+    int wait = m_busyTimeout;
+    if (m_limitScopes > 0) {
+        const qint64 left = m_waitDeadline.remainingTime();
+        if (left >= 0 && left < wait)
+            wait = static_cast<int>(left);
+    }
+    if (wait != m_appliedBusyTimeout) {
+        sqlite3_busy_timeout(m_db, wait);
+        m_appliedBusyTimeout = wait;
+    }
+}
+
 bool TuvoDB::exec(const char *sql, int *rowId)
+{
+    TransactionEnd end = TransactionEnd::None;
+    const bool ok = execLocked(sql, rowId, end);
+    announce(end);
+    return ok;
+}
+
+bool TuvoDB::execLocked(const char *sql, int *rowId, TransactionEnd &end)
 {
     QMutexLocker lock(&m_mutex);
     if (!mayWrite(*this))
         return false;
     // SQLite counts no changed rows for a table made, renamed or dropped.
     ++m_writeCount;
+    applyWaitLimit();
+    const bool wasInTransaction = sqlite3_get_autocommit(m_db) == 0;
+    m_hookCommitted = false;
+    m_hookRolledBack = false;
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
+    end = takeTransactionEnd(wasInTransaction);
     if (rc != SQLITE_OK) {
         if (message) {
             noteSqliteFailure(fromUtf8OrLatin1(message), rc);
@@ -246,10 +318,23 @@ bool TuvoDB::exec(const QString &sql, int *rowId)
 
 bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes)
 {
+    TransactionEnd end = TransactionEnd::None;
+    const bool ok = execBoundLocked(sql, values, rowId, changes, end);
+    announce(end);
+    return ok;
+}
+
+bool TuvoDB::execBoundLocked(
+    const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes, TransactionEnd &end)
+{
     QMutexLocker lock(&m_mutex);
     if (!mayWrite(*this))
         return false;
     ++m_writeCount;
+    applyWaitLimit();
+    const bool wasInTransaction = sqlite3_get_autocommit(m_db) == 0;
+    m_hookCommitted = false;
+    m_hookRolledBack = false;
     const char *text = sql ? sql : "";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(text, statement)) {
@@ -280,6 +365,7 @@ bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, 
             while ((rc = sqlite3_step(statement)) == SQLITE_ROW) { }
         }
     }
+    end = takeTransactionEnd(wasInTransaction);
     if (rc != SQLITE_DONE) {
         takeSqliteFailure(rc);
         qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
@@ -337,6 +423,7 @@ bool TuvoDB::select(const char *sql, QueryResult &result)
     result.clear();
     if (!canRead())
         return false;
+    applyWaitLimit();
     sqlite3_stmt *statement = nullptr;
     const int prepared = sqlite3_prepare_v2(m_db, sql ? sql : "", -1, &statement, nullptr);
     if (prepared != SQLITE_OK) {
@@ -433,6 +520,9 @@ void TuvoDB::noteSqliteFailure(const QString &text, int rc)
     // The primary code: a lock shows as SQLITE_BUSY or SQLITE_LOCKED whatever its extended code.
     setErrorText(text, rc & 0xff);
     if (failedOnLock()) {
+        // The file is held: in a scope that may wait only so long in all, nothing waits again.
+        if (m_limitScopes > 0)
+            m_waitDeadline = QDeadlineTimer(0);
         ++m_lockFailures;
         m_lockText = m_errorText;
         m_lockCode = m_sqliteCode;
@@ -449,6 +539,20 @@ bool TuvoDB::failedOnOtherConnectionsLock() const
     return m_sqliteCode == SQLITE_BUSY;
 }
 
+QString TuvoDB::inUseText()
+{
+    return QCoreApplication::translate("TuvoDB", "Die Datendatei wird gerade von einem anderen Programm benutzt.");
+}
+
+QString TuvoDB::refusalText() const
+{
+    if (failedOnOtherConnectionsLock())
+        return inUseText();
+    if (failedOnLock())
+        return QCoreApplication::translate("TuvoDB", "Die Datendatei ist gerade gesperrt.");
+    return m_errorText;
+}
+
 void TuvoDB::finalizeKeptStatements()
 {
     for (sqlite3_stmt *statement : qAsConst(m_statements))
@@ -462,6 +566,7 @@ bool TuvoDB::select(
     QMutexLocker lock(&m_mutex);
     if (!canRead())
         return false;
+    applyWaitLimit();
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(sql ? sql : "", statement))
         return false;
@@ -518,6 +623,7 @@ QStringList TuvoDB::getTables(bool *ok)
     QMutexLocker lock(&m_mutex);
     if (!canRead())
         return QStringList();
+    applyWaitLimit();
     sqlite3_stmt *statement = nullptr;
     const int prepared
         = sqlite3_prepare_v2(m_db, "SELECT name, sql FROM sqlite_master WHERE type='table';", -1, &statement, nullptr);
@@ -676,7 +782,7 @@ void TuvoDB::setConnectionBusyTimeout(int milliseconds)
     QMutexLocker lock(&m_mutex);
     m_busyTimeout = qMax(0, milliseconds);
     if (m_db)
-        sqlite3_busy_timeout(m_db, m_busyTimeout);
+        applyWaitLimit();
 }
 
 bool TuvoDB::checkPassword(const char *password, const QString &hash) const

@@ -2,6 +2,7 @@
 #define TUVODB_H
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -110,6 +111,14 @@ class TuvoDB : public QObject
     Q_OBJECT
 
 public:
+    /**
+     * How long, in all, anything a click or a key starts waits for another
+     * program's lock on the data file (see TuvoBusyLimit); work the user starts
+     * on purpose and waits for (an import, an editor's save) may take the
+     * usual wait.
+     */
+    static constexpr int clickWaitMs = 300;
+
     TuvoDB();
     ~TuvoDB() override;
     Q_DISABLE_COPY(TuvoDB)
@@ -190,13 +199,15 @@ public:
      */
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
-    /** How long a statement of this connection waits for another connection's lock now. */
+    /** How long a statement of this connection waits for another connection's lock, outside a TuvoBusyLimit. */
     int connectionBusyTimeout() const { return m_busyTimeout; }
     /**
      * Changes that wait for the open connection, until the next open gives it
-     * busyTimeout() again; TuvoBusyLimit changes it for a scope.
+     * busyTimeout() again; TuvoBusyLimit shortens it for a scope.
      */
     void setConnectionBusyTimeout(int milliseconds);
+    /** How many TuvoSavepoint are open on the connection now (1 the outermost). */
+    int savepointDepth() const { return m_savepointDepth; }
     bool unlockRead(const char *password);
     bool unlockWrite(const char *password);
 
@@ -221,6 +232,14 @@ public:
     int sqliteCode() const { return m_sqliteCode; }
     /** True when the last failure was a lock (SQLite's busy or locked). */
     bool failedOnLock() const;
+    /**
+     * What the user is told of the last failure: a lock in a German sentence of
+     * its own (inUseText() for another program's), any other failure in the
+     * database's words. SQLite's own words of a lock stay in the log.
+     */
+    QString refusalText() const;
+    /** The sentence that tells the user that another program holds the data file. */
+    static QString inUseText();
     /**
      * True when the last failure was a lock held by another connection to the
      * file: another program (SQLite's busy). A lock of this connection's own
@@ -250,11 +269,36 @@ public:
 
 signals:
     void newDB();
+    /**
+     * A transaction of the connection ended: committed, or rolled back (also
+     * one that SQLite rolled back by itself, a full disk say), as SQLite's
+     * commit and rollback hooks told.
+     */
+    void transactionEnded(bool committed);
+    /** The TuvoSavepoint at that depth was released: what it holds now belongs to the one around it. */
+    void savepointReleased(int depth);
+    /** What was written since the TuvoSavepoint at that depth opened was rolled back (ROLLBACK TO). */
+    void savepointRolledBack(int depth);
 
 protected:
     void setExpectedMagic(int magic) { m_expectedMagic = magic; }
 
 private:
+    friend class TuvoBusyLimit;
+    friend class TuvoSavepoint;
+
+    /** The connection's hooks: they only note what happened, the statement's caller announces it. */
+    static int commitHook(void *self);
+    static void rollbackHook(void *self);
+    /** Before a statement: the wait in force, shortened to what is left of a TuvoBusyLimit. */
+    void applyWaitLimit();
+    /** After a statement that was run inside a transaction: whether the transaction ended with it, and how. */
+    enum class TransactionEnd { None, Committed, RolledBack };
+    TransactionEnd takeTransactionEnd(bool wasInTransaction);
+    void announce(TransactionEnd end);
+    bool execLocked(const char *sql, int *rowId, TransactionEnd &end);
+    bool execBoundLocked(
+        const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes, TransactionEnd &end);
     bool checkPassword(const char *password, const QString &hash) const;
     /** False with code 1 or 3 without connection or on a read-protected file; else clears the error. */
     bool canRead();
@@ -278,6 +322,14 @@ private:
     QString m_lockText;
     int m_lockCode = 0;
     int m_busyTimeout = 0;
+    /** The wait SQLite was last given. */
+    int m_appliedBusyTimeout = -1;
+    /** While a TuvoBusyLimit lives: when its wait is over; a lock met in its scope ends it at once. */
+    QDeadlineTimer m_waitDeadline { QDeadlineTimer::Forever };
+    int m_limitScopes = 0;
+    int m_savepointDepth = 0;
+    bool m_hookCommitted = false;
+    bool m_hookRolledBack = false;
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_readProtected = false;

@@ -6,10 +6,19 @@
 
 #include <QDebug>
 
-TuvoSavepoint::TuvoSavepoint(TuvoDB &db, const char *name) : m_db(db), m_name(name)
+TuvoSavepoint::TuvoSavepoint(TuvoDB &db, const char *name, Mode mode) : m_db(db), m_name(name)
 {
     m_outermost = !m_db.inTransaction();
-    m_open = m_db.exec(QByteArray("SAVEPOINT " + m_name + ";").constData());
+    if (m_outermost && mode == AsWriter) {
+        m_open = m_db.exec("BEGIN IMMEDIATE;");
+        m_began = m_open;
+    }
+    // A file that SQLite will not take as a writer at once for another reason
+    // than a lock (a damaged one) still gets the savepoint, as it always did.
+    if (!m_open && !(m_began || (m_outermost && mode == AsWriter && m_db.failedOnLock())))
+        m_open = m_db.exec(QByteArray("SAVEPOINT " + m_name + ";").constData());
+    if (m_open)
+        m_depth = ++m_db.m_savepointDepth;
 }
 
 TuvoSavepoint::~TuvoSavepoint()
@@ -18,12 +27,21 @@ TuvoSavepoint::~TuvoSavepoint()
         rollback();
 }
 
+void TuvoSavepoint::ended()
+{
+    m_open = false;
+    m_db.m_savepointDepth = qMax(0, m_depth - 1);
+}
+
 bool TuvoSavepoint::commit()
 {
     if (!m_open)
         return false;
-    if (m_db.exec(QByteArray("RELEASE " + m_name + ";").constData())) {
-        m_open = false;
+    if (m_db.exec(m_began ? QByteArray("COMMIT;").constData() : QByteArray("RELEASE " + m_name + ";").constData())) {
+        ended();
+        // The outermost one's end is the transaction's, which the file announces itself.
+        if (!m_outermost)
+            emit m_db.savepointReleased(m_depth);
         return true;
     }
     // The outermost RELEASE is the commit; when it fails the transaction is
@@ -37,10 +55,10 @@ bool TuvoSavepoint::rollback()
 {
     if (!m_open)
         return true;
-    m_open = false;
     const QString reason = m_db.errorText();
     const int reasonCode = m_db.sqliteCode();
     bool ok = true;
+    bool rolledBackTo = false;
     if (!m_db.inTransaction()) {
         // SQLite itself rolled the whole transaction back (a full disk does so).
     } else if (m_outermost) {
@@ -48,9 +66,12 @@ bool TuvoSavepoint::rollback()
         // the file is not touched at all (a RELEASE would write its header).
         ok = m_db.exec("ROLLBACK;");
     } else {
-        ok = m_db.exec(QByteArray("ROLLBACK TO " + m_name + ";").constData())
-            && m_db.exec(QByteArray("RELEASE " + m_name + ";").constData());
+        rolledBackTo = m_db.exec(QByteArray("ROLLBACK TO " + m_name + ";").constData());
+        ok = rolledBackTo && m_db.exec(QByteArray("RELEASE " + m_name + ";").constData());
     }
+    ended();
+    if (rolledBackTo)
+        emit m_db.savepointRolledBack(m_depth);
     if (!ok)
         qCWarning(zelmoDb) << "savepoint" << m_name.constData() << "could not be rolled back:" << m_db.errorText();
     // The Descriptor may have been part of what was rolled back. The read does

@@ -16,12 +16,27 @@ class TuvoDB;
  * full disk) rolls the work back and answers false; the file is never left
  * in an open transaction. Rolling back keeps the file's error text (and
  * SQLite's code) of the failure that caused it.
+ *
+ * The file hears of every savepoint released or rolled back (its signals),
+ * so that what is kept in memory of a write can follow the file.
  */
 class TuvoSavepoint
 {
 public:
+    enum Mode {
+        /** Takes the file as a writer at its first write, as SQLite does. */
+        Deferred,
+        /**
+         * An outermost one takes the file as a writer at once (BEGIN
+         * IMMEDIATE), waiting for another program's write as long as the
+         * connection waits: a write after reads in a deferred transaction is
+         * refused at once while another program writes.
+         */
+        AsWriter
+    };
+
     /** Opens the savepoint; the name is a plain SQL identifier. Check isOpen(). */
-    TuvoSavepoint(TuvoDB &db, const char *name);
+    TuvoSavepoint(TuvoDB &db, const char *name, Mode mode = Deferred);
     /** Rolls back what was not committed. */
     ~TuvoSavepoint();
     Q_DISABLE_COPY(TuvoSavepoint)
@@ -34,11 +49,18 @@ public:
     bool rollback();
 
 private:
+    /** The savepoint is over: the depth of the file's savepoints is that of the one around it. */
+    void ended();
+
     TuvoDB &m_db;
     QByteArray m_name;
     bool m_open = false;
     /** No transaction was open before: this savepoint is the transaction. */
     bool m_outermost = false;
+    /** Opened by BEGIN IMMEDIATE, so ended by COMMIT or ROLLBACK. */
+    bool m_began = false;
+    /** Its place among the file's open savepoints, 1 the outermost. */
+    int m_depth = 0;
 };
 
 #endif

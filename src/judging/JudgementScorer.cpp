@@ -234,12 +234,8 @@ void JudgementScorer::store()
 
 QString JudgementScorer::storeFailureText(const TuvoDB &db)
 {
-    // A lock passes with the next key: the judge is told that in German, SQLite's words go to the log.
-    if (db.failedOnOtherConnectionsLock())
-        return tr("Die Datendatei wird gerade von einem anderen Programm benutzt.");
-    if (db.failedOnLock())
-        return tr("Die Datendatei ist gerade gesperrt.");
-    return db.errorText();
+    // A lock passes soon: the judge is told that in German, SQLite's words go to the log.
+    return db.refusalText();
 }
 
 void JudgementScorer::recalculateAndStore(bool noStore, int row)

@@ -80,18 +80,19 @@ public:
 };
 
 /** A data file that another program takes right after the first look, while the layers check it. */
-class LockedAtCheck : public AddressDB
+/** Another program starts reading the file while the layers check it. */
+class ReadDuringCheck : public AddressDB
 {
 public:
     bool checkDB() override
     {
-        if (lockAtCheck && !lock)
-            lock = std::make_unique<ExclusiveLock>(fileName());
+        if (readAtCheck && !reader)
+            reader = std::make_unique<ReaderLock>(fileName());
         return AddressDB::checkDB();
     }
 
-    bool lockAtCheck = true;
-    std::unique_ptr<ExclusiveLock> lock;
+    bool readAtCheck = true;
+    std::unique_ptr<ReaderLock> reader;
 };
 
 } // namespace
@@ -761,14 +762,14 @@ private slots:
         QVERIFY(list.isEmpty());
     }
 
-    void lockDuringTheCheckLeavesTheFileAlone_data()
+    void readerDuringTheCheckLeavesTheFileAlone_data()
     {
         QTest::addColumn<bool>("withData");
         QTest::newRow("new file") << false;
         QTest::newRow("data file") << true;
     }
 
-    void lockDuringTheCheckLeavesTheFileAlone()
+    void readerDuringTheCheckLeavesTheFileAlone()
     {
         QFETCH(bool, withData);
         const QString file = path(withData ? QStringLiteral("held-data.ldb") : QStringLiteral("held-new.ldb"));
@@ -786,17 +787,19 @@ private slots:
         const UsualWait wait(50);
 
         RecordingResponder boxes;
-        LockedAtCheck db;
-        // Nothing is set up or upgraded: a statement tried would be an unannounced "SQL FAILED".
+        ReadDuringCheck db;
+        // The check holds the file as a writer from its start, so the reader can
+        // only read; the commit of what the check wrote waits for it and gives up.
+        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' COMMIT; ':.*locked")));
         QVERIFY(!db.open(file));
-        QVERIFY(db.lock && db.lock->held);
+        QVERIFY(db.reader && db.reader->held);
         QVERIFY(!db.isOpen());
         QVERIFY(db.failedOnOtherConnectionsLock());
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(db.lock->release());
+        QVERIFY(db.reader->release());
         QCOMPARE(bytesOf(file), before);
 
-        db.lockAtCheck = false;
+        db.readAtCheck = false;
         QVERIFY(db.open(file));
         QVERIFY(!db.isWriteProtected());
         QCOMPARE(db.getMagic(), AddressDB::magic);

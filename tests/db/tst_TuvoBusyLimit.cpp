@@ -15,6 +15,8 @@ private slots:
     void limitHoldsForItsScope();
     void nestedLimitsUnwindInOrder();
     void limitWithoutFileLeavesTheNextOpenAlone();
+    void waitIsCountedForTheWholeScope();
+    void lockMetInAnInnerLimitEndsTheOuterWait();
 };
 
 void TestTuvoBusyLimit::limitHoldsForItsScope_data()
@@ -38,7 +40,9 @@ void TestTuvoBusyLimit::limitHoldsForItsScope()
     db.setConnectionBusyTimeout(usual);
     {
         const TuvoBusyLimit scoped(&db, limit);
-        QCOMPARE(busyTimeoutInForce(db), inForce);
+        // What is left of the limit: the milliseconds since it began are counted.
+        QVERIFY(busyTimeoutInForce(db) <= inForce);
+        QVERIFY(busyTimeoutInForce(db) >= inForce - 100);
         // Statements still run under the limit.
         QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
     }
@@ -57,9 +61,10 @@ void TestTuvoBusyLimit::nestedLimitsUnwindInOrder()
         const TuvoBusyLimit outer(&db, 300);
         {
             const TuvoBusyLimit inner(&db, 50);
-            QCOMPARE(busyTimeoutInForce(db), 50);
+            QVERIFY(busyTimeoutInForce(db) <= 50);
         }
-        QCOMPARE(busyTimeoutInForce(db), 300);
+        QVERIFY(busyTimeoutInForce(db) > 50);
+        QVERIFY(busyTimeoutInForce(db) <= 300);
     }
     QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
 }
@@ -75,6 +80,55 @@ void TestTuvoBusyLimit::limitWithoutFileLeavesTheNextOpenAlone()
     QTemporaryDir dir;
     QVERIFY(closed.open(dir.filePath(QStringLiteral("data.tdb"))));
     QCOMPARE(busyTimeoutInForce(closed), TuvoDB::busyTimeout());
+}
+
+void TestTuvoBusyLimit::waitIsCountedForTheWholeScope()
+{
+    QTemporaryDir dir;
+    TuvoDB db;
+    QVERIFY(db.open(dir.filePath(QStringLiteral("data.tdb"))));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
+    // As the program: a long usual wait, so that a wait that must not happen is plain.
+    db.setConnectionBusyTimeout(30000);
+    ExclusiveLock lock(db.fileName());
+    QVERIFY(lock.held);
+    int failed = 0;
+    const qint64 took = millisecondsOf([&] {
+        const TuvoBusyLimit click(&db, 300);
+        // A click that reads five times: the first read waits, the others know the file is held.
+        for (int i = 0; i < 5; ++i) {
+            QueryResult result;
+            if (!db.select("SELECT * FROM t;", result) && db.failedOnOtherConnectionsLock())
+                ++failed;
+        }
+    });
+    QCOMPARE(failed, 5);
+    QVERIFY2(took >= 250 && took < 1000, qPrintable(QString::number(took)));
+    QVERIFY(lock.release());
+    QCOMPARE(busyTimeoutInForce(db), 30000);
+}
+
+void TestTuvoBusyLimit::lockMetInAnInnerLimitEndsTheOuterWait()
+{
+    QTemporaryDir dir;
+    TuvoDB db;
+    QVERIFY(db.open(dir.filePath(QStringLiteral("data.tdb"))));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
+    db.setConnectionBusyTimeout(30000);
+    ExclusiveLock lock(db.fileName());
+    QVERIFY(lock.held);
+    const TuvoBusyLimit outer(&db, 2000);
+    {
+        const TuvoBusyLimit inner(&db, 100);
+        QueryResult result;
+        QVERIFY(!db.select("SELECT * FROM t;", result));
+    }
+    QueryResult result;
+    bool read = true;
+    const qint64 took = millisecondsOf([&] { read = db.select("SELECT * FROM t;", result); });
+    QVERIFY(!read);
+    QVERIFY(db.failedOnOtherConnectionsLock());
+    QVERIFY2(took < 200, qPrintable(QString::number(took)));
 }
 
 ZELMO_TEST_MAIN(TestTuvoBusyLimit)

@@ -8,7 +8,9 @@
 #include "db/TuvoProps.h"
 #include "db/TuvoSavepoint.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -70,6 +72,10 @@ private slots:
     void failedCommitIsReportedAndRolledBack();
     void vacuumWaitsForTheOutermostRelease();
     void writeRefusedByALockWaitsOnce();
+    void fileHearsHowEachSavepointEnds_data();
+    void fileHearsHowEachSavepointEnds();
+    void writerTakesTheFileAtOnceAndWaitsForAnotherWriter_data();
+    void writerTakesTheFileAtOnceAndWaitsForAnotherWriter();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("data.tdb")); }
@@ -254,6 +260,154 @@ void TestTuvoSavepoint::writeRefusedByALockWaitsOnce()
     QCOMPARE(busyTimeoutInForce(*m_db), 3000);
     QVERIFY(lock.release());
     QCOMPARE(m_db->getMagic(), AddressDB::magic);
+}
+
+// How a piece of work ends, and what the file announces of it.
+enum Ending {
+    OuterCommitted,
+    OuterRolledBack,
+    InnerReleased,
+    InnerRolledBack,
+    PlainCommit,
+    PlainRollback,
+    CommitRefused
+};
+
+void TestTuvoSavepoint::fileHearsHowEachSavepointEnds_data()
+{
+    QTest::addColumn<int>("ending");
+    // Announcements as text: "end:1" a committed transaction, "end:0" a rolled back one,
+    // "released:N" and "rolledBackTo:N" a savepoint at depth N.
+    QTest::addColumn<QStringList>("heard");
+    QTest::newRow("outermost committed") << int(OuterCommitted) << QStringList { "end:1" };
+    QTest::newRow("outermost rolled back") << int(OuterRolledBack) << QStringList { "end:0" };
+    QTest::newRow("nested released, outer committed") << int(InnerReleased) << QStringList { "released:2", "end:1" };
+    QTest::newRow("nested rolled back, outer committed")
+        << int(InnerRolledBack) << QStringList { "rolledBackTo:2", "end:1" };
+    QTest::newRow("BEGIN and COMMIT of a caller") << int(PlainCommit) << QStringList { "released:1", "end:1" };
+    QTest::newRow("BEGIN and ROLLBACK of a caller") << int(PlainRollback) << QStringList { "released:1", "end:0" };
+    // The commit meets a reading copy: the transaction stays open until the savepoint rolls it back.
+    QTest::newRow("commit refused by a reader") << int(CommitRefused) << QStringList { "end:0" };
+}
+
+void TestTuvoSavepoint::fileHearsHowEachSavepointEnds()
+{
+    QFETCH(int, ending);
+    QFETCH(QStringList, heard);
+    QStringList announced;
+    connect(m_db.get(), &TuvoDB::transactionEnded, this,
+        [&announced](bool committed) { announced << QStringLiteral("end:%1").arg(committed ? 1 : 0); });
+    connect(m_db.get(), &TuvoDB::savepointReleased, this,
+        [&announced](int depth) { announced << QStringLiteral("released:%1").arg(depth); });
+    connect(m_db.get(), &TuvoDB::savepointRolledBack, this,
+        [&announced](int depth) { announced << QStringLiteral("rolledBackTo:%1").arg(depth); });
+    const int before = rows("callers");
+
+    switch (Ending(ending)) {
+    case OuterCommitted:
+    case OuterRolledBack: {
+        TuvoSavepoint work(*m_db, "work");
+        QCOMPARE(m_db->savepointDepth(), 1);
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (1);"));
+        QVERIFY(ending == OuterCommitted ? work.commit() : work.rollback());
+        break;
+    }
+    case InnerReleased:
+    case InnerRolledBack: {
+        TuvoSavepoint outer(*m_db, "outer");
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (1);"));
+        {
+            TuvoSavepoint inner(*m_db, "inner");
+            QCOMPARE(m_db->savepointDepth(), 2);
+            QVERIFY(m_db->exec("INSERT INTO callers VALUES (2);"));
+            QVERIFY(ending == InnerReleased ? inner.commit() : inner.rollback());
+        }
+        QCOMPARE(m_db->savepointDepth(), 1);
+        QVERIFY(outer.commit());
+        break;
+    }
+    case PlainCommit:
+    case PlainRollback: {
+        QVERIFY(m_db->exec("BEGIN;"));
+        TuvoSavepoint inside(*m_db, "inside");
+        QCOMPARE(m_db->savepointDepth(), 1);
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (1);"));
+        QVERIFY(inside.commit());
+        QVERIFY(m_db->exec(ending == PlainCommit ? "COMMIT;" : "ROLLBACK;"));
+        break;
+    }
+    case CommitRefused: {
+        TuvoSavepoint work(*m_db, "work");
+        QVERIFY(m_db->exec("INSERT INTO callers VALUES (1);"));
+        ReadingCopy reader(path());
+        QVERIFY(reader.locked);
+        expectSqlFailure(busyFailure);
+        QVERIFY(!work.commit());
+        break;
+    }
+    }
+    QCOMPARE(announced, heard);
+    QCOMPARE(m_db->savepointDepth(), 0);
+    QVERIFY(!m_db->inTransaction());
+    const int kept = ending == OuterCommitted || ending == PlainCommit ? 1
+        : ending == InnerReleased                                      ? 2
+        : ending == InnerRolledBack                                    ? 1
+                                                                       : 0;
+    QCOMPARE(rows("callers"), before + kept);
+}
+
+void TestTuvoSavepoint::writerTakesTheFileAtOnceAndWaitsForAnotherWriter_data()
+{
+    QTest::addColumn<int>("releasedAfter");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the other writer is done within the wait") << 300 << true;
+    QTest::newRow("the other writer goes on") << -1 << false;
+}
+
+void TestTuvoSavepoint::writerTakesTheFileAtOnceAndWaitsForAnotherWriter()
+{
+    QFETCH(int, releasedAfter);
+    QFETCH(bool, opens);
+    const int usualWait = 1500;
+    m_db->setConnectionBusyTimeout(usualWait);
+    WriterLock writer(path());
+    QVERIFY(writer.held);
+    // A deferred transaction that has read is refused the write at once: no wait would help it.
+    {
+        TuvoSavepoint deferred(*m_db, "deferred");
+        QVERIFY(deferred.isOpen());
+        QCOMPARE(rows("callers"), 0);
+        expectSqlFailure(busyFailure);
+        const qint64 refused = millisecondsOf([this] { QVERIFY(!m_db->exec("INSERT INTO callers VALUES (1);")); });
+        QVERIFY2(refused < usualWait / 3, qPrintable(QString::number(refused)));
+    }
+    std::unique_ptr<QThread> releasing;
+    if (releasedAfter >= 0) {
+        releasing.reset(QThread::create([&writer, releasedAfter] {
+            QThread::msleep(static_cast<unsigned long>(releasedAfter));
+            writer.release();
+        }));
+        releasing->start();
+    } else {
+        expectSqlFailure(busyFailure);
+    }
+    bool open = false;
+    const qint64 took = millisecondsOf([&] {
+        TuvoSavepoint asWriter(*m_db, "as_writer", TuvoSavepoint::AsWriter);
+        open = asWriter.isOpen() && m_db->exec("INSERT INTO callers VALUES (1);") && asWriter.commit();
+    });
+    if (releasing)
+        QVERIFY(releasing->wait(5000));
+    QCOMPARE(open, opens);
+    // It waited for the other writer: within the usual wait when that was done, the whole wait when not.
+    QVERIFY2(took >= (opens ? releasedAfter - 50 : usualWait - 100), qPrintable(QString::number(took)));
+    QVERIFY2(took < usualWait + 1000, qPrintable(QString::number(took)));
+    if (!opens) {
+        QVERIFY(m_db->failedOnOtherConnectionsLock());
+        QVERIFY(writer.release());
+    }
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(rows("callers"), opens ? 1 : 0);
 }
 
 ZELMO_TEST_MAIN(TestTuvoSavepoint)

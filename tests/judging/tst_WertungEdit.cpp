@@ -691,7 +691,8 @@ void TestWertungEdit::lockedFileKeepsTheWindowLive()
     QVERIFY2(correcting < bound, qPrintable(QString::number(correcting)));
     QVERIFY(edit.storePending());
     QVERIFY(waits.size() >= 8);
-    QCOMPARE(waits, QVector<int>(waits.size(), JudgementScorer::storeLockWaitMs));
+    for (int wait : qAsConst(waits))
+        QVERIFY2(wait <= JudgementScorer::storeLockWaitMs, qPrintable(QString::number(wait)));
     // Other writers wait as long as ever.
     QCOMPARE(busyTimeoutInForce(db), 30000);
     // The chosen separator stays under the lock.

@@ -34,6 +34,55 @@ struct ExclusiveLock
     bool held = false;
 };
 
+/**
+ * Another program in the middle of a write: a connection of its own that
+ * took the file as a writer and changed it (BEGIN IMMEDIATE and an insert),
+ * so readers still read and other writers wait, until released.
+ */
+struct WriterLock
+{
+    explicit WriterLock(const QString &path)
+    {
+        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
+            && sqlite3_exec(other,
+                   "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS otherProgram (a INTEGER);"
+                   "INSERT INTO otherProgram VALUES (1);",
+                   nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+    }
+    ~WriterLock() { sqlite3_close(other); }
+    Q_DISABLE_COPY(WriterLock)
+    bool release()
+    {
+        held = !(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK);
+        return !held;
+    }
+
+    sqlite3 *other = nullptr;
+    bool held = false;
+};
+
+/** Another program reading the file: a read transaction of a connection of its own, until released. */
+struct ReaderLock
+{
+    explicit ReaderLock(const QString &path)
+    {
+        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
+            && sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr)
+                == SQLITE_OK;
+    }
+    ~ReaderLock() { sqlite3_close(other); }
+    Q_DISABLE_COPY(ReaderLock)
+    bool release()
+    {
+        held = !(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK);
+        return !held;
+    }
+
+    sqlite3 *other = nullptr;
+    bool held = false;
+};
+
 /** How long a statement of the connection waits for another's lock now, as SQLite itself tells; -1 unread. */
 inline int busyTimeoutInForce(TuvoDB &db)
 {
