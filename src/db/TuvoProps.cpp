@@ -8,16 +8,29 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
 const char tableName[] = "TuvoProps";
 bool surnameFirst = false;
 
-QString keyCondition(const char *key)
+/** How often settings that a held file kept from the attach are tried again. */
+const int retryIntervalMs = 250;
+
+/** Keeps the file's last failure for whoever reports it while the store reads on the side. */
+class KeptFailure
 {
-    return QStringLiteral("key = %1").arg(sqlQuote(key));
-}
+public:
+    explicit KeptFailure(TuvoDB *db) : m_db(db), m_text(db->errorText()), m_code(db->sqliteCode()) { }
+    ~KeptFailure() { m_db->setErrorText(m_text, m_code); }
+    Q_DISABLE_COPY(KeptFailure)
+
+private:
+    TuvoDB *m_db;
+    QString m_text;
+    int m_code;
+};
 
 } // namespace
 
@@ -32,27 +45,60 @@ TuvoProps *TuvoProps::instance()
     return props;
 }
 
+TuvoProps::TuvoProps() : m_retry(new QTimer(this))
+{
+    m_retry->setInterval(retryIntervalMs);
+    connect(m_retry, &QTimer::timeout, this, &TuvoProps::retryPending);
+}
+
 void TuvoProps::setDB(TuvoDB *db)
 {
-    QObject::disconnect(m_reopened);
+    for (const QMetaObject::Connection &connection : qAsConst(m_connections))
+        QObject::disconnect(connection);
+    m_connections.clear();
     m_values.clear();
+    m_pending.clear();
     m_loaded = false;
+    m_tableUnknown = false;
+    m_retry->stop();
     m_db = db;
-    if (db) {
-        // The same object may open another file (or the same one anew): its settings are read then.
-        m_reopened = QObject::connect(db, &TuvoDB::newDB, this, [this] {
-            m_values.clear();
-            m_loaded = false;
+    if (!db)
+        return;
+    // The same object may open another file (or the same one anew): its settings are read then.
+    m_connections << connect(db, &TuvoDB::newDB, this, [this] {
+        m_values.clear();
+        m_pending.clear();
+        m_loaded = false;
+        m_tableUnknown = false;
+        {
+            const TuvoBusyLimit click(m_db.data(), TuvoDB::clickWaitMs);
             load();
-        });
+        }
+        if (readPending())
+            m_retry->start();
+    });
+    m_connections << connect(db, &TuvoDB::transactionEnded, this, &TuvoProps::transactionEnded);
+    m_connections << connect(db, &TuvoDB::savepointReleased, this, &TuvoProps::savepointReleased);
+    m_connections << connect(db, &TuvoDB::savepointRolledBack, this, &TuvoProps::savepointRolledBack);
+    // The attach happens while the window is built: another program that
+    // holds the file must not freeze the start, its settings come when it is free.
+    {
+        const TuvoBusyLimit click(db, TuvoDB::clickWaitMs);
+        checkTable();
+        load();
     }
-    checkTable();
-    load();
+    if (readPending())
+        m_retry->start();
 }
 
 TuvoDB *TuvoProps::db() const
 {
     return m_db.data();
+}
+
+bool TuvoProps::readPending() const
+{
+    return m_db && m_db->isOpen() && (m_tableUnknown || !m_loaded);
 }
 
 void TuvoProps::checkTable()
@@ -62,9 +108,16 @@ void TuvoProps::checkTable()
     // Tables that cannot be read (another program holds the file) are not missing.
     bool read = false;
     const QStringList tables = m_db->getTables(&read);
-    if (read && !tables.contains(QLatin1String(tableName)))
-        m_db->exec(
-            QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)));
+    if (!read) {
+        m_tableUnknown = m_db->failedOnLock();
+        return;
+    }
+    m_tableUnknown = false;
+    if (tables.contains(QLatin1String(tableName)))
+        return;
+    if (!m_db->exec(
+            QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName))))
+        m_tableUnknown = m_db->failedOnLock();
 }
 
 bool TuvoProps::load()
@@ -87,8 +140,12 @@ bool TuvoProps::load()
             values.insert(row.at(0), row.at(1));
     }
     m_values = values;
-    // Read inside a transaction, the table may yet be rolled back.
+    m_pending.clear();
+    // Read inside a transaction, the table may yet be rolled back by statements that are not the store's.
     m_loaded = !m_db->inTransaction();
+    // The names follow the file's format, also when it is read later than the window was built.
+    const QString format = values.value(QLatin1String(NameFormat.name));
+    surnameFirst = !format.isEmpty() && stringToInt(format) == 1;
     return true;
 }
 
@@ -98,13 +155,68 @@ void TuvoProps::ensureLoaded()
         return;
     // A getter never waits on another program's lock, and it leaves the
     // reason of the file's last failure as it was for whoever reports it.
-    const QString reason = m_db->errorText();
-    const int code = m_db->sqliteCode();
-    {
+    const KeptFailure kept(m_db.data());
+    const TuvoBusyLimit noWait(m_db.data(), 0);
+    load();
+}
+
+void TuvoProps::retryPending()
+{
+    if (readPending()) {
+        const KeptFailure kept(m_db.data());
         const TuvoBusyLimit noWait(m_db.data(), 0);
-        load();
+        if (m_tableUnknown)
+            checkTable();
+        if (!m_loaded && !m_tableUnknown)
+            load();
+        if (readPending())
+            return;
     }
-    m_db->setErrorText(reason, code);
+    // Done, here or by a getter that read meanwhile: whoever keeps a copy follows now.
+    m_retry->stop();
+    if (m_db)
+        emit settingsRead();
+}
+
+void TuvoProps::remember(const QString &key, const QString *value)
+{
+    if (value)
+        m_values.insert(key, *value);
+    else
+        m_values.remove(key);
+}
+
+void TuvoProps::transactionEnded(bool committed)
+{
+    if (committed)
+        m_pending.clear();
+    else
+        undoPendingFrom(0);
+}
+
+void TuvoProps::savepointReleased(int depth)
+{
+    // What the released savepoint held now belongs to the one around it.
+    for (PendingWrite &write : m_pending) {
+        if (write.depth >= depth)
+            write.depth = depth - 1;
+    }
+}
+
+void TuvoProps::savepointRolledBack(int depth)
+{
+    undoPendingFrom(depth);
+}
+
+void TuvoProps::undoPendingFrom(int depth)
+{
+    for (int i = m_pending.size() - 1; i >= 0; --i) {
+        const PendingWrite &write = m_pending.at(i);
+        if (write.depth < depth)
+            continue;
+        remember(write.key, write.existed ? &write.previous : nullptr);
+        m_pending.removeAt(i);
+    }
 }
 
 QString TuvoProps::getString(const char *key, const char *defaultValue, bool *found)
@@ -139,17 +251,32 @@ bool TuvoProps::getBool(const char *key, bool defaultValue, bool *found)
     return getInt(key, defaultValue ? 1 : 0, found) == 1;
 }
 
-bool TuvoProps::storedInFile(const char *key, bool &found)
+bool TuvoProps::rowsOfKey(const char *key, QString &rowIds)
 {
-    found = false;
-    if (!m_db || !key)
-        return true;
+    rowIds.clear();
     QueryResult result;
-    if (!m_db->select(
-            QStringLiteral("SELECT value FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key)), result))
+    if (!m_db->select(QStringLiteral("SELECT rowid, key FROM %1;").arg(QLatin1String(tableName)), result))
         return false;
-    found = !result.rows.isEmpty();
+    // Compared as memory compares: a key that an older program stored in
+    // Latin-1 is the same key, and its row takes the write.
+    const QString wanted = QString::fromUtf8(key);
+    QStringList ids;
+    for (const QStringList &row : qAsConst(result.rows)) {
+        if (row.size() == 2 && row.at(1) == wanted)
+            ids.append(QString::number(row.at(0).toLongLong()));
+    }
+    rowIds = ids.join(QLatin1String(", "));
     return true;
+}
+
+QString TuvoProps::writeStatement(const char *key, const QString &rowIds, const QString *value) const
+{
+    const QString table = QLatin1String(tableName);
+    if (!value)
+        return rowIds.isEmpty() ? QString() : QStringLiteral("DELETE FROM %1 WHERE rowid IN (%2);").arg(table, rowIds);
+    if (!rowIds.isEmpty())
+        return QStringLiteral("UPDATE %1 SET value = %2 WHERE rowid IN (%3);").arg(table, sqlQuote(*value), rowIds);
+    return QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);").arg(table, sqlQuote(key), sqlQuote(*value));
 }
 
 bool TuvoProps::writeInTransaction(const QString &statement, bool log, const char *key, const QString *value)
@@ -158,53 +285,57 @@ bool TuvoProps::writeInTransaction(const QString &statement, bool log, const cha
     if (log)
         qCDebug(zelmoSql) << name << statement;
     const bool insideCaller = m_db->inTransaction();
+    const int callerDepth = m_db->savepointDepth();
     // A savepoint nests in a caller's open transaction (an import) instead of
     // failing at BEGIN and then rolling back the caller's rows.
     TuvoSavepoint savepoint(*m_db, name.constData());
     if (!(savepoint.isOpen() && m_db->exec(statement) && savepoint.commit()))
         return false;
-    if (value)
-        m_values.insert(QString::fromUtf8(key), *value);
-    else
-        m_values.remove(QString::fromUtf8(key));
-    // The caller's transaction may still be rolled back: the file is read again then.
-    if (insideCaller)
-        m_loaded = false;
+    const QString memoryKey = QString::fromUtf8(key);
+    // The caller's transaction may still be rolled back: then the value before comes back.
+    if (insideCaller) {
+        const auto before = m_values.constFind(memoryKey);
+        const bool existed = before != m_values.constEnd();
+        m_pending.append({ callerDepth, memoryKey, existed, existed ? before.value() : QString() });
+    }
+    remember(memoryKey, value);
     return true;
+}
+
+bool TuvoProps::write(const char *key, const QString *value, bool log)
+{
+    // A table that a held file kept from being made at the attach is made now.
+    if (m_tableUnknown)
+        checkTable();
+    if (m_tableUnknown)
+        return false;
+    // Asked of the file: a second row of the key would hide the value written
+    // now. A file that another program holds takes no write (it would only
+    // wait once more), and a delete that could not look did not happen.
+    QString rowIds;
+    const bool looked = rowsOfKey(key, rowIds);
+    if (!looked && m_db->failedOnLock())
+        return false;
+    if (!value) {
+        if (!looked)
+            return false;
+        if (rowIds.isEmpty()) {
+            remember(QString::fromUtf8(key), nullptr);
+            return true;
+        }
+    }
+    return writeInTransaction(writeStatement(key, rowIds, value), log, key, value);
 }
 
 bool TuvoProps::storeValue(const char *key, const char *value)
 {
-    // Asked of the file: a second row of the key would hide the value written
-    // now. A file that another program holds takes no write (it would only
-    // wait once more), and a delete that could not look did not happen.
-    bool found = false;
-    const bool looked = storedInFile(key, found);
-    if (!looked && m_db->failedOnLock())
-        return false;
-    QString statement;
-    if (!value) {
-        if (!looked)
-            return false;
-        if (!found) {
-            if (key)
-                m_values.remove(QString::fromUtf8(key));
-            return true;
-        }
-        statement = QStringLiteral("DELETE FROM %1 WHERE %2;").arg(QLatin1String(tableName), keyCondition(key));
-    } else if (found) {
-        statement = QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
-                        .arg(QLatin1String(tableName), sqlQuote(value), keyCondition(key));
-    } else {
-        statement = QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
-                        .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(value));
+    if (!m_db || !key) {
+        // Called directly before a file is attached: a delete needs nothing, a write has nowhere to go.
+        return !value;
     }
-    // Called directly (not through a setter) before a file is attached: nothing to write to.
-    if (!m_db || !key)
-        return false;
     // Memory keeps the value as a read of the row gives it.
     const QString stored = fromUtf8OrLatin1(value);
-    return writeInTransaction(statement, true, key, value ? &stored : nullptr);
+    return write(key, value ? &stored : nullptr, true);
 }
 
 bool TuvoProps::setValue(const char *key, const char *value)
@@ -251,14 +382,7 @@ bool TuvoProps::setImage(const char *key, const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     const QString text = QString::fromLatin1(png.toBase64());
-    bool found = false;
-    if (!storedInFile(key, found) && m_db->failedOnLock())
-        return false;
-    const QString statement = found ? QStringLiteral("UPDATE %1 SET value = %2 WHERE %3;")
-                                          .arg(QLatin1String(tableName), sqlQuote(text), keyCondition(key))
-                                    : QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);")
-                                          .arg(QLatin1String(tableName), sqlQuote(key), sqlQuote(text));
-    return writeInTransaction(statement, false, key, &text);
+    return write(key, &text, false);
 }
 
 bool getNameFormat()
@@ -267,10 +391,13 @@ bool getNameFormat()
     return surnameFirst;
 }
 
-void setNameFormat(int format)
+bool setNameFormat(int format)
 {
-    TuvoProps::instance()->setInt(TuvoProps::NameFormat, format);
+    // Without a data file the format holds for the session; one that the file refused is not in force.
+    if (!TuvoProps::instance()->setInt(TuvoProps::NameFormat, format) && TuvoProps::instance()->db())
+        return false;
     surnameFirst = format == 1;
+    return true;
 }
 
 bool isSurnameFirst()
@@ -284,10 +411,10 @@ bool isStartgemeinschaftAllowed(int diszi)
     return TuvoProps::instance()->getInt(key.constData(), diszi > 1 ? 1 : 0) > 0;
 }
 
-void setStartgemeinschaftAllowed(int diszi, bool allowed)
+bool setStartgemeinschaftAllowed(int diszi, bool allowed)
 {
     const QByteArray key = TuvoProps::StartgemeinschaftPrefix + QByteArray::number(diszi);
-    TuvoProps::instance()->setInt(key.constData(), allowed ? 1 : 0);
+    return TuvoProps::instance()->setInt(key.constData(), allowed ? 1 : 0);
 }
 
 int getDefaultClub()
@@ -295,9 +422,9 @@ int getDefaultClub()
     return TuvoProps::instance()->getInt(TuvoProps::DefaultClub);
 }
 
-void setDefaultClub(int clubId)
+bool setDefaultClub(int clubId)
 {
-    TuvoProps::instance()->setInt(TuvoProps::DefaultClub, clubId);
+    return TuvoProps::instance()->setInt(TuvoProps::DefaultClub, clubId);
 }
 
 char TuvoProps::dezimalTrenner()
@@ -311,12 +438,12 @@ char getDezimalTrenner()
     return TuvoProps::instance()->dezimalTrenner();
 }
 
-void setDezimalTrenner(char separator)
+bool setDezimalTrenner(char separator)
 {
     if (!TuvoProps::instance()->db())
-        return;
+        return false;
     const char text[2] = { separator, 0 };
-    TuvoProps::instance()->setValue(TuvoProps::DezimalSeparation.name, text);
+    return TuvoProps::instance()->setValue(TuvoProps::DezimalSeparation.name, text);
 }
 
 bool getHeaderLayout()
@@ -324,9 +451,9 @@ bool getHeaderLayout()
     return TuvoProps::instance()->getInt(TuvoProps::HeaderLayout) == 1;
 }
 
-void setHeaderLayout(int layout)
+bool setHeaderLayout(int layout)
 {
-    TuvoProps::instance()->setInt(TuvoProps::HeaderLayout, layout);
+    return TuvoProps::instance()->setInt(TuvoProps::HeaderLayout, layout);
 }
 
 int getHeaderContent()
@@ -334,9 +461,9 @@ int getHeaderContent()
     return TuvoProps::instance()->getInt(TuvoProps::HeaderContent);
 }
 
-void setHeaderContent(int content)
+bool setHeaderContent(int content)
 {
-    TuvoProps::instance()->setInt(TuvoProps::HeaderContent, content);
+    return TuvoProps::instance()->setInt(TuvoProps::HeaderContent, content);
 }
 
 bool getBannerLayout()
@@ -344,9 +471,9 @@ bool getBannerLayout()
     return TuvoProps::instance()->getInt(TuvoProps::BannerLayout) != 0;
 }
 
-void setBannerLayout(int layout)
+bool setBannerLayout(int layout)
 {
-    TuvoProps::instance()->setInt(TuvoProps::BannerLayout, layout);
+    return TuvoProps::instance()->setInt(TuvoProps::BannerLayout, layout);
 }
 
 int getHeaderMaxHeight()
@@ -354,9 +481,9 @@ int getHeaderMaxHeight()
     return TuvoProps::instance()->getInt(TuvoProps::HeaderMaxHeight);
 }
 
-void setHeaderMaxHeight(int height)
+bool setHeaderMaxHeight(int height)
 {
-    TuvoProps::instance()->setInt(TuvoProps::HeaderMaxHeight, height);
+    return TuvoProps::instance()->setInt(TuvoProps::HeaderMaxHeight, height);
 }
 
 QImage getHeaderLogo(int n)
@@ -372,12 +499,17 @@ QImage getHeaderLogo(int n)
         logo.load(QStringLiteral("logo_left.png"));
     else if (n == 1)
         logo.load(QStringLiteral("logo_right.png"));
-    setHeaderLogo(n, logo);
+    // A getter never waits on the file: a held file takes the default at a later call.
+    if (TuvoDB *db = TuvoProps::instance()->db()) {
+        const KeptFailure kept(db);
+        const TuvoBusyLimit noWait(db, 0);
+        setHeaderLogo(n, logo);
+    }
     return logo;
 }
 
-void setHeaderLogo(int n, const QImage &image)
+bool setHeaderLogo(int n, const QImage &image)
 {
     const QByteArray key = TuvoProps::HeaderLogoPrefix + QByteArray::number(n);
-    TuvoProps::instance()->setImage(key.constData(), image);
+    return TuvoProps::instance()->setImage(key.constData(), image);
 }

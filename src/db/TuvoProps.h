@@ -7,16 +7,26 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
+class QTimer;
 class TuvoDB;
 
 /**
  * The process-wide key/value store of user settings, kept in the table
  * TuvoProps of the open data file so the settings travel with the file.
  * Without a database every getter answers its default and every setter false.
+ *
+ * The settings in force are those of the file: a setter that the file refuses
+ * (another program holds it) changes nothing, and a write inside a caller's
+ * transaction counts once the transaction is committed (SQLite's hooks tell
+ * the store how it ended). Keys are the same in memory and in the file however
+ * an older program encoded them.
  */
 class TuvoProps : public QObject
 {
+    Q_OBJECT
+
 public:
     /** A setting with a number value: its key and what a file without it answers. */
     struct IntKey
@@ -75,6 +85,11 @@ public:
      * The settings are read again when the same object opens a file again.
      * A file destroyed while attached detaches itself: the store then answers
      * defaults again.
+     *
+     * Attaching waits for another program's lock no longer than a click may
+     * (TuvoDB::clickWaitMs); what it could not read (or the table it could not
+     * make) is done a few times a second without waiting until the file is
+     * free, and settingsRead() tells whoever keeps a copy.
      */
     void setDB(TuvoDB *db);
     TuvoDB *db() const;
@@ -106,9 +121,35 @@ public:
 
     /** Number of writes so far; every write runs in its own named transaction. */
     int transactionCount() const { return m_transaction; }
+    /** True while settings of the attached file wait to be read (another program held it). */
+    bool readPending() const;
+
+signals:
+    /** Settings that a held file kept from the attach were read now: copies of them follow. */
+    void settingsRead();
 
 private:
-    TuvoProps() = default;
+    TuvoProps();
+    /** A write inside a caller's transaction, to be undone if the transaction is rolled back. */
+    struct PendingWrite
+    {
+        /** The caller's savepoint depth when it was written. */
+        int depth;
+        QString key;
+        bool existed;
+        QString previous;
+    };
+
+    /** Reads what the attach could not, without waiting; stops once done. */
+    void retryPending();
+    /** Follows the end of the caller's transaction or savepoint. */
+    void transactionEnded(bool committed);
+    void savepointReleased(int depth);
+    void savepointRolledBack(int depth);
+    /** Undoes the pending writes at or above the depth, newest first. */
+    void undoPendingFrom(int depth);
+    /** Memory takes the key's value (null: no row). */
+    void remember(const QString &key, const QString *value);
     /**
      * Reads the whole table into memory. False when another program's lock
      * stopped the read: what was known stays, to be read again later.
@@ -116,13 +157,20 @@ private:
     bool load();
     /** Reads the table again, without waiting on a lock, when memory is not sure of it. */
     void ensureLoaded();
-    /** Whether the file holds a row of the key (a write asks the file, not memory); false when it cannot be read. */
-    bool storedInFile(const char *key, bool &found);
+    /**
+     * The rows of the key in the file (a write asks the file, not memory),
+     * their keys read as memory reads them; false when they cannot be read.
+     */
+    bool rowsOfKey(const char *key, QString &rowIds);
+    /** The write of the value (null: delete) to the key's rows, or a new row; empty when nothing is to be done. */
+    QString writeStatement(const char *key, const QString &rowIds, const QString *value) const;
     /** Runs the write in its own savepoint; on success memory takes the key's new value (null: no row). */
     bool writeInTransaction(const QString &statement, bool log, const char *key, const QString *value);
+    /** Stores the value (null: deletes the key): looks up the key's rows first; false when the file refused. */
+    bool write(const char *key, const QString *value, bool log);
 
     QPointer<TuvoDB> m_db;
-    QMetaObject::Connection m_reopened;
+    QList<QMetaObject::Connection> m_connections;
     int m_transaction = 0;
     /** The first row's value of every key of the attached file. */
     QHash<QString, QString> m_values;
@@ -132,11 +180,16 @@ private:
      * transaction, which may yet be rolled back.
      */
     bool m_loaded = false;
+    /** The table may be missing: its check met another program's lock. */
+    bool m_tableUnknown = false;
+    QTimer *m_retry = nullptr;
+    QVector<PendingWrite> m_pending;
 };
 
 // Named settings on the single instance.
 bool getNameFormat();
-void setNameFormat(int format);
+/** False when the file refused it: then the format in force stays. */
+bool setNameFormat(int format);
 /** The surname-first flag kept by the last getNameFormat or setNameFormat. */
 bool isSurnameFirst();
 /**
@@ -145,20 +198,24 @@ bool isSurnameFirst();
  * allowed for every number above 1.
  */
 bool isStartgemeinschaftAllowed(int diszi);
-void setStartgemeinschaftAllowed(int diszi, bool allowed);
+bool setStartgemeinschaftAllowed(int diszi, bool allowed);
 int getDefaultClub();
-void setDefaultClub(int clubId);
+bool setDefaultClub(int clubId);
 char getDezimalTrenner();
-void setDezimalTrenner(char separator);
+bool setDezimalTrenner(char separator);
 bool getHeaderLayout();
-void setHeaderLayout(int layout);
+bool setHeaderLayout(int layout);
 int getHeaderContent();
-void setHeaderContent(int content);
+bool setHeaderContent(int content);
 bool getBannerLayout();
-void setBannerLayout(int layout);
+bool setBannerLayout(int layout);
 int getHeaderMaxHeight();
-void setHeaderMaxHeight(int height);
+bool setHeaderMaxHeight(int height);
+/**
+ * The stored logo, or the default one from the working folder, stored then
+ * without waiting on the file (a held file takes it at a later call).
+ */
 QImage getHeaderLogo(int n);
-void setHeaderLogo(int n, const QImage &image);
+bool setHeaderLogo(int n, const QImage &image);
 
 #endif
