@@ -188,7 +188,15 @@ void ApplicationWindow::languageChanged()
     const LanguagePack &pack = currentLanguage();
     if (m_withReglement) {
         const QString file = LanguageRegistry::instance().packFile(pack, QStringLiteral("Reglement.ldb"));
-        if (!m_Reglement.open(file, true)) {
+        const bool opened = m_Reglement.open(file, true);
+        if (!opened && m_Reglement.failedOnLock()) {
+            // Nothing wrong with the installation: another program reads or writes the rule book just now.
+            showMessage(tr("<b>Das Reglement kann gerade nicht geöffnet werden.</b><br><br>Die Datei '<b>%1</b>' "
+                           "wird gerade von einem anderen Programm benutzt. Schließen Sie das andere Programm und "
+                           "starten Sie dieses Programm neu.")
+                            .arg(file.toHtmlEscaped()),
+                MessageBox::Warning, Qt::RichText);
+        } else if (!opened) {
             showMessage(tr("<b>Das Reglement kann nicht geöffnet werden!</b><br><br>Wahrscheinlich: <ul><li>ist Ihr "
                            "Installation fehlerhaft!!</li><li>wird die ausgewählte Sprache nicht mehr "
                            "unterstützt</li></ul><br><b>Wählen Sie unbedingt eine andere Sprache!</b>"),

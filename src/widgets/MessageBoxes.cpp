@@ -16,8 +16,12 @@ bool hasDesktop()
 
 QWidget *ownerOf(const MessageRequest &request, QObject *parent)
 {
-    if (auto *widget = qobject_cast<QWidget *>(parent))
-        return widget;
+    if (auto *widget = qobject_cast<QWidget *>(parent)) {
+        // A box over a window not shown yet (a question at the start) would
+        // stand at that window's corner: without an owner it stands in the
+        // middle of the screen.
+        return widget->window()->isVisible() ? widget : nullptr;
+    }
     return request.overActiveWindow ? QApplication::activeWindow() : nullptr;
 }
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QWidget>
 
 namespace {
 
@@ -42,6 +44,8 @@ private slots:
     void realAboutBox();
     void realQuestionBox_data();
     void realQuestionBox();
+    void boxOverAWindowNotShownStandsInTheMiddle_data();
+    void boxOverAWindowNotShownStandsInTheMiddle();
 };
 
 void TestMessageBoxes::realBoxWithOwnButtons_data()
@@ -132,6 +136,44 @@ void TestMessageBoxes::realQuestionBox()
     QCOMPARE(icon, QMessageBox::Warning);
     QCOMPARE(format, Qt::RichText);
     QCOMPARE(defaultText, QStringLiteral("&No"));
+}
+
+void TestMessageBoxes::boxOverAWindowNotShownStandsInTheMiddle_data()
+{
+    QTest::addColumn<bool>("ownButtons");
+    QTest::newRow("question with own buttons") << true;
+    QTest::newRow("notice") << false;
+}
+
+void TestMessageBoxes::boxOverAWindowNotShownStandsInTheMiddle()
+{
+    QFETCH(bool, ownButtons);
+    RealBoxes real;
+    // The main window at the start: built, but not shown yet.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("ZelmoTronvelt"));
+    window.resize(900, 700);
+    QRect shownAt;
+    QRect screen;
+    ModalDriver driver;
+    driver.then([&](QWidget *box) {
+        shownAt = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        QVERIFY(ModalDriver::clickButton(box, ownButtons ? QStringLiteral("Deutsch") : QStringLiteral("OK")));
+    });
+    if (ownButtons)
+        MessageSeam::choose(languageQuestion(), &window);
+    else
+        MessageSeam::inform(&window, MessageBox::Warning, QStringLiteral("ZelmoTronvelt"), QStringLiteral("In use."));
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY(!shownAt.isEmpty());
+    const QPoint off = shownAt.center() - screen.center();
+    QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 40,
+        qPrintable(QStringLiteral("box at %1,%2 on a screen of %3x%4")
+                       .arg(shownAt.x())
+                       .arg(shownAt.y())
+                       .arg(screen.width())
+                       .arg(screen.height())));
 }
 
 ZELMO_TEST_MAIN(TestMessageBoxes)
