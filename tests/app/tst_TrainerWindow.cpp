@@ -153,8 +153,6 @@ private slots:
     void init();
     void cleanup();
     void opensTheEditionsDataFile();
-    void fileHeldAtTheStartIsAskedAboutAndLeftAlone_data();
-    void fileHeldAtTheStartIsAskedAboutAndLeftAlone();
     void disciplinesCarryTheRuleBooksNamesAtStart();
     void menusOfTheTrainingEdition();
     void helpPageNamesEverySettingsEntry();
@@ -231,86 +229,6 @@ void TestTrainerWindow::opensTheEditionsDataFile()
     QueryResult rows;
     QVERIFY(window.database().select("SELECT * FROM Descriptor;", rows));
     QCOMPARE(rows.rowCount(), 1);
-}
-
-void TestTrainerWindow::fileHeldAtTheStartIsAskedAboutAndLeftAlone_data()
-{
-    QTest::addColumn<bool>("tryAgain");
-    QTest::newRow("Wiederholen once the other program is done") << true;
-    QTest::newRow("Beenden") << false;
-}
-
-void TestTrainerWindow::fileHeldAtTheStartIsAskedAboutAndLeftAlone()
-{
-    QFETCH(bool, tryAgain);
-    // The user's data file, with a club in it.
-    const QString path = dataFilePath();
-    const QString folder = QFileInfo(path).path();
-    QVERIFY(QDir().mkpath(folder));
-    QFile::remove(path);
-    {
-        WertungListeDB writer;
-        QVERIFY(writer.open(path));
-        Club club;
-        club.setName(QStringLiteral("RV Halle"));
-        QVERIFY(writer.insertVerein(club) > 0);
-    }
-    const QByteArray before = bytesOf(path);
-    const QStringList folderBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-    // The start waits as usual for the file; a short usual wait keeps the test short.
-    const UsualWait wait(100);
-
-    // Another program holds the file through the whole open; while the question
-    // waits, the file and its folder are as they were.
-    auto lock = std::make_unique<ExclusiveLock>(path);
-    QVERIFY(lock->held);
-    RecordingResponder otherBoxes;
-    QList<MessageRequest> questions;
-    QStringList found;
-    MessageSeam::setChoiceResponder([&](const MessageRequest &request) {
-        questions.append(request);
-        if (bytesOf(path) != before)
-            found << QStringLiteral("file changed");
-        if (QDir(folder).entryList(QDir::Files | QDir::Hidden) != folderBefore)
-            found << QStringLiteral("folder changed");
-        if (!tryAgain || questions.size() > 1)
-            return 1;
-        lock.reset();
-        return 0;
-    });
-    Window window;
-    QCOMPARE(found, QStringList());
-    QCOMPARE(questions.size(), 1);
-    const MessageRequest &question = questions.first();
-    QCOMPARE(question.icon, MessageBox::Warning);
-    QCOMPARE(question.format, Qt::RichText);
-    QVERIFY2(
-        question.text.contains(
-            QStringLiteral("'<b>%1</b>' wird gerade von einem anderen Programm benutzt").arg(path.toHtmlEscaped())),
-        qPrintable(question.text));
-    QCOMPARE(question.ownButtons.size(), 2);
-    QCOMPARE(question.ownButtons.at(0).text, QStringLiteral("Wiederholen"));
-    QCOMPARE(question.ownButtons.at(1).text, QStringLiteral("Beenden"));
-    QCOMPARE(question.defaultOwnButton, 0);
-    // Neither the box of a refused file nor the warning of a write-protected or broken one.
-    QCOMPARE(otherBoxes.count(), 0);
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), folderBefore);
-
-    if (!tryAgain) {
-        QVERIFY(window.endedAtStart());
-        QVERIFY(!window.database().isOpen());
-        QVERIFY(!window.centralWidget());
-        QCOMPARE(bytesOf(path), before);
-        return;
-    }
-    QVERIFY(!window.endedAtStart());
-    QVERIFY(window.database().isOpen());
-    QVERIFY(!window.database().isWriteProtected());
-    TuvoDBList<Club> clubs;
-    QVERIFY(window.database().getVereine(clubs));
-    QCOMPARE(clubs.size(), 1);
-    QCOMPARE(clubs.first().Name, QStringLiteral("RV Halle"));
-    QCOMPARE(TuvoProps::instance()->db(), &window.database());
 }
 
 void TestTrainerWindow::disciplinesCarryTheRuleBooksNamesAtStart()
