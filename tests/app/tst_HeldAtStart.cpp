@@ -5,9 +5,9 @@
 #include "SqlFailures.h"
 #include "app/TrainerWindow.h"
 #include "competition/WertungListeDB.h"
-#include "db/TuvoDB.h"
 #include "db/Club.h"
 #include "db/LanguageRegistry.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "net/HttpUpdateChecker.h"
@@ -181,7 +181,8 @@ void TestHeldAtStart::olderFileUnderAWritersLockIsAskedAboutOncePerWait()
         QueryResult result;
         QStringList names;
         if (raw.open(path)
-            && raw.select("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%';", result)) {
+            && raw.select(
+                "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%';", result)) {
             for (const QStringList &row : qAsConst(result.rows))
                 names.append(row.value(0));
         }
@@ -253,7 +254,8 @@ void TestHeldAtStart::ruleBookHeldByAnotherProgramIsToldAsInUse()
     const MessageRequest &told = boxes.last();
     QCOMPARE(told.icon, MessageBox::Warning);
     QCOMPARE(told.format, Qt::RichText);
-    QVERIFY2(told.text.contains(QStringLiteral("wird gerade von einem anderen Programm benutzt")), qPrintable(told.text));
+    QVERIFY2(
+        told.text.contains(QStringLiteral("wird gerade von einem anderen Programm benutzt")), qPrintable(told.text));
     QVERIFY2(told.text.contains(ruleBook.toHtmlEscaped()), qPrintable(told.text));
     // Not the advice for a broken installation.
     QVERIFY2(!told.text.contains(QStringLiteral("andere Sprache")), qPrintable(told.text));

@@ -319,8 +319,9 @@ void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign_data()
 void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign()
 {
     QFETCH(int, held);
-    // The open may wait as usual: a short usual wait keeps the test short.
-    const UsualWait wait(50);
+    // The open may wait as usual, once: a wait long enough that a second one would show.
+    const int usualWait = 400;
+    const UsualWait wait(usualWait);
     const QString file = path(QStringLiteral("held.db"));
     switch (HeldFile(held)) {
     case LayerFile: {
@@ -345,16 +346,18 @@ void TestTuvoDB::fileHeldByAnotherProgramIsNeitherNewNorForeign()
     QVERIFY(lock.held);
     RecordingResponder boxes;
     ProbeLayer db(ownMagic);
-    QSignalSpy opened(&db, &TuvoDB::newDB);
+    QSignalSpy announced(&db, &TuvoDB::newDB);
     // No statement of a set-up runs: a failed one would be an unannounced "SQL FAILED".
-    QVERIFY(!db.open(file, false));
-    // The lock was met once, and the open gave up there instead of waiting for it again.
-    QCOMPARE(db.lockFailures(), quint64(1));
+    bool opened = true;
+    const qint64 took = millisecondsOf([&] { opened = db.open(file, false); });
+    QVERIFY(!opened);
+    // The open gave up where it met the lock instead of waiting for it again.
+    QVERIFY2(took >= usualWait - 50 && took < 2 * usualWait - 50, qPrintable(QString::number(took)));
     QVERIFY(!db.isOpen());
     QVERIFY(db.failedOnOtherConnectionsLock());
     QVERIFY2(db.errorText().contains(QStringLiteral("locked")), qPrintable(db.errorText()));
     QCOMPARE(db.upgrades, 0);
-    QCOMPARE(opened.count(), 1);
+    QCOMPARE(announced.count(), 1);
     // The caller asks the user; the box of a refused file would name a wrong reason.
     QCOMPARE(boxes.count(), 0);
     QVERIFY(lock.release());

@@ -15,6 +15,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 
 class TestTuvoProps : public QObject
@@ -678,16 +679,21 @@ void TestTuvoProps::refusedSetterKeepsTheValueInForce()
 {
     setDezimalTrenner('.');
     QVERIFY(TuvoProps::instance()->setInt("HEADER_CONTENT", 3));
-    m_db->setConnectionBusyTimeout(0);
+    // Each setter may wait once, a short while; a second wait of the same setter would show.
+    const int wait = 400;
+    m_db->setConnectionBusyTimeout(wait);
     ExclusiveLock lock(m_db->fileName());
     QVERIFY(lock.held);
-    const int writes = TuvoProps::instance()->transactionCount();
-    setDezimalTrenner(';');
-    QVERIFY(!TuvoProps::instance()->setInt("HEADER_CONTENT", 4));
-    QVERIFY(!TuvoProps::instance()->setValue("HEADER_CONTENT", nullptr));
-    QVERIFY(m_db->failedOnOtherConnectionsLock());
-    // Nothing was tried that would wait on the lock a second time.
-    QCOMPARE(TuvoProps::instance()->transactionCount(), writes);
+    const QList<std::function<bool()>> setters { [] { return setDezimalTrenner(';'); },
+        [] { return TuvoProps::instance()->setInt("HEADER_CONTENT", 4); },
+        [] { return TuvoProps::instance()->setValue("HEADER_CONTENT", nullptr); } };
+    for (const auto &setter : setters) {
+        bool stored = true;
+        const qint64 took = millisecondsOf([&] { stored = setter(); });
+        QVERIFY(!stored);
+        QVERIFY(m_db->failedOnOtherConnectionsLock());
+        QVERIFY2(took < 2 * wait - 50, qPrintable(QString::number(took)));
+    }
     QCOMPARE(getDezimalTrenner(), '.');
     QCOMPARE(getHeaderContent(), 3);
     QVERIFY(lock.release());
