@@ -1,0 +1,339 @@
+#include "LockedFile.h"
+#include "ZelmoTest.h"
+
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoProps.h"
+#include "db/TuvoSavepoint.h"
+#include "db/TuvoUtil.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+/**
+ * The settings in force are the file's: while another program holds it, when
+ * a caller's transaction ends, and whatever an older program stored.
+ */
+class TestTuvoPropsInForce : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gettersNeverWaitOnAnotherProgram();
+    void refusedSetterKeepsTheValueInForce();
+    void fileHeldWhenAttachedIsReadOnceFree();
+    void separatorOfARolledBackWriteIsNotKept();
+    void writeInsideATransactionCountsAsItEnds_data();
+    void writeInsideATransactionCountsAsItEnds();
+    void keyOfAnOlderProgramInLatin1IsTheSameKey();
+    void fileHeldAtTheAttachIsReadWithoutAnyWait();
+    void tableOfAFileHeldAtTheAttachIsMadeOnceFree();
+    void defaultLogoOfAHeldFileIsNotWaitedFor();
+
+private:
+    int rowsFor(const QString &key);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TuvoDB> m_db;
+};
+
+void TestTuvoPropsInForce::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_db = std::make_unique<TuvoDB>();
+    QVERIFY(m_db->open(m_dir->filePath(QStringLiteral("props.ldb")), false));
+    TuvoProps::instance()->setDB(m_db.get());
+}
+
+void TestTuvoPropsInForce::cleanup()
+{
+    // The store outlives every test: detach it before its database goes away.
+    TuvoProps::instance()->setDB(nullptr);
+    m_db.reset();
+    m_dir.reset();
+}
+
+int TestTuvoPropsInForce::rowsFor(const QString &key)
+{
+    return m_db->count("TuvoProps", QStringLiteral("WHERE key = %1").arg(sqlQuote(key)).toUtf8().constData());
+}
+
+void TestTuvoPropsInForce::gettersNeverWaitOnAnotherProgram()
+{
+    setDezimalTrenner('.');
+    QVERIFY(TuvoProps::instance()->setString(TuvoProps::Style, QStringLiteral("Fusion")));
+    // As the program's connection: a long wait for other programs' locks, so that a wait that must not happen is plain.
+    m_db->setConnectionBusyTimeout(30000);
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    // A write that gave up on the lock moves the file's change count, as a refused judgement store does.
+    {
+        const TuvoBusyLimit refused(m_db.get(), 0);
+        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ")));
+        QVERIFY(!m_db->exec("CREATE TABLE other (a INTEGER);"));
+    }
+    QVERIFY(m_db->failedOnLock());
+    const QString reason = m_db->errorText();
+    char separator = 0;
+    QString style;
+    int tooltip = 0;
+    const qint64 took = millisecondsOf([&] {
+        for (int i = 0; i < 100; ++i) {
+            separator = getDezimalTrenner();
+            style = TuvoProps::instance()->getString(TuvoProps::Style);
+            tooltip = TuvoProps::instance()->getInt(TuvoProps::Tooltip);
+        }
+    });
+    QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+    QCOMPARE(separator, '.');
+    QCOMPARE(style, QStringLiteral("Fusion"));
+    QCOMPARE(tooltip, 1);
+    // Whoever reports the failure still finds its reason.
+    QCOMPARE(m_db->errorText(), reason);
+    QVERIFY(m_db->failedOnLock());
+}
+
+void TestTuvoPropsInForce::refusedSetterKeepsTheValueInForce()
+{
+    setDezimalTrenner('.');
+    QVERIFY(TuvoProps::instance()->setInt("HEADER_CONTENT", 3));
+    // Each setter may wait once, a short while; a second wait of the same setter would show.
+    const int wait = 400;
+    m_db->setConnectionBusyTimeout(wait);
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    const QList<std::function<bool()>> setters { [] { return setDezimalTrenner(';'); },
+        [] { return TuvoProps::instance()->setInt("HEADER_CONTENT", 4); },
+        [] { return TuvoProps::instance()->setValue("HEADER_CONTENT", nullptr); } };
+    for (const auto &setter : setters) {
+        bool stored = true;
+        const qint64 took = millisecondsOf([&] { stored = setter(); });
+        QVERIFY(!stored);
+        QVERIFY(m_db->failedOnOtherConnectionsLock());
+        QVERIFY2(took < 2 * wait - 50, qPrintable(QString::number(took)));
+    }
+    QCOMPARE(getDezimalTrenner(), '.');
+    QCOMPARE(getHeaderContent(), 3);
+    QVERIFY(lock.release());
+    QCOMPARE(rowsFor(QStringLiteral("HEADER_CONTENT")), 1);
+    TuvoProps::instance()->setDB(m_db.get());
+    QCOMPARE(getDezimalTrenner(), '.');
+    QCOMPARE(getHeaderContent(), 3);
+}
+
+void TestTuvoPropsInForce::fileHeldWhenAttachedIsReadOnceFree()
+{
+    setDezimalTrenner('.');
+    TuvoProps::instance()->setDB(nullptr);
+    m_db->setConnectionBusyTimeout(30000);
+    {
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        // The attach waits no longer than a click may.
+        const qint64 attaching = millisecondsOf([this] { TuvoProps::instance()->setDB(m_db.get()); });
+        QVERIFY2(attaching < 3000, qPrintable(QString::number(attaching)));
+        char separator = 0;
+        const qint64 took = millisecondsOf([&separator] { separator = getDezimalTrenner(); });
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        // Not read yet: the default, for now.
+        QCOMPARE(separator, ',');
+        QVERIFY(lock.release());
+    }
+    QCOMPARE(getDezimalTrenner(), '.');
+}
+
+void TestTuvoPropsInForce::separatorOfARolledBackWriteIsNotKept()
+{
+    setDezimalTrenner('.');
+    QCOMPARE(getDezimalTrenner(), '.');
+    QVERIFY(m_db->exec("BEGIN;"));
+    setDezimalTrenner(';');
+    QCOMPARE(getDezimalTrenner(), ';');
+    QVERIFY(m_db->exec("ROLLBACK;"));
+    QCOMPARE(getDezimalTrenner(), '.');
+}
+
+// How the caller's transaction around a setter ends, and what is in force afterwards.
+enum CallerEnd { Committed, RolledBack, OuterSavepointRolledBack, InnerSavepointRolledBack, InnerReleasedOuterRolledBack };
+
+void TestTuvoPropsInForce::writeInsideATransactionCountsAsItEnds_data()
+{
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("inForce");
+    QTest::newRow("committed") << int(Committed) << ";";
+    QTest::newRow("rolled back") << int(RolledBack) << ".";
+    QTest::newRow("savepoint rolled back") << int(OuterSavepointRolledBack) << ".";
+    // An import rolls back one record's savepoint and commits the rest.
+    QTest::newRow("inner savepoint rolled back, the rest committed") << int(InnerSavepointRolledBack) << ".";
+    QTest::newRow("inner savepoint released, the outer rolled back") << int(InnerReleasedOuterRolledBack) << ".";
+}
+
+void TestTuvoPropsInForce::writeInsideATransactionCountsAsItEnds()
+{
+    QFETCH(int, end);
+    QFETCH(QString, inForce);
+    setDezimalTrenner('.');
+    {
+        const CallerEnd how = CallerEnd(end);
+        if (how == Committed || how == RolledBack)
+            QVERIFY(m_db->exec("BEGIN;"));
+        TuvoSavepoint outer(*m_db, "outer");
+        QVERIFY(outer.isOpen());
+        {
+            TuvoSavepoint inner(*m_db, "inner");
+            QVERIFY(inner.isOpen());
+            QVERIFY(setDezimalTrenner(';'));
+            QCOMPARE(getDezimalTrenner(), ';');
+            if (how == InnerSavepointRolledBack)
+                QVERIFY(inner.rollback());
+            else
+                QVERIFY(inner.commit());
+        }
+        if (how == OuterSavepointRolledBack || how == InnerReleasedOuterRolledBack)
+            QVERIFY(outer.rollback());
+        else
+            QVERIFY(outer.commit());
+        if (how == Committed)
+            QVERIFY(m_db->exec("COMMIT;"));
+        if (how == RolledBack)
+            QVERIFY(m_db->exec("ROLLBACK;"));
+    }
+    QVERIFY(!m_db->inTransaction());
+    // Another program takes the file at once: memory cannot read it again, it must know.
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    QCOMPARE(QString(QLatin1Char(getDezimalTrenner())), inForce);
+    QVERIFY(lock.release());
+    QueryResult stored;
+    QVERIFY(m_db->select("SELECT value FROM TuvoProps WHERE key = 'DEZIMALSEPARATION';", stored));
+    QCOMPARE(stored.rowCount(), 1);
+    QCOMPARE(stored.value(0, 0), inForce);
+}
+
+void TestTuvoPropsInForce::keyOfAnOlderProgramInLatin1IsTheSameKey()
+{
+    // An older program stored the music key of "Größer" in Latin-1.
+    const QByteArray latin1Key = QStringLiteral("music_Größer").toLatin1();
+    const QByteArray utf8Key = TuvoProps::musicKey(QStringLiteral("Größer"));
+    QVERIFY(latin1Key != utf8Key);
+    {
+        sqlite3 *other = nullptr;
+        QCOMPARE(sqlite3_open(m_db->fileName().toUtf8().constData(), &other), SQLITE_OK);
+        sqlite3_stmt *insert = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(
+                     other, "INSERT INTO TuvoProps (key, value) VALUES (?1, 'alt.mp3');", -1, &insert, nullptr),
+            SQLITE_OK);
+        sqlite3_bind_text(insert, 1, latin1Key.constData(), latin1Key.size(), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+        sqlite3_close(other);
+    }
+    TuvoProps *props = TuvoProps::instance();
+    props->setDB(m_db.get());
+    QCOMPARE(props->getString(utf8Key.constData()), QStringLiteral("alt.mp3"));
+
+    QVERIFY(props->setString(utf8Key.constData(), QStringLiteral("neu.mp3")));
+    QCOMPARE(props->getString(utf8Key.constData()), QStringLiteral("neu.mp3"));
+    // One row of the key in the file, and the next start reads what memory says.
+    QCOMPARE(m_db->count("TuvoProps"), 1);
+    props->setDB(m_db.get());
+    QCOMPARE(props->getString(utf8Key.constData()), QStringLiteral("neu.mp3"));
+
+    QVERIFY(props->setValue(utf8Key.constData(), nullptr));
+    QCOMPARE(m_db->count("TuvoProps"), 0);
+    props->setDB(m_db.get());
+    bool found = true;
+    props->getString(utf8Key.constData(), nullptr, &found);
+    QVERIFY(!found);
+}
+
+void TestTuvoPropsInForce::fileHeldAtTheAttachIsReadWithoutAnyWait()
+{
+    QVERIFY(setNameFormat(1));
+    QVERIFY(TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, 1));
+    TuvoProps::instance()->setDB(nullptr);
+    setNameFormat(0);
+    QVERIFY(!isSurnameFirst());
+    // As the program: a long usual wait, so that a wait that must not happen is plain.
+    m_db->setConnectionBusyTimeout(30000);
+    QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    const qint64 attaching = millisecondsOf([this] { TuvoProps::instance()->setDB(m_db.get()); });
+    QVERIFY2(attaching < 3000, qPrintable(QString::number(attaching)));
+    QVERIFY(TuvoProps::instance()->readPending());
+    // While held, the defaults; the store tries again on its own, and never waits.
+    const qint64 meanwhile = millisecondsOf([] { QTest::qWait(600); });
+    QVERIFY2(meanwhile < 3000, qPrintable(QString::number(meanwhile)));
+    QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 0);
+    QCOMPARE(read.count(), 0);
+    QVERIFY(lock.release());
+    // Free again: read without a getter being asked, and told to whoever keeps a copy.
+    QTRY_COMPARE(read.count(), 1);
+    QVERIFY(!TuvoProps::instance()->readPending());
+    QVERIFY(isSurnameFirst());
+    QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
+}
+
+void TestTuvoPropsInForce::tableOfAFileHeldAtTheAttachIsMadeOnceFree()
+{
+    TuvoProps::instance()->setDB(nullptr);
+    TuvoDB fresh;
+    QVERIFY(fresh.open(m_dir->filePath(QStringLiteral("fresh.ldb")), false));
+    fresh.setConnectionBusyTimeout(30000);
+    QVERIFY(!fresh.tableExists(QStringLiteral("TuvoProps")));
+    QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
+    {
+        ExclusiveLock lock(fresh.fileName());
+        QVERIFY(lock.held);
+        const qint64 attaching = millisecondsOf([&fresh] { TuvoProps::instance()->setDB(&fresh); });
+        QVERIFY2(attaching < 3000, qPrintable(QString::number(attaching)));
+        QVERIFY(!setDezimalTrenner('.'));
+        QVERIFY(lock.release());
+    }
+    QTRY_COMPARE(read.count(), 1);
+    QVERIFY(fresh.tableExists(QStringLiteral("TuvoProps")));
+    QVERIFY(setDezimalTrenner('.'));
+    TuvoProps::instance()->setDB(&fresh);
+    QCOMPARE(getDezimalTrenner(), '.');
+    TuvoProps::instance()->setDB(nullptr);
+}
+
+void TestTuvoPropsInForce::defaultLogoOfAHeldFileIsNotWaitedFor()
+{
+    QImage logo(12, 8, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    QVERIFY(logo.save(QStringLiteral("logo_left.png")));
+    const auto removeLogo = qScopeGuard([] { QFile::remove(QStringLiteral("logo_left.png")); });
+    m_db->setConnectionBusyTimeout(30000);
+    {
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        QImage shown;
+        const qint64 took = millisecondsOf([&shown] {
+            for (int i = 0; i < 3; ++i)
+                shown = getHeaderLogo(0);
+        });
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QCOMPARE(shown.size(), logo.size());
+        QVERIFY(lock.release());
+    }
+    QCOMPARE(rowsFor(QStringLiteral("HEADER_LOGO_0")), 0);
+    // Free again: the next call stores the default, once.
+    QCOMPARE(getHeaderLogo(0).size(), logo.size());
+    QCOMPARE(rowsFor(QStringLiteral("HEADER_LOGO_0")), 1);
+}
+
+ZELMO_TEST_MAIN(TestTuvoPropsInForce)
+#include "tst_TuvoPropsInForce.moc"
