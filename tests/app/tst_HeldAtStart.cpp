@@ -52,6 +52,15 @@ bool writeDataFile(const QString &path)
     return writer.insertVerein(club) > 0;
 }
 
+/** The window went on with its data file, writable, with the club in it, and the settings on it. */
+bool openedWithItsClub(Window &window)
+{
+    TuvoDBList<Club> clubs;
+    return !window.endedAtStart() && window.database().isOpen() && !window.database().isWriteProtected()
+        && window.database().getVereine(clubs) && clubs.size() == 1 && clubs.first().Name == QStringLiteral("RV Halle")
+        && TuvoProps::instance()->db() == &window.database();
+}
+
 } // namespace
 
 /** The start of the program while another program holds its data file or its rule book. */
@@ -160,14 +169,7 @@ void TestHeldAtStart::fileHeldAtTheStartIsAskedAboutAndLeftAlone()
         QCOMPARE(bytesOf(path), before);
         return;
     }
-    QVERIFY(!window.endedAtStart());
-    QVERIFY(window.database().isOpen());
-    QVERIFY(!window.database().isWriteProtected());
-    TuvoDBList<Club> clubs;
-    QVERIFY(window.database().getVereine(clubs));
-    QCOMPARE(clubs.size(), 1);
-    QCOMPARE(clubs.first().Name, QStringLiteral("RV Halle"));
-    QCOMPARE(TuvoProps::instance()->db(), &window.database());
+    QVERIFY(openedWithItsClub(window));
 }
 
 void TestHeldAtStart::olderFileUnderAWritersLockIsAskedAboutOncePerWait()
@@ -230,12 +232,7 @@ void TestHeldAtStart::olderFileUnderAWritersLockIsAskedAboutOncePerWait()
     }
     QVERIFY2(opened < 10 * usualWait, qPrintable(QString::number(opened)));
     QCOMPARE(otherBoxes.count(), 0);
-    QVERIFY(!window.endedAtStart());
-    QVERIFY(window.database().isOpen());
-    QVERIFY(!window.database().isWriteProtected());
-    TuvoDBList<Club> clubs;
-    QVERIFY(window.database().getVereine(clubs));
-    QCOMPARE(clubs.size(), 1);
+    QVERIFY(openedWithItsClub(window));
     // The open did what an older file needs, once the other program was done.
     QCOMPARE(indexes(), made);
 }

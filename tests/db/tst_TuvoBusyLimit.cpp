@@ -6,6 +6,31 @@
 
 #include <QTemporaryDir>
 
+#include <memory>
+
+namespace {
+
+/**
+ * A data file with a table, held by another program, on a connection that
+ * waits long as the program's does, so that a wait that must not happen is plain.
+ */
+struct HeldFile
+{
+    HeldFile()
+    {
+        if (db.open(dir.filePath(QStringLiteral("data.tdb"))) && db.exec("CREATE TABLE t (a INTEGER);")) {
+            db.setConnectionBusyTimeout(30000);
+            lock = std::make_unique<ExclusiveLock>(db.fileName());
+        }
+    }
+
+    QTemporaryDir dir;
+    TuvoDB db;
+    std::unique_ptr<ExclusiveLock> lock;
+};
+
+} // namespace
+
 class TestTuvoBusyLimit : public QObject
 {
     Q_OBJECT
@@ -84,14 +109,10 @@ void TestTuvoBusyLimit::limitWithoutFileLeavesTheNextOpenAlone()
 
 void TestTuvoBusyLimit::waitIsCountedForTheWholeScope()
 {
-    QTemporaryDir dir;
-    TuvoDB db;
-    QVERIFY(db.open(dir.filePath(QStringLiteral("data.tdb"))));
-    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
-    // As the program: a long usual wait, so that a wait that must not happen is plain.
-    db.setConnectionBusyTimeout(30000);
-    ExclusiveLock lock(db.fileName());
-    QVERIFY(lock.held);
+    HeldFile file;
+    QVERIFY(file.lock && file.lock->held);
+    TuvoDB &db = file.db;
+    ExclusiveLock &lock = *file.lock;
     int failed = 0;
     const qint64 took = millisecondsOf([&] {
         const TuvoBusyLimit click(&db, 300);
@@ -110,13 +131,9 @@ void TestTuvoBusyLimit::waitIsCountedForTheWholeScope()
 
 void TestTuvoBusyLimit::lockMetInAnInnerLimitEndsTheOuterWait()
 {
-    QTemporaryDir dir;
-    TuvoDB db;
-    QVERIFY(db.open(dir.filePath(QStringLiteral("data.tdb"))));
-    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
-    db.setConnectionBusyTimeout(30000);
-    ExclusiveLock lock(db.fileName());
-    QVERIFY(lock.held);
+    HeldFile file;
+    QVERIFY(file.lock && file.lock->held);
+    TuvoDB &db = file.db;
     const TuvoBusyLimit outer(&db, 2000);
     {
         const TuvoBusyLimit inner(&db, 100);

@@ -165,7 +165,13 @@ void TestTuvoPropsInForce::separatorOfARolledBackWriteIsNotKept()
 }
 
 // How the caller's transaction around a setter ends, and what is in force afterwards.
-enum CallerEnd { Committed, RolledBack, OuterSavepointRolledBack, InnerSavepointRolledBack, InnerReleasedOuterRolledBack };
+enum CallerEnd {
+    Committed,
+    RolledBack,
+    OuterSavepointRolledBack,
+    InnerSavepointRolledBack,
+    InnerReleasedOuterRolledBack
+};
 
 void TestTuvoPropsInForce::writeInsideATransactionCountsAsItEnds_data()
 {

@@ -12,75 +12,59 @@
 #include <sqlite3.h>
 
 /**
- * Another program that holds a data file as a writer does, readers shut out
- * too, until released: a connection of its own that runs BEGIN EXCLUSIVE.
+ * Another program's connection to a data file that runs `take` at once and
+ * holds what that took until released (with `giveBack`) or destroyed.
  */
-struct ExclusiveLock
+class OtherProgramLock
 {
-    explicit ExclusiveLock(const QString &path)
+public:
+    OtherProgramLock(const QString &path, const char *take, const char *giveBack) : m_giveBack(giveBack)
     {
         held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
-            && sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+            && sqlite3_exec(other, take, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    ~ExclusiveLock() { sqlite3_close(other); }
-    Q_DISABLE_COPY(ExclusiveLock)
+    ~OtherProgramLock() { sqlite3_close(other); }
+    Q_DISABLE_COPY(OtherProgramLock)
     bool release()
     {
-        held = !(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK);
+        held = !(sqlite3_exec(other, m_giveBack, nullptr, nullptr, nullptr) == SQLITE_OK);
         return !held;
     }
 
     sqlite3 *other = nullptr;
     bool held = false;
+
+private:
+    const char *m_giveBack;
+};
+
+/** Another program that holds a data file as a writer does, readers shut out too (BEGIN EXCLUSIVE). */
+struct ExclusiveLock : OtherProgramLock
+{
+    explicit ExclusiveLock(const QString &path) : OtherProgramLock(path, "BEGIN EXCLUSIVE;", "ROLLBACK;") { }
 };
 
 /**
- * Another program in the middle of a write: a connection of its own that
- * took the file as a writer and changed it (BEGIN IMMEDIATE and an insert),
- * so readers still read and other writers wait, until released.
+ * Another program in the middle of a write: it took the file as a writer and
+ * changed it (BEGIN IMMEDIATE and an insert), so readers still read and other
+ * writers wait.
  */
-struct WriterLock
+struct WriterLock : OtherProgramLock
 {
     explicit WriterLock(const QString &path)
-    {
-        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
-            && sqlite3_exec(other,
-                   "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS otherProgram (a INTEGER);"
-                   "INSERT INTO otherProgram VALUES (1);",
-                   nullptr, nullptr, nullptr)
-                == SQLITE_OK;
-    }
-    ~WriterLock() { sqlite3_close(other); }
-    Q_DISABLE_COPY(WriterLock)
-    bool release()
-    {
-        held = !(sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr) == SQLITE_OK);
-        return !held;
-    }
-
-    sqlite3 *other = nullptr;
-    bool held = false;
+        : OtherProgramLock(path,
+            "BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS otherProgram (a INTEGER);"
+            "INSERT INTO otherProgram VALUES (1);",
+            "ROLLBACK;")
+    { }
 };
 
-/** Another program reading the file: a read transaction of a connection of its own, until released. */
-struct ReaderLock
+/** Another program reading the file: a read transaction of its own, so nobody else may commit. */
+struct ReaderLock : OtherProgramLock
 {
     explicit ReaderLock(const QString &path)
-    {
-        held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
-            && sqlite3_exec(other, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr)
-                == SQLITE_OK;
-    }
-    ~ReaderLock() { sqlite3_close(other); }
-    Q_DISABLE_COPY(ReaderLock)
-    bool release()
-    {
-        held = !(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK);
-        return !held;
-    }
-
-    sqlite3 *other = nullptr;
-    bool held = false;
+        : OtherProgramLock(path, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", "COMMIT;")
+    { }
 };
 
 /** How long a statement of the connection waits for another's lock now, as SQLite itself tells; -1 unread. */
