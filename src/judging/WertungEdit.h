@@ -79,7 +79,9 @@ public slots:
     /**
      * Shows the sheet: a stored judgement (WertungsID above 0) closed, with
      * the sheet taken from the judgement, else a new judgement. Refused
-     * (false) while a judgement runs.
+     * (false), with the screen as it was, as JudgingSession::load refuses:
+     * while a judgement runs or is not in the file yet, or when the file
+     * cannot give the sheet.
      */
     bool setCompetitorData(int ID, int Startnummer, int WertungsID);
     bool setCompetitorData(int ID, int Startnummer);
