@@ -336,7 +336,16 @@ void TrainingMainWindow::Wertung()
 {
     if (!m_Session->hasSheet())
         return;
+    // The judging session reads the sheet within a click's wait.
     auto *dialog = new WertungDialog(nullptr, m_DB, m_Reglement, m_Session->sheetId(), 0, 0, 0);
+    if (!dialog->editor()->hasSheet()) {
+        // No judging on a sheet that could not be read (another program holds the file): the main window stays.
+        const QString reason = dialog->editor()->session()->failureText();
+        delete dialog;
+        MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
+            tr("Die Wertung kann nicht beginnen:\n") + reason, Qt::PlainText);
+        return;
+    }
     QWidget *mainWindow = window();
     const Qt::WindowStates before = mainWindow->windowState();
     mainWindow->showMinimized();

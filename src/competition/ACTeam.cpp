@@ -9,6 +9,7 @@
 #include "db/Nations.h"
 #include "db/Person.h"
 #include "db/TimeSource.h"
+#include "db/TuvoDB.h"
 #include "rulebook/ReglementDB.h"
 
 #include <QDebug>
@@ -65,21 +66,41 @@ bool ACTeam::setTeam(const ACTeamData &team)
     forgetAthletes();
     if (&team != &m_team)
         m_team = team;
+    m_teamReadFailure.clear();
     m_ageErrors.clear();
     m_teamErrors.clear();
+    forgetAgeClasses();
+    return m_team.check();
+}
+
+void ACTeam::forgetAgeClasses()
+{
     m_ageClassCache.clear();
     m_cacheDate = QDate();
-    return m_team.check();
+}
+
+bool ACTeam::readTeam(ACTeamData &team, int teamId)
+{
+    const quint64 locks = m_db->lockFailures();
+    if (m_db->getTeam(team, teamId))
+        return true;
+    if (m_db->lockFailures() != locks)
+        m_teamReadFailure = tr("Das Team konnte nicht gelesen werden: ") + m_db->refusalText();
+    return false;
 }
 
 bool ACTeam::setTeamId(int teamId)
 {
-    bool found = false;
-    if (m_db)
-        found = m_db->getTeam(m_team, teamId);
-    else
+    if (!m_db) {
         m_team.clear();
+        return setTeam(m_team);
+    }
+    m_teamReadFailure.clear();
+    const bool found = readTeam(m_team, teamId);
+    // Taking the team forgets what was known of it, but not that it could not be read.
+    const QString failure = m_teamReadFailure;
     const bool checked = setTeam(m_team);
+    m_teamReadFailure = failure;
     return found || checked;
 }
 
@@ -88,7 +109,7 @@ bool ACTeam::setCompetitor(const ACCompetitorData &competitor)
     const bool result = setTeam(competitor.team);
     const int teamId = m_team.ID;
     ACTeamData stored;
-    if (teamId > 0 && m_db && m_db->getTeam(stored, teamId)) {
+    if (teamId > 0 && m_db && readTeam(stored, teamId)) {
         QList<int> remaining = stored.athletes + stored.substitutes;
         const QList<int> own = m_team.athletes + m_team.substitutes;
         for (int athleteId : own) {
@@ -123,6 +144,7 @@ void ACTeam::forgetAthletes()
 {
     m_athletes.clear();
     m_loadMessages.clear();
+    m_athletesReadFailed = false;
 }
 
 QList<int> ACTeam::getAthleteIds(int sel) const
@@ -137,10 +159,16 @@ QList<int> ACTeam::getAthleteIds(int sel) const
 
 void ACTeam::loadAthletes()
 {
-    if (m_team.ID == m_loadedTeamId && !m_athletes.isEmpty())
+    if (m_team.ID == m_loadedTeamId && !m_athletes.isEmpty() && !m_athletesReadFailed)
         return;
     fillAthletes([this](int athleteId, ExpandedAthlete &athlete) {
-        return m_db && m_db->getExpandedAthlete(athlete, athleteId);
+        if (!m_db)
+            return AthleteRead::Missing;
+        // A failed read is an athlete that is missing only when no lock was met on the way.
+        const quint64 locks = m_db->lockFailures();
+        if (m_db->getExpandedAthlete(athlete, athleteId))
+            return AthleteRead::Found;
+        return m_db->lockFailures() != locks ? AthleteRead::Failed : AthleteRead::Missing;
     });
 }
 
@@ -150,18 +178,19 @@ void ACTeam::takeAthletes(const QList<ExpandedAthlete> &known)
         for (const ExpandedAthlete &candidate : known) {
             if (candidate.ID == athleteId) {
                 athlete = candidate;
-                return true;
+                return AthleteRead::Found;
             }
         }
-        return false;
+        return AthleteRead::Missing;
     });
 }
 
-void ACTeam::fillAthletes(const std::function<bool(int, ExpandedAthlete &)> &read)
+void ACTeam::fillAthletes(const std::function<AthleteRead(int, ExpandedAthlete &)> &read)
 {
     m_loadedTeamId = m_team.ID;
     m_athletes.clear();
     m_loadMessages.clear();
+    m_athletesReadFailed = false;
 
     // Positions count over both lists, empty places included, as the sheet shows them.
     const QList<int> ids = m_team.athletes + m_team.substitutes;
@@ -170,10 +199,19 @@ void ACTeam::fillAthletes(const std::function<bool(int, ExpandedAthlete &)> &rea
         if (athleteId <= 0)
             continue;
         ExpandedAthlete athlete;
-        if (read(athleteId, athlete))
+        switch (read(athleteId, athlete)) {
+        case AthleteRead::Found:
             m_athletes.append(athlete);
-        else
+            break;
+        case AthleteRead::Missing:
             m_loadMessages += tr("Sportler Nummer %1 nicht in der Datenbank!").arg(position) + QLatin1Char('\n');
+            break;
+        case AthleteRead::Failed:
+            m_athletesReadFailed = true;
+            m_loadMessages += tr("Sportler Nummer %1 konnte nicht gelesen werden: ").arg(position) + m_db->refusalText()
+                + QLatin1Char('\n');
+            break;
+        }
     }
 }
 
@@ -362,6 +400,8 @@ void ACTeam::checkTeam(int sel)
         m_teamErrors += tr("Das Team MUSS einen Namen haben") + QLatin1Char('\n');
     if (flags & TeamDataBase::NoDiscipline)
         m_teamErrors += tr("Keine/ungültige Disziplin") + QLatin1Char('\n');
+    if (!m_teamReadFailure.isEmpty())
+        m_teamErrors += m_teamReadFailure + QLatin1Char('\n');
     m_teamErrors += m_loadMessages;
 }
 

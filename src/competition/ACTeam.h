@@ -30,6 +30,10 @@ class ReglementDB;
  * Athlete selector (the int sel of the queries): 0 the regular athletes,
  * 1 the substitutes, 2 both, regular athletes first; any other value selects
  * nobody. The line-up reads the database and the rule book and never writes.
+ *
+ * A read that another program's lock stops is not taken for a team or an
+ * athlete that is missing: readFailed() tells that the line-up is incomplete,
+ * and athletes that a lock kept back are read again at their next use.
  */
 class ACTeam
 {
@@ -49,13 +53,20 @@ public:
     bool setCompetitor(const ACCompetitorData &competitor);
     /** Empties the loaded athletes and the load messages. */
     void forgetAthletes();
+    /** Forgets the age classes worked out, so their names follow the rule book in force. */
+    void forgetAgeClasses();
+    /**
+     * True when a read of the stored team or of the athletes met a lock (as
+     * TuvoDB::lockFailures counts them): what the line-up holds is incomplete.
+     */
+    bool readFailed() const { return !m_teamReadFailure.isEmpty() || m_athletesReadFailed; }
 
     /** The line-up's own copy of the team. */
     const ACTeamData &getTeamData() const { return m_team; }
 
     /** The athlete IDs of the team as they stand, empty places included. */
     QList<int> getAthleteIds(int sel) const;
-    /** Loads the athletes of the team once per team ID. */
+    /** Loads the athletes of the team once per team ID; again while a lock kept some of them back. */
     void loadAthletes();
     /**
      * Takes the team's athletes from athletes read before, found by ID, in
@@ -89,7 +100,10 @@ public:
      */
     QString makeTeamName(bool keepNumber, bool *hasNumber);
 
-    /** Writes the team errors: faulty lists, athletes listed twice, name, discipline, load messages. */
+    /**
+     * Writes the team errors: faulty lists, athletes listed twice, name,
+     * discipline, a team or athletes that could not be read, load messages.
+     */
     void checkTeam(int sel);
     QString getTeamErrors() const { return m_teamErrors; }
     QString getAgeErrors() const { return m_ageErrors; }
@@ -120,8 +134,12 @@ private:
     /** Age for age classes: only the years count; no birth date counts as year 0. */
     static int ageAt(const Athlete &athlete, const QDate &date);
     QList<Altersklasse> computeAgeClasses(const QDate &date);
-    /** Fills the athletes in team order with those read finds, noting the others. */
-    void fillAthletes(const std::function<bool(int, ExpandedAthlete &)> &read);
+    /** What a read of one athlete gave. */
+    enum class AthleteRead { Found, Missing, Failed };
+    /** Fills the athletes in team order with those read finds, noting the missing ones. */
+    void fillAthletes(const std::function<AthleteRead(int, ExpandedAthlete &)> &read);
+    /** Reads the stored team; a failure that was a lock marks the line-up incomplete. */
+    bool readTeam(ACTeamData &team, int teamId);
 
     MeldeListeDB *m_db = nullptr;
     int m_loadedTeamId = 0;
@@ -134,6 +152,9 @@ private:
     QString m_ageErrors;
     bool m_substituteMisfit = false;
     QString m_teamErrors;
+    /** Why the stored team could not be read (a lock); empty when it was read or not asked for. */
+    QString m_teamReadFailure;
+    bool m_athletesReadFailed = false;
 };
 
 #endif

@@ -215,7 +215,7 @@ JudgementSummary JudgementScorer::computeSummary()
 void JudgementScorer::store()
 {
     // Everything the store reads and writes, and what the file's change signal reads, gives up soon.
-    const TuvoBusyLimit limit(m_db, storeLockWaitMs);
+    const TuvoBusyLimit limit(m_db, m_storeWaitMs);
     bool failed = false;
     if (m_judgement.ID <= 0) {
         // A failed insert leaves an ID below 1; the next change inserts again.

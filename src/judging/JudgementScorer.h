@@ -58,8 +58,8 @@ public:
     static const int ERow = 31;
     /**
      * How long a store waits for another program's lock on the data file, in
-     * milliseconds: a judge's key must not freeze the window, and a store that
-     * gives up is tried again with the next key and at closing.
+     * milliseconds, unless told otherwise (setStoreWaitMs): a judge's key must
+     * not freeze the window, and a store that gives up is tried again.
      */
     static constexpr int storeLockWaitMs = 300;
 
@@ -74,6 +74,8 @@ public:
     void setJudgement(const ACJudgementData &judgement) { m_judgement = judgement; }
     void setSheet(ACCompetitorSheet *sheet) { m_sheet = sheet; }
     void setReglement(ReglementDB *reglement) { m_reglement = reglement; }
+    /** How long the next stores wait for another program's lock: 0 while the file is known to be held. */
+    void setStoreWaitMs(int milliseconds) { m_storeWaitMs = milliseconds; }
 
     /** Moves the judgement to another state and announces it; no store. */
     void setState(int state);
@@ -101,9 +103,9 @@ public:
     void recalculateAndStore(bool noStore, int row = -1);
 
     /**
-     * Inserts a judgement not stored yet, else updates it, waiting at most
-     * storeLockWaitMs for another program's lock; the reason of a failure goes
-     * out through storeFailed.
+     * Inserts a judgement not stored yet, else updates it, waiting for another
+     * program's lock at most as long as setStoreWaitMs says; the reason of a
+     * failure goes out through storeFailed.
      */
     void store();
 
@@ -147,6 +149,7 @@ private:
     ReglementDB *m_reglement;
     ACCompetitorSheet *m_sheet;
     ACJudgementData m_judgement;
+    int m_storeWaitMs = storeLockWaitMs;
 };
 
 Q_DECLARE_METATYPE(JudgementSummary)

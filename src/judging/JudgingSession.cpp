@@ -3,6 +3,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/Competition.h"
 #include "db/Punkte.h"
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
@@ -10,6 +11,7 @@
 #include "sheets/ACCompetitorSheet.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -27,8 +29,11 @@ JudgingSession::JudgingSession(
     , m_wettId(wettId)
     , m_sheet(std::make_unique<ACCompetitorSheet>(db, reglement, Competition()))
     , m_scorer(new JudgementScorer(db, reglement, m_sheet.get(), this))
+    , m_retry(new QTimer(this))
     , m_markBackground(QStringLiteral("white"))
 {
+    m_retry->setInterval(storeRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &JudgingSession::retryPendingStore);
     connect(m_scorer, &JudgementScorer::wertung, this, &JudgingSession::wertung);
     connect(m_scorer, &JudgementScorer::fullWertung, this, &JudgingSession::fullWertung);
     connect(m_scorer, &JudgementScorer::stopClock, this, [this] {
@@ -37,12 +42,21 @@ JudgingSession::JudgingSession(
     });
     connect(m_scorer, &JudgementScorer::storeFailed, this, [this](const QString &reason) {
         m_storeFailure = reason.isNull() ? QStringLiteral("") : reason;
+        // The file is held: keys go on without waiting, and the store is tried again until the file is free.
+        // Another failure (a read-only file) is tried again with the next key only.
+        m_scorer->setStoreWaitMs(0);
+        if (m_db && m_db->failedOnLock()) {
+            if (!m_retry->isActive())
+                m_retry->start();
+        } else {
+            m_retry->stop();
+        }
         emit storeFailed(m_storeFailure);
     });
     connect(m_scorer, &JudgementScorer::stored, this, [this] {
         if (m_storeFailure.isNull())
             return;
-        m_storeFailure = QString();
+        forgetStoreFailure();
         emit storeRecovered();
     });
 }
@@ -70,16 +84,40 @@ void JudgingSession::setCurrentRow(int row)
 bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
 {
     qCDebug(zelmoJudging, "WertungEdit::setCompetitorData %d %d %d", sheetId, startnummer, wertungsId);
+    m_failureText.clear();
     if (isEdited()) {
         qCDebug(zelmoJudging, "WertungEdit::setCompetitorData --> is Edited!");
         return false;
     }
-    if (wertungsId > 0 && m_db) {
-        ACJudgementData stored;
-        if (m_db->getJudgementById(stored, wertungsId))
-            sheetId = stored.WbID;
+    // Inputs that are not in the file yet belong to the judgement shown: another must not take their place.
+    if (storePending() && !retryStore()) {
+        m_failureText = tr("Wertung konnte nicht gespeichert werden: ") + m_storeFailure;
+        return false;
     }
-    m_sheet->readFromDB(sheetId);
+    if (!m_db)
+        return refuseLoad(0, tr("Der Wertungsbogen ist nicht in der Datendatei."));
+    // Everything is read before anything shows, within a click's wait: a read that fails leaves the screen as it was.
+    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+    const quint64 locks = m_db->lockFailures();
+    ACJudgementData stored;
+    if (wertungsId > 0) {
+        if (!m_db->getJudgementById(stored, wertungsId))
+            return refuseLoad(locks, tr("Die Wertung ist nicht in der Datendatei."));
+        sheetId = stored.WbID;
+    }
+    auto sheet = std::make_unique<ACCompetitorSheet>(m_db, m_reglement, Competition());
+    // The count catches a lock that a layer read as an empty answer.
+    if (!sheet->readFromDB(sheetId) || m_db->lockFailures() != locks)
+        return refuseLoad(locks, tr("Der Wertungsbogen ist nicht in der Datendatei."));
+    m_scorer->setSheet(sheet.get());
+    m_sheet = std::move(sheet);
+    m_hasSheet = true;
+    showJudgement(startnummer, wertungsId > 0 ? &stored : nullptr);
+    return true;
+}
+
+void JudgingSession::showJudgement(int startnummer, const ACJudgementData *stored)
+{
     emit sheetLoaded(startnummer);
     // A new sheet starts on the A row with white mark columns, whatever row the last one ended on.
     m_currentRow = 0;
@@ -87,11 +125,12 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
     setMarkBackground(QColor(QStringLiteral("white")));
 
     ACJudgementData &j = m_scorer->judgement();
-    if (wertungsId > 0 && m_db && m_db->getJudgementById(j, wertungsId)) {
+    if (stored) {
+        j = *stored;
         m_scorer->setState(ACJudgementData::StateClosed);
     } else {
         j.clear();
-        j.WbID = sheetId;
+        j.WbID = m_sheet->competitor.ID;
         j.Startnummer = startnummer;
         j.Gericht = m_gericht;
         j.WettID = m_wettId;
@@ -101,13 +140,26 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
     if (m_clock)
         m_clock->resetClock();
     m_scorer->recalculateAndStore(true, m_currentRow);
-    return true;
+}
+
+bool JudgingSession::refuseLoad(quint64 locks, const QString &missing)
+{
+    m_failureText = m_db && m_db->lockFailures() != locks ? lockText() : missing;
+    qCDebug(zelmoJudging).noquote() << QStringLiteral("load refused: ") + m_failureText;
+    return false;
+}
+
+QString JudgingSession::lockText() const
+{
+    // Statements after the lock give up at once and may have ended with another failure: it was a lock all the same.
+    return m_db->failedOnLock() ? m_db->refusalText() : TuvoDB::inUseText();
 }
 
 bool JudgingSession::takeOver(const ACJudgementData &judgement)
 {
     const ACJudgementData &own = m_scorer->judgement();
-    if (isEdited() || own.State == ACJudgementData::StateClosed || own.Startnummer != judgement.Startnummer) {
+    if (!m_hasSheet || isEdited() || own.State == ACJudgementData::StateClosed
+        || own.Startnummer != judgement.Startnummer) {
         emit fullWertung(own.toWertung());
         return false;
     }
@@ -121,7 +173,8 @@ bool JudgingSession::takeOver(const ACJudgementData &judgement)
 
 void JudgingSession::reloadTexts()
 {
-    m_sheet->setCompetitor(m_sheet->competitor);
+    // The names stay as the load read them: a language change reads nothing of the data file.
+    m_sheet->forgetRuleBookTexts();
 }
 
 void JudgingSession::setKampfgericht(Kampfgericht gericht)
@@ -131,14 +184,25 @@ void JudgingSession::setKampfgericht(Kampfgericht gericht)
         m_scorer->judgement().Gericht = gericht;
 }
 
-void JudgingSession::setWettID(int wettId)
+bool JudgingSession::setWettID(int wettId)
 {
+    m_failureText.clear();
+    if (m_db) {
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+        const quint64 locks = m_db->lockFailures();
+        Competition competition;
+        if (m_db->getWettkampf(competition, wettId)) {
+            ACCompetitorSheet::setCurrentCompetition(competition);
+        } else if (m_db->lockFailures() != locks) {
+            // Not read is not missing: the competition in force stays, for the sheets and new judgements alike.
+            m_failureText = lockText();
+            return false;
+        }
+    }
     m_wettId = wettId;
-    Competition competition;
-    if (m_db && m_db->getWettkampf(competition, wettId))
-        ACCompetitorSheet::setCurrentCompetition(competition);
     if (state() == ACJudgementData::StateNew)
         m_scorer->judgement().WettID = wettId;
+    return true;
 }
 
 void JudgingSession::setKampfrichter(const QString &ansager, const QString &schreiber, const QString &obmann)
@@ -269,11 +333,14 @@ void JudgingSession::routineStopped()
 
 bool JudgingSession::deleteJudgement()
 {
+    m_failureText.clear();
     ACJudgementData &j = m_scorer->judgement();
     if (j.ID > 0 && m_db) {
+        // The judge clicked and waits for the answer: another program's lock is told, not waited out.
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         // A competition's judgement loses its competition first, as only then the file lets it go; both steps
         // or neither, so a refused delete leaves it in its competition.
-        TuvoSavepoint savepoint(*m_db, "delete_judgement");
+        TuvoSavepoint savepoint(*m_db, "delete_judgement", TuvoSavepoint::AsWriter);
         const int wettId = j.WettID;
         bool ok = savepoint.isOpen();
         if (ok && wettId != 0) {
@@ -285,15 +352,21 @@ bool JudgingSession::deleteJudgement()
         ok = ok && m_db->deleteWertung(j.ID) && savepoint.commit();
         if (!ok) {
             // The reason of the failing step, before the rollback's statements run.
-            m_failureText = m_db->errorText();
+            m_failureText = m_db->refusalText();
             savepoint.rollback();
             j.WettID = wettId;
             return false;
         }
     }
+    // Inputs that never reached the file go with their judgement: no later retry may bring it back.
+    if (storePending()) {
+        forgetStoreFailure();
+        emit storeRecovered();
+    }
     m_scorer->setState(ACJudgementData::StateBrokenOff);
+    // The sheet shown takes the next judgement; it was read whole at the load, so nothing is read again.
     if (m_gericht != 0)
-        load(j.WbID, j.Startnummer, 0);
+        showJudgement(j.Startnummer, nullptr);
     else
         emit ended();
     return true;
@@ -307,10 +380,18 @@ bool JudgingSession::isPrintable() const
 
 int JudgingSession::printJudgement(QPainter *painter)
 {
+    m_failureText.clear();
+    // The load read the line-up; one without athletes is asked of the file again, within a click's wait.
+    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+    const quint64 locks = m_db ? m_db->lockFailures() : 0;
     m_sheet->judgements.clear();
     m_sheet->judgements.append(judgement());
     int page = 0;
     m_sheet->printPages(painter, &page);
+    if (m_db && m_db->lockFailures() != locks) {
+        m_failureText = lockText();
+        return -1;
+    }
     return page;
 }
 
@@ -320,4 +401,26 @@ bool JudgingSession::retryStore()
         return true;
     m_scorer->store();
     return !storePending();
+}
+
+void JudgingSession::dropUnstored()
+{
+    forgetStoreFailure();
+}
+
+void JudgingSession::retryPendingStore()
+{
+    if (!storePending()) {
+        m_retry->stop();
+        return;
+    }
+    const TuvoBusyLimit noWait(m_db, 0);
+    m_scorer->store();
+}
+
+void JudgingSession::forgetStoreFailure()
+{
+    m_storeFailure = QString();
+    m_retry->stop();
+    m_scorer->setStoreWaitMs(JudgementScorer::storeLockWaitMs);
 }

@@ -13,6 +13,7 @@
 class ACCompetitorSheet;
 class JudgementScorer;
 class QPainter;
+class QTimer;
 class ReglementDB;
 class RoutineClock;
 class WertungListeDB;
@@ -28,12 +29,21 @@ using Kampfgericht = int;
  * from elsewhere, deleting the stored judgement, the minute marks of the
  * routine clock and whether the last store failed. The judging screen shows
  * what the signals report and passes the judge's actions on.
+ *
+ * Another program may hold the data file. A read it stops is a failure, never
+ * an empty sheet or judgement, and no action waits on the file longer than a
+ * click may (TuvoDB::clickWaitMs). Once a store was refused, the judge's keys
+ * change the judgement in memory without waiting, and the store is tried
+ * again a few times a second, without waiting, until the file takes it.
  */
 class JudgingSession : public QObject
 {
     Q_OBJECT
 
 public:
+    /** How often a refused store is tried again while another program holds the file, in milliseconds. */
+    static constexpr int storeRetryMs = 250;
+
     /** Neither the data file nor the rule book (may be null) is owned. */
     JudgingSession(
         WertungListeDB *db, ReglementDB *reglement, Kampfgericht gericht, int wettId, QObject *parent = nullptr);
@@ -60,16 +70,30 @@ public:
     /**
      * Shows the sheet: a stored judgement (WertungsID above 0) closed, with
      * the sheet taken from the judgement, else a new judgement. Refused
-     * (false) while a judgement runs.
+     * (false) while a judgement runs and while inputs of the judgement shown
+     * are not in the file. Everything is read before anything shows: when the
+     * sheet, its line-up or the judgement cannot be read (another program
+     * holds the file, or it is missing), the session stays as it was and
+     * failureText() tells why.
      */
     bool load(int sheetId, int startnummer, int wertungsId);
-    /** Takes over a judgement of the same start number unless the own one runs or is closed; false when refused. */
+    /** True once a sheet was loaded: without one there is nothing to score. */
+    bool hasSheet() const { return m_hasSheet; }
+    /**
+     * Takes over a judgement of the same start number unless the own one runs
+     * or is closed, or no sheet is loaded; false when refused.
+     */
     bool takeOver(const ACJudgementData &judgement);
-    /** Reads the sheet's line-up again, so its texts follow the language. */
+    /** Lets the sheet's texts follow the language; the line-up read at the load stays. */
     void reloadTexts();
 
     void setKampfgericht(Kampfgericht gericht);
-    void setWettID(int wettId);
+    /**
+     * The competition of new judgements; the sheets are seen at its date.
+     * False, with the sheets' competition as it was, when it could not be read
+     * (failureText() tells why).
+     */
+    bool setWettID(int wettId);
     void setKampfrichter(const QString &ansager, const QString &schreiber, const QString &obmann);
 
     /** Next (plus) or previous exercise, skipping empty slots; past the E row the finish is requested. */
@@ -96,26 +120,36 @@ public:
     /** Deleting a judgement that has marks asks the judge first. */
     bool deleteNeedsQuestion() const { return judgement().State != ACJudgementData::StateNew; }
     /**
-     * Removes the stored judgement, both steps in one savepoint, and ends it
-     * (state 2); with a jury number a new judgement of the same sheet follows,
-     * in training ended() tells the window to close. False, with the file and
-     * the judgement as they were, when the file refused: see failureText().
+     * Removes the stored judgement, both steps in one savepoint, waiting for
+     * another program no longer than a click may, and ends it (state 2); with
+     * a jury number a new judgement of the sheet shown follows, in training
+     * ended() tells the window to close. Inputs not stored yet go with it.
+     * False, with the file and the judgement as they were, when the file
+     * refused: see failureText().
      */
     bool deleteJudgement();
-    /** The file's reason of the last failed delete. */
+    /**
+     * What the user is told of the last failed load, competition change,
+     * delete or print: the in-use sentence when another program held the file.
+     */
     QString failureText() const { return m_failureText; }
 
     /** A closed judgement (neither running nor new) can be printed. */
     bool isPrintable() const;
-    /** Prints the judgement on its scoring sheet with the painter; the number of pages. */
+    /**
+     * Prints the judgement on its scoring sheet with the painter; the number
+     * of pages, or -1 when a read on the way failed (see failureText()).
+     */
     int printJudgement(QPainter *painter);
 
     /** True while the judgement differs from the file: a store failed and none succeeded since. */
     bool storePending() const { return !m_storeFailure.isNull(); }
     /** The reason of the last failed store; null once a store succeeded. */
     QString storeFailure() const { return m_storeFailure; }
-    /** Stores the judgement again; true when it is in the file now. */
+    /** Stores the judgement again, without waiting on the file; true when it is in the file now. */
     bool retryStore();
+    /** The judge gave up the inputs not stored: they are tried no more. */
+    void dropUnstored();
 
     /** The background of the mark columns the clock's events ask for; white for a new sheet. */
     QColor markBackground() const { return m_markBackground; }
@@ -131,13 +165,26 @@ signals:
     void fullWertung(const Wertung_t &wertung);
     /** A store failed; the reason (maybe empty) stays until a store succeeds. */
     void storeFailed(const QString &reason);
-    /** The first store that succeeded after a failed one. */
+    /**
+     * Nothing waits to be stored any more: a store succeeded after a failed
+     * one, or the unstored judgement was deleted.
+     */
     void storeRecovered();
     /** The judgement was deleted in training: the session is over. */
     void ended();
 
 private:
     void setMarkBackground(const QColor &colour);
+    /** Shows the loaded sheet from the A row with the stored judgement closed, or (null) a new judgement. */
+    void showJudgement(int startnummer, const ACJudgementData *stored);
+    /** A load that failed: a lock met since locks were counted is told as such, else as missing. */
+    bool refuseLoad(quint64 locks, const QString &missing);
+    /** The user's words for a lock that a read met. */
+    QString lockText() const;
+    /** Tries the refused store again without waiting; stops once nothing waits to be stored. */
+    void retryPendingStore();
+    /** Nothing waits to be stored any more: no notice, no retries. */
+    void forgetStoreFailure();
 
     WertungListeDB *m_db;
     ReglementDB *m_reglement;
@@ -147,6 +194,8 @@ private:
     std::unique_ptr<ACCompetitorSheet> m_sheet;
     JudgementScorer *m_scorer;
     RoutineClock *m_clock = nullptr;
+    QTimer *m_retry;
+    bool m_hasSheet = false;
     int m_currentRow = 0;
     QString m_storeFailure;
     QString m_failureText;

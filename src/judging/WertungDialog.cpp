@@ -79,7 +79,13 @@ void WertungDialog::closeEvent(QCloseEvent *event)
 {
     if (!TuvoDialog::isEnding()) {
         if (!isEdited()) {
-            if (m_edit->retryStore() || discardUnstored()) {
+            if (m_edit->retryStore()) {
+                event->accept();
+                return;
+            }
+            if (discardUnstored()) {
+                // Given up by the judge: no later retry may store them after all.
+                m_edit->session()->dropUnstored();
                 event->accept();
                 return;
             }

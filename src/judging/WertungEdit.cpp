@@ -1,6 +1,8 @@
 #include "judging/WertungEdit.h"
 
 #include "db/BaseText.h"
+#include "db/MessageSeam.h"
+#include "db/TuvoDB.h"
 #include "judging/ElidedLabel.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
@@ -61,6 +63,8 @@ WertungEdit::WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *d
     connect(m_keymap, &WertungKeymap::clock, m_clock, &ZelmoClock::startStop);
     connect(m_keymap, &WertungKeymap::clockReset, m_clock, &ZelmoClock::resetClock);
     connectSession();
+    // The notice of a judgement the file does not hold yet is mostly this one: its room is kept from the start.
+    m_keymap->reserveNoticeRoom(tr("Wertung konnte nicht gespeichert werden: ") + TuvoDB::inUseText());
 
     m_session->scorer()->setState(ACJudgementData::StateNew);
     setCompetitorData(sheetId, startnummer, 0);
@@ -200,7 +204,7 @@ void WertungEdit::connectSession()
     connect(m_session, &JudgingSession::wertung, this, &WertungEdit::Wertung);
     connect(m_session, &JudgingSession::fullWertung, this, &WertungEdit::fullWertung);
     connect(m_session, &JudgingSession::storeFailed, this, &WertungEdit::showStoreFailure);
-    connect(m_session, &JudgingSession::storeRecovered, this, [this] { updateStatusWidgets(state()); });
+    connect(m_session, &JudgingSession::storeRecovered, m_keymap, [this] { m_keymap->setLastingNotice(QString()); });
     connect(m_session, &JudgingSession::sheetLoaded, this, &WertungEdit::showSheet);
     connect(m_session, &JudgingSession::markBackgroundChanged, m_table,
         [this](const QColor &colour) { m_table->setMarkBackground(colour); });
@@ -265,14 +269,18 @@ void WertungEdit::updateStatusWidgets(int state)
     default:
         return;
     }
-    // An unsaved judgement stays announced whatever the state shows.
-    if (m_session->storePending())
-        showStoreFailure();
 }
 
 void WertungEdit::showStoreFailure()
 {
-    m_keymap->showNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_session->storeFailure());
+    m_keymap->setLastingNotice(tr("Wertung konnte nicht gespeichert werden: ") + m_session->storeFailure());
+}
+
+void WertungEdit::tellFailure(const QString &what)
+{
+    // The reason may quote the database's words: the box shows them as text.
+    MessageSeam::inform(
+        this, MessageBox::Warning, window()->windowTitle(), what + m_session->failureText(), Qt::PlainText);
 }
 
 void WertungEdit::showSummary(const JudgementSummary &summary)
@@ -286,17 +294,19 @@ void WertungEdit::showSummary(const JudgementSummary &summary)
 
 void WertungEdit::setWb(int ID, int Startnummer, int WertungsID)
 {
-    setCompetitorData(ID, Startnummer, WertungsID);
+    // A refusal while the judgement runs has no reason to tell: the screen shows why.
+    if (!setCompetitorData(ID, Startnummer, WertungsID) && !m_session->failureText().isEmpty())
+        tellFailure(tr("Der Wertungsbogen kann nicht gezeigt werden:\n"));
 }
 
 void WertungEdit::setWb(int ID, int Startnummer)
 {
-    setCompetitorData(ID, Startnummer, 0);
+    setWb(ID, Startnummer, 0);
 }
 
 void WertungEdit::setWb(int ID)
 {
-    setCompetitorData(ID, 0, 0);
+    setWb(ID, 0, 0);
 }
 
 bool WertungEdit::setCompetitorData(int ID, int Startnummer)
@@ -339,7 +349,8 @@ void WertungEdit::setKampfgericht(Kampfgericht ID)
 
 void WertungEdit::setWettID(int ID)
 {
-    m_session->setWettID(ID);
+    if (!m_session->setWettID(ID))
+        tellFailure(tr("Der Wettkampf kann nicht gelesen werden:\n"));
 }
 
 void WertungEdit::setKampfrichter(QString Ansager, QString Schreiber, QString Obmann)

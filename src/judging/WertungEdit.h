@@ -27,7 +27,9 @@ struct JudgementSummary;
  * are its JudgingSession's (the sheet, the judgement, the current row, the
  * moves, loading, deleting, the minute marks); the widget shows what the
  * session reports and passes the judge's actions on. A store that fails is
- * shown in red in the key pad's status line until a later store succeeds.
+ * shown in red under the key pad's status line until the judgement is in the
+ * file; the room of that notice stays reserved, so nothing moves when it goes.
+ * A sheet, competition or print that the file refuses is told in a box.
  *
  * The key pad is the event filter of the filter host (the judging dialog), so
  * the judge's keys and wheel turns reach it wherever they arrive.
@@ -49,6 +51,8 @@ public:
     virtual bool isEdited();
     /** True while the judgement on screen differs from the file: a store failed and none succeeded since. */
     bool storePending() const { return m_session->storePending(); }
+    /** A sheet was read and shows; false when the first load failed (see session()->failureText()). */
+    bool hasSheet() const { return m_session->hasSheet(); }
     /** Stores the judgement on screen again; true when it is in the file now. */
     bool retryStore();
 
@@ -68,18 +72,22 @@ signals:
 
 public slots:
     void languageChanged();
+    /** setCompetitorData; a sheet or judgement that cannot be read is told in a box. */
     void setWb(int ID, int Startnummer, int WertungsID);
     void setWb(int ID, int Startnummer);
     void setWb(int ID);
     /**
      * Shows the sheet: a stored judgement (WertungsID above 0) closed, with
      * the sheet taken from the judgement, else a new judgement. Refused
-     * (false) while a judgement runs.
+     * (false), with the screen as it was, as JudgingSession::load refuses:
+     * while a judgement runs or is not in the file yet, or when the file
+     * cannot give the sheet.
      */
     bool setCompetitorData(int ID, int Startnummer, int WertungsID);
     bool setCompetitorData(int ID, int Startnummer);
     bool setCompetitorData(int ID);
     void setKampfgericht(Kampfgericht ID);
+    /** The competition of new judgements; one that cannot be read is told in a box and not taken. */
     void setWettID(int ID);
     void setKampfrichter(QString Ansager, QString Schreiber, QString Obmann);
     /** Reopens a closed judgement for correction (state 3) and stores it again. */
@@ -129,6 +137,8 @@ private:
     void updateStatusWidgets(int state);
     void showSummary(const JudgementSummary &summary);
     void showStoreFailure();
+    /** Tells, over the window, the session's reason of a failure after the words of what failed. */
+    void tellFailure(const QString &what);
     /** Header and exercises of the sheet the session read. */
     void showSheet(int startnummer);
     /** The current row in the middle of the table. */

@@ -62,10 +62,8 @@ void WertungEdit::loeschen()
             return;
     }
     // The judgement is still in the file after a refusal: state and window stay as they were.
-    // The file's reason may quote a name: the box shows it as text.
     if (!m_session->deleteJudgement())
-        MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
-            tr("Löschen nicht möglich:\n") + m_session->failureText(), Qt::PlainText);
+        tellFailure(tr("Löschen nicht möglich:\n"));
 }
 
 void WertungEdit::print()
@@ -85,11 +83,14 @@ void WertungEdit::print()
     QPainter painter(target);
     if (!painter.isActive())
         return;
-    if (m_session->printJudgement(&painter) > 0)
+    const int pages = m_session->printJudgement(&painter);
+    if (pages > 0)
         emit WertungPrinted();
     else
         target->abort();
     painter.end();
+    if (pages < 0)
+        tellFailure(tr("Die Wertung wurde nicht gedruckt:\n"));
 }
 
 void WertungEdit::minute(int min)

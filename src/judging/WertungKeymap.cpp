@@ -57,6 +57,17 @@ WertungKeymap::WertungKeymap(QWidget *parent, KeymapType type, int flags) : QWid
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
+    m_lasting = new QLabel(this);
+    m_lasting->setObjectName(QStringLiteral("keymapNotice"));
+    m_lasting->setAlignment(Qt::AlignCenter);
+    m_lasting->setWordWrap(true);
+    // Its text never widens the pad, and its room stays while it is hidden.
+    QSizePolicy lastingPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lastingPolicy.setHeightForWidth(true);
+    lastingPolicy.setRetainSizeWhenHidden(true);
+    m_lasting->setSizePolicy(lastingPolicy);
+    m_lasting->hide();
+    layout->addWidget(m_lasting);
 
     languageChanged();
     setKeymap(type);
@@ -374,6 +385,20 @@ void WertungKeymap::showNotice(const QString &text)
     showStatus(text, "red");
 }
 
+void WertungKeymap::setLastingNotice(const QString &text)
+{
+    m_lastingText = text;
+    m_lasting->setText(statusMarkup(text.isEmpty() ? m_reservedText : text, "red"));
+    m_lasting->setVisible(!text.isEmpty());
+}
+
+void WertungKeymap::reserveNoticeRoom(const QString &text)
+{
+    m_reservedText = text;
+    if (m_lastingText.isEmpty())
+        m_lasting->setText(statusMarkup(text, "red"));
+}
+
 void WertungKeymap::setJudgementOpen(bool open)
 {
     setEnabled(open);
@@ -387,6 +412,10 @@ void WertungKeymap::setJudgementOpen(bool open)
 
 void WertungKeymap::showStatus(const QString &text, const char *colour)
 {
-    m_status->setText(
-        QStringLiteral("<font color=\"%1\" size=\"+2\">%2</font>").arg(QLatin1String(colour), text.toHtmlEscaped()));
+    m_status->setText(statusMarkup(text, colour));
+}
+
+QString WertungKeymap::statusMarkup(const QString &text, const char *colour)
+{
+    return QStringLiteral("<font color=\"%1\" size=\"+2\">%2</font>").arg(QLatin1String(colour), text.toHtmlEscaped());
 }

@@ -15,7 +15,8 @@ class QToolButton;
  * filter of the judging dialog (every key press and wheel turn of the dialog
  * passes through it and is consumed) and the on-screen key pad, whose buttons
  * send the same commands. Which key means what comes from one of the built-in
- * key tables (KeymapTable). The pad also carries the judgement's status line.
+ * key tables (KeymapTable). The pad also carries the judgement's status line
+ * and, in a line of its own under it, a lasting notice.
  *
  * The groups of commands are switched on at construction by bit flags:
  * scoring (the faults, percent, tactical, mark and finish keys), clock
@@ -46,8 +47,21 @@ public:
 
     /** The blue prompt to press the finish key (judgement waiting to be closed). */
     void showFinishPrompt();
-    /** A red notice in the status line, such as a store that failed; the next state shown replaces it. */
+    /** A red notice in the status line, such as a refused mark; the next state shown replaces it. */
     void showNotice(const QString &text);
+    /**
+     * A red notice in its own line under the status line that stays until it
+     * is taken away (an empty text), whatever the status line shows, such as
+     * inputs that are not in the file yet.
+     */
+    void setLastingNotice(const QString &text);
+    /** The lasting notice shown, empty when none. */
+    QString lastingNotice() const { return m_lastingText; }
+    /**
+     * Keeps the room a lasting notice of that text takes while none shows, so
+     * nothing around the pad moves when it comes or goes.
+     */
+    void reserveNoticeRoom(const QString &text);
     /** Enables the pad for an open judgement, or disables it with the closed notice. */
     void setJudgementOpen(bool open);
 
@@ -93,6 +107,8 @@ private:
     KeymapButton *makeKey(const QString &objectName);
     QLabel *makeCaption(const QString &objectName);
     void showStatus(const QString &text, const char *colour);
+    /** The markup of a status text in its colour. */
+    static QString statusMarkup(const QString &text, const char *colour);
     /** Emits the signal of a table entry; plus goes to the step and mark signals. */
     void emitEntry(int entry, bool plus);
 
@@ -112,6 +128,10 @@ private:
     KeymapButton *m_up = nullptr;
     KeymapButton *m_down = nullptr;
     QLabel *m_status = nullptr;
+    QLabel *m_lasting = nullptr;
+    QString m_lastingText;
+    /** What the lasting notice's line holds while hidden, to keep its room. */
+    QString m_reservedText;
 };
 
 #endif

@@ -93,7 +93,8 @@ void WertungTable::setWb(Wertungsbogen *Wb, bool languageOnly)
 {
     if (!Wb)
         return;
-    ACCompetitorSheet sheet(Wb->database(), ACCompetitorData(Wb->starter()), Wb->reglement(), Competition());
+    // Only the exercises show, and they come from the rule book: the data file is not asked for the line-up.
+    ACCompetitorSheet sheet(nullptr, ACCompetitorData(Wb->starter()), Wb->reglement(), Competition());
     ACFigureList figures;
     sheet.getFigures(figures);
     displayFigures(figures);

@@ -73,9 +73,9 @@ signals:
 
 public slots:
     /**
-     * Shows the exercises of an older sheet, read with its data file and rule
-     * book; unless only the language changed, then makes row 0 current and
-     * resets the colours. Nothing for a null sheet.
+     * Shows the exercises of an older sheet, read from its rule book (the data
+     * file is not read); unless only the language changed, then makes row 0
+     * current and resets the colours. Nothing for a null sheet.
      */
     virtual void setWb(Wertungsbogen *Wb, bool languageOnly);
     void setWb(Wertungsbogen *Wb) { setWb(Wb, false); }

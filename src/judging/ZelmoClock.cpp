@@ -21,7 +21,6 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
     , m_routine(new RoutineClock(withButtons, this))
 {
     auto *grid = new QGridLayout(this);
-    m_routine->setUseSoundFile(TuvoProps::instance()->getInt(TuvoProps::ClockUseWav) != 0);
 
     m_display = new LabelButton(this);
     m_display->setObjectName(QStringLiteral("clockDisplay"));
@@ -85,11 +84,14 @@ ZelmoClock::ZelmoClock(QWidget *parent, bool withButtons, int form)
         connect(m_resetButton, &QPushButton::clicked, this, &ZelmoClock::resetClock);
 
         m_routine->setSoundChoice(true);
-        m_routine->setSoundOn(TuvoProps::instance()->getBool(TuvoProps::ClockSoundOn));
         languageChanged();
     } else {
         grid->setContentsMargins(0, 0, 0, 0);
     }
+
+    followSettings();
+    // A data file that another program held at the start is read later: the clock follows then.
+    connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &ZelmoClock::followSettings);
 
     setMaxTime(5);
     reset();
@@ -188,6 +190,17 @@ void ZelmoClock::resetClock()
 void ZelmoClock::reset()
 {
     m_routine->reset();
+}
+
+void ZelmoClock::followSettings()
+{
+    TuvoProps *settings = TuvoProps::instance();
+    m_routine->setUseSoundFile(settings->getInt(TuvoProps::ClockUseWav) != 0);
+    // Only the full clock offers the minute sound.
+    if (m_withButtons && !m_compact)
+        m_routine->setSoundOn(settings->getBool(TuvoProps::ClockSoundOn));
+    if (m_config)
+        m_config->showSettingsInForce();
 }
 
 void ZelmoClock::config()

@@ -86,6 +86,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    /** Takes the sound settings of the data file's store, and shows them in an open set-up. */
+    void followSettings();
+
     bool m_withButtons;
     bool m_compact;
     RoutineClock *m_routine;

@@ -1,5 +1,8 @@
 #include "judging/ZelmoClockConfig.h"
 
+#include "db/MessageSeam.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "judging/JudgingLog.h"
 #include "judging/RoutineClock.h"
@@ -13,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTime>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -83,7 +87,7 @@ ZelmoClockConfig::ZelmoClockConfig(ZelmoClock *clock) : QDialog(clock), m_clock(
         connect(m_mode, &QButtonGroup::idClicked, this, &ZelmoClockConfig::setMode);
         layout->addWidget(m_minuteSound);
     }
-    soundToggled(m_clock->isSoundOn());
+    showSettingsInForce();
 }
 
 void ZelmoClockConfig::showEvent(QShowEvent *event)
@@ -102,16 +106,48 @@ void ZelmoClockConfig::showEvent(QShowEvent *event)
 
 void ZelmoClockConfig::soundToggled(bool on)
 {
-    m_clock->routine()->setSoundOn(on);
-    TuvoProps::instance()->setInt(TuvoProps::ClockSoundOn, on ? 1 : 0);
-    if (m_minuteSound)
-        m_minuteSound->setEnabled(on);
+    if (storeSetting(TuvoProps::ClockSoundOn.name, on ? 1 : 0))
+        m_clock->routine()->setSoundOn(on);
+    showSettingsInForce();
 }
 
 void ZelmoClockConfig::setMode(int id)
 {
-    m_clock->routine()->setUseSoundFile(id != 0);
-    TuvoProps::instance()->setInt(TuvoProps::ClockUseWav, id);
+    if (storeSetting(TuvoProps::ClockUseWav.name, id))
+        m_clock->routine()->setUseSoundFile(id != 0);
+    showSettingsInForce();
+}
+
+bool ZelmoClockConfig::storeSetting(const char *key, int value)
+{
+    TuvoProps *settings = TuvoProps::instance();
+    TuvoDB *db = settings->db();
+    // Without a data file there is nowhere to keep the choice: it holds for this clock alone.
+    if (!db)
+        return true;
+    bool stored = false;
+    {
+        const TuvoBusyLimit click(db, TuvoDB::clickWaitMs);
+        stored = settings->setInt(key, value);
+    }
+    if (!stored) {
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Die Einstellung wurde nicht gespeichert:\n") + db->refusalText(), Qt::PlainText);
+    }
+    return stored;
+}
+
+void ZelmoClockConfig::showSettingsInForce()
+{
+    const bool on = m_clock->isSoundOn();
+    {
+        const QSignalBlocker quiet(m_sound);
+        m_sound->setChecked(on);
+    }
+    if (m_minuteSound) {
+        m_minuteSound->setEnabled(on);
+        m_mode->button(m_clock->usesSoundFile() ? 1 : 0)->setChecked(true);
+    }
 }
 
 void ZelmoClockConfig::startClock()

@@ -13,8 +13,11 @@ class ZelmoClock;
  * The routine clock's set-up dialog: sets the clock to a time ("Set") or
  * starts it there ("Set + Start"), switches the minute sound on or off and,
  * in the full clock, chooses the beep or the sound files. The choices are kept
- * in the data file's properties ClockSoundOn and ClockUseWav. The time is
- * entered as the clock shows it: the remaining time while it counts down.
+ * in the data file's properties ClockSoundOn and ClockUseWav; a choice the
+ * file refuses (another program holds it, and a click waits no longer than
+ * TuvoDB::clickWaitMs) is told and not taken, and the buttons show the choice
+ * in force. The time is entered as the clock shows it: the remaining time
+ * while it counts down.
  */
 class ZelmoClockConfig : public QDialog
 {
@@ -30,11 +33,16 @@ public slots:
     void startClock();
     /** 0 the beep, 1 the sound files. */
     void setMode(int id);
+    /** The buttons show the clock's sound settings as they are in force. */
+    void showSettingsInForce();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    /** Stores the setting in the data file; false, told to the user, when the file refused it. */
+    bool storeSetting(const char *key, int value);
+
     ZelmoClock *m_clock;
     QTimeEdit *m_time;
     QToolButton *m_sound;

@@ -99,7 +99,18 @@ bool ACCompetitorSheet::readFromDB(int id)
     if (!found)
         competitor = ACCompetitorData();
     setCompetitor(competitor);
-    return found;
+    if (!found)
+        return false;
+    // Read now, not when the header is first drawn: a read that fails must fail the load.
+    team.loadAthletes();
+    return !team.readFailed();
+}
+
+void ACCompetitorSheet::forgetRuleBookTexts()
+{
+    m_catalogue.clear();
+    m_catalogueLanguage.clear();
+    team.forgetAgeClasses();
 }
 
 int ACCompetitorSheet::getDisciplineGroup() const

@@ -22,7 +22,6 @@ class QPrinter;
 class QRectF;
 class ReglementDB;
 struct SheetPrintHeader;
-struct SheetPrintHeader;
 
 /**
  * One competitor's scoring sheet seen in the setting of one competition: the
@@ -76,8 +75,18 @@ public:
      * Always true.
      */
     bool setCompetitor(const ACCompetitorData &competitor);
-    /** Loads the stored sheet with that ID (an empty one when missing) and sets it; the load's result. */
+    /**
+     * Loads the stored sheet with that ID (an empty one when missing) and
+     * sets it, reading its line-up at once. False when the sheet is missing
+     * or a read of it or of its line-up failed (another program's lock among
+     * them, see ACTeam::readFailed): then what the sheet holds is not the file's.
+     */
     bool readFromDB(int id);
+    /**
+     * Forgets what the sheet took from the rule book (the catalogue, the age
+     * classes), so texts follow a new language; the line-up stays as read.
+     */
+    void forgetRuleBookTexts();
 
     /** 0 for singles, 2 for every other discipline. */
     int getDisciplineGroup() const;

@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
+#include "SqlFailures.h"
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
@@ -9,6 +11,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/Nations.h"
 #include "db/Person.h"
+#include "db/TuvoBusyLimit.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 
@@ -78,6 +81,7 @@ private slots:
     void checkTeamMessages_data();
     void checkTeamMessages();
     void setTeamIdOfMissingTeam();
+    void heldFileIsNoMissingAthleteOrTeam();
     void competitorCompletedFromStoredTeam();
     void competitorWithoutTeamTakesSheetName();
     void textsForForms();
@@ -655,6 +659,43 @@ void TestACTeam::setTeamIdOfMissingTeam()
     QVERIFY(missing.setTeamId(stored.ID));
     QCOMPARE(missing.getTeamData().Name, QStringLiteral("Einzel"));
     QCOMPARE(missing.getAthleteNames(0), QStringList { name("mann") });
+}
+
+void TestACTeam::heldFileIsNoMissingAthleteOrTeam()
+{
+    announceSqlFailures();
+    ACTeamData stored = team(2, { "meier", "albers" }, {}, QStringLiteral("Gehalten"));
+    QVERIFY(m_db.insertTeam(stored) > 0);
+    ACTeam lineUp(&m_db, &m_book, stored);
+    ACTeam byId(&m_db, &m_book, 0);
+    {
+        ExclusiveLock lock(m_db.fileName());
+        QVERIFY(lock.held);
+        const TuvoBusyLimit noWait(&m_db, 0);
+        QVERIFY(lineUp.athleteList(0).isEmpty());
+        QVERIFY(!byId.setTeamId(stored.ID));
+    }
+    // Not read is not missing: the line-up says it is incomplete, and its check does not pass.
+    QVERIFY(lineUp.readFailed());
+    QVERIFY2(!lineUp.getLoadMessages().contains(QStringLiteral("nicht in der Datenbank")),
+        qPrintable(lineUp.getLoadMessages()));
+    QCOMPARE(lineUp.getLoadMessages(),
+        line(QStringLiteral("Sportler Nummer 1 konnte nicht gelesen werden: ") + TuvoDB::inUseText())
+            + line(QStringLiteral("Sportler Nummer 2 konnte nicht gelesen werden: ") + TuvoDB::inUseText()));
+    QVERIFY(!lineUp.isValid(kDate, 0));
+    QVERIFY(byId.readFailed());
+    byId.checkTeam(0);
+    QVERIFY2(
+        byId.getTeamErrors().contains(QStringLiteral("Das Team konnte nicht gelesen werden: ") + TuvoDB::inUseText()),
+        qPrintable(byId.getTeamErrors()));
+
+    // Once the file is free, the athletes are read at their next use, and the team when asked again.
+    QCOMPARE(lineUp.getAthleteNames(0), QStringList({ name("meier"), name("albers") }));
+    QVERIFY(!lineUp.readFailed());
+    QVERIFY(lineUp.getLoadMessages().isEmpty());
+    QVERIFY(byId.setTeamId(stored.ID));
+    QVERIFY(!byId.readFailed());
+    QCOMPARE(byId.getTeamData().Name, QStringLiteral("Gehalten"));
 }
 
 void TestACTeam::competitorCompletedFromStoredTeam()

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "JudgingFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
 #include "judging/JudgementScorer.h"
@@ -8,7 +9,10 @@
 #include "judging/RoutineClock.h"
 #include "sheets/ACCompetitorSheet.h"
 
+#include <QPainter>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -45,6 +49,22 @@ struct Session
     bool loaded = false;
 };
 
+/** A wait that must not happen: ten times a click's wait, far below the usual wait of the tests that bound it. */
+const qint64 kBound = 10 * TuvoDB::clickWaitMs;
+
+/** The usual wait for another program's lock of the files that bound a wait by kBound. */
+const int kUsualWait = 30000;
+
+/** Prints the session's judgement to a PDF file in the folder; the pages printed, or what printJudgement answered. */
+int printToPdf(JudgingSession &session, const QTemporaryDir &dir)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("wertung.pdf")));
+    QPainter painter(&printer);
+    return painter.isActive() ? session.printJudgement(&painter) : -2;
+}
+
 } // namespace
 
 class TestJudgingSession : public QObject
@@ -64,6 +84,11 @@ private slots:
     void warningColour();
     void storedJudgementLoadedClosedWithItsSheet();
     void loadingRefusedWhileRunning();
+    void loadRefusedWhenTheFileCannotGiveIt_data();
+    void loadRefusedWhenTheFileCannotGiveIt();
+    void firstLoadRefusedLeavesNothingToScore();
+    void loadRefusedWhileInputsAreNotStored();
+    void competitionThatCannotBeReadIsNotTaken();
     void judgementOfAnotherStartNumberRefused();
     void correctionReopensAndStores();
     void printableOnlyWhenClosed();
@@ -73,8 +98,13 @@ private slots:
     void deleteOfACompetitionJudgementTakesBothStepsOrNone_data();
     void deleteOfACompetitionJudgementTakesBothStepsOrNone();
     void failedDeleteKeepsTheJudgement();
+    void deletedUnstoredJudgementIsNotStoredLater();
     void readOnlyFileKeepsTheStoreFailure();
     void failedStoreKeptUntilAStoreSucceeds();
+    void refusedStoreReachesTheFileOnceFree_data();
+    void refusedStoreReachesTheFileOnceFree();
+    void printOnAHeldFile_data();
+    void printOnAHeldFile();
 
 private:
     /** A judgement of the sheet with one X, closed and stored; its ID. */
@@ -262,6 +292,156 @@ void TestJudgingSession::loadingRefusedWhileRunning()
     QCOMPARE(loaded.size(), 0);
 }
 
+void TestJudgingSession::loadRefusedWhenTheFileCannotGiveIt_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("storedJudgement");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<QString>("reason");
+    const QString inUse = TuvoDB::inUseText();
+    QTest::newRow("new judgement, file held") << true << false << false << inUse;
+    QTest::newRow("stored judgement, file held") << true << true << false << inUse;
+    QTest::newRow("sheet missing") << false << false << true << "Der Wertungsbogen ist nicht in der Datendatei.";
+    QTest::newRow("judgement missing") << false << true << true << "Die Wertung ist nicht in der Datendatei.";
+}
+
+void TestJudgingSession::loadRefusedWhenTheFileCannotGiveIt()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, storedJudgement);
+    QFETCH(bool, missing);
+    QFETCH(QString, reason);
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int first = data.addSheet(kTenSlots, 0, QStringLiteral("Erster"));
+    const int other = data.addSheet({ "1205a" }, 0, QStringLiteral("Zweiter"));
+    const int stored = data.file.addJudgement(other, 0, 9, 0, ACJudgementData::StateClosed, 0, 60);
+    QVERIFY(first > 0 && other > 0 && stored > 0);
+    Session s(data, first, 3);
+    QVERIFY(s.loaded);
+    QSignalSpy loaded(&s.session, &JudgingSession::sheetLoaded);
+    QSignalSpy summaries(s.session.scorer(), &JudgementScorer::summaryChanged);
+
+    std::unique_ptr<ExclusiveLock> lock;
+    if (held) {
+        lock = std::make_unique<ExclusiveLock>(data.file.path());
+        QVERIFY(lock->held);
+    }
+    const int sheetId = missing && !storedJudgement ? other + 100 : other;
+    const int judgementId = !storedJudgement ? 0 : missing ? stored + 100 : stored;
+    bool result = true;
+    const qint64 took = millisecondsOf([&] { result = s.session.load(sheetId, 5, judgementId); });
+    QVERIFY(!result);
+    QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+    QCOMPARE(s.session.failureText(), reason);
+    // The session shows what it showed: no sheet and no judgement of an empty or foreign record.
+    QCOMPARE(loaded.size(), 0);
+    QCOMPARE(summaries.size(), 0);
+    QVERIFY(s.session.hasSheet());
+    QCOMPARE(s.session.sheet()->competitor.ID, first);
+    QCOMPARE(s.session.sheet()->competitor.name, QStringLiteral("Erster"));
+    QCOMPARE(s.session.judgement().WbID, first);
+    QCOMPARE(s.session.judgement().Startnummer, 3);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+
+    // Once the file gives it, the same load goes through.
+    if (held) {
+        QVERIFY(lock->release());
+        QVERIFY(s.session.load(sheetId, 5, judgementId));
+        QVERIFY(s.session.failureText().isEmpty());
+        QCOMPARE(s.session.sheet()->competitor.ID, other);
+        QCOMPARE(s.session.state(), int(storedJudgement ? ACJudgementData::StateClosed : ACJudgementData::StateNew));
+    }
+}
+
+void TestJudgingSession::firstLoadRefusedLeavesNothingToScore()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kTenSlots);
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    QElapsedTimer clock;
+    clock.start();
+    Session s(data, sheet);
+    QVERIFY2(clock.elapsed() < kBound, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!s.loaded);
+    QVERIFY(!s.session.hasSheet());
+    QCOMPARE(s.session.failureText(), TuvoDB::inUseText());
+    // Nothing to score: marks and a judgement from elsewhere are refused.
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    QCOMPARE(s.session.judgement().marks[0].X, uint8_t(0));
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+    ACJudgementData foreign;
+    foreign.WbID = sheet;
+    foreign.marks[2].X = 1;
+    QVERIFY(!s.session.takeOver(foreign));
+    QVERIFY(!s.session.storePending());
+    QVERIFY(lock.release());
+    QCOMPARE(data.file.countRows("wertung"), 0);
+}
+
+void TestJudgingSession::loadRefusedWhileInputsAreNotStored()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kTenSlots);
+    const int other = data.addSheet({ "1002a" });
+    Session s(data, sheet, 0, 1);
+    s.session.stepX(true);
+    s.requestFinish();
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    s.session.abschliessen();
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+    QVERIFY(s.session.storePending());
+
+    // The closed judgement is not in the file yet: no other sheet takes its place.
+    QVERIFY(!s.session.load(other, 2, 0));
+    QCOMPARE(
+        s.session.failureText(), QStringLiteral("Wertung konnte nicht gespeichert werden: ") + TuvoDB::inUseText());
+    QCOMPARE(s.session.sheet()->competitor.ID, sheet);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateClosed));
+
+    QVERIFY(lock.release());
+    QVERIFY(s.session.load(other, 2, 0));
+    QCOMPARE(s.session.sheet()->competitor.ID, other);
+    QCOMPARE(data.file.column(QStringLiteral("SELECT State FROM wertung WHERE WbID = %1;").arg(sheet)),
+        QStringList { QStringLiteral("4") });
+}
+
+void TestJudgingSession::competitionThatCannotBeReadIsNotTaken()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int competition = data.file.addCompetition(QStringLiteral("Pokal"));
+    QVERIFY(competition > 0);
+    Session s(data, data.addSheet(kTenSlots), 4, 1);
+    {
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+        bool taken = true;
+        const qint64 took = millisecondsOf([&] { taken = s.session.setWettID(competition); });
+        QVERIFY(!taken);
+        QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+        QCOMPARE(s.session.failureText(), TuvoDB::inUseText());
+        QCOMPARE(s.session.judgement().WettID, 0);
+    }
+    QVERIFY(s.session.setWettID(competition));
+    QCOMPARE(s.session.judgement().WettID, competition);
+    QCOMPARE(ACCompetitorSheet::currentCompetition().Name, QStringLiteral("Pokal"));
+    ACCompetitorSheet::setCurrentCompetition(Competition());
+}
+
 void TestJudgingSession::judgementOfAnotherStartNumberRefused()
 {
     Session s(*m_data, m_sheet, 4);
@@ -408,22 +588,52 @@ void TestJudgingSession::deleteOfACompetitionJudgementTakesBothStepsOrNone()
 void TestJudgingSession::failedDeleteKeepsTheJudgement()
 {
     announceSqlFailures();
-    const std::unique_ptr<JudgingFile> file = impatientFile();
-    JudgingFile &data = *file;
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
     QVERIFY(data.ready);
     Session s(data, data.addSheet(kTenSlots));
     s.session.stepX(true);
     QVERIFY(s.session.judgement().ID > 0);
 
-    WriteLock lock(data.file.path());
+    WriterLock lock(data.file.path());
     QVERIFY(lock.held);
     QSignalSpy ended(&s.session, &JudgingSession::ended);
-    QVERIFY(!s.session.deleteJudgement());
-    QVERIFY2(s.session.failureText().contains(QStringLiteral("locked")), qPrintable(s.session.failureText()));
+    bool deleted = true;
+    const qint64 took = millisecondsOf([&] { deleted = s.session.deleteJudgement(); });
+    QVERIFY(!deleted);
+    QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+    QCOMPARE(s.session.failureText(), TuvoDB::inUseText());
     QCOMPARE(s.session.state(), int(ACJudgementData::StateRunning));
     QCOMPARE(ended.size(), 0);
     QVERIFY(lock.release());
     QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestJudgingSession::deletedUnstoredJudgementIsNotStoredLater()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kTenSlots);
+    Session s(data, sheet, 6, 1);
+    QSignalSpy recovered(&s.session, &JudgingSession::storeRecovered);
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    s.session.stepX(true);
+    QVERIFY(s.session.storePending());
+    QVERIFY(s.session.judgement().ID <= 0);
+
+    // Never in the file, so nothing to remove there: the judgement goes, and a new one of the sheet follows.
+    QVERIFY(s.session.deleteJudgement());
+    QVERIFY(!s.session.storePending());
+    QCOMPARE(recovered.size(), 1);
+    QCOMPARE(s.session.state(), int(ACJudgementData::StateNew));
+    QCOMPARE(s.session.judgement().WbID, sheet);
+    QVERIFY(lock.release());
+    // Retries would have stored it by now.
+    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    QCOMPARE(data.file.countRows("wertung"), 0);
 }
 
 void TestJudgingSession::readOnlyFileKeepsTheStoreFailure()
@@ -445,6 +655,10 @@ void TestJudgingSession::readOnlyFileKeepsTheStoreFailure()
     QCOMPARE(failures.size(), 2);
     QVERIFY(!s.session.storeFailure().isEmpty());
     QVERIFY(!s.session.retryStore());
+    QCOMPARE(failures.size(), 3);
+    // No lock that will pass: the store is tried again with the next key, not on its own.
+    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    QCOMPARE(failures.size(), 3);
     QCOMPARE(m_data->file.countRows("wertung"), 0);
 }
 
@@ -477,6 +691,103 @@ void TestJudgingSession::failedStoreKeptUntilAStoreSucceeds()
     // A later store that succeeds announces nothing more.
     s.session.stepX(true);
     QCOMPARE(recovered.size(), 1);
+}
+
+void TestJudgingSession::refusedStoreReachesTheFileOnceFree_data()
+{
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("kept") << false;
+    // The judge chose to lose the inputs (closing the window): they are not stored after all.
+    QTest::newRow("given up") << true;
+}
+
+void TestJudgingSession::refusedStoreReachesTheFileOnceFree()
+{
+    QFETCH(bool, givenUp);
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    Session s(data, data.addSheet(kTenSlots));
+    QSignalSpy failures(&s.session, &JudgingSession::storeFailed);
+    QSignalSpy recovered(&s.session, &JudgingSession::storeRecovered);
+
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    s.session.stepUebung(true);
+    // The first store gives up after a click's wait; the keys after it do not wait on the file at all.
+    const qint64 first = millisecondsOf([&] { s.session.stepX(true); });
+    QVERIFY2(first < kBound, qPrintable(QString::number(first)));
+    QVERIFY(s.session.storePending());
+    const qint64 burst = millisecondsOf([&] {
+        for (int i = 0; i < 5; ++i)
+            s.session.stepStrich(true);
+    });
+    QVERIFY2(burst < 2 * TuvoDB::clickWaitMs, qPrintable(QString::number(burst)));
+    QCOMPARE(s.session.judgement().marks[1].S, uint8_t(5));
+    QCOMPARE(s.session.storeFailure(), TuvoDB::inUseText());
+    QCOMPARE(recovered.size(), 0);
+    if (givenUp) {
+        s.session.dropUnstored();
+        QVERIFY(!s.session.storePending());
+        QVERIFY(lock.release());
+        QTest::qWait(3 * JudgingSession::storeRetryMs);
+        QCOMPARE(data.file.countRows("wertung"), 0);
+        return;
+    }
+
+    // Freed without another key: the judgement reaches the file by itself.
+    QVERIFY(lock.release());
+    QTRY_VERIFY(!s.session.storePending());
+    QCOMPARE(recovered.size(), 1);
+    const int id = s.session.judgement().ID;
+    QVERIFY(id > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20 + 5 * 100);
+    // Nothing more is tried once the file holds it.
+    const int failed = failures.size();
+    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    QCOMPARE(failures.size(), failed);
+    QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestJudgingSession::printOnAHeldFile_data()
+{
+    QTest::addColumn<bool>("athleteMissing");
+    QTest::addColumn<int>("pages");
+    // The load read the line-up: printing needs nothing more of the file.
+    QTest::newRow("line-up read at the load") << false << 1;
+    // No athlete was found at the load, so the print asks the file again: the lock is told.
+    QTest::newRow("line-up asked again") << true << -1;
+}
+
+void TestJudgingSession::printOnAHeldFile()
+{
+    QFETCH(bool, athleteMissing);
+    QFETCH(int, pages);
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    ACCompetitorData record
+        = data.file.makeSheet(data.club, { athleteMissing ? 4711 : data.athlete }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    record.setFigure(0, QStringLiteral("1001a"));
+    const int sheet = data.file.db.insertACCompetitor(record);
+    QVERIFY(sheet > 0);
+    Session s(data, sheet);
+    QVERIFY(s.loaded);
+    s.session.stepX(true);
+    s.requestFinish();
+    s.session.abschliessen();
+    QVERIFY(s.session.isPrintable());
+
+    QTemporaryDir dir;
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    int printed = 0;
+    const qint64 took = millisecondsOf([&] { printed = printToPdf(s.session, dir); });
+    QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+    QCOMPARE(printed, pages);
+    QCOMPARE(s.session.failureText(), pages < 0 ? TuvoDB::inUseText() : QString());
 }
 
 ZELMO_TEST_MAIN(TestJudgingSession)

@@ -1,15 +1,13 @@
 #include "ZelmoTest.h"
+#include "helper_WertungScreen.h"
 
 #include "JudgingFile.h"
-#include "LockedFile.h"
 #include "ManualTime.h"
 #include "PdfInfo.h"
 #include "RichTextShown.h"
 #include "SqlFailures.h"
-#include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 #include "judging/ElidedLabel.h"
-#include "judging/JudgementScorer.h"
 #include "judging/RoutineClock.h"
 #include "judging/WertungEdit.h"
 #include "judging/WertungKeymap.h"
@@ -18,58 +16,12 @@
 #include "sheets/ACCompetitorSheet.h"
 
 #include <QLabel>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QTextDocument>
-#include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-
-/** The exercises of slots 1 to 10; the other slots stay empty. */
-const QStringList kTenSlots { "1001a", "1001b", "1002a", "1018a", "1020a", "1101a", "1205a", "1001a", "1002a",
-    "1018a" };
-
-/** A window holding one judging widget, as the judging dialog does. */
-struct Screen
-{
-    Screen(JudgingFile &data, int sheet, int startnummer = 0, int gericht = 0)
-    {
-        window.setWindowTitle(QStringLiteral("Zelmo-Qt Wertung"));
-        auto *layout = new QVBoxLayout(&window);
-        edit = new WertungEdit(&window, &window, &data.file.db, &data.book, sheet, startnummer, gericht, 0);
-        layout->addWidget(edit);
-    }
-
-    QLabel *label(const char *name) const { return edit->findChild<QLabel *>(QString::fromLatin1(name)); }
-    QPushButton *button(const char *name) const { return edit->findChild<QPushButton *>(QString::fromLatin1(name)); }
-    QString keymapStatus() const
-    {
-        QTextDocument text;
-        text.setHtml(edit->keymap()->findChild<QLabel *>(QStringLiteral("keymapStatus"))->text());
-        return text.toPlainText();
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(&window, Qt::Key(key), modifiers);
-    }
-
-    QWidget window;
-    WertungEdit *edit;
-};
-
-QString cellText(const WertungTable *table, int row, int column)
-{
-    const QTableWidgetItem *item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
-} // namespace
 
 class TestWertungEdit : public QObject
 {
@@ -96,15 +48,11 @@ private slots:
     void deleteNewJudgementClosesWithoutQuestion();
     void deleteRunningJudgementAsks_data();
     void deleteRunningJudgementAsks();
-    void readOnlyFileShowsTheStoreFailure();
-    void failedStoreShownUntilAStoreSucceeds();
-    void failedDeleteKeepsStateAndWindow();
     void deleteRefusalShowsTheReasonAsText_data();
     void deleteRefusalShowsTheReasonAsText();
     void summaryLabelsStandUnderTheirColumns();
     void headerShowsNamesAsText_data();
     void headerShowsNamesAsText();
-    void lockedFileKeepsTheWindowLive();
     void textsAndTrafficLight();
     void languageChangeSetsTheTextsAgain();
 
@@ -448,81 +396,6 @@ void TestWertungEdit::deleteRunningJudgementAsks()
     QCOMPARE(screen.window.isVisible(), !deleted);
 }
 
-void TestWertungEdit::readOnlyFileShowsTheStoreFailure()
-{
-    announceSqlFailures();
-    const QString path = m_data->file.path();
-    WertungListeDB readOnly;
-    QVERIFY(readOnly.open(path, true));
-    Screen screen(*m_data, m_sheet);
-    WertungEdit *writable = screen.edit;
-    // The same screen on the file opened read-only.
-    auto *edit = new WertungEdit(&screen.window, &screen.window, &readOnly, &m_data->book, m_sheet, 0, 0, 0);
-    screen.edit = edit;
-    delete writable;
-
-    screen.key(Qt::Key_Down);
-    screen.key(Qt::Key_Q);
-    screen.key(Qt::Key_E);
-    QVERIFY(edit->storePending());
-    QCOMPARE(screen.label("resultLabel")->text(), QStringLiteral("21,10"));
-    const QString notice = screen.keymapStatus();
-    QVERIFY2(notice.startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")), qPrintable(notice));
-    QVERIFY2(notice.size() > 42, qPrintable(notice));
-    QCOMPARE(m_data->file.countRows("wertung"), 0);
-}
-
-void TestWertungEdit::failedStoreShownUntilAStoreSucceeds()
-{
-    announceSqlFailures();
-    const std::unique_ptr<JudgingFile> file = impatientFile();
-    JudgingFile &data = *file;
-    QVERIFY(data.ready);
-    Screen screen(data, data.addSheet(kTenSlots));
-    WertungEdit &edit = *screen.edit;
-
-    WriteLock lock(data.file.path());
-    QVERIFY(lock.held);
-    screen.key(Qt::Key_Down);
-    screen.key(Qt::Key_Q);
-    QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
-    // Stepping past the E row keeps the notice: the judgement is still not in the file.
-    edit.table()->selectRow(31);
-    screen.key(Qt::Key_Down);
-    QVERIFY(screen.keymapStatus().startsWith(QStringLiteral("Wertung konnte nicht gespeichert werden: ")));
-
-    QVERIFY(lock.release());
-    screen.key(Qt::Key_Q);
-    QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
-    QVERIFY(!edit.storePending());
-}
-
-void TestWertungEdit::failedDeleteKeepsStateAndWindow()
-{
-    announceSqlFailures();
-    const std::unique_ptr<JudgingFile> file = impatientFile();
-    JudgingFile &data = *file;
-    QVERIFY(data.ready);
-    Screen screen(data, data.addSheet(kTenSlots));
-    screen.window.show();
-    screen.key(Qt::Key_Q);
-    QVERIFY(screen.edit->judgement().ID > 0);
-
-    WriteLock lock(data.file.path());
-    QVERIFY(lock.held);
-    RecordingResponder boxes;
-    boxes.answer({ MessageBox::Yes });
-    QTest::mouseClick(screen.button("deleteButton"), Qt::LeftButton);
-    QCOMPARE(boxes.count(), 2);
-    QCOMPARE(boxes.last().icon, MessageBox::Warning);
-    QCOMPARE(boxes.last().title, QStringLiteral("Zelmo-Qt Wertung"));
-    QVERIFY2(boxes.last().text.contains(QStringLiteral("locked")), qPrintable(boxes.last().text));
-    QCOMPARE(screen.edit->state(), int(ACJudgementData::StateRunning));
-    QVERIFY(screen.window.isVisible());
-    QVERIFY(lock.release());
-    QCOMPARE(data.file.countRows("wertung"), 1);
-}
-
 void TestWertungEdit::deleteRefusalShowsTheReasonAsText_data()
 {
     QTest::addColumn<QString>("name");
@@ -615,117 +488,6 @@ void TestWertungEdit::headerShowsNamesAsText()
     }
     for (const char *objectName : { "startNumberLabel", "categoryLabel", "pointsLabel" })
         QCOMPARE(screen.label(objectName)->textFormat(), Qt::PlainText);
-}
-
-void TestWertungEdit::lockedFileKeepsTheWindowLive()
-{
-    announceSqlFailures();
-    ManualTime time;
-    // As the program runs: a connection that waits long for other programs'
-    // locks (so that a wait that must not happen is plain), the property store
-    // on it, points with a decimal point.
-    const UsualWait longWait(30000);
-    JudgingFile data;
-    QVERIFY(data.ready);
-    WertungListeDB &db = data.file.db;
-    QCOMPARE(busyTimeoutInForce(db), 30000);
-    TuvoProps::instance()->setDB(&db);
-    const auto detach = qScopeGuard([] { TuvoProps::instance()->setDB(nullptr); });
-    setDezimalTrenner('.');
-    const int sheet = data.addSheet(kTenSlots, 0, QStringLiteral("Kür"));
-    QVERIFY(sheet > 0);
-
-    Screen screen(data, sheet);
-    WertungEdit &edit = *screen.edit;
-    // The wait in force while each failed store reports, as SQLite has it.
-    QVector<int> waits;
-    connect(edit.session(), &JudgingSession::storeFailed, edit.session(),
-        [&waits, &db] { waits << busyTimeoutInForce(db); });
-    screen.key(Qt::Key_S);
-    QVERIFY(edit.clock()->isRunning());
-
-    ExclusiveLock lock(data.file.path());
-    QVERIFY(lock.held);
-    // A key takes at most the store's short wait; ten times that is far below the usual wait.
-    const qint64 bound = 10 * JudgementScorer::storeLockWaitMs;
-    const auto press = [&screen, bound](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const qint64 took = millisecondsOf([&] { screen.key(key, modifiers); });
-        QVERIFY2(took < bound, qPrintable(QStringLiteral("key %1 took %2 ms").arg(key).arg(took)));
-    };
-    press(Qt::Key_Q);
-    QVERIFY(edit.storePending());
-    // The judge reads what happens; SQLite's words are for the log.
-    QCOMPARE(screen.keymapStatus(),
-        QStringLiteral("Wertung konnte nicht gespeichert werden: Die Datendatei wird gerade von einem anderen Programm "
-                       "benutzt."));
-    const QString folder = qEnvironmentVariable("ZELMO_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        screen.window.resize(screen.window.sizeHint());
-        screen.window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
-        QVERIFY(screen.window.grab().save(folder + QStringLiteral("/WertungEdit-locked.png")));
-    }
-    // Marks, steps between the exercises, a take-back, devaluation and tactical
-    // marks on exercise 5 (1020a), then closing and correcting: none waits on the file.
-    press(Qt::Key_Down);
-    press(Qt::Key_W);
-    press(Qt::Key_E);
-    press(Qt::Key_R);
-    press(Qt::Key_R, Qt::ShiftModifier);
-    for (int i = 0; i < 4; ++i)
-        press(Qt::Key_Down);
-    QCOMPARE(edit.table()->currentRow(), 5);
-    press(Qt::Key_L);
-    press(Qt::Key_K);
-    press(Qt::Key_Up);
-    // The routine clock runs on meanwhile, counting down from 8:00 (half a second on, the separator stands still).
-    time.advance(5500);
-    QCOMPARE(edit.clock()->routine()->lastSeconds(), 5);
-    QCOMPARE(edit.clock()->displayText(), QStringLiteral("7:55"));
-    edit.table()->selectRow(31);
-    press(Qt::Key_Down);
-    press(Qt::Key_Right);
-    QCOMPARE(edit.state(), int(ACJudgementData::StateClosed));
-    const qint64 correcting
-        = millisecondsOf([&] { QTest::mouseClick(screen.button("releaseButton"), Qt::LeftButton); });
-    QVERIFY2(correcting < bound, qPrintable(QString::number(correcting)));
-    QVERIFY(edit.storePending());
-    QVERIFY(waits.size() >= 8);
-    for (int wait : qAsConst(waits))
-        QVERIFY2(wait <= JudgementScorer::storeLockWaitMs, qPrintable(QString::number(wait)));
-    // Other writers wait as long as ever.
-    QCOMPARE(busyTimeoutInForce(db), 30000);
-    // The chosen separator stays under the lock.
-    QVERIFY2(screen.label("resultLabel")->text().contains(QLatin1Char('.')),
-        qPrintable(screen.label("resultLabel")->text()));
-    QCOMPARE(getDezimalTrenner(), '.');
-
-    QVERIFY(lock.release());
-    screen.key(Qt::Key_Q);
-    QVERIFY(!edit.storePending());
-    QVERIFY2(!screen.keymapStatus().contains(QStringLiteral("nicht gespeichert")), qPrintable(screen.keymapStatus()));
-    const int id = edit.judgement().ID;
-    QVERIFY(id > 0);
-    WertungListeDB reader;
-    QVERIFY(reader.open(data.file.path()));
-    ACJudgementData stored;
-    QVERIFY(reader.getJudgementById(stored, id));
-    // Every key under the lock and the one after it reached the file.
-    QCOMPARE(stored.marks[0].X, uint8_t(1));
-    QCOMPARE(stored.marks[1].W, uint8_t(1));
-    QCOMPARE(stored.marks[1].S, uint8_t(1));
-    QCOMPARE(stored.marks[1].O, uint8_t(0));
-    QCOMPARE(stored.marks[5].taktCount, uint8_t(1));
-    QCOMPARE(stored.marks[31].X, uint8_t(1));
-    for (int row = 0; row <= JudgementScorer::ERow; ++row) {
-        const MarkRecord &kept = edit.judgement().marks[size_t(row)];
-        const MarkRecord &read = stored.marks[size_t(row)];
-        QVERIFY2(read.X == kept.X && read.W == kept.W && read.S == kept.S && read.O == kept.O && read.P == kept.P
-                && read.taktCount == kept.taktCount,
-            qPrintable(QStringLiteral("row %1").arg(row)));
-    }
-    QCOMPARE(stored.AbzugAusf, edit.judgement().AbzugAusf);
-    QCOMPARE(stored.AbzugSchw, edit.judgement().AbzugSchw);
 }
 
 void TestWertungEdit::textsAndTrafficLight()

@@ -132,6 +132,7 @@ private slots:
     void switchingTables();
     void groupsBuildOnlyTheirKeys();
     void statusTexts();
+    void lastingNoticeBesideTheStatus();
     void typeNames_data();
     void typeNames();
     void keysAreSquare();
@@ -505,6 +506,37 @@ void TestWertungKeymap::statusTexts()
     QVERIFY(status->text().contains(QStringLiteral("color=\"red\"")));
     keymap.setJudgementOpen(true);
     QVERIFY(status->text().isEmpty());
+}
+
+void TestWertungKeymap::lastingNoticeBesideTheStatus()
+{
+    WertungKeymap keymap(nullptr, KeymapZelmo, 3);
+    auto *status = keymap.findChild<QLabel *>(QStringLiteral("keymapStatus"));
+    auto *notice = keymap.findChild<QLabel *>(QStringLiteral("keymapNotice"));
+    QVERIFY(status && notice);
+    keymap.reserveNoticeRoom(QStringLiteral("Platzhalter"));
+    QVERIFY(notice->isHidden());
+    QVERIFY(notice->sizePolicy().retainSizeWhenHidden());
+
+    keymap.setLastingNotice(QStringLiteral("Nicht <gespeichert>"));
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(keymap.lastingNotice(), QStringLiteral("Nicht <gespeichert>"));
+    QCOMPARE(plainText(notice), QStringLiteral("Nicht <gespeichert>"));
+    QVERIFY(notice->text().contains(QStringLiteral("color=\"red\"")));
+    // The status line goes on showing the state; the notice stays beside it.
+    keymap.showFinishPrompt();
+    QCOMPARE(plainText(status), QStringLiteral("Zum Abschließen '->' drücken"));
+    keymap.setJudgementOpen(false);
+    QCOMPARE(plainText(status), QStringLiteral("Wertungsbogen ist abgeschlossen"));
+    keymap.setJudgementOpen(true);
+    QCOMPARE(plainText(notice), QStringLiteral("Nicht <gespeichert>"));
+    QVERIFY(!notice->isHidden());
+
+    // Taken away, the line keeps the room of the reserved text.
+    keymap.setLastingNotice(QString());
+    QVERIFY(notice->isHidden());
+    QVERIFY(keymap.lastingNotice().isEmpty());
+    QCOMPARE(plainText(notice), QStringLiteral("Platzhalter"));
 }
 
 void TestWertungKeymap::typeNames_data()

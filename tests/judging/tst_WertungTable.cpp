@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "RecordingChooser.h"
 #include "judging/WertungTable.h"
 #include "rulebook/ReglementDB.h"
@@ -90,6 +91,7 @@ private slots:
     void sheetOfEightExercisesFillsItsRows();
     void olderSheetShowsItsExercises();
     void olderSheetLanguageOnlyKeepsRowAndColours();
+    void olderSheetAsksNothingOfTheDataFile();
     void nullOlderSheetChangesNothing();
     void marksShownWithBlankZeros();
     void oneRowOrAllRefreshed_data();
@@ -234,6 +236,31 @@ void TestWertungTable::olderSheetLanguageOnlyKeepsRowAndColours()
     QCOMPARE(cell(table, 1, 0), QStringLiteral("1002a"));
     QCOMPARE(table.currentRow(), 7);
     QVERIFY(table.isMarked(7));
+}
+
+void TestWertungTable::olderSheetAsksNothingOfTheDataFile()
+{
+    ACTeamData team;
+    team.diszi = 1;
+    team.addAthletes({ m_athlete });
+    team.setName(QStringLiteral("Einzel"));
+    QVERIFY(m_file.db.insertTeam(team) > 0);
+    ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
+    competitor.team.ID = team.ID;
+    competitor.setFigure(0, QStringLiteral("1002a"));
+    Starter_t starter;
+    competitor.toStarter(starter);
+    Wertungsbogen sheet(&m_file.db, &starter, &m_book);
+    QCOMPARE(ACCompetitorData(sheet.starter()).team.ID, team.ID);
+
+    // Another program holds the data file: the exercises show all the same, nothing waits on it.
+    ExclusiveLock lock(m_file.path());
+    QVERIFY(lock.held);
+    const quint64 locks = m_file.db.lockFailures();
+    WertungTable table;
+    table.setWb(&sheet);
+    QCOMPARE(m_file.db.lockFailures(), locks);
+    QCOMPARE(rowTexts(table, 1, 0, 2), QStringList({ "1002a", "Achter im Stand", "2,00" }));
 }
 
 void TestWertungTable::nullOlderSheetChangesNothing()

@@ -1,8 +1,10 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "RecordingSound.h"
+#include "SqlFailures.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimeEdit>
 #include <QTimerEvent>
@@ -100,11 +103,14 @@ private slots:
     void setupSetLeavesClockStanding();
     void setupShowsTimeAsClockShowsIt();
     void setupStoresSoundChoiceInDataFile();
+    void heldFileKeepsTheSoundSettingInForce_data();
+    void heldFileKeepsTheSoundSettingInForce();
+    void clockFollowsSettingsReadOnceTheFileIsFree();
     void compactDisplayStartsAndOpensSetup();
 
 private:
     void setSoundProperties(bool soundOn, bool useWav);
-    QString storedValue(const char *key);
+    QString storedValue(const char *key, const QString &path = QString());
 
     std::unique_ptr<DataFile> m_file;
 };
@@ -135,11 +141,11 @@ void TestZelmoClock::setSoundProperties(bool soundOn, bool useWav)
     QVERIFY(TuvoProps::instance()->setInt(TuvoProps::ClockUseWav, useWav ? 1 : 0));
 }
 
-QString TestZelmoClock::storedValue(const char *key)
+QString TestZelmoClock::storedValue(const char *key, const QString &path)
 {
     // A connection of its own: what the file holds, not what the store remembers.
     TuvoDB reader;
-    if (!reader.open(m_file->path(), true))
+    if (!reader.open(path.isEmpty() ? m_file->path() : path, true))
         return QStringLiteral("<cannot open>");
     QueryResult result;
     if (!reader.select(
@@ -450,6 +456,91 @@ void TestZelmoClock::setupStoresSoundChoiceInDataFile()
     QCOMPARE(storedValue("ClockUseWav"), QStringLiteral("0"));
     QCOMPARE(storedValue("ClockSoundOn"), QStringLiteral("0"));
     QVERIFY(!next.clock->isSoundOn());
+}
+
+void TestZelmoClock::heldFileKeepsTheSoundSettingInForce_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("soundOn");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("minute sound switched on") << "clockSound" << false << "ClockSoundOn";
+    QTest::newRow("sound file chosen") << "clockWav" << true << "ClockUseWav";
+}
+
+void TestZelmoClock::heldFileKeepsTheSoundSettingInForce()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, soundOn);
+    QFETCH(QString, key);
+    announceSqlFailures();
+    // As the program runs: the store on a file whose connection waits long for another program.
+    const UsualWait longWait(30000);
+    DataFile file;
+    QVERIFY(file.opened);
+    TuvoProps::instance()->setDB(&file.db);
+    const auto back = qScopeGuard([this] { TuvoProps::instance()->setDB(&m_file->db); });
+    setSoundProperties(soundOn, false);
+    Routine routine;
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    auto *sound = child<QToolButton>(setup, "clockSound");
+    auto *wav = child<QRadioButton>(setup, "clockWav");
+    auto *beep = child<QRadioButton>(setup, "clockBeep");
+    QVERIFY(sound && wav && beep);
+    QCOMPARE(sound->isChecked(), soundOn);
+
+    ExclusiveLock lock(file.path());
+    QVERIFY(lock.held);
+    RecordingResponder boxes;
+    const qint64 took
+        = millisecondsOf([&] { QTest::mouseClick(child<QAbstractButton>(setup, qPrintable(button)), Qt::LeftButton); });
+    QVERIFY2(took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().format, Qt::PlainText);
+    QCOMPARE(boxes.last().text, QStringLiteral("Die Einstellung wurde nicht gespeichert:\n") + TuvoDB::inUseText());
+    // Refused means not in force: the clock and the buttons show the settings as they were.
+    QCOMPARE(routine.clock->isSoundOn(), soundOn);
+    QVERIFY(!routine.clock->usesSoundFile());
+    QCOMPARE(sound->isChecked(), soundOn);
+    QVERIFY(beep->isChecked());
+    QVERIFY(!wav->isChecked());
+    QVERIFY(lock.release());
+    QCOMPARE(storedValue(qPrintable(key), file.path()), QStringLiteral("0"));
+
+    // The same click on a free file takes.
+    QTest::mouseClick(child<QAbstractButton>(setup, qPrintable(button)), Qt::LeftButton);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(storedValue(qPrintable(key), file.path()), QStringLiteral("1"));
+    QVERIFY(routine.clock->isSoundOn());
+    QCOMPARE(routine.clock->usesSoundFile(), soundOn);
+}
+
+void TestZelmoClock::clockFollowsSettingsReadOnceTheFileIsFree()
+{
+    announceSqlFailures();
+    DataFile file;
+    QVERIFY(file.opened);
+    TuvoProps::instance()->setDB(&file.db);
+    const auto back = qScopeGuard([this] { TuvoProps::instance()->setDB(&m_file->db); });
+    setSoundProperties(true, true);
+    TuvoProps::instance()->setDB(nullptr);
+
+    // The program starts while another program holds the file: the settings are not known yet.
+    ExclusiveLock lock(file.path());
+    QVERIFY(lock.held);
+    TuvoProps::instance()->setDB(&file.db);
+    QVERIFY(TuvoProps::instance()->readPending());
+    Routine routine;
+    QVERIFY(!routine.clock->isSoundOn());
+    ZelmoClockConfig *setup = openConfig(routine.clock.get());
+    auto *sound = child<QToolButton>(setup, "clockSound");
+    QVERIFY(sound && !sound->isChecked());
+
+    QVERIFY(lock.release());
+    QTRY_VERIFY(routine.clock->isSoundOn());
+    QVERIFY(routine.clock->usesSoundFile());
+    QVERIFY(sound->isChecked());
+    QVERIFY(child<QRadioButton>(setup, "clockWav")->isChecked());
 }
 
 void TestZelmoClock::compactDisplayStartsAndOpensSetup()

@@ -1,6 +1,10 @@
 #include "ZelmoTest.h"
 
 #include "helper_SheetFixture.h"
+
+#include "LockedFile.h"
+#include "SqlFailures.h"
+#include "db/TuvoBusyLimit.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "sheets/SheetPrintHeader.h"
@@ -46,6 +50,7 @@ private slots:
     void maxFigures();
     void setCompetitorForgetsChecks();
     void readsStoredSheet();
+    void readsTheLineUpWithTheSheet();
     void athletesOfLineUp();
     void teamNames();
 
@@ -353,6 +358,34 @@ void TestACCompetitorSheet::readsStoredSheet()
     QCOMPARE(sheet.competitor.ID, 0);
     QVERIFY(sheet.competitor.figureListEmpty());
     QVERIFY(sheet.team.getAthleteIds(0).isEmpty());
+}
+
+void TestACCompetitorSheet::readsTheLineUpWithTheSheet()
+{
+    announceSqlFailures();
+    ACCompetitorData stored = singles({ "1001a" });
+    const int id = m_file.db.insertACCompetitor(stored);
+    QVERIFY(id > 0);
+    ACCompetitorSheet sheet(&m_file.db, &m_book, sheetCompetition());
+    ExclusiveLock lock(m_file.path());
+    QVERIFY(lock.held);
+    {
+        const TuvoBusyLimit noWait(&m_file.db, 0);
+        QVERIFY(!sheet.readFromDB(id));
+    }
+    QVERIFY(lock.release());
+    QVERIFY(sheet.readFromDB(id));
+
+    // Held again after the read: the header needs nothing more of the file.
+    ExclusiveLock again(m_file.path());
+    QVERIFY(again.held);
+    const quint64 locks = m_file.db.lockFailures();
+    SheetPrintHeader header;
+    const TuvoBusyLimit noWait(&m_file.db, 0);
+    QVERIFY(sheet.getHeader(header));
+    QCOMPARE(header.clubs, QStringLiteral("RV Musterstadt"));
+    QCOMPARE(sheet.team.getAthleteNames(0).size(), 1);
+    QCOMPARE(m_file.db.lockFailures(), locks);
 }
 
 void TestACCompetitorSheet::athletesOfLineUp()
