@@ -37,6 +37,14 @@ AddressImportEngine::~AddressImportEngine() = default;
 
 bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 {
+    if (!readAddresses(reader))
+        return false;
+    return runAsOneWrite(db, [this, db] { return mergeAddresses(db); });
+}
+
+bool AddressImportEngine::readAddresses(AddressImport *reader)
+{
+    m_fileRefused = false;
     if (!reader) {
         errorText = tr("Das Format wird nicht unterstützt!");
         return false;
@@ -58,7 +66,12 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 
     deriveClubNations();
     tidyImportedClubs();
-    return runAsOneWrite(db, [this, db] { return mergeClubs(db) && mergeAthletes(db); });
+    return true;
+}
+
+bool AddressImportEngine::mergeAddresses(AddressDB *db)
+{
+    return mergeClubs(db) && mergeAthletes(db);
 }
 
 bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool()> &stage)

@@ -93,6 +93,14 @@ protected:
     /** The same for records that could not be read: without them nothing can be merged. */
     void readFailed(AddressDB *db);
     /**
+     * The first part of a run, before the data file is touched: reads the
+     * file and makes its clubs and athletes ready to merge. False, with
+     * errorText saying why, when the file cannot be read.
+     */
+    bool readAddresses(AddressImport *reader);
+    /** Merges the clubs, then the athletes read; false when the run must stop. */
+    bool mergeAddresses(AddressDB *db);
+    /**
      * Runs the stage as one write on the data file (see RecordWrite): the
      * file is taken as a writer at the start and the write committed at the
      * end, each under a busy cursor and waiting the usual wait. When the file

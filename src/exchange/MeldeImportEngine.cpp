@@ -51,8 +51,9 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 {
     importedSheetIds.clear();
     competitors.clear();
-    if (!reader)
-        return importAddresses(reader, db);
+    // The file is read before the data file is taken: a file that cannot be read is told as such.
+    if (!readAddresses(reader))
+        return false;
     QString report;
     const bool done = runAsOneWrite(db, [&] { return runEntries(reader, db, reglement, report); });
     if (fileRefused()) {
@@ -67,7 +68,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 
 bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report)
 {
-    if (!importAddresses(reader, db))
+    if (!mergeAddresses(db))
         return false;
     if (!importTeams(reader, db))
         return false;

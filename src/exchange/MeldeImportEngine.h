@@ -64,7 +64,10 @@ public:
     TuvoDBList<ACCompetitorData> competitors;
 
 private:
-    /** The stages of the run inside its write; report gets the summary to show once the write is committed. */
+    /**
+     * The stages of the run inside its write, the file read already; report
+     * gets the summary to show once the write is committed.
+     */
     bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
 };
 

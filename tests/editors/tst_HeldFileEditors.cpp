@@ -9,6 +9,7 @@
 #include "editors/SportlerEdit.h"
 #include "editors/VereinEdit.h"
 #include "editors/VereinSelector.h"
+#include "editors/VereinView.h"
 #include "helper_EditorWindow.h"
 #include "helper_SheetFixture.h"
 #include "widgets/TuvoDBSelector.h"
@@ -533,6 +534,7 @@ void TestHeldFileEditors::listsKeepWhatTheyOffer_data()
 {
     QTest::addColumn<QString>("what");
     QTest::newRow("club chooser after a club changed") << "clubs";
+    QTest::newRow("club view of a club chosen") << "clubView";
     QTest::newRow("athletes of another club chosen") << "club";
     QTest::newRow("athletes after an athlete changed") << "reload";
     QTest::newRow("members of a team chosen") << "team";
@@ -563,6 +565,18 @@ void TestHeldFileEditors::listsKeepWhatTheyOffer()
             return texts;
         };
         change = [this] { emit m_file.db.signalVereinChanged(m_east); };
+    } else if (what == QLatin1String("clubView")) {
+        auto *club = new Club;
+        auto *view = new VereinView(nullptr, &m_file.db, club, VereinView::Selecting);
+        owned.reset(view);
+        connect(view, &QObject::destroyed, [club] { delete club; });
+        auto *chooser = field<VereinSelector>(view, "verein");
+        chooser->setCurrentClub(m_west);
+        shown = [club, chooser, view] {
+            return QStringList { QString::number(club->ID), club->Name, QString::number(chooser->currentID()),
+                field<QLineEdit>(view, "verband")->text() };
+        };
+        change = [this, chooser] { chooser->setCurrentClub(m_east); };
     } else if (what == QLatin1String("team")) {
         auto *table = new ACAthleteSelectionTable(&m_file.db, 6);
         owned.reset(table);

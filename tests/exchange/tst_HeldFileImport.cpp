@@ -246,6 +246,38 @@ private slots:
         QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>%1 neue</b> Wertungsbögen übernommen").arg(entries)),
             qPrintable(boxes.last().text));
     }
+
+    void unreadableFileIsToldWithoutWaitingForTheDataFile()
+    {
+        announceSqlFailures();
+        // Nothing here may wait for the data file: the usual wait is long, so that a wait would show.
+        const UsualWait wait(30000);
+        DataFile data(m_dir.filePath(QStringLiteral("unreadable.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const QString file = m_dir.filePath(QStringLiteral("kaputt.xml"));
+        QVERIFY(writeBytes(file, "<Meldung><Startpositionen>"));
+        ExclusiveLock lock(data.path());
+        QVERIFY(lock.held);
+        const QByteArray before = bytesOf(data.path());
+
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then([file](QWidget *chooser) {
+            chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
+            QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
+        });
+        MeldeImportDialog dialog(false);
+        bool imported = true;
+        const qint64 took = millisecondsOf([&] { imported = dialog.importFile(&data.db, m_book.get()); });
+        QVERIFY(!imported);
+        // Only the chooser's Ok stores the folder, as a click: the file's own fault is told, not the held data file.
+        QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(boxes.last().text.startsWith(QStringLiteral("<html>XML-Syntax-Error")), qPrintable(boxes.last().text));
+        for (const QString &text : texts(boxes))
+            QVERIFY2(!text.contains(TuvoDB::inUseText()), qPrintable(text));
+        QCOMPARE(bytesOf(data.path()), before);
+    }
 };
 
 ZELMO_TEST_MAIN(tst_HeldFileImport)
