@@ -576,7 +576,11 @@ void TestHeldFileEditors::listsKeepWhatTheyOffer()
             return QStringList { QString::number(club->ID), club->Name, QString::number(chooser->currentID()),
                 field<QLineEdit>(view, "verband")->text() };
         };
-        change = [this, chooser] { chooser->setCurrentClub(m_east); };
+        // The user picks the other club in the chooser's list.
+        change = [chooser] {
+            auto *list = chooser->findChild<QComboBox *>();
+            list->setCurrentIndex(list->findText(QStringLiteral("RV Ost")));
+        };
     } else if (what == QLatin1String("team")) {
         auto *table = new ACAthleteSelectionTable(&m_file.db, 6);
         owned.reset(table);
