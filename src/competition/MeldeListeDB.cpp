@@ -139,8 +139,10 @@ bool MeldeListeDB::sheetsNameAthlete(int athleteId, bool &found)
 bool MeldeListeDB::removeSportler(int id)
 {
     Athlete person;
+    // No such person: nothing to remove. A person that a lock kept from
+    // being read is no such answer.
     if (!getPerson(person, id))
-        return true;
+        return !failedOnLock();
     // Every sheet counts, whatever club it belongs to: the athlete may have changed clubs.
     bool onSheet = false;
     if (!sheetsNameAthlete(id, onSheet))

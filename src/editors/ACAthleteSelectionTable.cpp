@@ -2,6 +2,8 @@
 
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
+#include "db/TuvoBusyLimit.h"
+#include "editors/EditorsLog.h"
 
 ACAthleteSelectionTable::ACAthleteSelectionTable(MeldeListeDB *db, int rows, QWidget *parent)
     : AthleteSelectionTable(db, rows, parent), m_meldeDb(db)
@@ -9,18 +11,35 @@ ACAthleteSelectionTable::ACAthleteSelectionTable(MeldeListeDB *db, int rows, QWi
 
 void ACAthleteSelectionTable::setSingleTeam(int ID)
 {
+    const int team = m_singleTeam;
+    const int club = m_singleClub;
     m_singleTeam = ID;
     m_singleClub = 0;
-    readFromDB();
+    // An offer that could not be read is still the one before: a later call reads again.
+    if (!readFromDB()) {
+        m_singleTeam = team;
+        m_singleClub = club;
+    }
 }
 
-void ACAthleteSelectionTable::readFromDB()
+bool ACAthleteSelectionTable::readFromDB()
 {
-    if (m_singleTeam == 0) {
-        AthleteSelectionTable::readFromDB();
-        return;
+    if (m_singleTeam == 0)
+        return AthleteSelectionTable::readFromDB();
+    if (!m_meldeDb) {
+        offer(TuvoDBList<Athlete>());
+        return true;
     }
+    const TuvoBusyLimit click(m_meldeDb, TuvoDB::clickWaitMs);
+    const quint64 locksBefore = m_meldeDb->lockFailures();
     // Regular members and substitutes together, in line-up order.
     ACTeam team(m_meldeDb, nullptr, m_singleTeam);
-    offer(team.athleteList(2));
+    const TuvoDBList<Athlete> members = team.athleteList(2);
+    // The team reads a member it cannot read as missing: after a lock that is no answer.
+    if (m_meldeDb->lockFailures() != locksBefore) {
+        qCDebug(zelmoEditors) << "team" << m_singleTeam << "not read again: the data file is held";
+        return false;
+    }
+    offer(members);
+    return true;
 }

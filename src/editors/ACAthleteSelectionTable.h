@@ -23,9 +23,9 @@ public:
     int singleTeam() const { return m_singleTeam; }
 
 public slots:
-    /** Offers that team's members (0: the club rule) and clears the club. */
+    /** Offers that team's members (0: the club rule) and clears the club; an offer not read stays as it was. */
     void setSingleTeam(int ID);
-    void readFromDB() override;
+    bool readFromDB() override;
 
 private:
     MeldeListeDB *m_meldeDb;

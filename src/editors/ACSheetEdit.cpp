@@ -7,6 +7,7 @@
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACTeamSelector.h"
+#include "editors/FileWait.h"
 #include "editors/RecordEditor.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
@@ -19,6 +20,41 @@
 #include <QLineEdit>
 #include <QPrinter>
 
+/**
+ * One click or key of the editor on the data file: it waits for another
+ * program's lock no longer than a click in all (scopes nest), and when a lock
+ * kept something from any of the nested scopes the user is told once, as the
+ * outermost one ends. A quiet outermost scope (the editor follows a change
+ * the user did not make here) tells nothing.
+ */
+class ACSheetEdit::ClickScope
+{
+public:
+    explicit ClickScope(ACSheetEdit *editor, bool tell = true)
+        : m_editor(editor), m_tell(tell), m_wait(editor->meldeDb(), FileWait::Click)
+    {
+        ++m_editor->m_clickDepth;
+    }
+    ~ClickScope()
+    {
+        if (m_wait.metLock())
+            m_editor->m_clickMetLock = true;
+        if (--m_editor->m_clickDepth > 0 || !m_editor->m_clickMetLock)
+            return;
+        m_editor->m_clickMetLock = false;
+        if (m_tell && !m_editor->m_building)
+            m_editor->m_session.tellWarning(m_wait.refusalText());
+    }
+    Q_DISABLE_COPY(ClickScope)
+
+    bool metLock() const { return m_wait.metLock(); }
+
+private:
+    ACSheetEdit *m_editor;
+    bool m_tell;
+    FileWait m_wait;
+};
+
 ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int)
 {
     if (id != 0 && !copy) {
@@ -27,7 +63,10 @@ ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, i
             return open;
         }
     }
+    const FileWait building(db, FileWait::Click);
     auto *editor = new ACSheetEdit(db, reglement, id, copy);
+    if (!RecordEditor::mayShow(editor, building))
+        return nullptr;
     editor->bringToFront();
     return editor;
 }
@@ -63,15 +102,18 @@ ReglementDB *ACSheetEdit::reglement() const
 
 void ACSheetEdit::buildAndFill()
 {
+    m_building = true;
     m_session.setAsker(RecordEditor::askerFor(this));
     m_session.setShowHook([this] { updateAll(); });
     m_session.setReportHook([this](const QString &html) {
+        const CursorLift lift;
         MessageSeam::inform(this, MessageBox::NoIcon, tr("Testergebnis"), html, Qt::RichText);
     });
     setWindowTitle(tr("Wertungsbogen"));
     buildForm();
     updateAll();
     fitToDesktop();
+    m_building = false;
 
     if (MeldeListeDB *db = meldeDb()) {
         connect(db, &MeldeListeDB::signalStarterChanged, this, &ACSheetEdit::slotSheetChanged);
@@ -115,6 +157,7 @@ void ACSheetEdit::offerEditedAthletes()
 
 void ACSheetEdit::updateAll()
 {
+    const ClickScope click(this);
     SheetPrintHeader header;
     m_session.header(header);
 
@@ -165,10 +208,24 @@ void ACSheetEdit::slotAhleteSelected()
 
 void ACSheetEdit::updateAgeClassesAndGender()
 {
+    const ClickScope click(this);
+    // Everything derived from the athletes is read before anything is shown:
+    // a line-up that another program's lock kept from being read derives
+    // nothing, and the editor keeps what it showed (the athletes chosen too).
+    const ACCompetitorData before = m_session.edited();
     m_session.deriveGender();
+    const QList<TuvoDBString> classes = m_ageSelector ? m_session.ageClasses() : QList<TuvoDBString>();
+    const SheetEditSession::JointStart joint = m_session.jointStart(m_jointStartBox->isChecked());
+    const int club = m_session.offeredClub(joint.checked);
+    const QString name = m_session.proposedName();
+    const QString clubs = m_session.clubsText();
+    if (click.metLock()) {
+        m_session.edit() = before;
+        m_session.context();
+        return;
+    }
 
     if (m_ageSelector) {
-        const QList<TuvoDBString> classes = m_session.ageClasses();
         {
             // Refilling reports the entry it shows; only the sheet's own class may be reported.
             const QSignalBlocker blocker(m_ageSelector);
@@ -184,7 +241,6 @@ void ACSheetEdit::updateAgeClassesAndGender()
 
     {
         const QSignalBlocker blocker(m_jointStartBox);
-        const SheetEditSession::JointStart joint = m_session.jointStart(m_jointStartBox->isChecked());
         m_jointStartBox->setEnabled(joint.enabled);
         m_jointStartBox->setChecked(joint.checked);
     }
@@ -194,7 +250,6 @@ void ACSheetEdit::updateAgeClassesAndGender()
         if (m_athleteTable->singleTeam() != team)
             m_athleteTable->setSingleTeam(team);
     } else {
-        const int club = m_session.offeredClub(m_jointStartBox->isChecked());
         // A team's offer ignores the club, so it is left first.
         if (m_athleteTable->singleTeam() != 0)
             m_athleteTable->setSingleTeam(0);
@@ -202,11 +257,10 @@ void ACSheetEdit::updateAgeClassesAndGender()
             m_athleteTable->setSingleClub(club);
     }
 
-    const QString name = m_session.proposedName();
     if (!name.isNull())
         m_nameField->setText(name);
 
-    m_clubLabel->setText(m_session.clubsText());
+    m_clubLabel->setText(clubs);
 
     m_session.context();
     m_figureTable->updateAll();
@@ -214,6 +268,8 @@ void ACSheetEdit::updateAgeClassesAndGender()
 
 void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
 {
+    const ClickScope click(this);
+    const ACCompetitorData before = m_session.edited();
     const int team = entry ? entry->id() : 0;
     const bool changed = m_session.chooseTeam(team) && entry;
     m_athleteTable->setSingleTeam(team);
@@ -221,7 +277,17 @@ void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
         updateAgeClassesAndGender();
         return;
     }
-    const QString name = m_session.loadTeam(team, changed, m_nameField->text());
+    bool read = true;
+    const QString name = m_session.loadTeam(team, changed, m_nameField->text(), &read);
+    if (!read) {
+        // A team that could not be read is not chosen: the sheet keeps its team and line-up.
+        m_session.edit() = before;
+        const QSignalBlocker blocker(m_teamSelector);
+        m_teamSelector->setCurrentID(before.team.ID);
+        if (m_athleteTable->singleTeam() != before.team.ID)
+            m_athleteTable->setSingleTeam(before.team.ID);
+        return;
+    }
     if (!name.isNull())
         m_nameField->setText(name);
     m_athleteTable->setRowValues(m_session.edited().team.athletes);
@@ -229,12 +295,14 @@ void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
 
 void ACSheetEdit::slotAgeSelected(const TuvoDBString *age)
 {
+    const ClickScope click(this);
     m_session.chooseAgeClass(age ? age->id() : 0);
     m_figureTable->updateAll();
 }
 
 void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
 {
+    const ClickScope click(this);
     if (!m_session.chooseDiscipline(diszi))
         return;
     m_athleteTable->setRowLimit(m_session.edited().team.maxAthletes());
@@ -268,18 +336,26 @@ void ACSheetEdit::slotFiguresChanged()
 
 void ACSheetEdit::undoAll()
 {
+    const ClickScope click(this);
     m_session.undo();
     updateAll();
 }
 
 void ACSheetEdit::test()
 {
+    // A line-up that could not be read gives no report; the scope tells why.
+    const ClickScope click(this);
     m_session.test();
 }
 
 bool ACSheetEdit::save()
 {
-    switch (m_session.save()) {
+    SheetEditSession::SaveResult result;
+    {
+        const FileWait saving(meldeDb(), FileWait::Work);
+        result = m_session.save();
+    }
+    switch (result) {
     case SheetEditSession::Saved:
         updateAll();
         return true;
@@ -294,6 +370,8 @@ bool ACSheetEdit::save()
 
 void ACSheetEdit::slotSportlerChanged(int ID)
 {
+    // Changes made elsewhere are followed as far as the file can be read, without a box.
+    const ClickScope following(this, false);
     if (m_session.concernsAthlete(ID))
         updateAll();
 }
@@ -305,6 +383,7 @@ void ACSheetEdit::slotSportlerRemoved(int ID)
 
 void ACSheetEdit::slotVereinChanged(int ID)
 {
+    const ClickScope following(this, false);
     if (m_session.concernsClub(ID))
         updateAll();
 }
@@ -316,6 +395,7 @@ void ACSheetEdit::slotVereinRemoved(int ID)
 
 void ACSheetEdit::slotTeamChanged(int ID)
 {
+    const ClickScope following(this, false);
     if (m_teamSelector) {
         // The list shows names and teams as they were read.
         const QSignalBlocker blocker(m_teamSelector);
@@ -327,6 +407,7 @@ void ACSheetEdit::slotTeamChanged(int ID)
 
 void ACSheetEdit::slotSheetChanged(int ID)
 {
+    const ClickScope following(this, false);
     m_session.followSheetChange(ID);
 }
 
@@ -357,14 +438,27 @@ bool ACSheetEdit::chooseForm()
     return m_trainingForm;
 }
 
+bool ACSheetEdit::lineUpReadable()
+{
+    const ClickScope click(this);
+    SheetPrintHeader header;
+    m_session.header(header);
+    return !click.metLock();
+}
+
 void ACSheetEdit::print()
 {
+    // A form without the athletes that could not be read is no form to print.
+    if (!lineUpReadable())
+        return;
     chooseForm();
     TuvoDialog::print();
 }
 
 void ACSheetEdit::preview()
 {
+    if (!lineUpReadable())
+        return;
     chooseForm();
     TuvoDialog::preview();
 }
@@ -373,6 +467,8 @@ void ACSheetEdit::printPreview(QPrinter *printer)
 {
     if (!printer)
         return;
+    // Painting reads the line-up again; the page is drawn while the preview waits.
+    const ClickScope painting(this, false);
     // The sheet context chooses the form by the page's shape.
     printer->setPageOrientation(m_trainingForm ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_session.context().print(printer, ACCompetitorSheet::KeepOrientation);

@@ -37,6 +37,11 @@ class TuvoDBSelector;
  * user has changed it (the edited copy), and holds every rule: what is
  * derived, checked, asked and written. The editor shows the session and
  * hands the user's input to it; it computes no rule itself.
+ *
+ * A click or key waits for another program's lock on the data file no longer
+ * than TuvoDB::clickWaitMs in all; when the lock kept the line-up from being
+ * read, nothing is derived from it (the user's own choice stays) and the user
+ * is told once. Saving may wait the usual wait, under a busy cursor.
  */
 class ACSheetEdit : public TuvoDialog
 {
@@ -46,7 +51,10 @@ public:
     /**
      * Raises the editor already open for the stored sheet, or opens a new
      * one: always for ID 0 or a copy. A copy is the stored sheet named
-     * "Kopie " + its name, with ID 0. The last argument is ignored.
+     * "Kopie " + its name, with ID 0. The last argument is ignored. Building
+     * waits for another program's lock no longer than a click: when the lock
+     * kept anything of the sheet from being read, the user is told and no
+     * editor opens (null).
      */
     static ACSheetEdit *openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int unused = 0);
 
@@ -114,8 +122,12 @@ public slots:
     void slotFiguresChanged();
 
 private:
+    class ClickScope;
+
     /** Title, form, button bar and size; then the database signals. */
     void buildAndFill();
+    /** Reads what a print shows of the line-up; false, after telling the user, when the file is held. */
+    bool lineUpReadable();
     void buildForm();
     QWidget *buildFieldsGrid(QWidget *parent);
     QWidget *buildSplitter(QWidget *parent);
@@ -148,6 +160,11 @@ private:
     SheetEditSession m_session;
 
     QWidget *m_content = nullptr;
+    /** While the editor is built no click tells: the open itself is refused when the file is held. */
+    bool m_building = false;
+    /** The open ClickScopes, and whether one of them met a lock. */
+    int m_clickDepth = 0;
+    bool m_clickMetLock = false;
 };
 
 #endif

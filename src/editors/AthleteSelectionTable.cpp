@@ -2,6 +2,8 @@
 
 #include "db/AddressDB.h"
 #include "db/BaseText.h"
+#include "db/TuvoBusyLimit.h"
+#include "editors/EditorsLog.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -42,20 +44,31 @@ void AthleteSelectionTable::scheduleReload()
 
 void AthleteSelectionTable::setSingleClub(int ID)
 {
+    const int before = m_singleClub;
     m_singleClub = ID;
-    readFromDB();
+    // An offer that could not be read is still the club's before: a later call reads again.
+    if (!readFromDB())
+        m_singleClub = before;
 }
 
-void AthleteSelectionTable::readFromDB()
+bool AthleteSelectionTable::readFromDB()
 {
     TuvoDBList<Athlete> athletes;
     if (m_db) {
+        // A reload follows a click or a change and waits no longer than a click.
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         Athlete filter;
         filter.clear();
         filter.Verein = m_singleClub;
-        m_db->getAthletes(athletes, &filter);
+        if (!m_db->getAthletes(athletes, &filter)) {
+            // Athletes that could not be read are not "no athletes": rows drawn
+            // from an empty offer would lose the athletes they show.
+            qCDebug(zelmoEditors).noquote() << "athletes not read again:" << m_db->errorText();
+            return false;
+        }
     }
     offer(athletes);
+    return true;
 }
 
 void AthleteSelectionTable::offer(const TuvoDBList<Athlete> &athletes)

@@ -17,7 +17,8 @@ class QTimer;
  * The offered athletes are every person with the athlete attribute, or those
  * of one club; they are read again when the database reports a changed
  * athlete or a removed competition. A reload changes the offer only: the rows
- * keep what they show until the owner redraws them.
+ * keep what they show until the owner redraws them. A reload that another
+ * program's lock stops keeps the offer.
  */
 class AthleteSelectionTable : public ComboBoxDelegateTable
 {
@@ -36,12 +37,16 @@ public:
     int singleClub() const { return m_singleClub; }
 
 public slots:
-    /** Offers the athletes of that club (0: of every club) and reloads. */
+    /** Offers the athletes of that club (0: of every club) and reloads; an offer not read stays that of the club
+     * before. */
     void setSingleClub(int ID);
     /** Takes the athlete chosen in a name cell; entry 0 empties the row. */
     void selected(int row, int col, int index) override;
-    /** Reads the offered athletes and the name list again; the rows are not redrawn. */
-    virtual void readFromDB();
+    /**
+     * Reads the offered athletes and the name list again; the rows are not
+     * redrawn. False when they could not be read: the offer stays as it was.
+     */
+    virtual bool readFromDB();
 
 protected:
     void updateRow(int row) override;

@@ -2,9 +2,14 @@
 
 #include "db/AddressDB.h"
 #include "db/TuvoSavepoint.h"
+#include "editors/EditorsLog.h"
+#include "editors/FileWait.h"
+#include "editors/RecordWrite.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>
+
+#include <optional>
 
 namespace {
 
@@ -17,8 +22,9 @@ QString tr(const char *text)
 
 ClubSession::ClubSession(AddressDB *database, int id, bool copy) : m_db(database)
 {
-    if (id > 0 && m_db)
-        m_db->getVerein(m_edited, id, true);
+    // A club that another program's lock kept from being read is no empty new club.
+    if (id > 0 && m_db && !m_db->getVerein(m_edited, id, true))
+        m_loadRefused = m_db->failedOnLock();
     m_stored = m_edited;
     if (copy) {
         m_edited.ID = 0;
@@ -46,9 +52,41 @@ bool ClubSession::updateRecord(Club &record)
     return m_db && m_db->updateVerein(record);
 }
 
-QString ClubSession::errorText() const
+QString ClubSession::refusalText() const
 {
-    return m_db ? m_db->errorText() : QString();
+    return m_db ? m_db->refusalText() : QString();
+}
+
+bool ClubSession::writeClub()
+{
+    const Club edited = m_edited;
+    const Club stored = m_stored;
+    QString refusal;
+    bool written;
+    {
+        RecordWrite change(*m_db, "club_save");
+        written = change.isOpen() && write(m_edited);
+        if (!written)
+            refusal = refusalText();
+        m_endingWrite = true;
+        if (!written) {
+            change.rollback();
+        } else if (!change.commit()) {
+            written = false;
+            refusal = refusalText();
+        }
+        m_endingWrite = false;
+    }
+    if (written)
+        return true;
+    qCDebug(zelmoEditors).noquote() << "club not saved:" << m_db->errorText();
+    // A new club refused keeps no ID of a row that is not there, nor what
+    // the write read back.
+    m_edited = edited;
+    m_stored = stored;
+    show();
+    showDatabaseError(refusal);
+    return false;
 }
 
 bool ClubSession::save(int *addedID)
@@ -74,20 +112,29 @@ bool ClubSession::save(int *addedID)
 
     if (!m_edited.isSame(m_stored)) {
         TuvoDBList<Club> clubs;
-        m_db->getVereine(clubs);
-        const Club *found = clubs.findSame(m_edited, true);
-        if (!found)
-            found = clubs.findSimilar(m_edited, true);
-        if (found) {
-            const Club existing = *found;
-            return mergeInto(&existing);
+        // Clubs that could not be read are no proof that there is no such club.
+        if (!m_db->getVereine(clubs)) {
+            showDatabaseError(refusalText());
+            return false;
         }
+        std::optional<Club> existing;
+        {
+            // The search tells and asks the user: no busy cursor over its boxes.
+            const CursorLift lift;
+            const Club *found = clubs.findSame(m_edited, true);
+            if (!found)
+                found = clubs.findSimilar(m_edited, true);
+            if (found)
+                existing = *found;
+        }
+        if (existing)
+            return mergeInto(&*existing);
     }
 
     // The change signal of the write may replace the stored copy: the nation question needs the one before.
     const Club before = m_stored;
     const bool adding = m_edited.ID == 0;
-    if (!write(m_edited))
+    if (!writeClub())
         return false;
     if (before.ID != 0 && before.Nation != m_edited.Nation) {
         const QString question = tr("<html>Sie haben die Nationalität geändert.<br><br>Soll auch bei allen Sportlern "
@@ -111,7 +158,7 @@ bool ClubSession::applyNationToAthletes()
     const QString nation = m_edited.Nation;
     if (rewriteClubPersons(m_edited.ID, [&nation](Athlete &person) { person.setNation(nation); }))
         return true;
-    showDatabaseError(errorText());
+    showDatabaseError(refusalText());
     return false;
 }
 
@@ -159,23 +206,62 @@ bool ClubSession::mergeInto(const Club *existing)
                   .arg(name);
         if (ask(MessageBox::Question, question, MessageBox::Ok | MessageBox::Cancel, MessageBox::Ok) != MessageBox::Ok)
             return false;
-        // The persons move together or not at all: a club split between the
-        // two would look merged and be neither.
-        const int target = existing->ID;
-        if (!rewriteClubPersons(oldId, [target](Athlete &person) { person.Verein = target; })) {
-            showDatabaseError(errorText());
-            return false;
+    }
+    const Club edited = m_edited;
+    const Club stored = m_stored;
+    // Moving the persons and removing the club are one write: a lock between
+    // the two would leave a club without persons that still looks like one.
+    std::optional<RecordWrite> change;
+    if (oldId != 0)
+        change.emplace(*m_db, "club_merge");
+    bool merged = !change || change->isOpen();
+    // The persons move together or not at all: a club split between the
+    // two would look merged and be neither.
+    const int target = existing->ID;
+    if (merged && oldId != 0)
+        merged = rewriteClubPersons(oldId, [target](Athlete &person) { person.Verein = target; });
+    if (merged) {
+        const quint64 locksBefore = m_db->lockFailures();
+        m_edited.ID = existing->ID;
+        followClubChange(existing->ID);
+        // Typed values equal to the existing club bring no reload: the session
+        // still has the club as stored, so closing has nothing to write. An
+        // existing club that could not be read is not taken over.
+        m_stored = m_edited;
+        merged = m_db->lockFailures() == locksBefore;
+    }
+    QString removalRefused;
+    if (merged && oldId > 0 && !m_db->removeVerein(oldId)) {
+        // Scoring sheets still name the old club: it stays, without persons,
+        // and the user learns why. A lock is no such reason: nothing moves then.
+        if (m_db->failedOnLock())
+            merged = false;
+        else
+            removalRefused = m_db->refusalText();
+    }
+    QString refusal;
+    if (!merged)
+        refusal = refusalText();
+    if (change) {
+        m_endingWrite = true;
+        if (!merged) {
+            change->rollback();
+        } else if (!change->commit()) {
+            merged = false;
+            refusal = refusalText();
         }
+        m_endingWrite = false;
     }
-    m_edited.ID = existing->ID;
-    followClubChange(existing->ID);
-    // Typed values equal to the existing club bring no reload: the session
-    // still has the club as stored, so closing has nothing to write.
-    m_stored = m_edited;
-    if (oldId > 0 && !m_db->removeVerein(oldId)) {
-        // Scoring sheets still name the old club: it stays, without persons, and the user learns why.
-        tellWarning(m_db->errorText());
+    if (!merged) {
+        qCDebug(zelmoEditors).noquote() << "clubs not merged:" << m_db->errorText();
+        m_edited = edited;
+        m_stored = stored;
+        show();
+        showDatabaseError(refusal);
+        return false;
     }
+    if (!removalRefused.isEmpty())
+        tellWarning(removalRefused);
     passToImport();
     return true;
 }

@@ -35,8 +35,9 @@ public:
      * Merges the edited club into the existing one: a stored club asks first,
      * then gives all its persons to the existing club and is removed (a
      * refusal of the removal is shown as a warning); the session goes on with
-     * the existing club. When a person cannot be moved, none is: the
-     * database's reason is shown, the session keeps its club, false.
+     * the existing club. When a person cannot be moved, or the file is held
+     * by another program, nothing is: the reason is shown, the session keeps
+     * its club, false.
      */
     bool mergeInto(const Club *existing);
     /**
@@ -53,9 +54,14 @@ protected:
     bool readRecord(Club &record, int ID) override;
     int insertRecord(Club &record) override;
     bool updateRecord(Club &record) override;
-    QString errorText() const override;
+    QString refusalText() const override;
 
 private:
+    /**
+     * Writes the edited club as one write; a refusal is shown and leaves both
+     * copies as they were (a new club without ID).
+     */
+    bool writeClub();
     /**
      * Reads the persons of the club and writes each after the change, in one
      * savepoint: all are written or none. False with the database's reason

@@ -1,6 +1,9 @@
 #include "editors/PersonSession.h"
 
 #include "db/AddressDB.h"
+#include "editors/EditorsLog.h"
+#include "editors/FileWait.h"
+#include "editors/RecordWrite.h"
 
 #include <QCoreApplication>
 
@@ -32,8 +35,11 @@ QString tr(const char *text)
 
 PersonSession::PersonSession(AddressDB *database, int id, bool copy, int defaultClub) : m_db(database)
 {
-    if (id > 0 && m_db)
-        m_db->getPerson(m_edited, id);
+    if (id > 0 && m_db && !m_db->getPerson(m_edited, id)) {
+        // A person that another program's lock kept from being read is no empty new person.
+        m_loadRefused = m_db->failedOnLock();
+        m_edited.clear();
+    }
     m_stored = m_edited;
     if (copy) {
         m_edited.setVorname(QStringLiteral("Kopie: ") + m_edited.Vorname);
@@ -61,14 +67,15 @@ bool PersonSession::updateRecord(Athlete &record)
     return m_db && m_db->updateAthlete(record);
 }
 
-QString PersonSession::errorText() const
+QString PersonSession::refusalText() const
 {
-    return m_db ? m_db->errorText() : QString();
+    return m_db ? m_db->refusalText() : QString();
 }
 
 bool PersonSession::checkInput()
 {
     m_duplicateId = -1;
+    m_searchRefused = false;
     m_faults.clear();
     const bool valid = m_edited.isValid();
     if (valid && m_edited.Attributes != 0) {
@@ -76,8 +83,13 @@ bool PersonSession::checkInput()
         if (m_edited.isSame(m_stored))
             return true;
         TuvoDBList<Athlete> persons;
-        if (m_db)
-            m_db->getPersons(persons);
+        // Persons that could not be read are no proof that there is no such person.
+        if (m_db && !m_db->getPersons(persons)) {
+            m_searchRefused = true;
+            return false;
+        }
+        // The search tells and asks the user: no busy cursor over its boxes.
+        const CursorLift lift;
         if (const Athlete *same = persons.findSame(m_edited, true)) {
             m_duplicateId = same->ID;
             return false;
@@ -103,45 +115,82 @@ bool PersonSession::save(int *addedID)
     if (addedID)
         *addedID = 0;
     if (!checkInput()) {
+        if (m_searchRefused) {
+            showDatabaseError(refusalText());
+            return false;
+        }
         if (m_duplicateId < 0) {
             showFaults(m_faults);
             return false;
         }
         if (!askToJoin(tr("Sind die Sportler identisch und können zusammengeführt werden ?")))
             return false;
-        joinDuplicate();
     }
     if (!m_db)
         return false;
+    // The join and the write count together or not at all; a refusal leaves
+    // both copies as the user had them, the typed values too.
+    const Athlete edited = m_edited;
+    const Athlete stored = m_stored;
     const bool adding = m_edited.ID <= 0;
-    if (!write(m_edited))
+    const bool joining = m_duplicateId >= 0;
+    QString joinWarning;
+    QString refusal;
+    bool written;
+    {
+        RecordWrite change(*m_db, "person_save");
+        written = change.isOpen() && (!joining || joinDuplicate(joinWarning)) && write(m_edited);
+        if (!written)
+            refusal = refusalText();
+        m_endingWrite = true;
+        if (!written) {
+            change.rollback();
+        } else if (!change.commit()) {
+            written = false;
+            refusal = refusalText();
+        }
+        m_endingWrite = false;
+    }
+    if (!written) {
+        qCDebug(zelmoEditors).noquote() << "person not saved:" << m_db->errorText();
+        m_edited = edited;
+        m_stored = stored;
+        showDatabaseError(refusal);
         return false;
+    }
+    if (joining)
+        show();
+    if (!joinWarning.isEmpty())
+        tellWarning(joinWarning);
     markSaved();
     if (adding && addedID)
         *addedID = m_edited.ID;
     return true;
 }
 
-void PersonSession::joinDuplicate()
+bool PersonSession::joinDuplicate(QString &warning)
 {
     m_joining = true;
     int survivor = m_duplicateId;
     if (m_edited.ID > 0) {
         survivor = m_db->joinSportler(m_duplicateId, m_edited.ID);
-        const QString refusal = m_db->errorText();
+        const QString refusal = m_db->refusalText();
         const int other = survivor == m_edited.ID ? m_duplicateId : m_edited.ID;
         // The database keeps a person that a team still holds; the user learns why.
         Athlete left;
         if (m_db->joined() && m_db->getPerson(left, other))
-            tellWarning(refusal);
+            warning = refusal;
     }
     Athlete joined;
-    m_db->getPerson(joined, survivor);
-    m_edited = joined;
-    m_edited.ID = survivor;
-    m_stored = m_edited;
-    show();
+    // The survivor that cannot be read is no record to go on with.
+    const bool read = m_db->getPerson(joined, survivor);
+    if (read) {
+        m_edited = joined;
+        m_edited.ID = survivor;
+        m_stored = m_edited;
+    }
     m_joining = false;
+    return read;
 }
 
 void PersonSession::startNext()

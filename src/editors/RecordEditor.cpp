@@ -1,6 +1,8 @@
 #include "editors/RecordEditor.h"
 
 #include "db/MessageSeam.h"
+#include "editors/EditorsLog.h"
+#include "editors/FileWait.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
 #include "widgets/TuvoDialog.h"
@@ -15,6 +17,7 @@ SessionAsker RecordEditor::askerFor(QWidget *editor)
     QPointer<QWidget> window(editor);
     return [window](MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
                MessageBox::StandardButton defaultButton) {
+        const CursorLift lift;
         return MessageSeam::ask(window.data(), window ? window->windowTitle() : QString(), text, buttons, defaultButton,
             icon, Qt::RichText);
     };
@@ -41,4 +44,18 @@ void RecordEditor::addButtonRow(TuvoDialog *editor, QBoxLayout *layout, std::fun
     row->addStretch(1);
     editor->createButtons(editor, row, TuvoDialog::HelpButton | TuvoDialog::SaveButton);
     layout->addLayout(row);
+}
+
+bool RecordEditor::mayShow(TuvoDialog *editor, const FileWait &building)
+{
+    if (!building.metLock())
+        return true;
+    // An editor of what could not be read would show an empty or a partial
+    // record as if it were the stored one.
+    const QString title = editor->windowTitle();
+    qCDebug(zelmoEditors) << editor->metaObject()->className() << "not opened: the data file is held";
+    delete editor;
+    const CursorLift lift;
+    MessageSeam::inform(nullptr, MessageBox::Warning, title, building.refusalText(), Qt::PlainText);
+    return false;
 }

@@ -3,6 +3,7 @@
 
 #include "editors/RecordSession.h"
 
+class FileWait;
 class QBoxLayout;
 class QWidget;
 class TuvoDialog;
@@ -26,8 +27,17 @@ void addButtonRow(TuvoDialog *editor, QBoxLayout *layout, std::function<void()> 
 /**
  * The asker of the editor's session: a rich-text box of the message seam,
  * titled with the editor's window title as it is when the question comes.
+ * A busy cursor is taken away while the box waits for the user.
  */
 SessionAsker askerFor(QWidget *editor);
+
+/**
+ * Whether an editor built while waiting on the data file may be shown: not
+ * when another program's lock kept anything of it from being read (the
+ * record, or a list it offers). Then the user is told why in a box titled
+ * with the editor's title, and the editor is deleted; false.
+ */
+bool mayShow(TuvoDialog *editor, const FileWait &building);
 
 } // namespace RecordEditor
 

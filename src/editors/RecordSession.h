@@ -37,6 +37,12 @@ public:
     void setAsker(SessionAsker asker) { m_asker = std::move(asker); }
     /** Called whenever the session replaced the edited record by one read from the database. */
     void setShowHook(std::function<void()> show) { m_show = std::move(show); }
+    /**
+     * The record asked for could not be read when the session was made
+     * (another program held the file): the session holds no record, and a
+     * window must not show it as one.
+     */
+    bool loadRefused() const { return m_loadRefused; }
 
     /** A question through the asker; the default button when there is none. */
     MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
@@ -64,6 +70,8 @@ protected:
         if (m_show)
             m_show();
     }
+
+    bool m_loadRefused = false;
 
 private:
     SessionAsker m_asker;
@@ -117,7 +125,7 @@ public:
      */
     bool followChange(int ID, const QString &text, bool alsoStored)
     {
-        if (ID <= 0 || ID != m_edited.ID || m_writing)
+        if (ID <= 0 || ID != m_edited.ID || m_writing || m_endingWrite)
             return false;
         Record read;
         if (!readRecord(read, ID) || read == m_edited)
@@ -137,7 +145,7 @@ public:
      */
     Removal followRemoval(int ID)
     {
-        if (ID <= 0 || ID != m_edited.ID || m_joining)
+        if (ID <= 0 || ID != m_edited.ID || m_joining || m_endingWrite)
             return Ignored;
         if (keepRemovedRecord()) {
             m_edited.ID = 0;
@@ -150,8 +158,8 @@ public:
     /**
      * Writes the record: inserted when its ID is 0 or less (a failed insert
      * leaves ID 0 again), else updated. With quietWrites set, the change
-     * signals of the session's own write are no outside change. A refusal
-     * shows the database's error text.
+     * signals of the session's own write are no outside change. A refusal is
+     * not shown here: the caller tells refusalText() once its write has ended.
      */
     bool write(Record &record)
     {
@@ -166,8 +174,6 @@ public:
             written = updateRecord(record);
         }
         m_writing = false;
-        if (!written)
-            showDatabaseError(errorText());
         return written;
     }
 
@@ -177,13 +183,22 @@ protected:
     /** Inserts the record; its new ID (sets record.ID), 0 or less on failure. */
     virtual int insertRecord(Record &record) = 0;
     virtual bool updateRecord(Record &record) = 0;
-    /** The database's text of the last failure. */
-    virtual QString errorText() const = 0;
+    /**
+     * What the user is told of the last failure: the in-use sentence when
+     * another program held the file, the database's words otherwise.
+     */
+    virtual QString refusalText() const = 0;
 
     /** The change signals of the session's own writes are not followed (see write()). */
     bool m_quietWrites = false;
     /** Set while the session joins two records: the removal of the one joined is its own. */
     bool m_joining = false;
+    /**
+     * Set while the session's own write ends: what a rolled-back write
+     * announces again is the file as it was, which the session's copies are
+     * put back to themselves.
+     */
+    bool m_endingWrite = false;
     Record m_stored;
     Record m_edited;
 

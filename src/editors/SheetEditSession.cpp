@@ -3,6 +3,8 @@
 #include "competition/MeldeListeDB.h"
 #include "db/BaseText.h"
 #include "db/TuvoProps.h"
+#include "editors/EditorsLog.h"
+#include "editors/RecordWrite.h"
 #include "sheets/SheetPrintHeader.h"
 
 #include <QCoreApplication>
@@ -20,9 +22,12 @@ SheetEditSession::SheetEditSession(MeldeListeDB *db, ReglementDB *reglement, int
     : m_db(db), m_reglement(reglement), m_sheet(db, reglement, Competition())
 {
     m_quietWrites = true;
-    // A sheet that cannot be loaded leaves an empty new sheet.
-    if (id > 0 && db && !db->getACCompetitorById(m_stored, id))
+    // A sheet that cannot be loaded leaves an empty new sheet; one that
+    // another program's lock kept from being read is refused instead.
+    if (id > 0 && db && !db->getACCompetitorById(m_stored, id)) {
+        m_loadRefused = db->failedOnLock();
         m_stored = ACCompetitorData();
+    }
     if (copy) {
         m_stored.ID = 0;
         m_stored.setName(QStringLiteral("Kopie ") + m_stored.name);
@@ -81,9 +86,14 @@ bool SheetEditSession::updateRecord(ACCompetitorData &record)
     return m_db && m_db->updateCompetitor(record);
 }
 
-QString SheetEditSession::errorText() const
+QString SheetEditSession::refusalText() const
 {
-    return m_db ? m_db->errorText() : QString();
+    return m_db ? m_db->refusalText() : QString();
+}
+
+quint64 SheetEditSession::lockFailures() const
+{
+    return m_db ? m_db->lockFailures() : 0;
 }
 
 void SheetEditSession::deriveGender()
@@ -182,10 +192,21 @@ bool SheetEditSession::chooseTeam(int team)
     return changed;
 }
 
-QString SheetEditSession::loadTeam(int team, bool changed, const QString &currentName)
+QString SheetEditSession::loadTeam(int team, bool changed, const QString &currentName, bool *read)
 {
+    if (read)
+        *read = true;
+    ACTeamData loaded;
+    if (m_db && !m_db->getTeam(loaded, team)) {
+        // A team that could not be read leaves the line-up as it was.
+        if (m_db->failedOnLock()) {
+            if (read)
+                *read = false;
+            return QString();
+        }
+    }
     if (m_db)
-        m_db->getTeam(m_edited.team, team);
+        m_edited.team = loaded;
     const QString teamName = m_edited.team.Name;
     if (changed && !currentName.isEmpty() && currentName != teamName) {
         const QString text = tr("Wollen Sie den Name des Wertungsbogens an den Teamnamen anpassen?")
@@ -240,16 +261,28 @@ QString SheetEditSession::testReport() const
     return html + QStringLiteral("</BODY></HTML>");
 }
 
-void SheetEditSession::test()
+bool SheetEditSession::test()
 {
+    const quint64 locksBefore = lockFailures();
     context().testAll(false);
+    // Athletes that another program's lock kept from being read are no fault of the sheet.
+    if (lockFailures() != locksBefore)
+        return false;
     if (m_report)
         m_report(testReport());
+    return true;
 }
 
 SheetEditSession::SaveResult SheetEditSession::save()
 {
-    if (!context().testAll(false)) {
+    const quint64 locksBefore = lockFailures();
+    const bool passed = context().testAll(false);
+    if (lockFailures() != locksBefore) {
+        // The check could not read the line-up: nothing is known of its faults.
+        showDatabaseError(m_db->failedOnLock() ? refusalText() : TuvoDB::inUseText());
+        return Refused;
+    }
+    if (!passed) {
         ask(MessageBox::Critical,
             tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
             MessageBox::Ok);
@@ -296,8 +329,32 @@ SheetEditSession::SaveResult SheetEditSession::save()
             written.ID = 0;
     }
 
-    if (!write(written))
+    if (!m_db) {
+        showDatabaseError(QString());
         return Refused;
+    }
+    // The sheet and the team's personal best are written together or not at all.
+    QString refusal;
+    bool stored;
+    {
+        RecordWrite change(*m_db, "sheet_save");
+        stored = change.isOpen() && write(written);
+        if (!stored)
+            refusal = refusalText();
+        m_endingWrite = true;
+        if (!stored) {
+            change.rollback();
+        } else if (!change.commit()) {
+            stored = false;
+            refusal = refusalText();
+        }
+        m_endingWrite = false;
+    }
+    if (!stored) {
+        qCDebug(zelmoEditors).noquote() << "sheet not saved:" << m_db->errorText();
+        showDatabaseError(refusal);
+        return Refused;
+    }
     m_edited = written;
     m_stored = written;
     return Saved;

@@ -72,8 +72,12 @@ public:
 
     /** Where the report of the rule test goes (a window shows it in a box titled "Testergebnis"). */
     void setReportHook(std::function<void(const QString &html)> report) { m_report = std::move(report); }
-    /** Runs the rule test on the edited copy and hands its report on. */
-    void test();
+    /**
+     * Runs the rule test on the edited copy and hands its report on; false,
+     * without a report, when another program's lock kept the line-up from
+     * being read.
+     */
+    bool test();
     /** The HTML report of the context's last rule test. */
     QString testReport() const;
 
@@ -115,16 +119,21 @@ public:
     /**
      * Reads the team chosen into the edited copy; when the team changed and
      * the name shown (currentName) is another one, asks whether to take the
-     * team's name. The name to show then; null to leave it.
+     * team's name. The name to show then; null to leave it. A team that
+     * another program's lock kept from being read leaves the edited copy as
+     * it was and sets read (when given) to false.
      */
-    QString loadTeam(int team, bool changed, const QString &currentName);
+    QString loadTeam(int team, bool changed, const QString &currentName, bool *read = nullptr);
     /** The exercises as the figure table left them in the context, with the declared points they give. */
     void takeFigures();
 
     /**
      * Checks (a failing sheet shows the fault and the report), asks the
      * questions of entry-list sheets (raised points, a name without the
-     * athletes) and of a renamed sheet (store as new), then writes.
+     * athletes) and of a renamed sheet (store as new), then writes the sheet
+     * and its team's best as one write. A check that could not read the
+     * line-up, and a write that the file refused, show the refusal and leave
+     * both copies as they were.
      */
     SaveResult save();
     /** The name a save proposed (NameProposed). */
@@ -143,9 +152,12 @@ protected:
     bool readRecord(ACCompetitorData &record, int ID) override;
     int insertRecord(ACCompetitorData &record) override;
     bool updateRecord(ACCompetitorData &record) override;
-    QString errorText() const override;
+    QString refusalText() const override;
 
 private:
+    /** The file's count of lock failures, to learn that a lock hid something in a read of the sheet context. */
+    quint64 lockFailures() const;
+
     MeldeListeDB *m_db;
     ReglementDB *m_reglement;
     ACCompetitorSheet m_sheet;

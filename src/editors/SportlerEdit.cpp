@@ -2,6 +2,7 @@
 
 #include "db/AddressDB.h"
 #include "db/TuvoProps.h"
+#include "editors/FileWait.h"
 #include "editors/RecordEditor.h"
 
 SportlerEdit::SportlerEdit(AddressDB *database, void *data, int id, bool copy, int defaultClub)
@@ -23,7 +24,10 @@ SportlerEdit *SportlerEdit::openEditor(AddressDB *database, void *data, int id, 
         return static_cast<SportlerEdit *>(open);
     if (defaultClub <= 0)
         defaultClub = getDefaultClub();
+    const FileWait building(database, FileWait::Click);
     auto *editor = new SportlerEdit(database, data, id, copy, defaultClub);
+    if (!RecordEditor::mayShow(editor, building))
+        return nullptr;
     editor->bringToFront();
     return editor;
 }
@@ -68,8 +72,11 @@ bool SportlerEdit::checkInput()
 bool SportlerEdit::save()
 {
     int added = 0;
-    if (!m_session.save(&added))
-        return false;
+    {
+        const FileWait saving(m_session.database(), FileWait::Work);
+        if (!m_session.save(&added))
+            return false;
+    }
     if (added > 0)
         emit recordAdded(added);
     return true;
@@ -77,6 +84,8 @@ bool SportlerEdit::save()
 
 void SportlerEdit::slotSportlerChanged(int ID)
 {
+    // A person that cannot be read again keeps what the editor shows.
+    const FileWait reading(m_session.database(), FileWait::Click);
     m_session.followChange(ID, tr("Sportlerdaten NEU aus der Datenbank übernommen !"), false);
 }
 

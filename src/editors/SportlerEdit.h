@@ -46,6 +46,9 @@ public:
     /**
      * Raises the open editor of the person (not for ID 0 or a copy), else
      * builds one; a default club of 0 or less becomes the stored default club.
+     * Building waits for another program's lock no longer than a click: when
+     * the lock kept the person or the clubs from being read, the user is told
+     * and no editor opens (null).
      */
     static SportlerEdit *openEditor(AddressDB *database, void *data, int id, bool copy, int defaultClub);
     /**

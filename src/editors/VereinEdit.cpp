@@ -2,6 +2,7 @@
 
 #include "db/AddressDB.h"
 #include "editors/AnsprechpartnerView.h"
+#include "editors/FileWait.h"
 #include "editors/RecordEditor.h"
 #include "editors/VereinView.h"
 #include "widgets/TuvoTouchArea.h"
@@ -46,7 +47,10 @@ VereinEdit *VereinEdit::openEditor(AddressDB *database, void *data, int id, bool
 {
     if (TuvoDialog *open = RecordEditor::raiseOpen(staticMetaObject.className(), id, copy))
         return static_cast<VereinEdit *>(open);
+    const FileWait building(database, FileWait::Click);
     auto *editor = new VereinEdit(database, data, id, copy);
+    if (!RecordEditor::mayShow(editor, building))
+        return nullptr;
     editor->bringToFront();
     return editor;
 }
@@ -79,8 +83,11 @@ bool VereinEdit::isEdited()
 bool VereinEdit::save()
 {
     int added = 0;
-    if (!m_session.save(&added))
-        return false;
+    {
+        const FileWait saving(m_session.database(), FileWait::Work);
+        if (!m_session.save(&added))
+            return false;
+    }
     if (added > 0)
         emit recordAdded(added);
     return true;
@@ -88,16 +95,20 @@ bool VereinEdit::save()
 
 void VereinEdit::applyNationToAthletes()
 {
+    const FileWait saving(m_session.database(), FileWait::Work);
     m_session.applyNationToAthletes();
 }
 
 bool VereinEdit::mergeInto(const Club *existing)
 {
+    const FileWait saving(m_session.database(), FileWait::Work);
     return m_session.mergeInto(existing);
 }
 
 void VereinEdit::slotVereinChanged(int ID)
 {
+    // A club that cannot be read again keeps what the editor shows.
+    const FileWait reading(m_session.database(), FileWait::Click);
     m_session.followClubChange(ID);
 }
 

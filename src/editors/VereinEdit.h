@@ -29,7 +29,12 @@ public:
     VereinEdit(AddressDB *database, void *data, int id, bool copy);
     ~VereinEdit() override;
 
-    /** Raises the open editor of the club (not for ID 0 or a copy), else builds and shows one. */
+    /**
+     * Raises the open editor of the club (not for ID 0 or a copy), else
+     * builds and shows one. Building waits for another program's lock no
+     * longer than a click: when the lock kept the club from being read, the
+     * user is told and no editor opens (null).
+     */
     static VereinEdit *openEditor(AddressDB *database, void *data, int id, bool copy);
     /**
      * A new editor, modal for the caller's exec(), showing the imported club

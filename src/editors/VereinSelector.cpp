@@ -1,6 +1,8 @@
 #include "editors/VereinSelector.h"
 
 #include "db/AddressDB.h"
+#include "db/TuvoBusyLimit.h"
+#include "editors/EditorsLog.h"
 
 VereinSelector::VereinSelector(QWidget *parent, AddressDB *database, bool insertEmpty)
     : TuvoDBSelector(parent, 0, 0), m_db(database), m_insertEmpty(insertEmpty)
@@ -15,13 +17,21 @@ VereinSelector::VereinSelector(QWidget *parent, AddressDB *database, bool insert
 
 VereinSelector::~VereinSelector() = default;
 
-void VereinSelector::initSelection()
+bool VereinSelector::initSelection()
 {
     const int shown = currentID();
-    m_clubs.clear();
-    // The chooser needs names and IDs only; logos stay in the file.
-    if (m_db)
-        m_db->getVereineOhneLogo(m_clubs, nullptr, 1);
+    TuvoDBList<Club> clubs;
+    if (m_db) {
+        // A refill follows a change and waits no longer than a click; the
+        // chooser needs names and IDs only, logos stay in the file.
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+        if (!m_db->getVereineOhneLogo(clubs, nullptr, 1)) {
+            // Clubs that could not be read are not "no clubs": the chooser keeps what it offers.
+            qCDebug(zelmoEditors).noquote() << "clubs not read again:" << m_db->errorText();
+            return false;
+        }
+    }
+    m_clubs = clubs;
     QList<TuvoDBString> entries;
     if (m_insertEmpty)
         entries.append(TuvoDBString(QString(), 0));
@@ -31,6 +41,7 @@ void VereinSelector::initSelection()
     // The list keeps the shown text; a renamed club is found again by its ID.
     if (shown > 0 && currentID() != shown)
         setCurrentID(shown);
+    return true;
 }
 
 void VereinSelector::selectionChanged(const TuvoDBString *entry)

@@ -33,8 +33,11 @@ signals:
 
 public slots:
     void selectionChanged(const TuvoDBString *entry);
-    /** Reads the clubs again; the club shown stays chosen while it is listed. */
-    void initSelection();
+    /**
+     * Reads the clubs again; the club shown stays chosen while it is listed.
+     * False when they could not be read: the chooser keeps what it offers.
+     */
+    bool initSelection();
 
 private:
     AddressDB *m_db;

@@ -3,6 +3,7 @@
 #include "db/AddressDB.h"
 #include "db/BaseText.h"
 #include "db/Club.h"
+#include "db/TuvoBusyLimit.h"
 #include "db/TuvoProps.h"
 #include "editors/EditorsLog.h"
 #include "editors/LogoInput.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 VereinView::VereinView(QWidget *parent, AddressDB *database, Club *club, Mode mode)
     : QGroupBox(baseText(11), parent), m_db(database), m_club(club)
@@ -115,8 +117,19 @@ void VereinView::slotNummerInput(QString input)
 
 void VereinView::vereinSelected(int ID)
 {
-    if (m_db)
-        m_db->getVerein(*m_club, ID, true);
+    if (m_db) {
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+        Club chosen = *m_club;
+        if (!m_db->getVerein(chosen, ID, true) && m_db->failedOnLock()) {
+            // A club that another program's lock kept from being read is not
+            // shown as chosen: the view keeps the club it showed.
+            qCDebug(zelmoEditors).noquote() << "club" << ID << "not read:" << m_db->errorText();
+            const QSignalBlocker quiet(m_selector);
+            m_selector->setCurrentID(m_club->ID);
+            return;
+        }
+        *m_club = chosen;
+    }
     updateAll();
     emit vereinSelected();
     slotSingleVerein();

@@ -6,6 +6,8 @@
 #include "db/Nations.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
+#include "editors/FileWait.h"
+#include "editors/RecordWrite.h"
 #include "exchange/AddressImport.h"
 #include "exchange/ExchangeLog.h"
 
@@ -13,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 namespace {
 
@@ -33,6 +37,14 @@ AddressImportEngine::~AddressImportEngine() = default;
 
 bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 {
+    if (!readAddresses(reader))
+        return false;
+    return runAsOneWrite(db, [this, db] { return mergeAddresses(db); });
+}
+
+bool AddressImportEngine::readAddresses(AddressImport *reader)
+{
+    m_fileRefused = false;
     if (!reader) {
         errorText = tr("Das Format wird nicht unterstützt!");
         return false;
@@ -54,9 +66,50 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 
     deriveClubNations();
     tidyImportedClubs();
-    if (!mergeClubs(db))
+    return true;
+}
+
+bool AddressImportEngine::mergeAddresses(AddressDB *db)
+{
+    return mergeClubs(db) && mergeAthletes(db);
+}
+
+bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool()> &stage)
+{
+    m_fileRefused = false;
+    if (!db)
+        return stage();
+    const quint64 locksBefore = db->lockFailures();
+    std::optional<RecordWrite> run;
+    {
+        // The user waits for the import: it waits for another program's write like a save.
+        const FileWait starting(db, FileWait::Work);
+        run.emplace(*db, "import_run");
+    }
+    if (!run->isOpen()) {
+        refused(db, tr("Der Import kann nicht beginnen:"));
         return false;
-    return mergeAthletes(db);
+    }
+    const bool done = stage();
+    // A lock met anywhere in the run may have hidden a record from a read
+    // that a layer took as an empty answer: the run counts for nothing then.
+    if (!m_fileRefused && db->lockFailures() != locksBefore)
+        refused(db, tr("Die Daten konnten nicht gelesen werden:"), true);
+    bool committed = false;
+    if (m_fileRefused) {
+        run->rollback();
+    } else {
+        const FileWait ending(db, FileWait::Work);
+        committed = run->commit();
+    }
+    if (!committed) {
+        if (!m_fileRefused)
+            writeFailed(db);
+        // No count of the run is true any more.
+        summary = QStringLiteral("<html>");
+        return false;
+    }
+    return done;
 }
 
 void AddressImportEngine::deriveClubNations()
@@ -93,7 +146,11 @@ void AddressImportEngine::tidyImportedClubs()
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
     TuvoDBList<Club> stored;
-    db->getVereine(stored);
+    // Clubs that could not be read would all count as new.
+    if (!db->getVereine(stored)) {
+        readFailed(db);
+        return false;
+    }
 
     // File ID to database ID. Each athlete's club is translated once, after the
     // loop, so a file ID that equals a database ID given out earlier can never
@@ -118,7 +175,8 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         int databaseId = 0;
         if (found && found->ID > 0) {
             databaseId = found->ID;
-            askClubChanges(databaseId, club, db);
+            if (!askClubChanges(databaseId, club, db))
+                return false;
             qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
         } else {
@@ -128,6 +186,10 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             } else {
                 databaseId = db->insertVerein(club);
                 qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
+                if (databaseId < 1) {
+                    writeFailed(db);
+                    return false;
+                }
             }
             if (databaseId > 0)
                 ++added;
@@ -155,7 +217,11 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
     TuvoDBList<Athlete> persons;
-    db->getPersons(persons);
+    // Persons that could not be read would all count as new.
+    if (!db->getPersons(persons)) {
+        readFailed(db);
+        return false;
+    }
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
     QHash<int, TuvoDBList<Athlete>> personsOfClub;
@@ -175,7 +241,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
 
         if (found && found->ID > 0) {
             const int databaseId = found->ID;
-            askAthleteChanges(databaseId, athlete, db);
+            if (!askAthleteChanges(databaseId, athlete, db))
+                return false;
             qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
             athlete.ID = databaseId;
@@ -186,7 +253,10 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         if (interactive) {
             editNewAthlete(db, athlete);
         } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-            db->insertAthlete(athlete);
+            if (db->insertAthlete(athlete) <= 0) {
+                writeFailed(db);
+                return false;
+            }
         } else {
             qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
             incompleteAthlete(db, athlete);
@@ -204,11 +274,13 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     return !stopped;
 }
 
-void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
+bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
 {
     Club stored;
-    if (!db->getVerein(stored, id, true))
-        return;
+    if (!db->getVerein(stored, id, true)) {
+        readFailed(db);
+        return false;
+    }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
     if (!changes.isEmpty()) {
@@ -219,19 +291,24 @@ void AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
         if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
-            return;
+            return true;
         stored.merge(imported, true, nullptr);
-        db->updateVerein(stored);
-    } else if (filled) {
-        db->updateVerein(stored);
+    } else if (!filled) {
+        return true;
     }
+    if (db->updateVerein(stored))
+        return true;
+    writeFailed(db);
+    return false;
 }
 
-void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
+bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
 {
     Athlete stored;
-    if (!db->getPerson(stored, id))
-        return;
+    if (!db->getPerson(stored, id)) {
+        readFailed(db);
+        return false;
+    }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
     if (!changes.isEmpty()) {
@@ -241,21 +318,35 @@ void AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
         if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
-            return;
+            return true;
         stored.merge(imported, true, nullptr);
-        db->updateAthlete(stored);
-    } else if (filled) {
-        db->updateAthlete(stored);
+    } else if (!filled) {
+        return true;
     }
+    if (db->updateAthlete(stored))
+        return true;
+    writeFailed(db);
+    return false;
+}
+
+void AddressImportEngine::refused(AddressDB *db, const QString &what, bool lockMet)
+{
+    m_fileRefused = true;
+    // A lock met in a read that a layer took as empty may not be the last failure.
+    const QString reason = !db ? QString() : lockMet && !db->failedOnLock() ? TuvoDB::inUseText() : db->refusalText();
+    qCWarning(zelmoExchange).noquote() << "import stopped, nothing kept:" << (db ? db->errorText() : QString());
+    errorText = what + QStringLiteral("<br><b>%1</b><br><br>").arg(reason.toHtmlEscaped())
+        + tr("Der Import wurde abgebrochen; es wurde nichts übernommen.");
 }
 
 void AddressImportEngine::writeFailed(AddressDB *db)
 {
-    const QString reason = db ? db->errorText() : QString();
-    qCWarning(zelmoExchange) << "import stopped at a failed write:" << reason;
-    errorText = tr("Die Daten konnten nicht gespeichert werden:<br><b>%1</b><br><br>Der Import wurde abgebrochen; "
-                   "was bis dahin übernommen wurde, bleibt gespeichert.")
-                    .arg(reason.toHtmlEscaped());
+    refused(db, tr("Die Daten konnten nicht gespeichert werden:"));
+}
+
+void AddressImportEngine::readFailed(AddressDB *db)
+{
+    refused(db, tr("Die Daten konnten nicht gelesen werden:"));
 }
 
 void AddressImportEngine::editNewClub(AddressDB *, Club &)
@@ -292,7 +383,13 @@ bool AddressImportEngine::importNations(AddressDB *db)
         collectCodes(texts, seen, athlete.Nation);
 
     QStringList codes;
+    // Codes that another program's lock kept from being read would all be stored again.
+    const quint64 locksBefore = db->lockFailures();
     Nations::getCodes(*db, codes);
+    if (db->lockFailures() != locksBefore) {
+        readFailed(db);
+        return false;
+    }
     int added = 0;
     int present = 0;
     for (const QString &text : qAsConst(texts)) {
@@ -303,8 +400,11 @@ bool AddressImportEngine::importNations(AddressDB *db)
         qCDebug(zelmoExchange) << "new Nation:" << text;
         Nations nation;
         nation.setName(text);
-        if (db->insertNameIcon(nation) > 0)
-            ++added;
+        if (db->insertNameIcon(nation) <= 0) {
+            writeFailed(db);
+            return false;
+        }
+        ++added;
     }
     summary += tr("<br><b>%1 neue</b> Nationen übernommen<br><b>%2 identische</b> Nationen ignoriert<br>")
                    .arg(added)
@@ -320,7 +420,12 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         collectCodes(texts, seen, club.Verband);
 
     QStringList codes;
+    const quint64 locksBefore = db->lockFailures();
     Federations::getCodes(*db, codes);
+    if (db->lockFailures() != locksBefore) {
+        readFailed(db);
+        return false;
+    }
     int added = 0;
     int present = 0;
     for (const QString &text : qAsConst(texts)) {
@@ -330,8 +435,11 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         }
         Federations federation;
         federation.setName(text);
-        if (db->insertNameIcon(federation) > 0)
-            ++added;
+        if (db->insertNameIcon(federation) <= 0) {
+            writeFailed(db);
+            return false;
+        }
+        ++added;
     }
     summary += tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>")
                    .arg(added)

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class AddressDB;
 class AddressImport;
 
@@ -17,9 +19,12 @@ class AddressImport;
  * has read into the master data. Stored records are recognised (the same, or
  * similar after asking), their changed fields offered, new ones stored
  * directly or handed to the editor hooks, and the file's IDs translated into
- * those of the data file. Every record is written the moment it is merged, so
- * a run that stops keeps what it stored before; the same file run again finds
- * those records and goes on with the rest.
+ * those of the data file. A run is one write on the data file, taken as a
+ * writer at its start: when the file refuses any of it (another program holds
+ * the file, a full disk) nothing of the run is kept, and errorText tells why.
+ * A run that stops for another reason (a record the user did not complete)
+ * keeps what it stored before; the same file run again finds those records
+ * and goes on with the rest.
  *
  * Interaction beyond message boxes happens in the virtual hooks, which the
  * import dialog overrides with its editors.
@@ -34,11 +39,13 @@ public:
     Q_DISABLE_COPY(AddressImportEngine)
 
     /**
-     * Reads the file and merges its clubs, then its athletes. False when the
-     * run must stop: errorText says why, or is empty when a new record ended
-     * without a database ID.
+     * Reads the file and merges its clubs, then its athletes, as one write.
+     * False when the run must stop: errorText says why, or is empty when a
+     * new record ended without a database ID.
      */
     bool importAddresses(AddressImport *reader, AddressDB *db);
+    /** The last run stopped because the data file refused it: nothing of it was kept. */
+    bool fileRefused() const { return m_fileRefused; }
 
     /** Bit 0 adds the nation codes the run's records name, bit 1 the federation codes. */
     virtual bool importNameIcons(AddressDB *db, int bits);
@@ -67,19 +74,53 @@ public:
     int athletesAddedBeside = 0;
 
 protected:
-    /** Offers the imported club's differing fields for the stored club with that ID; fills empty ones silently. */
-    void askClubChanges(int id, const Club &imported, AddressDB *db);
+    /**
+     * Offers the imported club's differing fields for the stored club with
+     * that ID; fills empty ones silently. False when the club could not be
+     * read or written (the run stops).
+     */
+    bool askClubChanges(int id, const Club &imported, AddressDB *db);
     /** The same for a stored person. */
-    void askAthleteChanges(int id, const Athlete &imported, AddressDB *db);
+    bool askAthleteChanges(int id, const Athlete &imported, AddressDB *db);
     bool importNations(AddressDB *db);
     bool importFederations(AddressDB *db);
     /**
-     * A record could not be written: the run stops there, and errorText names
-     * the data file's reason for the one box the caller shows.
+     * A record could not be written: the run stops there, nothing of it is
+     * kept, and errorText names the data file's reason (the in-use sentence
+     * when another program holds the file) for the one box the caller shows.
      */
     void writeFailed(AddressDB *db);
+    /** The same for records that could not be read: without them nothing can be merged. */
+    void readFailed(AddressDB *db);
+    /**
+     * The first part of a run, before the data file is touched: reads the
+     * file and makes its clubs and athletes ready to merge. False, with
+     * errorText saying why, when the file cannot be read.
+     */
+    bool readAddresses(AddressImport *reader);
+    /** Merges the clubs, then the athletes read; false when the run must stop. */
+    bool mergeAddresses(AddressDB *db);
+    /**
+     * Runs the stage as one write on the data file (see RecordWrite): the
+     * file is taken as a writer at the start and the write committed at the
+     * end, each under a busy cursor and waiting the usual wait. When the file
+     * refuses the start, the end, or a read or a write of the stage (also one
+     * that a layer read as an empty answer), everything of the stage is
+     * rolled back and errorText tells why; a stage that stops for another
+     * reason keeps what it stored. Stages nest: the outermost is the write.
+     */
+    bool runAsOneWrite(AddressDB *db, const std::function<bool()> &stage);
+
+    /** The stage stopped because the file refused a read or a write. */
+    bool m_fileRefused = false;
 
 private:
+    /**
+     * The reason of a refusal in the one box of the run: what failed, why,
+     * and that nothing was kept. lockMet: a lock was met before, whatever
+     * failed last.
+     */
+    void refused(AddressDB *db, const QString &what, bool lockMet = false);
     void deriveClubNations();
     void tidyImportedClubs();
     /** Merges the clubs; false when a new club ended without a database ID. */

@@ -51,7 +51,24 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 {
     importedSheetIds.clear();
     competitors.clear();
-    if (!importAddresses(reader, db))
+    // The file is read before the data file is taken: a file that cannot be read is told as such.
+    if (!readAddresses(reader))
+        return false;
+    QString report;
+    const bool done = runAsOneWrite(db, [&] { return runEntries(reader, db, reglement, report); });
+    if (fileRefused()) {
+        // Nothing of the run is in the file: no sheet counts, no summary claims any.
+        importedSheetIds.clear();
+        return false;
+    }
+    if (!report.isEmpty() && !reader->quiet)
+        showMessage(report, MessageBox::Information, Qt::RichText);
+    return done;
+}
+
+bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report)
+{
+    if (!mergeAddresses(db))
         return false;
     if (!importTeams(reader, db))
         return false;
@@ -60,9 +77,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
         errorText = tr("keinen 'Starter' gefunden.") + QStringLiteral("<br><br>") + reader->errorText;
         qCDebug(zelmoExchange) << "MeldeImportEngine:" << errorText;
         // What was merged is reported all the same: clubs, athletes and teams are stored.
-        if (!reader->quiet)
-            showMessage(summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden."), MessageBox::Information,
-                Qt::RichText);
+        report = summary + QStringLiteral("<br>") + tr("keinen 'Starter' gefunden.");
         return true;
     }
 
@@ -79,7 +94,12 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
             if (!sheet.testAll(false)) {
                 importError(sheet);
             } else {
-                if (findExistingSheet(sheet) != 0) {
+                const int existing = findExistingSheet(sheet);
+                if (existing < 0) {
+                    readFailed(db);
+                    return false;
+                }
+                if (existing != 0) {
                     ++identical;
                     continue;
                 }
@@ -102,8 +122,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
                        .arg(importedSheetIds.size())
                        .arg(identical);
     }
-    if (!reader->quiet)
-        showMessage(summary, MessageBox::Information, Qt::RichText);
+    report = summary;
     return accepted;
 }
 
@@ -121,7 +140,11 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     }
 
     TuvoDBList<ACTeamData> stored;
-    db->getTeams(stored);
+    // Teams that could not be read would all count as new.
+    if (!db->getTeams(stored)) {
+        readFailed(db);
+        return false;
+    }
     // The same and the similar team always ride the same discipline.
     QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
     for (const ACTeamData &team : qAsConst(stored))
@@ -314,7 +337,10 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
     filter.team.ID = 0;
 
     TuvoDBList<ACCompetitorData> found;
-    if (db->getACCompetitors(found, &filter) && !found.isEmpty()) {
+    // Sheets that could not be read are no proof that the sheet is new.
+    if (!db->getACCompetitors(found, &filter))
+        return -1;
+    if (!found.isEmpty()) {
         QStringList names;
         for (const ACCompetitorData &stored : qAsConst(found)) {
             if (stored.name == name) {
@@ -342,7 +368,9 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
     filter.team.ID = competitor.team.ID;
     filter.team.athletes.clear();
     filter.team.substitutes.clear();
-    if (!db->getACCompetitors(found, &filter) || found.isEmpty())
+    if (!db->getACCompetitors(found, &filter))
+        return -1;
+    if (found.isEmpty())
         return 0;
     QStringList names;
     int sameName = 0;

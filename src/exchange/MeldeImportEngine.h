@@ -19,7 +19,9 @@ class ReglementDB;
  * competitor of the file as a scoring sheet: named when it has no name,
  * checked against the rules, skipped when it is stored already, stored
  * otherwise (or handed to the sheet editor hook in an interactive run). One
- * summary box reports the counts of every stage.
+ * summary box reports the counts of every stage. The whole run is one write
+ * on the data file (see AddressImportEngine::runAsOneWrite): when the file
+ * refuses any of it, nothing is kept and no summary is shown.
  */
 class MeldeImportEngine : public AddressImportEngine
 {
@@ -50,7 +52,7 @@ public:
     bool checkReglementYear(ReglementDB *reglement, int year);
     /** Names a sheet without name after its team; always true. */
     bool prepareSheet(ACCompetitorSheet &sheet);
-    /** The ID of a stored sheet that stands for this one, or 0 to import it. */
+    /** The ID of a stored sheet that stands for this one, 0 to import it, -1 when the sheets could not be read. */
     int findExistingSheet(ACCompetitorSheet &sheet);
 
     /** The change lines of the rule book since the file's year, each an HTML list item. */
@@ -60,6 +62,13 @@ public:
     QList<int> importedSheetIds;
     /** The run's copy of the reader's competitors, with database references. */
     TuvoDBList<ACCompetitorData> competitors;
+
+private:
+    /**
+     * The stages of the run inside its write, the file read already; report
+     * gets the summary to show once the write is committed.
+     */
+    bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
 };
 
 #endif

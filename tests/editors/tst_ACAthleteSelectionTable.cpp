@@ -42,10 +42,10 @@ class CountingTable : public ACAthleteSelectionTable
 public:
     using ACAthleteSelectionTable::ACAthleteSelectionTable;
 
-    void readFromDB() override
+    bool readFromDB() override
     {
         ++reloads;
-        ACAthleteSelectionTable::readFromDB();
+        return ACAthleteSelectionTable::readFromDB();
     }
 
     int reloads = 0;

@@ -515,8 +515,8 @@ void TestSheetEditSession::saveFailsOnReadOnlyFile()
     QCOMPARE(session.save(), SheetEditSession::Refused);
     QCOMPARE(asker.asked.size(), 1);
     QCOMPARE(asker.asked.last().icon, MessageBox::Critical);
-    QVERIFY2(asker.asked.last().text.startsWith(QStringLiteral("updateACCompetitor(): ")),
-        qPrintable(asker.asked.last().text));
+    // The file refuses the write before it begins, in the layer's words.
+    QCOMPARE(asker.asked.last().text, TuvoDB::errorText(DB_ACCESS_PROTECTED));
     QVERIFY(session.edited() == edited);
     QCOMPARE(session.stored().team.bestPlace, QString());
     QVERIFY(session.isEdited());

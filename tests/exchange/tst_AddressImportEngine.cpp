@@ -2,6 +2,7 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
 #include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
@@ -415,31 +416,17 @@ private slots:
             QCOMPARE(storedPerson(file, engine.athletes.first().ID).Verein, engine.clubs.first().ID);
     }
 
-    void newRecordNotStoredStopsRun_data()
+    void refusedWriteStopsTheRunAndKeepsNothing_data()
     {
         QTest::addColumn<QString>("trigger");
-        QTest::addColumn<QStringList>("clubs");
-        QTest::addColumn<QStringList>("persons");
-        QTest::addColumn<QString>("summary");
-
-        const QString clubs = QStringLiteral("<html><br><b>%1 neue</b> Vereine übernommen<br><b>0 identische</b> "
-                                             "Vereine ignoriert<br>");
-        // The athlete step does not run after a club that was not stored.
-        QTest::newRow("club insert fails") << "BEFORE INSERT ON vereine WHEN NEW.Name = 'RV Beta'"
-                                           << QStringList { "RV Alpha" } << QStringList() << clubs.arg(1);
-        QTest::newRow("athlete insert fails")
-            << "BEFORE INSERT ON sportler WHEN NEW.Nachname = 'Bach'"
-            << QStringList { "RV Alpha", "RV Beta", "RV Gamma" } << QStringList { "Adler" }
-            << clubs.arg(3)
-                + QStringLiteral("<br><b>1 neue</b> Sportler übernommen<br><b>0 identische</b> Sportler ignoriert<br>");
+        // The club is refused before any athlete is merged, the athlete after every club was written.
+        QTest::newRow("club insert fails") << "BEFORE INSERT ON vereine WHEN NEW.Name = 'RV Beta'";
+        QTest::newRow("athlete insert fails") << "BEFORE INSERT ON sportler WHEN NEW.Nachname = 'Bach'";
     }
 
-    void newRecordNotStoredStopsRun()
+    void refusedWriteStopsTheRunAndKeepsNothing()
     {
         QFETCH(QString, trigger);
-        QFETCH(QStringList, clubs);
-        QFETCH(QStringList, persons);
-        QFETCH(QString, summary);
 
         DataFile file;
         QVERIFY(file.db.exec(
@@ -453,14 +440,19 @@ private slots:
                             << fileAthlete(-3, -3, QStringLiteral("Carla"), QStringLiteral("Christ"));
         RecordingResponder boxes;
         RecordingEngine engine;
+        const QByteArray before = bytesOf(file.path());
         QVERIFY(!engine.importAddresses(&reader, &file.db));
-        // A record that was not stored is no reason the user can act on: no text, no box.
-        QVERIFY(engine.errorText.isEmpty());
+        QVERIFY(engine.fileRefused());
+        // The file's reason for the caller's one box, and nothing of the run in the file.
+        QVERIFY2(engine.errorText.contains(QStringLiteral("<b>voll</b>")), qPrintable(engine.errorText));
+        QVERIFY2(
+            engine.errorText.endsWith(QStringLiteral("es wurde nichts übernommen.")), qPrintable(engine.errorText));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(engine.calls.isEmpty());
-        QCOMPARE(storedClubNames(file), clubs);
-        QCOMPARE(file.column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;")), persons);
-        QCOMPARE(engine.summary, summary);
+        QCOMPARE(storedClubNames(file), QStringList());
+        QCOMPARE(file.countRows("sportler"), 0);
+        QCOMPARE(bytesOf(file.path()), before);
+        QCOMPARE(engine.summary, QStringLiteral("<html>"));
     }
 
     void defaultHooksStopInteractiveRun()

@@ -452,10 +452,12 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MessageBox::Critical);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("full")), qPrintable(boxes.last().text));
-        const int stored = m_data->countRows("starter");
-        QCOMPARE(stored, 1);
-        QCOMPARE(dialog.importedSheetIds.size(), stored);
-        QCOMPARE(m_data->countRows("sportler"), entries.size());
+        QVERIFY2(
+            boxes.last().text.contains(QStringLiteral("es wurde nichts übernommen")), qPrintable(boxes.last().text));
+        // Nothing of the run stays: not the first sheet, not the athletes.
+        QCOMPARE(m_data->countRows("starter"), 0);
+        QCOMPARE(dialog.importedSheetIds.size(), 0);
+        QCOMPARE(m_data->countRows("sportler"), 0);
         QCOMPARE(m_data->column(QStringLiteral("PRAGMA integrity_check;")), QStringList { "ok" });
     }
 

@@ -2,6 +2,7 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
 #include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
@@ -11,6 +12,7 @@
 #include "rulebookgen/RuleBookGenerator.h"
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -680,10 +682,14 @@ private slots:
                 singles(QStringLiteral("Kür Dora"), person("Dora", "Dach"), kSingles) }));
         RecordingResponder boxes;
         RecordingEngine engine;
+        const QByteArray before = bytesOf(file.path());
         // The third sheet cannot be written, nor any after it: the disk is full.
-        connect(&file.db, &MeldeListeDB::signalStarterChanged, this, [&file] {
-            file.db.exec("CREATE TRIGGER IF NOT EXISTS full BEFORE INSERT ON starter "
-                         "BEGIN SELECT RAISE(ABORT, 'kein Platz <mehr>'); END;");
+        // (Once: the sheets announced again after the rollback find the disk as it was.)
+        bool filled = false;
+        connect(&file.db, &MeldeListeDB::signalStarterChanged, this, [&file, &filled] {
+            if (!std::exchange(filled, true))
+                file.db.exec("CREATE TRIGGER full BEFORE INSERT ON starter "
+                             "BEGIN SELECT RAISE(ABORT, 'kein Platz <mehr>'); END;");
         });
         QVERIFY(!engine.importEntries(&reader, &file.db, reglement.get()));
         QCOMPARE(engine.calls, QStringList { "importError <a href='x'>Kür</a>" });
@@ -696,8 +702,13 @@ private slots:
                            "nicht im Reglement<br>"));
         QCOMPARE(boxes.requests.at(0).format, Qt::RichText);
         QVERIFY2(engine.errorText.contains(QStringLiteral("kein Platz &lt;mehr&gt;")), qPrintable(engine.errorText));
-        QCOMPARE(sheetNames(file), QStringList { "Kür Berta" });
-        QCOMPARE(engine.importedSheetIds.size(), 1);
+        QVERIFY2(
+            engine.errorText.endsWith(QStringLiteral("es wurde nichts übernommen.")), qPrintable(engine.errorText));
+        // The run is one write: the sheet stored before the refusal is not kept either, nor its athletes.
+        QCOMPARE(sheetNames(file), QStringList());
+        QCOMPARE(file.countRows("sportler"), 0);
+        QCOMPARE(engine.importedSheetIds.size(), 0);
+        QCOMPARE(bytesOf(file.path()), before);
     }
 
     void fileWithoutCompetitors_data()

@@ -1,0 +1,656 @@
+#include "ZelmoTest.h"
+
+#include "LockedFile.h"
+#include "SqlFailures.h"
+#include "db/TuvoProps.h"
+#include "editors/ACAthleteSelectionTable.h"
+#include "editors/ACSheetEdit.h"
+#include "editors/ACTeamSelector.h"
+#include "editors/SportlerEdit.h"
+#include "editors/VereinEdit.h"
+#include "editors/VereinSelector.h"
+#include "editors/VereinView.h"
+#include "helper_EditorWindow.h"
+#include "helper_SheetFixture.h"
+#include "widgets/TuvoDBSelector.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+/** The lock another program holds on the data file while the user acts. */
+enum class Held { Exclusive, Writer, Reader };
+
+/** What the user does in an editor while the file is held. */
+enum class Road {
+    OpenPerson,
+    OpenClub,
+    OpenSheet,
+    ChooseAthlete,
+    ChooseTeam,
+    TestSheet,
+    PrintSheet,
+    SavePerson,
+    SaveClub,
+    SaveSheet,
+    JoinPersons,
+    MergeClubs
+};
+
+/** Another program's lock of that kind on the file, until released. */
+class OtherProgram
+{
+public:
+    OtherProgram(Held held, const QString &path)
+    {
+        switch (held) {
+        case Held::Exclusive:
+            m_exclusive = std::make_unique<ExclusiveLock>(path);
+            break;
+        case Held::Writer:
+            m_writer = std::make_unique<WriterLock>(path);
+            break;
+        case Held::Reader:
+            m_reader = std::make_unique<ReaderLock>(path);
+            break;
+        }
+    }
+    bool held() const
+    {
+        return (m_exclusive && m_exclusive->held) || (m_writer && m_writer->held) || (m_reader && m_reader->held);
+    }
+    bool release()
+    {
+        return m_exclusive ? m_exclusive->release() : m_writer ? m_writer->release() : m_reader->release();
+    }
+
+private:
+    std::unique_ptr<ExclusiveLock> m_exclusive;
+    std::unique_ptr<WriterLock> m_writer;
+    std::unique_ptr<ReaderLock> m_reader;
+};
+
+/** Notes, for every box, whether a busy cursor stood over it; the boxes are answered as before. */
+class CursorAtBoxes
+{
+public:
+    CursorAtBoxes() : m_previous(MessageSeam::responder())
+    {
+        MessageSeam::setResponder([this](const MessageRequest &request) {
+            busy << (QGuiApplication::overrideCursor() != nullptr);
+            return m_previous(request);
+        });
+    }
+    ~CursorAtBoxes() { MessageSeam::setResponder(m_previous); }
+    Q_DISABLE_COPY(CursorAtBoxes)
+
+    QList<bool> busy;
+
+private:
+    MessageSeam::Responder m_previous;
+};
+
+QStringList textsOf(const RecordingResponder &boxes)
+{
+    QStringList texts;
+    for (const MessageRequest &request : boxes.requests)
+        texts << request.text;
+    return texts;
+}
+
+template<typename Editor> int openCount()
+{
+    int open = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        open += qobject_cast<Editor *>(window) != nullptr ? 1 : 0;
+    return open;
+}
+
+QPushButton *button(QWidget *editor, const char *name)
+{
+    return field<QPushButton>(editor, name);
+}
+
+/** The names an athlete table offers, in order. */
+QStringList offeredNames(const AthleteSelectionTable *table)
+{
+    QStringList names;
+    for (const Athlete &athlete : table->offeredAthletes())
+        names << athlete.displayName();
+    return names;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Held)
+Q_DECLARE_METATYPE(Road)
+
+/**
+ * The record editors and the sheet editor as the program runs them while
+ * another program holds the data file: the settings store on the file's
+ * connection, a long usual wait where no wait may happen (a click), a short
+ * one where the usual wait is meant to happen (a save).
+ */
+class TestHeldFileEditors : public QObject, private SheetFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void roadsOfTheUser_data();
+    void roadsOfTheUser();
+    void listsKeepWhatTheyOffer_data();
+    void listsKeepWhatTheyOffer();
+
+private:
+    /** A person typed into a new editor: every check passes. */
+    void typePerson(SportlerEdit *editor, const QString &first, const QString &last);
+    /** A stored person of the west club that no sheet or team names. */
+    int addFreePerson(const QString &first, const QString &last);
+};
+
+void TestHeldFileEditors::initTestCase()
+{
+    setUpSheetData();
+}
+
+void TestHeldFileEditors::cleanupTestCase()
+{
+    TuvoProps::instance()->setDB(nullptr);
+}
+
+void TestHeldFileEditors::cleanup()
+{
+    // Deleting an editor deletes its pop-ups, which are top-level windows too.
+    QList<QPointer<TuvoDialog>> editors;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *editor = qobject_cast<TuvoDialog *>(window))
+            editors << editor;
+    }
+    for (const QPointer<TuvoDialog> &editor : qAsConst(editors))
+        delete editor.data();
+    settle();
+    m_file.db.setConnectionBusyTimeout(TuvoDB::busyTimeout());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestHeldFileEditors::typePerson(SportlerEdit *editor, const QString &first, const QString &last)
+{
+    field<VereinSelector>(editor, "verein")->setCurrentClub(m_west);
+    QTest::keyClicks(field<QLineEdit>(editor, "vorname"), first);
+    QTest::keyClicks(field<QLineEdit>(editor, "nachname"), last);
+    field<QComboBox>(editor, "nation")->setEditText(QStringLiteral("GER"));
+    field<QDateEdit>(editor, "birthDate")->setDate(QDate(2011, 5, 6));
+    field<QRadioButton>(editor, "female")->click();
+    QTest::keyClicks(field<QLineEdit>(editor, "lizense"), QStringLiteral("10012345678"));
+    field<QCheckBox>(editor, "athlete")->click();
+}
+
+int TestHeldFileEditors::addFreePerson(const QString &first, const QString &last)
+{
+    Athlete person;
+    person.setVorname(first);
+    person.setNachname(last);
+    person.Verein = m_west;
+    person.Attributes = ATTRIBUTE_ATHLETE;
+    person.Lizense = QStringLiteral("10012345678");
+    person.birthDate = QDate(2011, 5, 6);
+    person.gender = 2;
+    person.setNation(QStringLiteral("GER"));
+    return m_file.db.insertAthlete(person);
+}
+
+void TestHeldFileEditors::roadsOfTheUser_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<Held>("held");
+    // The connection's usual wait, the bound of the whole action, and whether it waits the usual wait.
+    QTest::addColumn<int>("usualWait");
+    QTest::addColumn<int>("bound");
+    QTest::addColumn<bool>("waits");
+    // A word of the records made for the row, unlike those of every other row.
+    QTest::addColumn<QString>("word");
+
+    // A click waits no longer than a click: the usual wait is long, so that a wait would show.
+    QTest::newRow("open a person") << Road::OpenPerson << Held::Exclusive << 30000 << 3000 << false << "Ahorn";
+    QTest::newRow("open a club") << Road::OpenClub << Held::Exclusive << 30000 << 3000 << false << "Birke";
+    QTest::newRow("open a sheet") << Road::OpenSheet << Held::Exclusive << 30000 << 3000 << false << "Eiche";
+    QTest::newRow("choose an athlete of the sheet")
+        << Road::ChooseAthlete << Held::Exclusive << 30000 << 3000 << false << "Linde";
+    QTest::newRow("choose the sheet's team") << Road::ChooseTeam << Held::Exclusive << 30000 << 3000 << false << "Ulme";
+    QTest::newRow("test the sheet") << Road::TestSheet << Held::Exclusive << 30000 << 3000 << false << "Tanne";
+    QTest::newRow("print the sheet") << Road::PrintSheet << Held::Exclusive << 30000 << 3000 << false << "Fichte";
+    // A save waits the usual wait, once and not once per statement: it is short here.
+    const QList<QPair<Held, QString>> locks { { Held::Exclusive, "exclusive" }, { Held::Writer, "writer" },
+        { Held::Reader, "reader" } };
+    const QStringList words { "Kiefer", "Esche", "Buche", "Pappel", "Weide", "Erle", "Eibe", "Zeder", "Lerche", "Amsel",
+        "Drossel", "Meise", "Specht", "Falke", "Adler" };
+    int word = 0;
+    for (const auto &lock : locks) {
+        const QByteArray held = lock.second.toLatin1();
+        QTest::addRow("save a new person, %s", held.constData())
+            << Road::SavePerson << lock.first << 300 << 3000 << true << words.at(word++);
+        QTest::addRow("save a club, %s", held.constData())
+            << Road::SaveClub << lock.first << 300 << 3000 << true << words.at(word++);
+        QTest::addRow("save a sheet, %s", held.constData())
+            << Road::SaveSheet << lock.first << 300 << 3000 << true << words.at(word++);
+        QTest::addRow("join two persons, %s", held.constData())
+            << Road::JoinPersons << lock.first << 300 << 3000 << true << words.at(word++);
+        QTest::addRow("merge two clubs, %s", held.constData())
+            << Road::MergeClubs << lock.first << 300 << 3000 << true << words.at(word++);
+    }
+}
+
+void TestHeldFileEditors::roadsOfTheUser()
+{
+    QFETCH(Road, road);
+    QFETCH(Held, held);
+    QFETCH(int, usualWait);
+    QFETCH(int, bound);
+    QFETCH(bool, waits);
+    QFETCH(QString, word);
+    announceSqlFailures();
+    m_file.db.setConnectionBusyTimeout(usualWait);
+    QCOMPARE(busyTimeoutInForce(m_file.db), usualWait);
+
+    // What each road needs before the other program takes the file, what the
+    // user then does, what the editor still shows while the file is held, what
+    // the file holds once it is free, and the same action again then: the
+    // user's input was not lost.
+    QPointer<TuvoDialog> editor;
+    std::function<void()> act;
+    std::function<void()> kept;
+    std::function<void()> fileAfter;
+    std::function<void()> again;
+    // Questions of the road itself, before it meets the file's refusal.
+    QList<MessageBox::StandardButton> answers;
+    switch (road) {
+    case Road::OpenPerson:
+        act = [this] { QVERIFY(!SportlerEdit::openEditor(&m_file.db, nullptr, m_anna, false, 0)); };
+        kept = [] { QCOMPARE(openCount<SportlerEdit>(), 0); };
+        again = [this, &editor] {
+            editor = SportlerEdit::openEditor(&m_file.db, nullptr, m_anna, false, 0);
+            QVERIFY(editor);
+            QCOMPARE(field<QLineEdit>(editor, "vorname")->text(), QStringLiteral("Anna"));
+        };
+        break;
+    case Road::OpenClub:
+        act = [this] { QVERIFY(!VereinEdit::openEditor(&m_file.db, nullptr, m_east, false)); };
+        kept = [] { QCOMPARE(openCount<VereinEdit>(), 0); };
+        again = [this, &editor] {
+            editor = VereinEdit::openEditor(&m_file.db, nullptr, m_east, false);
+            QVERIFY(editor);
+            QCOMPARE(field<QLineEdit>(editor, "name")->text(), QStringLiteral("RV Ost"));
+        };
+        break;
+    case Road::OpenSheet: {
+        const int sheet = storeSingles({ "1001a" }, word);
+        act = [this, sheet] { QVERIFY(!ACSheetEdit::openEditor(&m_file.db, &m_book, sheet, false)); };
+        kept = [] { QCOMPARE(openCount<ACSheetEdit>(), 0); };
+        again = [this, sheet, &editor, word] {
+            editor = ACSheetEdit::openEditor(&m_file.db, &m_book, sheet, false);
+            QVERIFY(editor);
+            QCOMPARE(field<QLineEdit>(editor, "sheetName")->text(), word);
+            QCOMPARE(static_cast<ACSheetEdit *>(editor.data())->editedSheet().getAthlete(0), m_anna);
+        };
+        break;
+    }
+    case Road::ChooseAthlete:
+    case Road::ChooseTeam:
+    case Road::TestSheet:
+    case Road::PrintSheet: {
+        // A pair of Anna alone so far, open before the other program comes.
+        editor = ACSheetEdit::openEditor(
+            &m_file.db, &m_book, m_file.addSheet(m_east, { m_anna }, 2, 2, 3, 0, word), false);
+        QVERIFY(editor);
+        auto *sheet = static_cast<ACSheetEdit *>(editor.data());
+        const ACCompetitorData before = sheet->editedSheet();
+        const QString clubs = field<QLabel>(editor, "clubs")->text();
+        QVERIFY(!clubs.isEmpty());
+        auto *table = editor->findChild<ACAthleteSelectionTable *>();
+        const QStringList offered = offeredNames(table);
+        const int vera = offered.indexOf(QStringLiteral("Vera Vogt")) + 1;
+        QVERIFY(vera > 0);
+        std::function<void()> sheetKept;
+        if (road == Road::ChooseAthlete) {
+            act = [table, vera] { table->selected(1, 1, vera); };
+            // The athlete chosen stays; nothing is derived from athletes that could not be read.
+            sheetKept = [this, sheet, before, clubs] {
+                QCOMPARE(sheet->editedSheet().getAthlete(0), m_anna);
+                QCOMPARE(sheet->editedSheet().getAthlete(1), m_vera);
+                QCOMPARE(int(sheet->editedSheet().getGender()), int(before.getGender()));
+                QCOMPARE(int(sheet->editedSheet().getAgeClass()), int(before.getAgeClass()));
+                QCOMPARE(field<QLabel>(sheet, "clubs")->text(), clubs);
+            };
+        } else if (road == Road::ChooseTeam) {
+            auto *teams = field<ACTeamSelector>(editor, "team")->findChild<QComboBox *>();
+            QVERIFY(teams->findText(QStringLiteral("Team Ost")) >= 0);
+            act = [teams] { teams->setCurrentIndex(teams->findText(QStringLiteral("Team Ost"))); };
+            // A team that could not be read is not chosen: line-up and team as before.
+            sheetKept = [this, sheet, before, table] {
+                QCOMPARE(sheet->editedSheet().team.ID, 0);
+                QCOMPARE(sheet->editedSheet().team.athletes, before.team.athletes);
+                QCOMPARE(field<ACTeamSelector>(sheet, "team")->currentID(), 0);
+                QCOMPARE(table->singleTeam(), 0);
+                QCOMPARE(table->rowValue(0), m_anna);
+            };
+        } else {
+            // Neither a report of faults that are none nor a print of a sheet without its athletes.
+            const char *name = road == Road::TestSheet ? "test" : "print";
+            act = [sheet, name] { button(sheet, name)->click(); };
+            sheetKept = [sheet, before] { QVERIFY(sheet->editedSheet() == before); };
+        }
+        // The athletes offered stay whatever could not be read.
+        kept = [sheetKept, table, offered] {
+            sheetKept();
+            QCOMPARE(offeredNames(table), offered);
+        };
+        break;
+    }
+    case Road::SavePerson: {
+        editor = SportlerEdit::openEditor(&m_file.db, nullptr, 0, false, m_west);
+        QVERIFY(editor);
+        typePerson(static_cast<SportlerEdit *>(editor.data()), QStringLiteral("Lena"), word);
+        act = [&editor] { button(editor, "save")->click(); };
+        kept = [&editor, word] {
+            QCOMPARE(editor->getID(), 0);
+            QVERIFY(editor->isEdited());
+            QCOMPARE(field<QLineEdit>(editor, "nachname")->text(), word);
+        };
+        fileAfter = [this, word] {
+            QCOMPARE(m_file.column(QStringLiteral("SELECT ID FROM sportler WHERE Nachname = '%1';").arg(word)),
+                QStringList());
+        };
+        again = [this, &editor, word] {
+            button(editor, "save")->click();
+            QVERIFY(editor->getID() > 0);
+            QVERIFY(!editor->isEdited());
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Nachname FROM sportler WHERE ID = %1;").arg(editor->getID())),
+                QStringList { word });
+        };
+        break;
+    }
+    case Road::SaveClub: {
+        const int club = m_file.addClub(word, QStringLiteral("BDR"), QStringLiteral("GER"));
+        editor = VereinEdit::openEditor(&m_file.db, nullptr, club, false);
+        QVERIFY(editor);
+        auto *federation = field<QLineEdit>(editor, "verband");
+        federation->clear();
+        QTest::keyClicks(federation, QStringLiteral("HRV"));
+        act = [&editor] { button(editor, "save")->click(); };
+        kept = [&editor, club] {
+            QCOMPARE(editor->getID(), club);
+            QVERIFY(editor->isEdited());
+            QCOMPARE(field<QLineEdit>(editor, "verband")->text(), QStringLiteral("HRV"));
+        };
+        fileAfter = [this, club] {
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Verband FROM vereine WHERE ID = %1;").arg(club)),
+                QStringList { "BDR" });
+        };
+        again = [this, &editor, club] {
+            button(editor, "save")->click();
+            QVERIFY(!editor->isEdited());
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Verband FROM vereine WHERE ID = %1;").arg(club)),
+                QStringList { "HRV" });
+        };
+        break;
+    }
+    case Road::SaveSheet: {
+        const int sheet = storeSingles({ "1001a" }, word);
+        editor = ACSheetEdit::openEditor(&m_file.db, &m_book, sheet, false);
+        QVERIFY(editor);
+        QTest::keyClicks(field<QLineEdit>(editor, "bestPlace"), QStringLiteral("Musterhalle"));
+        act = [&editor] { button(editor, "save")->click(); };
+        kept = [&editor, sheet] {
+            QCOMPARE(editor->getID(), sheet);
+            QVERIFY(editor->isEdited());
+            QCOMPARE(field<QLineEdit>(editor, "bestPlace")->text(), QStringLiteral("Musterhalle"));
+        };
+        fileAfter = [this, sheet] {
+            ACCompetitorData stored;
+            QVERIFY(m_file.db.getACCompetitorById(stored, sheet));
+            QCOMPARE(stored.team.bestPlace, QString());
+        };
+        again = [this, &editor, sheet] {
+            button(editor, "save")->click();
+            QVERIFY(!editor->isEdited());
+            ACCompetitorData stored;
+            QVERIFY(m_file.db.getACCompetitorById(stored, sheet));
+            QCOMPARE(stored.team.bestPlace, QStringLiteral("Musterhalle"));
+        };
+        break;
+    }
+    case Road::JoinPersons: {
+        // The second person is renamed into the first: the same person, to be joined.
+        const int first = addFreePerson(QStringLiteral("Jana"), word);
+        const int second = addFreePerson(QStringLiteral("Jana"), word + QStringLiteral("zwei"));
+        QVERIFY(first > 0 && second > 0);
+        editor = SportlerEdit::openEditor(&m_file.db, nullptr, second, false, 0);
+        QVERIFY(editor);
+        auto *surname = field<QLineEdit>(editor, "nachname");
+        surname->clear();
+        QTest::keyClicks(surname, word);
+        // The search cannot read the persons of a file held exclusively: no question then.
+        // Otherwise the search tells of the same person and the user wants the two joined.
+        if (held != Held::Exclusive)
+            answers = { MessageBox::Ok, MessageBox::Yes };
+        act = [&editor] { button(editor, "save")->click(); };
+        kept = [&editor, second, word] {
+            QCOMPARE(editor->getID(), second);
+            QCOMPARE(field<QLineEdit>(editor, "nachname")->text(), word);
+            QVERIFY(editor->isEdited());
+        };
+        // Neither person is removed, the second keeps its name.
+        fileAfter = [this, first, second, word] {
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Nachname FROM sportler WHERE ID IN (%1, %2) ORDER BY ID;")
+                                       .arg(first)
+                                       .arg(second)),
+                (QStringList { word, word + QStringLiteral("zwei") }));
+        };
+        break;
+    }
+    case Road::MergeClubs: {
+        // The second club is renamed into the first: its person moves there and the club goes.
+        const int first = m_file.addClub(word, QStringLiteral("BDR"), QStringLiteral("GER"));
+        const int second = m_file.addClub(word + QStringLiteral(" Zwei"), QStringLiteral("BDR"), QStringLiteral("GER"));
+        const int member = m_file.addAthlete(QStringLiteral("Mia"), word, second);
+        QVERIFY(first > 0 && second > 0 && member > 0);
+        editor = VereinEdit::openEditor(&m_file.db, nullptr, second, false);
+        QVERIFY(editor);
+        auto *name = field<QLineEdit>(editor, "name");
+        name->clear();
+        QTest::keyClicks(name, word);
+        if (held != Held::Exclusive)
+            answers = { MessageBox::Ok, MessageBox::Ok };
+        act = [&editor] { button(editor, "save")->click(); };
+        kept = [&editor, second, word] {
+            QCOMPARE(editor->getID(), second);
+            QCOMPARE(field<QLineEdit>(editor, "name")->text(), word);
+            QVERIFY(editor->isEdited());
+        };
+        // The person stays in its club, and the club stays.
+        fileAfter = [this, second, member] {
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Verein FROM sportler WHERE ID = %1;").arg(member)),
+                QStringList { QString::number(second) });
+            QCOMPARE(m_file.column(QStringLiteral("SELECT COUNT(*) FROM vereine WHERE ID = %1;").arg(second)),
+                QStringList { "1" });
+        };
+        break;
+    }
+    }
+    QVERIFY(act && kept);
+    settle();
+
+    auto other = std::make_unique<OtherProgram>(held, m_file.path());
+    QVERIFY(other->held());
+    const QByteArray before = bytesOf(m_file.path());
+    RecordingResponder boxes;
+    for (MessageBox::StandardButton answer : qAsConst(answers))
+        boxes.answer({ answer });
+    {
+        CursorAtBoxes cursor;
+        const qint64 took = millisecondsOf(act);
+        QVERIFY2(took < bound, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        if (waits)
+            QVERIFY2(took >= usualWait / 2, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        // No box waits for the user under a busy cursor, and none stays after.
+        QVERIFY(!cursor.busy.contains(true));
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    // The road's own questions, then once the program's German sentence; SQLite's words stay in the log.
+    QCOMPARE(boxes.count(), answers.size() + 1);
+    QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+    for (const QString &text : textsOf(boxes))
+        QVERIFY2(!text.contains(QStringLiteral("locked")), qPrintable(text));
+    QCOMPARE(bytesOf(m_file.path()), before);
+    kept();
+
+    QVERIFY(other->release());
+    other.reset();
+    if (fileAfter)
+        fileAfter();
+    if (again) {
+        boxes.clear();
+        again();
+        QCOMPARE(textsOf(boxes), QStringList());
+    }
+}
+
+void TestHeldFileEditors::listsKeepWhatTheyOffer_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("club chooser after a club changed") << "clubs";
+    QTest::newRow("club view of a club chosen") << "clubView";
+    QTest::newRow("athletes of another club chosen") << "club";
+    QTest::newRow("athletes after an athlete changed") << "reload";
+    QTest::newRow("members of a team chosen") << "team";
+    QTest::newRow("person editor after its person changed") << "person";
+    QTest::newRow("club editor after its club changed") << "clubEditor";
+    QTest::newRow("sheet editor after its athlete changed") << "sheet";
+}
+
+void TestHeldFileEditors::listsKeepWhatTheyOffer()
+{
+    QFETCH(QString, what);
+    announceSqlFailures();
+    // Nothing here may wait for the file: the usual wait is long, so that a wait would show.
+    m_file.db.setConnectionBusyTimeout(30000);
+
+    std::unique_ptr<QWidget> owned;
+    QPointer<TuvoDialog> editor;
+    std::function<QStringList()> shown;
+    std::function<void()> change;
+    if (what == QLatin1String("clubs")) {
+        auto *clubs = new VereinSelector(nullptr, &m_file.db, false);
+        owned.reset(clubs);
+        clubs->setCurrentClub(m_west);
+        shown = [clubs] {
+            QStringList texts { QString::number(clubs->currentID()) };
+            for (const TuvoDBString &entry : clubs->entries())
+                texts << entry.text();
+            return texts;
+        };
+        change = [this] { emit m_file.db.signalVereinChanged(m_east); };
+    } else if (what == QLatin1String("clubView")) {
+        auto *club = new Club;
+        auto *view = new VereinView(nullptr, &m_file.db, club, VereinView::Selecting);
+        owned.reset(view);
+        connect(view, &QObject::destroyed, [club] { delete club; });
+        auto *chooser = field<VereinSelector>(view, "verein");
+        chooser->setCurrentClub(m_west);
+        shown = [club, chooser, view] {
+            return QStringList { QString::number(club->ID), club->Name, QString::number(chooser->currentID()),
+                field<QLineEdit>(view, "verband")->text() };
+        };
+        // The user picks the other club in the chooser's list.
+        change = [chooser] {
+            auto *list = chooser->findChild<QComboBox *>();
+            list->setCurrentIndex(list->findText(QStringLiteral("RV Ost")));
+        };
+    } else if (what == QLatin1String("team")) {
+        auto *table = new ACAthleteSelectionTable(&m_file.db, 6);
+        owned.reset(table);
+        table->setSingleClub(m_west);
+        table->setRowValues({ m_bernd });
+        shown = [table] {
+            return offeredNames(table) << QString::number(table->singleTeam()) << QString::number(table->rowValue(0));
+        };
+        change = [this, table] { table->setSingleTeam(m_team); };
+    } else if (what == QLatin1String("club") || what == QLatin1String("reload")) {
+        auto *table = new AthleteSelectionTable(&m_file.db, 6);
+        owned.reset(table);
+        table->setSingleClub(m_east);
+        table->setRowValues({ m_anna, m_vera });
+        shown = [table] {
+            QStringList texts = offeredNames(table) << QString::number(table->singleClub());
+            for (int row = 0; row < 2; ++row)
+                texts << QString::number(table->rowValue(row)) << table->item(row, 1)->text();
+            return texts;
+        };
+        if (what == QLatin1String("club"))
+            change = [this, table] { table->setSingleClub(m_west); };
+        else
+            change = [this] {
+                emit m_file.db.signalSportlerChanged(m_anna);
+                QCoreApplication::processEvents();
+            };
+    } else if (what == QLatin1String("person")) {
+        editor = SportlerEdit::openEditor(&m_file.db, nullptr, m_anna, false, 0);
+        shown = [&editor] {
+            return QStringList { field<QLineEdit>(editor, "vorname")->text(),
+                field<QLineEdit>(editor, "nachname")->text(), field<VereinSelector>(editor, "verein")->currentText() };
+        };
+        change = [this] { emit m_file.db.signalSportlerChanged(m_anna); };
+    } else if (what == QLatin1String("clubEditor")) {
+        editor = VereinEdit::openEditor(&m_file.db, nullptr, m_east, false);
+        shown = [&editor] {
+            return QStringList { field<QLineEdit>(editor, "name")->text(),
+                field<QLineEdit>(editor, "verband")->text() };
+        };
+        change = [this] { emit m_file.db.signalVereinChanged(m_east); };
+    } else {
+        const int pair = m_file.addSheet(m_east, { m_anna, m_vera }, 2, 2, 3, 0, QStringLiteral("Paar Linde"));
+        editor = ACSheetEdit::openEditor(&m_file.db, &m_book, pair, false);
+        shown = [&editor] {
+            auto *sheet = static_cast<ACSheetEdit *>(editor.data());
+            return QStringList { field<QLabel>(editor, "clubs")->text(), field<QLineEdit>(editor, "sheetName")->text(),
+                QString::number(sheet->editedSheet().getGender()), QString::number(sheet->editedSheet().getAthlete(1)) }
+            + offeredNames(editor->findChild<ACAthleteSelectionTable *>());
+        };
+        change = [this] { emit m_file.db.signalSportlerChanged(m_vera); };
+    }
+    QVERIFY(shown && change);
+    if (what == QLatin1String("person") || what == QLatin1String("clubEditor") || what == QLatin1String("sheet"))
+        QVERIFY(editor);
+    const QStringList before = shown();
+    QVERIFY(before.size() > 1);
+
+    ExclusiveLock lock(m_file.path());
+    QVERIFY(lock.held);
+    // Followed silently: the change was made elsewhere, the user did nothing here.
+    RecordingResponder boxes;
+    const qint64 took = millisecondsOf(change);
+    QVERIFY2(took < 3000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(shown(), before);
+    if (editor)
+        QVERIFY(!editor->isEdited() || what == QLatin1String("sheet"));
+    QVERIFY(lock.release());
+}
+
+ZELMO_TEST_MAIN(TestHeldFileEditors)
+#include "tst_HeldFileEditors.moc"
