@@ -12,6 +12,7 @@
 #include "db/TuvoProps.h"
 #include "editors/ACTeamSelector.h"
 #include "helper_AppFixture.h"
+#include "helper_HelpPage.h"
 #include "net/HttpUpdateChecker.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ private slots:
     void menuChoiceTheFileRefusesIsToldAndNotInForce_data();
     void menuChoiceTheFileRefusesIsToldAndNotInForce();
     void settingsHeldAtTheStartFollowOnceFree();
+    void helpPageTellsWhatAHeldFileDoes();
 
 private:
     std::unique_ptr<PackFolder> m_packs;
@@ -283,6 +285,17 @@ void TestHeldFileSettings::settingsHeldAtTheStartFollowOnceFree()
     QVERIFY(!TuvoProps::instance()->readPending());
     // Nothing was told: nobody clicked.
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestHeldFileSettings::helpPageTellsWhatAHeldFileDoes()
+{
+    const QString page = QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html");
+    const QString settings = helpPassage(page, QStringLiteral("ab dem nächsten Start"));
+    QVERIFY2(settings.contains(QStringLiteral("Ändert ein anderes Programm sie in derselben Datendatei")),
+        qPrintable(settings));
+    const QString clicks = helpPassage(page, QStringLiteral("Datei belegt bei der Arbeit"));
+    QVERIFY2(clicks.contains(TuvoDB::inUseText()), qPrintable(clicks));
+    QVERIFY2(clicks.contains(QStringLiteral("Geändert wird dabei nichts")), qPrintable(clicks));
 }
 
 ZELMO_TEST_MAIN(TestHeldFileSettings)
