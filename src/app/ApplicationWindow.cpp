@@ -9,6 +9,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
+#include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/DialogSeam.h"
@@ -84,6 +85,8 @@ ApplicationWindow::ApplicationWindow(
     buildMenus();
     if (m_LanguageButton)
         menuBar()->setCornerWidget(m_LanguageButton, Qt::TopRightCorner);
+    // A data file that another program held at the start gives its settings later.
+    connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &ApplicationWindow::followStoredSettings);
 }
 
 ApplicationWindow::~ApplicationWindow()
@@ -162,7 +165,7 @@ void ApplicationWindow::buildMenus()
     m_TooltipAction = m_HelpMenu->addAction(applicationText(991));
     m_TooltipAction->setData(991);
     m_TooltipAction->setCheckable(true);
-    connect(m_TooltipAction, &QAction::toggled, m_TooltipEater, &TooltipEater::setTooltip);
+    connect(m_TooltipAction, &QAction::toggled, this, &ApplicationWindow::tooltipSwitched);
 }
 
 void ApplicationWindow::createLanguageChooser()

@@ -23,6 +23,11 @@ class TooltipEater;
  *
  * An edition constructs it with its identity, opens its data file, calls
  * setLanguage(), adds its own menu entries and then calls restoreSettings().
+ *
+ * The settings menu shows the settings in force, which are those of the data
+ * file: a choice the file refuses (another program holds it) is told and the
+ * tick stays where it was, and settings that a held file gave only later
+ * (TuvoProps::settingsRead) are ticked and applied then.
  */
 class ApplicationWindow : public QMainWindow
 {
@@ -60,6 +65,10 @@ public slots:
     void tellCloseFailed();
     void nameFormatSelected(QAction *action);
     void dezimalTrennerSelected(QAction *action);
+    /** The tool-tip entry was switched: the choice stored, or the switch as it was and why not. */
+    void tooltipSwitched(bool on);
+    /** Ticks and applies the stored settings again; what changed is announced. */
+    void followStoredSettings();
     /** Closes all windows on a byte from the descriptor fd (a shutdown request). */
     void signal_handler(int fd);
     void chooseLang();
@@ -69,8 +78,10 @@ public slots:
     void toggleVirtualStore();
 
 signals:
-    /** The user chose another decimal separator; it is stored already. */
+    /** Another decimal separator is in force (chosen by the user, or read late from the file). */
     void dezimalTrennerChanged();
+    /** Another name format is in force (chosen by the user, or read late from the file). */
+    void nameFormatChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -105,9 +116,16 @@ protected:
     QPushButton *m_LanguageButton = nullptr;
     bool m_withReglement;
 
+    /** Tells over the window why the data file refused a setting. */
+    void tellSettingRefused();
+
 private:
     void buildMenus();
     void createLanguageChooser();
+    /** The tool-tip entry's tick and the tool tips as the stored choice says, storing nothing. */
+    void showTooltipInForce();
+    /** Applies the style of that name unless it is in use already; an unknown or empty name changes nothing. */
+    void applyStyle(const QString &name);
 
     TooltipEater *m_TooltipEater = nullptr;
     /** The two delayed steps of a close request: close everything, or say why not. */

@@ -3,7 +3,10 @@
 #include "app/ApplicationWindow.h"
 
 #include "app/AppLog.h"
+#include "app/TooltipEater.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "widgets/ChooserSeam.h"
 
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -37,14 +41,100 @@ void check(QActionGroup *group, int id)
         action->setChecked(true);
 }
 
+/** The data file that keeps the settings; null without one. */
+TuvoDB *settingsFile()
+{
+    return TuvoProps::instance()->db();
+}
+
+/** A menu choice waits for another program's lock no longer than any click. */
+class SettingsClick
+{
+public:
+    SettingsClick() : m_limit(settingsFile(), TuvoDB::clickWaitMs) { }
+
+private:
+    TuvoBusyLimit m_limit;
+};
+
+int separatorEntry(char separator)
+{
+    return separator == '.' ? 147 : 146;
+}
+
 } // namespace
+
+void ApplicationWindow::tellSettingRefused()
+{
+    if (TuvoDB *db = settingsFile())
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), db->refusalText(), Qt::PlainText);
+}
+
+void ApplicationWindow::applyStyle(const QString &name)
+{
+    if (name.isEmpty() || QApplication::style()->objectName().compare(name, Qt::CaseInsensitive) == 0)
+        return;
+    std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+    if (style)
+        QApplication::setStyle(style.release());
+}
+
+void ApplicationWindow::showTooltipInForce()
+{
+    const bool on = TuvoProps::instance()->getInt(TuvoProps::Tooltip) != 0;
+    const QSignalBlocker quiet(m_TooltipAction);
+    m_TooltipAction->setChecked(on);
+    m_TooltipEater->follow(on);
+}
+
+void ApplicationWindow::tooltipSwitched(bool on)
+{
+    bool stored = false;
+    {
+        const SettingsClick click;
+        stored = m_TooltipEater->setTooltip(on);
+    }
+    if (stored)
+        return;
+    showTooltipInForce();
+    tellSettingRefused();
+}
+
+void ApplicationWindow::followStoredSettings()
+{
+    showTooltipInForce();
+    if (m_NameFormatGroup) {
+        const QAction *shown = m_NameFormatGroup->checkedAction();
+        const bool surnameFirst = getNameFormat();
+        check(m_NameFormatGroup, surnameFirst ? 142 : 141);
+        if (!shown || (shown->data().toInt() == 142) != surnameFirst)
+            emit nameFormatChanged();
+    }
+    if (m_DezimalGroup) {
+        const QAction *shown = m_DezimalGroup->checkedAction();
+        const int inForce = separatorEntry(getDezimalTrenner());
+        check(m_DezimalGroup, inForce);
+        if (!shown || shown->data().toInt() != inForce)
+            emit dezimalTrennerChanged();
+    }
+    applyStyle(TuvoProps::instance()->getString(TuvoProps::Style));
+}
 
 void ApplicationWindow::styleSelected(QAction *action)
 {
     std::unique_ptr<QStyle> style(QStyleFactory::create(action->text()));
     if (!style)
         return;
-    TuvoProps::instance()->setString(TuvoProps::Style, action->text());
+    bool stored = false;
+    {
+        const SettingsClick click;
+        stored = TuvoProps::instance()->setString(TuvoProps::Style, action->text());
+    }
+    // Without a data file the style holds for the session; one the file refused is not in force.
+    if (!stored && settingsFile()) {
+        tellSettingRefused();
+        return;
+    }
     QApplication::setStyle(style.release());
 }
 
@@ -52,20 +142,38 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 {
     const int id = action->data().toInt();
     qCDebug(zelmoApp, "nameFormatSelected: %d", id);
-    setNameFormat(id == 142 ? 1 : 0);
+    const bool before = isSurnameFirst();
+    bool stored = false;
+    {
+        const SettingsClick click;
+        stored = setNameFormat(id == 142 ? 1 : 0);
+    }
+    // The tick shows the format in force, which a refused choice is not.
+    const bool now = isSurnameFirst();
+    if (m_NameFormatGroup)
+        check(m_NameFormatGroup, now ? 142 : 141);
+    if (!stored)
+        tellSettingRefused();
+    else if (now != before)
+        emit nameFormatChanged();
 }
 
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
     const char before = getDezimalTrenner();
-    setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
+    bool stored = false;
+    {
+        const SettingsClick click;
+        stored = setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
+    }
     // A choice the file did not take (another program holds it) is not in
-    // force: the tick shows the separator that is, and nothing is redrawn
-    // (the points shown would be read again from the held file).
+    // force: the tick shows the separator that is, and nothing is redrawn.
     const char now = getDezimalTrenner();
     if (m_DezimalGroup)
-        check(m_DezimalGroup, now == '.' ? 147 : 146);
-    if (now != before)
+        check(m_DezimalGroup, separatorEntry(now));
+    if (!stored && settingsFile())
+        tellSettingRefused();
+    else if (now != before)
         emit dezimalTrennerChanged();
 }
 
@@ -88,9 +196,15 @@ void ApplicationWindow::restoreSettings()
 {
     languageChanged();
 
-    // Switching the action on stores the choice again through its toggled signal.
-    if (TuvoProps::instance()->getInt(TuvoProps::Tooltip) != 0)
-        m_TooltipAction->setChecked(true);
+    bool tooltipFound = false;
+    const bool tooltips = TuvoProps::instance()->getInt(TuvoProps::Tooltip, &tooltipFound) != 0;
+    showTooltipInForce();
+    // A file without the choice keeps the default from now on; settings not
+    // read yet (another program holds the file) are not written over.
+    if (!tooltipFound && !TuvoProps::instance()->readPending()) {
+        const SettingsClick click;
+        m_TooltipEater->setTooltip(tooltips);
+    }
 
     if (m_NameFormatGroup) {
         const int format = TuvoProps::instance()->getInt(TuvoProps::NameFormat);
@@ -98,10 +212,9 @@ void ApplicationWindow::restoreSettings()
         check(m_NameFormatGroup, getNameFormat() ? 142 : 141);
     }
     if (m_DezimalGroup)
-        check(m_DezimalGroup, getDezimalTrenner() == '.' ? 147 : 146);
+        check(m_DezimalGroup, separatorEntry(getDezimalTrenner()));
 
-    QAction stored(TuvoProps::instance()->getString(TuvoProps::Style), this);
-    styleSelected(&stored);
+    applyStyle(TuvoProps::instance()->getString(TuvoProps::Style));
 
     // A value that is no font (a hand-edited settings file) leaves the font as it is.
     const QVariant value = QSettings().value(QLatin1String(globalFontKey));

@@ -1,6 +1,7 @@
 #include "app/JudgementExport.h"
 
 #include "app/AppLog.h"
+#include "competition/MeldeListeDB.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
 #include "rulebook/ACFigureList.h"
@@ -54,6 +55,24 @@ QString markCells(const MarkRecord &row)
         cells += QLatin1Char(';') + row.toText(field, true);
     return cells;
 }
+
+/**
+ * Counts the lock failures of the sheet's data file over a step that reads
+ * it: a layer may read a failed query as an empty answer, the count does not.
+ */
+class LockWatch
+{
+public:
+    explicit LockWatch(const ACCompetitorSheet &sheet)
+        : m_db(sheet.db), m_before(sheet.db ? sheet.db->lockFailures() : 0)
+    { }
+    /** The refusal of a read that met a lock since the watch began; empty when none did. */
+    QString refusal() const { return m_db && m_db->lockFailures() != m_before ? m_db->refusalText() : QString(); }
+
+private:
+    const TuvoDB *m_db;
+    quint64 m_before;
+};
 
 void reportNotWritten(QWidget *parent, const QString &fileName, const QString &reason)
 {
@@ -128,15 +147,18 @@ QString judgementCsvText(ACCompetitorSheet &sheet)
 
 bool exportSheetCsv(QWidget *parent, const QString &fileName, ACCompetitorSheet &sheet)
 {
+    const LockWatch watch(sheet);
+    const QByteArray bytes = judgementCsvText(sheet).toUtf8();
+    QString reason = watch.refusal();
     QSaveFile file(fileName);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written) {
-        const QByteArray bytes = judgementCsvText(sheet).toUtf8();
+    bool written = reason.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (written)
         written = file.write(bytes) == bytes.size() && file.commit();
-    }
     if (!written) {
-        qCWarning(zelmoApp) << "CSV export failed:" << fileName << file.errorString();
-        reportNotWritten(parent, fileName, file.errorString());
+        if (reason.isEmpty())
+            reason = file.errorString();
+        qCWarning(zelmoApp) << "CSV export failed:" << fileName << reason;
+        reportNotWritten(parent, fileName, reason);
     }
     return written;
 }
@@ -157,13 +179,18 @@ bool exportSheetPdf(QWidget *parent, const QString &fileName, ACCompetitorSheet 
         printer.setPageOrientation(QPageLayout::Landscape);
         QPainter painter;
         done = painter.begin(&printer);
+        QString refusal;
         if (done) {
+            const LockWatch watch(sheet);
             int page = 0;
             sheet.printPages(&painter, &page);
-            done = sheet.judgements.isEmpty() && page > 0;
+            refusal = watch.refusal();
+            done = sheet.judgements.isEmpty() && page > 0 && refusal.isEmpty();
             done = painter.end() && done && printer.printerState() != QPrinter::Error;
         }
-        reason = QCoreApplication::translate("TrainingMainWindow", "Die Seiten konnten nicht gedruckt werden.");
+        reason = !refusal.isEmpty()
+            ? refusal
+            : QCoreApplication::translate("TrainingMainWindow", "Die Seiten konnten nicht gedruckt werden.");
     }
     if (done) {
         QFile painted(pages.fileName());

@@ -3,6 +3,9 @@
 #include "app/BuildSettings.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoProps.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -88,6 +91,19 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
         question.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, packFlag("DE") },
             { QStringLiteral("English"), MessageBox::ActionRole, packFlag("GB") } };
         fallback = MessageSeam::choose(question, this) == 0 ? QStringLiteral("de") : QStringLiteral("gb");
+    }
+    // The data file's language wins at the next start: a choice the file
+    // refuses (another program holds it) would come undone then, so it is not taken.
+    if (TuvoDB *file = TuvoProps::instance()->db()) {
+        bool stored = false;
+        {
+            const TuvoBusyLimit click(file, TuvoDB::clickWaitMs);
+            stored = TuvoProps::instance()->setString(TuvoProps::Language, code);
+        }
+        if (!stored) {
+            MessageSeam::inform(this, MessageBox::Warning, windowTitle(), file->refusalText(), Qt::PlainText);
+            return;
+        }
     }
     loadLanguage(code, fallback);
     close();

@@ -4,10 +4,13 @@
 
 #include <QEvent>
 
-void TooltipEater::setTooltip(bool enable)
+bool TooltipEater::setTooltip(bool enable)
 {
+    // Without a data file the choice holds for the session.
+    if (!TuvoProps::instance()->setInt(TuvoProps::Tooltip, enable ? 1 : 0) && TuvoProps::instance()->db())
+        return false;
     m_enabled = enable;
-    TuvoProps::instance()->setInt(TuvoProps::Tooltip, enable ? 1 : 0);
+    return true;
 }
 
 bool TooltipEater::eventFilter(QObject *object, QEvent *event)

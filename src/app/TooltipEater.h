@@ -21,8 +21,13 @@ public:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 public slots:
-    /** Shows or suppresses tool tips from now on and stores the choice. */
-    void setTooltip(bool enable);
+    /**
+     * Shows or suppresses tool tips from now on and stores the choice; false,
+     * with tool tips as they were, when the data file refused the store.
+     */
+    bool setTooltip(bool enable);
+    /** Shows or suppresses tool tips as the stored choice says; stores nothing. */
+    void follow(bool enable) { m_enabled = enable; }
 
 private:
     bool m_enabled = false;

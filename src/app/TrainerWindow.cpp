@@ -86,19 +86,22 @@ void TrainerWindow::buildMenus()
     auto *keyMapMenu = new QMenu(QString(), this);
     keyMapMenu->setObjectName(QStringLiteral("keyMapMenu"));
     // One map is active at a time; its entry carries the tick, as the decimal separator's does.
-    auto *keyMapGroup = new QActionGroup(keyMapMenu);
-    keyMapGroup->setExclusive(true);
+    m_KeyMapGroup = new QActionGroup(keyMapMenu);
+    m_KeyMapGroup->setExclusive(true);
     for (int type : { 0, 1 }) {
         QAction *action = keyMapMenu->addAction(keymapTypeName(type));
         action->setData(type);
         action->setCheckable(true);
-        action->setChecked(panel && panel->session()->keymap() == type);
-        keyMapGroup->addAction(action);
+        m_KeyMapGroup->addAction(action);
     }
+    showKeyMapInForce();
     if (panel) {
-        connect(keyMapMenu, &QMenu::triggered, panel, &TrainingMainWindow::setKeymap);
-        // Points already shown take a new decimal separator at once.
+        connect(keyMapMenu, &QMenu::triggered, this, &TrainerWindow::keyMapChosen);
+        // Settings a held file gave late: the map is ticked anew.
+        connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &TrainerWindow::showKeyMapInForce);
+        // Points and names already shown take a new separator or name format at once.
         connect(this, &ApplicationWindow::dezimalTrennerChanged, panel, &TrainingMainWindow::showPointsAgain);
+        connect(this, &ApplicationWindow::nameFormatChanged, panel, &TrainingMainWindow::showNamesAgain);
     } else {
         qCWarning(zelmoApp) << "the key-map menu reaches no panel";
     }
@@ -111,6 +114,24 @@ void TrainerWindow::buildMenus()
     m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
     menuEntry(m_SettingsMenu, QIcon(), QString(), m_UpdateChecker, &HttpUpdateChecker::dialog, QKeySequence(), 182);
     m_AboutAction->setData(912);
+}
+
+void TrainerWindow::keyMapChosen(QAction *action)
+{
+    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+        panel->setKeymap(action);
+    showKeyMapInForce();
+}
+
+void TrainerWindow::showKeyMapInForce()
+{
+    auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget());
+    if (!m_KeyMapGroup || !panel)
+        return;
+    const int inForce = panel->session()->keymap();
+    const QList<QAction *> actions = m_KeyMapGroup->actions();
+    for (QAction *action : actions)
+        action->setChecked(action->data().toInt() == inForce);
 }
 
 void TrainerWindow::switchInternetAccess()

@@ -9,6 +9,7 @@
 
 class HttpUpdateChecker;
 class QAction;
+class QActionGroup;
 class TimeSourceTimer;
 
 /**
@@ -16,7 +17,9 @@ class TimeSourceTimer;
  * run, shows the training panel, adds the entry-list import, the key-map
  * choice and the update check to the menus, imports the files named on the
  * command line or handed over by a second copy of the program, and starts the
- * first automatic update check three seconds after it was built.
+ * first automatic update check three seconds after it was built. Another
+ * program that holds the data file while the window is built makes it wait
+ * no longer than a click; the settings follow once the file is free.
  */
 class TrainerWindow : public ApplicationWindow, public TrainingPanelHost
 {
@@ -49,6 +52,10 @@ public slots:
      * network, switching off asks nothing; the tick shows the stored state.
      */
     void switchInternetAccess();
+    /** A key map was chosen in the menu: stored, or told why not; the tick shows the map in force. */
+    void keyMapChosen(QAction *action);
+    /** Ticks the key map the data file holds. */
+    void showKeyMapInForce();
 
 private:
     void importEntries() override { Import(); }
@@ -63,6 +70,7 @@ private:
     HttpUpdateChecker *m_UpdateChecker = nullptr;
     TimeSourceTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;
+    QActionGroup *m_KeyMapGroup = nullptr;
 };
 
 #endif

@@ -1,12 +1,15 @@
 #include "app/TrainingMainWindow.h"
 
 #include "app/AppLog.h"
+#include "app/ClickRead.h"
 #include "app/JudgementExport.h"
 #include "app/TrainingPanelSession.h"
 #include "app/WertungListing.h"
 #include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoProps.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
@@ -37,11 +40,13 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -61,6 +66,18 @@ enum Icon {
 
 // Characters the sheet chooser shows before it elides, as many as the athlete chooser.
 const int kChooserCharacters = 28;
+
+// How often lists that a held file did not give are asked for again.
+const int kRereadRetryMs = 250;
+
+// The discipline whose athletes and teams the panel lists first.
+const DISZIPLINART kStartDiscipline = 1;
+
+/** The settings' file, for the wait of a click that stores a setting. */
+TuvoDB *settingsFile()
+{
+    return TuvoProps::instance()->db();
+}
 
 QPushButton *makeButton(QWidget *parent, const char *name, int icon, const QString &text)
 {
@@ -99,11 +116,22 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     m_Tabs->addTab(m_Listing, m_Listing->listName());
     m_Tabs->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     lower->addWidget(m_Tabs, 0, 0);
-    connect(m_WbSelector, &ACSheetSelector::signalWbChanged, m_Listing, &WertungListing::selectWb);
-    connect(m_WbSelector, &ACSheetSelector::signalWbChanged, this, &TrainingMainWindow::selectedWbChanged);
-    // Fills the chain team -> sheets -> judgements of discipline 1.
-    m_Team->setDiszi(1);
+    // Each choice reads the lists under it; the next chooser's announcement is part of it.
+    connect(m_Diszi, &DisziplinArtSelector::signalDisziChanged, this, &TrainingMainWindow::disziChosen);
+    connect(m_Team, &ACTeamSelector::signalTeamSelected, this, &TrainingMainWindow::teamChosen);
+    connect(m_WbSelector, &ACSheetSelector::signalWbChanged, this, &TrainingMainWindow::sheetChosen);
     followEntries();
+    // Music files are settings of the data file: a held file gives them later.
+    connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &TrainingMainWindow::setMusic);
+    // The start waits for another program's lock no longer than a click, once
+    // for all its reads; what it could not read comes when the file is free.
+    const TuvoBusyLimit start(m_DB, TuvoDB::clickWaitMs);
+    // Fills the chain team -> sheets -> judgements of the first discipline.
+    {
+        const ClickRead read(m_DB);
+        if (!read.taken() || !m_Team->setDiszi(kStartDiscipline))
+            m_RereadTimer->start(kRereadRetryMs);
+    }
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
 
@@ -137,6 +165,7 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     content->adjustSize();
     content->show();
     setTouchWidget(content);
+    m_Starting = false;
 }
 
 TrainingMainWindow::~TrainingMainWindow() = default;
@@ -196,9 +225,6 @@ QWidget *TrainingMainWindow::buildUpperGrid()
     // screen (the athlete and team chooser sizes itself so in the panel).
     m_WbSelector->setVisibleCharacters(kChooserCharacters);
 
-    connect(m_Diszi, &DisziplinArtSelector::signalDisziChanged, m_Team, &ACTeamSelector::setDiszi);
-    connect(m_Team, &ACTeamSelector::signalTeamSelected, m_WbSelector, &ACSheetSelector::setTeam);
-    connect(m_Team, &ACTeamSelector::signalTeamSelected, this, &TrainingMainWindow::setMusic);
     return upper;
 }
 
@@ -272,7 +298,9 @@ void TrainingMainWindow::followEntries()
     m_RereadTimer = new QTimer(this);
     m_RereadTimer->setSingleShot(true);
     m_RereadTimer->setInterval(0);
-    connect(m_RereadTimer, &QTimer::timeout, this, &TrainingMainWindow::rereadEntries);
+    // A retry after a refusal does not wait at all: it comes again soon.
+    connect(m_RereadTimer, &QTimer::timeout, this,
+        [this] { rereadEntries(m_RereadTimer->interval() > 0 ? 0 : TuvoDB::clickWaitMs); });
     if (!m_DB)
         return;
     connect(m_DB, &MeldeListeDB::signalStarterChanged, this, &TrainingMainWindow::entriesChanged);
@@ -286,18 +314,100 @@ void TrainingMainWindow::followEntries()
 
 void TrainingMainWindow::entriesChanged()
 {
-    m_RereadTimer->start();
+    m_RereadTimer->start(0);
 }
 
-void TrainingMainWindow::rereadEntries()
+void TrainingMainWindow::rereadEntries(int waitMs)
 {
+    const ClickRead reading(m_DB, waitMs);
+    // A list the start could not read yet is that of the discipline shown.
+    const DISZIPLINART listed = m_Team->diszi();
+    const DISZIPLINART diszi = listed != 0 ? listed : std::max(m_Diszi->getDiszi(), kStartDiscipline);
     const int chosenSheet = m_Session->sheetId();
-    m_Team->updateStarter();
+    const bool read = reading.taken() && (listed != diszi ? m_Team->setDiszi(diszi) : m_Team->updateStarter());
+    if (!read) {
+        // What is shown stays; the file is asked again soon, without waiting.
+        m_RereadTimer->start(kRereadRetryMs);
+        return;
+    }
+    m_RereadTimer->setInterval(0);
     // The sheet list keeps its choice by name; a renamed sheet is still the same sheet.
     if (chosenSheet != 0 && m_WbSelector->currentID() != chosenSheet)
         m_WbSelector->setCurrentID(chosenSheet);
     // The declared points may have changed under the same sheet.
     selectedWbChanged(m_WbSelector->currentID());
+}
+
+void TrainingMainWindow::tellRefusedChoice(const QString &refusal)
+{
+    if (m_Starting) {
+        m_RereadTimer->start(kRereadRetryMs);
+        return;
+    }
+    tellRefusal(this, refusal);
+}
+
+void TrainingMainWindow::disziChosen(DISZIPLINART diszi)
+{
+    QString refusal;
+    {
+        const ClickRead read(m_DB);
+        if (read.taken() && m_Team->setDiszi(diszi))
+            return;
+        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+    }
+    // The discipline shown is the one whose athletes and teams are listed.
+    {
+        const QSignalBlocker quiet(m_Diszi);
+        m_Diszi->setDiszi(m_Team->diszi());
+    }
+    tellRefusedChoice(refusal);
+}
+
+void TrainingMainWindow::teamChosen(const ACTeamData &team)
+{
+    QString refusal;
+    {
+        const ClickRead read(m_DB);
+        if (read.taken() && m_WbSelector->setTeam(team)) {
+            setMusic();
+            return;
+        }
+        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+    }
+    // The athlete or team shown is the one whose sheets are listed.
+    {
+        const QSignalBlocker quiet(m_Team);
+        m_Team->chooseTeam(m_WbSelector->team());
+    }
+    tellRefusedChoice(refusal);
+}
+
+void TrainingMainWindow::sheetChosen(int sheetId)
+{
+    QString refusal;
+    {
+        const ClickRead read(m_DB);
+        if (read.taken() && m_Listing->selectWb(sheetId)) {
+            selectedWbChanged(sheetId);
+            return;
+        }
+        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+    }
+    // The sheet shown is the one whose judgements are listed.
+    {
+        const QSignalBlocker quiet(m_WbSelector);
+        m_WbSelector->setCurrentID(m_Session->sheetId());
+    }
+    tellRefusedChoice(refusal);
+}
+
+bool TrainingMainWindow::fileAnswers()
+{
+    const ClickRead read(m_DB);
+    if (!read.taken())
+        tellRefusal(this, read.refusal());
+    return read.taken();
 }
 
 void TrainingMainWindow::languageChanged()
@@ -321,15 +431,22 @@ void TrainingMainWindow::changeEvent(QEvent *event)
 
 void TrainingMainWindow::selectedWbChanged(int WbID)
 {
-    const bool loaded = m_Session->chooseSheet(WbID);
+    // A read the file refused leaves the session's sheet, and so what is shown.
+    m_Session->chooseSheet(WbID);
     m_Punkte->setText(m_Session->declaredPoints());
-    m_EditButton->setEnabled(loaded);
+    m_EditButton->setEnabled(m_Session->hasSheet());
 }
 
 void TrainingMainWindow::showPointsAgain()
 {
-    selectedWbChanged(m_Session->sheetId());
+    // Written anew from what is shown: nothing is read from the file.
+    m_Punkte->setText(m_Session->declaredPoints());
     m_Listing->showPointsAgain();
+}
+
+void TrainingMainWindow::showNamesAgain()
+{
+    rereadEntries(TuvoDB::clickWaitMs);
 }
 
 void TrainingMainWindow::Wertung()
@@ -363,12 +480,23 @@ void TrainingMainWindow::editWb()
 {
     if (!m_Session->hasSheet())
         return;
-    const bool copy = m_Session->editorOpensACopy();
+    bool refused = false;
+    bool copy = false;
+    {
+        const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
+        copy = m_Session->editorOpensACopy(&refused);
+    }
+    // Unknown whether judgements stand on the sheet: neither it nor a copy opens.
+    if (refused) {
+        tellRefusal(this, m_DB->refusalText());
+        return;
+    }
     if (copy) {
         MessageSeam::inform(this, MessageBox::Information, windowTitle(),
             tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
                "zur Bearbeitung geöffnet."));
     }
+    const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
     ACSheetEdit::openEditor(m_DB, m_Reglement, m_Session->sheetId(), copy, 0);
 }
 
@@ -380,8 +508,15 @@ void TrainingMainWindow::delSelected()
 
 void TrainingMainWindow::setKeymap(QAction *action)
 {
-    if (action)
-        m_Session->setKeymap(action->data().toInt());
+    if (!action)
+        return;
+    bool stored = false;
+    {
+        const TuvoBusyLimit click(settingsFile(), TuvoDB::clickWaitMs);
+        stored = m_Session->setKeymap(action->data().toInt());
+    }
+    if (!stored && settingsFile())
+        tellRefusal(this, settingsFile()->refusalText());
 }
 
 QString TrainingMainWindow::readMusicFile()
@@ -391,7 +526,13 @@ QString TrainingMainWindow::readMusicFile()
 
 void TrainingMainWindow::writeMusicFile(QString filename)
 {
-    TrainingPanelSession::setMusicFile(m_Team->currentText(), filename);
+    bool stored = false;
+    {
+        const TuvoBusyLimit click(settingsFile(), TuvoDB::clickWaitMs);
+        stored = TrainingPanelSession::setMusicFile(m_Team->currentText(), filename);
+    }
+    if (!stored && settingsFile())
+        tellRefusal(this, settingsFile()->refusalText());
 }
 
 void TrainingMainWindow::setMusic()
@@ -402,9 +543,13 @@ void TrainingMainWindow::setMusic()
 void TrainingMainWindow::selectMusic()
 {
     // The click has toggled the button already.
-    const bool on = m_Session->switchMusic(m_Team->currentText(), m_MusicButton->isChecked(),
-        [this](const QString &stored) { return ChooserSeam::openFileName(this, tr("Kürmusik"), stored); });
+    bool refused = false;
+    const bool on = m_Session->switchMusic(
+        m_Team->currentText(), m_MusicButton->isChecked(),
+        [this](const QString &stored) { return ChooserSeam::openFileName(this, tr("Kürmusik"), stored); }, &refused);
     m_MusicButton->setChecked(on);
+    if (refused)
+        tellRefusal(this, settingsFile()->refusalText());
 }
 
 void TrainingMainWindow::playMusic()
@@ -420,29 +565,38 @@ void TrainingMainWindow::tellMusicFailed(const QString &file, const QString &rea
         Qt::RichText);
 }
 
-void TrainingMainWindow::paintSelectedJudgements(QPainter *painter, int *page)
-{
-    if (std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(m_Listing->selectedIDs()))
-        sheet->printPages(painter, page);
-}
-
 void TrainingMainWindow::printPreview(QPrinter *printer)
 {
     if (!printer)
         return;
     printer->setPageOrientation(m_Session->printsLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
-    QPainter painter;
-    if (!painter.begin(printer))
-        return;
-    int page = 0;
-    paintSelectedJudgements(&painter, &page);
-    painter.end();
+    // One read for all pages: once the sheet is read, the painting's reads
+    // (athletes, clubs) cannot meet another program's lock half-way.
+    QString refusal;
+    {
+        const ClickRead read(m_DB);
+        bool refused = !read.taken();
+        std::unique_ptr<ACCompetitorSheet> sheet;
+        if (!refused)
+            sheet = m_Session->sheetWithJudgements(m_Listing->selectedIDs(), &refused);
+        if (!refused) {
+            QPainter painter;
+            if (!sheet || !painter.begin(printer))
+                return;
+            int page = 0;
+            sheet->printPages(&painter, &page);
+            painter.end();
+            return;
+        }
+        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+    }
+    tellRefusal(this, refusal);
 }
 
 void TrainingMainWindow::printAll()
 {
     // Without a sheet there is nothing to print: no printer job, not even an empty one.
-    if (!m_Session->hasSheet())
+    if (!m_Session->hasSheet() || !fileAnswers())
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrinterDialog dialog(printer.get(), nullptr);
@@ -453,7 +607,7 @@ void TrainingMainWindow::printAll()
 
 void TrainingMainWindow::previewAll()
 {
-    if (!m_Session->hasSheet())
+    if (!m_Session->hasSheet() || !fileAnswers())
         return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
@@ -462,8 +616,17 @@ void TrainingMainWindow::previewAll()
 
 void TrainingMainWindow::Export()
 {
-    if (!m_Session->sheetLoads())
-        return;
+    {
+        const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
+        bool refused = false;
+        const bool loads = m_Session->sheetLoads(&refused);
+        if (refused) {
+            tellRefusal(this, m_DB->refusalText());
+            return;
+        }
+        if (!loads)
+            return;
+    }
     const QList<int> ids = m_Listing->selectedIDs();
     if (TrainingPanelSession::exportAsksFirst(ids)) {
         const QString text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den "
@@ -485,7 +648,15 @@ void TrainingMainWindow::Export()
     const QString fileName = dialog.getFilename();
     const int format = dialog.getFormat(true);
 
-    std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids);
+    // The writers read athletes and clubs too; one that meets another
+    // program's lock writes nothing and says so.
+    const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
+    bool refused = false;
+    std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids, &refused);
+    if (refused) {
+        tellRefusal(this, m_DB->refusalText());
+        return;
+    }
     if (!sheet)
         return;
     const TrainingPanelSession::ExportKind kind = TrainingPanelSession::exportKind(format);

@@ -1,11 +1,13 @@
 #ifndef TRAININGMAINWINDOW_H
 #define TRAININGMAINWINDOW_H
 
+#include "db/Punkte.h"
 #include "widgets/TuvoTouchArea.h"
 
 #include <QString>
 
 class ACSheetSelector;
+class ACTeamData;
 class ACTeamSelector;
 class DisziplinArtSelector;
 class QAction;
@@ -45,6 +47,13 @@ public:
  * panel's import and help buttons. What the panel decides (the chosen sheet,
  * key map, music, print form and export kinds) is kept by its
  * TrainingPanelSession; the panel shows it and forwards its buttons there.
+ *
+ * Another program may hold the data file. No click waits for it longer than
+ * TuvoDB::clickWaitMs in all; a click the file refuses is told with the
+ * file's refusal and changes nothing: a chooser goes back to the choice
+ * whose lists are shown, a list keeps its rows. Lists the file did not give
+ * at the start or after a change are read again a few times a second,
+ * without waiting, until it gives them.
  */
 class TrainingMainWindow : public TuvoTouchArea
 {
@@ -54,8 +63,6 @@ public:
     TrainingMainWindow(QWidget *parent, WertungListeDB *db, ReglementDB *reglement);
     ~TrainingMainWindow() override;
 
-    /** Paints the chosen sheet with the selected judgements; the printer's orientation picks the form. */
-    void paintSelectedJudgements(QPainter *painter, int *page);
     TrainingPanelSession *session() const { return m_Session; }
 
 public slots:
@@ -63,6 +70,7 @@ public slots:
     void languageChanged();
     void printAll();
     void previewAll();
+    /** The sheet's points and the editor button as the session holds them after choosing the sheet. */
     void selectedWbChanged(int WbID);
     /** Opens the sheet editor; a judged sheet opens as a copy after a notice. */
     void editWb();
@@ -70,9 +78,13 @@ public slots:
     void Wertung();
     void delSelected();
     void Export();
-    /** The judging dialog's key map from now on: the action's data (0 Zelmo, 1 Gorlax), stored. */
+    /** The judging dialog's key map from now on: the action's data (0 Zelmo, 1 Gorlax), stored; a refusal is told. */
     void setKeymap(QAction *action);
-    /** Paints the chosen sheet with the selected judgements, in the form chosen by the print-form buttons. */
+    /**
+     * Paints the chosen sheet with the selected judgements, in the form chosen
+     * by the print-form buttons. When the file refuses a read nothing at all
+     * is painted (no job starts) and the refusal is told.
+     */
     void printPreview(QPrinter *printer);
     /** The judging clock started: the routine music plays when it is chosen. */
     void playMusic();
@@ -85,6 +97,8 @@ public slots:
     void entriesChanged();
     /** The decimal separator changed: the declared points and the judgement list show it at once. */
     void showPointsAgain();
+    /** The name format changed: the athletes and teams are listed under their names written anew. */
+    void showNamesAgain();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -96,8 +110,20 @@ private:
     /** Tells the user, over the window in front, why the music does not play. */
     void tellMusicFailed(const QString &file, const QString &reason);
     void followEntries();
-    /** Reads the athlete or team list, the sheets and the points again, keeping the choice that still exists. */
-    void rereadEntries();
+    /**
+     * Reads the athlete or team list, the sheets and the points again, keeping
+     * the choice that still exists, waiting for another program's lock at most
+     * waitMs. Refused, the lists stay and are read again a little later.
+     */
+    void rereadEntries(int waitMs);
+    /** The choosers' choices, each with the lists under it, in one read of the file. */
+    void disziChosen(DISZIPLINART diszi);
+    void teamChosen(const ACTeamData &team);
+    void sheetChosen(int sheetId);
+    /** Tells a refused choice, unless the panel is being built: then nobody clicked. */
+    void tellRefusedChoice(const QString &refusal);
+    /** The file can be read now; else the refusal is told. */
+    bool fileAnswers();
 
     WertungListeDB *m_DB;
     ReglementDB *m_Reglement;
@@ -112,6 +138,8 @@ private:
     QLabel *m_Punkte = nullptr;
     QTimer *m_RereadTimer = nullptr;
     TrainingPanelSession *m_Session = nullptr;
+    /** The panel is being built: lists the file refuses are read later, nothing is told. */
+    bool m_Starting = true;
 };
 
 #endif

@@ -5,68 +5,113 @@
 #include "competition/JudgementFilter.h"
 #include "competition/WertungListeDB.h"
 #include "db/Punkte.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "judging/SoundSeam.h"
 #include "sheets/ACCompetitorSheet.h"
 
 #include <QPointer>
 
+namespace {
+
+/** Sets the flag when it is given. */
+void tell(bool *flag, bool value)
+{
+    if (flag)
+        *flag = value;
+}
+
+} // namespace
+
 TrainingPanelSession::TrainingPanelSession(WertungListeDB *db, ReglementDB *reglement, QObject *parent)
     : QObject(parent), m_DB(db), m_Reglement(reglement)
-{
-    m_Keymap = TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap);
-}
+{ }
 
 TrainingPanelSession::~TrainingPanelSession() = default;
 
 bool TrainingPanelSession::chooseSheet(int sheetId)
 {
     ACCompetitorData competitor;
+    const quint64 locks = m_DB ? m_DB->lockFailures() : 0;
     if (m_DB && m_DB->getACCompetitorById(competitor, sheetId)) {
         m_SheetId = sheetId;
-        m_DeclaredPoints = QString::fromLatin1(formatPunkte(competitor.given));
+        m_Declared = competitor.given;
         return true;
     }
+    if (m_DB && m_DB->lockFailures() != locks) {
+        qCDebug(zelmoApp).noquote() << "sheet" << sheetId << "not read:" << m_DB->errorText();
+        return false;
+    }
     m_SheetId = 0;
-    m_DeclaredPoints.clear();
+    m_Declared = 0;
     return false;
 }
 
-bool TrainingPanelSession::sheetLoads() const
+QString TrainingPanelSession::declaredPoints() const
 {
-    ACCompetitorData competitor;
-    return m_SheetId != 0 && m_DB && m_DB->getACCompetitorById(competitor, m_SheetId);
+    return m_SheetId != 0 ? QString::fromLatin1(formatPunkte(Punkte_t(m_Declared))) : QString();
 }
 
-bool TrainingPanelSession::editorOpensACopy() const
+bool TrainingPanelSession::sheetLoads(bool *refused) const
 {
+    tell(refused, false);
+    if (m_SheetId == 0 || !m_DB)
+        return false;
+    ACCompetitorData competitor;
+    const quint64 locks = m_DB->lockFailures();
+    const bool loads = m_DB->getACCompetitorById(competitor, m_SheetId);
+    tell(refused, m_DB->lockFailures() != locks);
+    return loads;
+}
+
+bool TrainingPanelSession::editorOpensACopy(bool *refused) const
+{
+    tell(refused, false);
     if (m_SheetId == 0 || !m_DB)
         return false;
     ACJudgementList judgements;
     // Judgements of any competition count: editing the sheet under them would change what they judged.
-    m_DB->getJudgements(judgements, JudgementFilter(0, m_SheetId, -1));
+    if (!m_DB->getJudgements(judgements, JudgementFilter(0, m_SheetId, -1)) && m_DB->failedOnLock()) {
+        tell(refused, true);
+        return true;
+    }
     return !judgements.isEmpty();
 }
 
-std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(const QList<int> &judgementIds) const
+std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
+    const QList<int> &judgementIds, bool *refused) const
 {
-    ACCompetitorData competitor;
-    if (m_SheetId == 0 || !m_DB || !m_DB->getACCompetitorById(competitor, m_SheetId))
+    tell(refused, false);
+    if (m_SheetId == 0 || !m_DB)
         return nullptr;
-    auto sheet = std::make_unique<ACCompetitorSheet>(m_DB, competitor, m_Reglement, Competition());
-    for (int id : judgementIds) {
-        ACJudgementData judgement;
-        if (m_DB->getJudgementById(judgement, id))
-            sheet->judgements.append(judgement);
+    const quint64 locks = m_DB->lockFailures();
+    ACCompetitorData competitor;
+    std::unique_ptr<ACCompetitorSheet> sheet;
+    if (m_DB->getACCompetitorById(competitor, m_SheetId)) {
+        sheet = std::make_unique<ACCompetitorSheet>(m_DB, competitor, m_Reglement, Competition());
+        for (int id : judgementIds) {
+            ACJudgementData judgement;
+            if (m_DB->getJudgementById(judgement, id))
+                sheet->judgements.append(judgement);
+        }
     }
-    return sheet;
+    if (m_DB->lockFailures() == locks)
+        return sheet;
+    qCDebug(zelmoApp).noquote() << "sheet" << m_SheetId << "not read whole:" << m_DB->errorText();
+    tell(refused, true);
+    return nullptr;
 }
 
-void TrainingPanelSession::setKeymap(int type)
+int TrainingPanelSession::keymap() const
+{
+    return TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap);
+}
+
+bool TrainingPanelSession::setKeymap(int type)
 {
     qCDebug(zelmoApp, "keymap=%d", type);
-    m_Keymap = type;
-    TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, m_Keymap);
+    return TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, type);
 }
 
 QString TrainingPanelSession::musicFile(const QString &team)
@@ -74,9 +119,9 @@ QString TrainingPanelSession::musicFile(const QString &team)
     return TuvoProps::instance()->getString(TuvoProps::musicKey(team).constData());
 }
 
-void TrainingPanelSession::setMusicFile(const QString &team, const QString &file)
+bool TrainingPanelSession::setMusicFile(const QString &team, const QString &file)
 {
-    TuvoProps::instance()->setString(TuvoProps::musicKey(team).constData(), file);
+    return TuvoProps::instance()->setString(TuvoProps::musicKey(team).constData(), file);
 }
 
 bool TrainingPanelSession::teamChosen(const QString &team)
@@ -86,16 +131,26 @@ bool TrainingPanelSession::teamChosen(const QString &team)
 }
 
 bool TrainingPanelSession::switchMusic(
-    const QString &team, bool on, const std::function<QString(const QString &stored)> &choose)
+    const QString &team, bool on, const std::function<QString(const QString &stored)> &choose, bool *refused)
 {
-    m_MusicOn = on;
-    if (!on)
-        return false;
-    const QString file = choose ? choose(musicFile(team)) : QString();
-    if (file.isEmpty())
+    tell(refused, false);
+    if (!on) {
         m_MusicOn = false;
-    // Cancelling forgets the stored file too.
-    setMusicFile(team, file);
+        return false;
+    }
+    const QString file = choose ? choose(musicFile(team)) : QString();
+    // Cancelling forgets the stored file too. Waited for no longer than a
+    // click: the chooser has had the user's time already.
+    bool stored = false;
+    {
+        const TuvoBusyLimit click(TuvoProps::instance()->db(), TuvoDB::clickWaitMs);
+        stored = setMusicFile(team, file);
+    }
+    if (!stored && TuvoProps::instance()->db()) {
+        tell(refused, true);
+        return m_MusicOn;
+    }
+    m_MusicOn = !file.isEmpty();
     return m_MusicOn;
 }
 

@@ -20,7 +20,9 @@ class WertungListeDB;
  * shows this state and forwards its buttons here; tests drive it directly.
  *
  * The key map and the music files live in the data file's property store, so
- * they outlive the program; the print form lasts as long as the session.
+ * they outlive the program, and are read from there whenever they are asked
+ * for; the print form lasts as long as the session. A read or store that
+ * another program's lock stops changes nothing the session holds and says so.
  */
 class TrainingPanelSession : public QObject
 {
@@ -39,35 +41,51 @@ public:
         int code;
     };
 
-    /** Reads the stored key map. db and reglement may be null: then no sheet ever loads. */
+    /** db and reglement may be null: then no sheet ever loads. */
     TrainingPanelSession(WertungListeDB *db, ReglementDB *reglement, QObject *parent = nullptr);
     ~TrainingPanelSession() override;
 
-    /** Chooses the sheet; one that does not load (also ID 0) leaves none chosen. True when it loaded. */
+    /**
+     * Chooses the sheet; one that does not load (also ID 0) leaves none
+     * chosen. True when it loaded. A read that another program's lock stopped
+     * leaves the sheet chosen before, with its points.
+     */
     bool chooseSheet(int sheetId);
     /** The chosen sheet's ID; 0 when none. */
     int sheetId() const { return m_SheetId; }
     bool hasSheet() const { return m_SheetId != 0; }
-    /** The declared points of the chosen sheet as shown; empty without a sheet. */
-    QString declaredPoints() const { return m_DeclaredPoints; }
-    /** The chosen sheet still loads from the data file. */
-    bool sheetLoads() const;
-    /** Judgements are stored for the chosen sheet: the editor opens a copy of it. */
-    bool editorOpensACopy() const;
+    /** The declared points of the chosen sheet, written with the separator in force; empty without a sheet. */
+    QString declaredPoints() const;
+    /**
+     * The chosen sheet still loads from the data file. refused (when given)
+     * tells whether another program's lock stopped the read.
+     */
+    bool sheetLoads(bool *refused = nullptr) const;
+    /**
+     * Judgements are stored for the chosen sheet: the editor opens a copy of
+     * it. When another program's lock stopped the read, refused (when given)
+     * is set and the answer is a copy: the judged original is never opened
+     * on a guess.
+     */
+    bool editorOpensACopy(bool *refused = nullptr) const;
     /**
      * The chosen sheet with the judgements of the IDs queued in that order;
-     * judgements deleted in the meantime are left out. Null without a loadable sheet.
+     * judgements deleted in the meantime are left out. Null without a
+     * loadable sheet, and null with refused (when given) set when another
+     * program's lock stopped a read: a sheet with a part missing is none.
      */
-    std::unique_ptr<ACCompetitorSheet> sheetWithJudgements(const QList<int> &judgementIds) const;
+    std::unique_ptr<ACCompetitorSheet> sheetWithJudgements(
+        const QList<int> &judgementIds, bool *refused = nullptr) const;
 
-    /** The judging dialog's key map: 0 Zelmo, 1 Gorlax. */
-    int keymap() const { return m_Keymap; }
-    /** The key map of the next judging dialog, stored for later starts too. */
-    void setKeymap(int type);
+    /** The judging dialog's key map as the data file holds it: 0 Zelmo, 1 Gorlax. */
+    int keymap() const;
+    /** The key map of the next judging dialog, stored for later starts too; false when the file refused it. */
+    bool setKeymap(int type);
 
     /** The music file stored for the athlete or team that the team chooser shows as team. */
     static QString musicFile(const QString &team);
-    static void setMusicFile(const QString &team, const QString &file);
+    /** False when the file refused the store: the file stored before stays. */
+    static bool setMusicFile(const QString &team, const QString &file);
     /** The routine music plays with the clock. */
     bool musicOn() const { return m_MusicOn; }
     /** An athlete or team was chosen: the music is on exactly when a file is stored for it. */
@@ -76,9 +94,11 @@ public:
      * The user switched the music. Off keeps the stored file. On asks choose
      * for a file, starting at the stored one; the answer is stored, so an
      * empty answer (cancelled) forgets the file and switches the music off.
+     * A store the file refused changes nothing and sets refused (when given).
      * Returns whether the music is on now.
      */
-    bool switchMusic(const QString &team, bool on, const std::function<QString(const QString &stored)> &choose);
+    bool switchMusic(const QString &team, bool on, const std::function<QString(const QString &stored)> &choose,
+        bool *refused = nullptr);
     /**
      * The judging clock started: plays the team's music when it is on and a
      * file is stored. A file the player cannot play is told by musicFailed().
@@ -109,8 +129,8 @@ private:
     WertungListeDB *m_DB;
     ReglementDB *m_Reglement;
     int m_SheetId = 0;
-    QString m_DeclaredPoints;
-    int m_Keymap = 0;
+    /** The chosen sheet's declared points, hundredths. */
+    int m_Declared = 0;
     bool m_MusicOn = false;
     /** The music was started for the judging window now open. */
     bool m_MusicStarted = false;

@@ -10,6 +10,8 @@
 #include "db/Competition.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -61,7 +63,7 @@ WertungListing::WertungListing(QWidget *parent, WertungListeDB *db) : TuvoDBList
         connect(m_db, &WertungListeDB::signalWertungRemoved, this, &WertungListing::updateItem);
     }
     WertungListing::languageChanged();
-    refill();
+    refill(m_wbId);
     for (int column = 0; column < ColumnCount; ++column)
         tree()->resizeColumnToContents(column);
     tree()->header()->setSectionResizeMode(ColDate, QHeaderView::ResizeToContents);
@@ -88,12 +90,35 @@ bool WertungListing::openEntry(int ID, bool copy)
 
 void WertungListing::deleteEntry(int ID)
 {
-    if (!m_db || m_db->deleteWertung(ID))
+    deleteEntries({ ID });
+}
+
+bool WertungListing::remove(int ID)
+{
+    return !m_db || m_db->deleteWertung(ID);
+}
+
+void WertungListing::deleteEntries(const QList<int> &IDs)
+{
+    QString refusal;
+    {
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+        for (int id : IDs) {
+            if (remove(id))
+                continue;
+            if (refusal.isEmpty())
+                refusal = m_db->refusalText();
+            // The file is held: every further deletion would be refused as well.
+            if (m_db->failedOnLock())
+                break;
+        }
+    }
+    if (refusal.isEmpty())
         return;
     // A listing sits inside a window: the boxes carry that window's title.
     // The database's reason is shown as it is, whatever it holds.
-    MessageSeam::inform(this, MessageBox::Warning, window()->windowTitle(),
-        tr("Löschen nicht möglich:\n") + m_db->errorText(), Qt::PlainText);
+    MessageSeam::inform(
+        this, MessageBox::Warning, window()->windowTitle(), tr("Löschen nicht möglich:\n") + refusal, Qt::PlainText);
 }
 
 void WertungListing::neu()
@@ -106,25 +131,38 @@ void WertungListing::contextMenuEvent(QContextMenuEvent *event)
     event->accept();
 }
 
-void WertungListing::selectWb(int id)
+bool WertungListing::selectWb(int id)
 {
-    m_wbId = id;
     ACCompetitorData sheet;
-    m_declared = (m_db && id > 0 && m_db->getACCompetitorById(sheet, id)) ? static_cast<quint16>(sheet.given) : 0;
-    refill();
+    quint16 declared = 0;
+    if (m_db && id > 0) {
+        const quint64 locks = m_db->lockFailures();
+        if (m_db->getACCompetitorById(sheet, id))
+            declared = static_cast<quint16>(sheet.given);
+        else if (m_db->lockFailures() != locks)
+            return false;
+    }
+    const quint16 shown = m_declared;
+    m_declared = declared;
+    if (refill(id))
+        return true;
+    m_declared = shown;
+    return false;
 }
 
-void WertungListing::refill()
+bool WertungListing::refill(int wbId)
 {
-    tree()->clear();
-    if (m_wbId > 0 && m_db) {
-        ACJudgementList list;
-        if (m_db->getJudgements(list, JudgementFilter(0, m_wbId, 0))) {
-            for (const ACJudgementData &judgement : list)
-                makeRow(judgement);
-        }
+    ACJudgementList list;
+    if (wbId > 0 && m_db && !m_db->getJudgements(list, JudgementFilter(0, wbId, 0))) {
+        qCDebug(zelmoApp).noquote() << "judgements of sheet" << wbId << "not read:" << m_db->errorText();
+        return false;
     }
+    m_wbId = wbId;
+    tree()->clear();
+    for (const ACJudgementData &judgement : qAsConst(list))
+        makeRow(judgement);
     itemClicked();
+    return true;
 }
 
 bool WertungListing::belongsHere(const ACJudgementData &judgement) const
@@ -142,7 +180,9 @@ void WertungListing::updateItem(int ID)
             if (rowId(item, &id))
                 checks.insert(id, item->checkState(0));
         }
-        refill();
+        const TuvoBusyLimit follow(m_db, TuvoDB::clickWaitMs);
+        if (!refill(m_wbId))
+            return;
         for (QTreeWidgetItem *item : allRows()) {
             int id = 0;
             if (rowId(item, &id) && checks.contains(id))
@@ -152,6 +192,8 @@ void WertungListing::updateItem(int ID)
         return;
     }
 
+    // Follows a store of this program: the file was free a moment ago and is not waited for long.
+    const TuvoBusyLimit follow(m_db, TuvoDB::clickWaitMs);
     ACJudgementList read;
     if (!m_db || !m_db->getJudgements(read, JudgementFilter(ID, 0, 0))) {
         // A read that failed (another program holds the file for a moment)
@@ -184,15 +226,13 @@ void WertungListing::updateItem(int ID)
 
 void WertungListing::showPointsAgain()
 {
-    // The IDs first: a judgement deleted meanwhile takes its row out under the walk.
-    QList<int> ids;
     for (QTreeWidgetItem *item : allRows()) {
-        int id = 0;
-        if (rowId(item, &id))
-            ids.append(id);
+        for (int column = ColExecution; column <= ColAchieved; ++column) {
+            const QVariant value = item->data(column, SortRole);
+            if (value.isValid())
+                item->setText(column, points(value.toInt()));
+        }
     }
-    for (int id : qAsConst(ids))
-        updateItem(id);
 }
 
 void WertungListing::makeRow(const ACJudgementData &judgement)

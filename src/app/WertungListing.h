@@ -14,6 +14,8 @@ class WertungListeDB;
  * time. It follows the data file's judgement signals, so a judgement the
  * judging dialog stores shows up or changes at once and a deleted one goes.
  * Only judgements of the shown sheet made outside a competition are listed.
+ * What the data file does not give (another program holds it) is no empty
+ * list: the rows shown stay as they are.
  */
 class WertungListing : public TuvoDBListing
 {
@@ -31,6 +33,11 @@ public:
     bool openEntry(int ID, bool copy) override;
     /** Deletes the judgement; a refusal shows the data file's reason. */
     void deleteEntry(int ID) override;
+    /**
+     * Deletes the judgements within one click's wait and tells one refusal:
+     * after a lock of another program the rest is not tried, and their rows stay.
+     */
+    void deleteEntries(const QList<int> &IDs) override;
 
     int sheetId() const { return m_wbId; }
     /** The declared points stored with the shown sheet, hundredths (0 when it could not be loaded). */
@@ -38,19 +45,27 @@ public:
 
 public slots:
     void neu() override;
-    /** Shows the training judgements of sheet id; none for 0 or less. */
-    void selectWb(int id);
+    /**
+     * Shows the training judgements of sheet id; none for 0 or less. False,
+     * with the sheet and rows shown before, when they could not be read.
+     */
+    bool selectWb(int id);
     /** Brings the row of judgement ID up to date, adds it or takes it out; 0 lists the sheet anew. */
     void updateItem(int ID);
-    /** Writes every row's points again (another decimal separator); check marks and order stay. */
+    /**
+     * Writes every row's points again (another decimal separator) from the
+     * numbers it shows, without reading the file; check marks and order stay.
+     */
     void showPointsAgain();
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    /** Clears the tree and lists the sheet's training judgements. */
-    void refill();
+    /** Lists the training judgements of the sheet anew; false, with the rows as they were, when not read. */
+    bool refill(int wbId);
+    /** Deletes one judgement; false with its reason in the file. */
+    bool remove(int ID);
     /** Whether the judgement belongs in this list: the shown sheet, made outside a competition. */
     bool belongsHere(const ACJudgementData &judgement) const;
     /** Adds the judgement's row; nothing for a judgement that was never stored. */

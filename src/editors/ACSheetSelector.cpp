@@ -2,8 +2,13 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/MeldeListeDB.h"
+#include "db/MessageSeam.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
+#include "editors/EditorsLog.h"
 
 #include <QList>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -35,18 +40,22 @@ ACSheetSelector::ACSheetSelector(QWidget *parent, MeldeListeDB *db, int flags, c
     connect(this, &TuvoDBSelector::entrySelected, this, qOverload<const TuvoDBString *>(&ACSheetSelector::selected));
     connect(this, &TuvoDBSelector::updateCurrentEntry, this, &ACSheetSelector::updateVilo);
     connect(this, &TuvoDBSelector::removeCurrentEntry, this, &ACSheetSelector::delVilo);
-    connect(this, &TuvoDBSelector::sortOrderChanged, this, &ACSheetSelector::updateList);
+    connect(this, &TuvoDBSelector::sortOrderChanged, this, &ACSheetSelector::sortOrderChosen);
     setMaxLength(31);
     updateList();
 }
 
-void ACSheetSelector::setTeam(ACTeamData team)
+bool ACSheetSelector::setTeam(ACTeamData team)
 {
+    const ACTeamData shown = m_team;
     m_team = team;
-    updateList();
+    if (updateList())
+        return true;
+    m_team = shown;
+    return false;
 }
 
-void ACSheetSelector::updateList()
+bool ACSheetSelector::updateList()
 {
     QList<TuvoDBString> entries;
     TuvoDBList<ACCompetitorData> sheets;
@@ -54,12 +63,33 @@ void ACSheetSelector::updateList()
         ACCompetitorData filter;
         filter.team = m_team;
         const int order = sortOrder() == 1 ? ACCompetitorData::OrderIdDescending : ACCompetitorData::OrderIdAscending;
-        m_db->getACCompetitors(sheets, &filter, order);
+        if (!m_db->getACCompetitors(sheets, &filter, order)) {
+            qCDebug(zelmoEditors).noquote() << "sheets not read again:" << m_db->errorText();
+            return false;
+        }
     }
     for (const ACCompetitorData &sheet : qAsConst(sheets))
         entries.append(TuvoDBString(sheet.name, sheet.ID));
     setEntries(entries);
     setEditEnabled(!entries.isEmpty());
+    return true;
+}
+
+void ACSheetSelector::sortOrderChosen(sortOrder_t order)
+{
+    QString refusal;
+    {
+        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+        if (updateList())
+            return;
+        refusal = m_db->refusalText();
+    }
+    // The button shows the order of the list shown; reading it again is not asked for.
+    {
+        const QSignalBlocker quiet(this);
+        setSortOrder(order == 1 ? 0 : 1);
+    }
+    MessageSeam::inform(this, MessageBox::Warning, windowTitle(), refusal, Qt::PlainText);
 }
 
 void ACSheetSelector::selected(const TuvoDBString *item)
@@ -73,8 +103,13 @@ void ACSheetSelector::updateVilo(QString &errMsgReturn, QString &storedName)
     const int id = currentID();
     if (id <= 0 || !m_db)
         return;
+    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     if (!m_db->updateWbName(id, editText())) {
-        errMsgReturn = m_db->errorText();
+        // Another program holds the file: overwriting would only be refused again.
+        if (m_db->failedOnLock())
+            refuseStore(m_db->refusalText());
+        else
+            errMsgReturn = m_db->errorText();
         return;
     }
     // The file takes some characters of a name in replaced form ("&" as "+"):
@@ -88,8 +123,9 @@ void ACSheetSelector::delVilo(QString &errMsgReturn)
 {
     if (!m_db)
         return;
+    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     if (!m_db->removeStarter(currentID())) {
-        errMsgReturn = m_db->errorText();
+        errMsgReturn = m_db->refusalText();
         return;
     }
     // The deleted sheet must not stay listed: nobody else rebuilds the list.

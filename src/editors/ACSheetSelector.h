@@ -14,6 +14,9 @@ class TuvoDBString;
  * in the order of their IDs (newest first in reversed order). It announces
  * the chosen sheet's ID and lets the user rename and delete the chosen
  * sheet; the database layer may refuse, and its reason is shown.
+ *
+ * A list that the data file does not give (another program holds it) is no
+ * empty list: the sheets shown stay, with their team and order.
  */
 class ACSheetSelector : public TuvoDBSelector
 {
@@ -34,13 +37,21 @@ signals:
     void signalWbChanged(int WbID);
 
 public slots:
-    void setTeam(ACTeamData team);
-    /** Reads the team's sheets again; the chosen sheet stays chosen when it is still listed. */
-    void updateList();
+    /** Lists the team's sheets; false, with the team and sheets shown before, when they could not be read. */
+    bool setTeam(ACTeamData team);
+    /**
+     * Reads the team's sheets again; the chosen sheet stays chosen when it is
+     * still listed. False, with the list as it was, when they could not be read.
+     */
+    bool updateList();
     void selected(const TuvoDBString *item);
     /** Renames the chosen sheet to the edit text; storedName receives the name as the file holds it. */
     void updateVilo(QString &errMsgReturn, QString &storedName);
     void delVilo(QString &errMsgReturn);
+
+private slots:
+    /** The sort button was clicked: the list in the other order, or the order shown and why not. */
+    void sortOrderChosen(sortOrder_t order);
 
 private:
     MeldeListeDB *m_db;

@@ -3,6 +3,9 @@
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "editors/EditorsLog.h"
 #include "widgets/TuvoComboBox.h"
 
@@ -56,12 +59,16 @@ ACTeamSelector::~ACTeamSelector()
     qDeleteAll(m_entries);
 }
 
-void ACTeamSelector::setDiszi(DISZIPLINART diszi)
+bool ACTeamSelector::setDiszi(DISZIPLINART diszi)
 {
     if (diszi == m_diszi)
-        return;
+        return true;
+    const DISZIPLINART shown = m_diszi;
     m_diszi = diszi;
-    updateStarter();
+    if (updateStarter())
+        return true;
+    m_diszi = shown;
+    return false;
 }
 
 void ACTeamSelector::clearEntries()
@@ -71,61 +78,90 @@ void ACTeamSelector::clearEntries()
     m_teams.clear();
 }
 
-void ACTeamSelector::updateStarter()
+bool ACTeamSelector::updateStarter()
 {
-    const int chosenId = currentID();
-    clearEntries();
-    if (m_sheetForm) {
-        gatherTeamsFromSheets();
-    } else {
-        m_entries.append(new TuvoDBString(QString(), 0));
-        if (m_db)
-            m_db->getTeamsByDiszi(m_teams, m_diszi);
+    TuvoDBList<ACTeamData> teams;
+    if (!readTeams(teams)) {
+        qCDebug(zelmoEditors).noquote() << "teams not read again:" << (m_db ? m_db->errorText() : QString());
+        return false;
     }
+    const int chosenId = currentID();
+    const int chosenIndex = teamIndex();
+    const ACTeamData chosen = chosenIndex >= 0 ? m_teams.at(chosenIndex) : ACTeamData();
+    clearEntries();
+    if (!m_sheetForm)
+        m_entries.append(new TuvoDBString(QString(), 0));
+    m_teams = teams;
     for (const ACTeamData &team : qAsConst(m_teams))
         m_entries.append(new TuvoDBString(team.Name, team.ID));
     refillEntries();
-    // Unstored teams all have ID 0 and were chosen again by their name above.
+    // Unstored teams all have ID 0 and were chosen again by their name above;
+    // a name written anew (another name format) finds its team by the athletes.
     if (chosenId != 0)
         setCurrentID(chosenId);
+    else if (chosenIndex >= 0)
+        chooseTeam(chosen);
     setEditEnabled(m_sheetForm && m_diszi > 2);
+    return true;
 }
 
-void ACTeamSelector::gatherTeamsFromSheets()
+bool ACTeamSelector::readTeams(TuvoDBList<ACTeamData> &teams)
 {
     if (!m_db)
-        return;
+        return true;
+    if (m_sheetForm)
+        return gatherTeamsFromSheets(teams);
+    return m_db->getTeamsByDiszi(teams, m_diszi);
+}
+
+bool ACTeamSelector::gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams)
+{
     // One query gives every sheet's team with the names a team without its
     // own name is called by; neither the exercises nor a read per athlete.
     QList<SheetLineUp> lineUps;
     if (!m_db->getLineUps(lineUps, m_diszi))
-        return;
+        return false;
     for (const SheetLineUp &lineUp : qAsConst(lineUps)) {
         const ACTeamData &team = lineUp.team;
         if (team.ID != 0) {
             const bool listed = std::any_of(
-                m_teams.cbegin(), m_teams.cend(), [&team](const ACTeamData &other) { return other.ID == team.ID; });
+                teams.cbegin(), teams.cend(), [&team](const ACTeamData &other) { return other.ID == team.ID; });
             if (listed)
                 continue;
         }
-        if (m_teams.findSame(team, false))
+        if (teams.findSame(team, false))
             continue;
         if (team.ID != 0) {
-            m_teams.append(team);
+            teams.append(team);
         } else {
             // The name a sheet of its own proposes for its athletes.
             ACTeam naming(nullptr, nullptr, team);
             naming.takeAthletes(lineUp.riders);
             ACTeamData named(team);
             named.setName(naming.makeTeamName(false, nullptr));
-            m_teams.append(named);
+            teams.append(named);
         }
     }
     // A team without substitutes is listed unstored: renaming it looks the stored team up first.
-    for (ACTeamData &team : m_teams) {
+    for (ACTeamData &team : teams) {
         if (team.substitutes.isEmpty())
             team.ID = 0;
     }
+    return true;
+}
+
+bool ACTeamSelector::chooseTeam(const ACTeamData &team)
+{
+    for (int i = 0; i < m_teams.size(); ++i) {
+        const ACTeamData &listed = m_teams.at(i);
+        const bool same = team.ID > 0 ? listed.ID == team.ID : listed.ID == 0 && listed.hasSameAthletes(team);
+        if (!same)
+            continue;
+        // The combo box announces the entry through the selector when it changes.
+        comboBox()->setCurrentIndex(i + (m_sheetForm ? 0 : 1));
+        return true;
+    }
+    return false;
 }
 
 int ACTeamSelector::teamIndex() const
@@ -167,38 +203,60 @@ void ACTeamSelector::changeEntry(QString &errText, QString &storedName)
 {
     qCDebug(zelmoEditors) << "ACTeamSelector::changeEntry" << editText();
     m_insertFailure.clear();
-    if (!m_db || teamIndex() < 0) {
+    const int index = teamIndex();
+    if (!m_db || index < 0) {
         errText = QStringLiteral("Team niot found");
         return;
     }
-    ACTeamData &team = m_teams[teamIndex()];
-    // The selector shows the new name itself; the database's change signals
-    // would only make listeners read what they already know.
-    const QSignalBlocker quiet(m_db);
-    if (team.ID == 0) {
-        TuvoDBList<ACTeamData> stored;
-        if (m_db->getTeams(stored, &team) && !stored.isEmpty()) {
-            team = stored.first();
-        } else if (m_db->insertTeam(team) <= 0) {
-            team.ID = 0;
-            errText = m_insertFailure = m_db->errorText();
-            return;
+    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
+    // The list keeps the team as the file holds it until the rename is stored.
+    ACTeamData team = m_teams.at(index);
+    bool stored = false;
+    {
+        // One step in the file: a team stored for the rename, its sheets
+        // assigned to it and its name, or nothing of it.
+        TuvoSavepoint rename(*m_db, "team_rename", TuvoSavepoint::AsWriter);
+        {
+            // The selector shows the new name itself; the database's change signals
+            // would only make listeners read what they already know.
+            const QSignalBlocker quiet(m_db);
+            stored = rename.isOpen() && storeName(team, editText());
         }
-        m_db->assignCompetitorsToTeam(team);
+        stored = stored && rename.commit();
     }
-    const QString oldName = team.Name;
-    team.setName(editText());
-    if (!m_db->updateTeam(team)) {
-        team.Name = oldName;
-        errText = m_insertFailure = m_db->errorText();
+    if (!stored) {
+        m_insertFailure = m_db->refusalText();
+        // Another program holds the file: storing again could only be refused again.
+        if (m_db->failedOnLock())
+            refuseStore(m_insertFailure);
+        else
+            errText = m_insertFailure;
         return;
     }
     // The file takes some characters of a name in replaced form ("&" as "+"):
     // the chooser and the announced team carry the name as the file holds it.
-    ACTeamData stored;
-    if (m_db->getTeam(stored, team.ID))
-        team.Name = stored.Name;
+    ACTeamData read;
+    if (m_db->getTeam(read, team.ID))
+        team.Name = read.Name;
+    m_teams[index] = team;
     storedName = team.Name;
+}
+
+bool ACTeamSelector::storeName(ACTeamData &team, const QString &name)
+{
+    if (team.ID == 0) {
+        // A lookup that failed says nothing about the stored teams: no second team is stored then.
+        TuvoDBList<ACTeamData> stored;
+        if (!m_db->getTeams(stored, &team))
+            return false;
+        if (!stored.isEmpty())
+            team = stored.first();
+        else if (m_db->insertTeam(team) <= 0)
+            return false;
+        m_db->assignCompetitorsToTeam(team);
+    }
+    team.setName(name);
+    return m_db->updateTeam(team);
 }
 
 void ACTeamSelector::reportInsertFailure(QString &errText)

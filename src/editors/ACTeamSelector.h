@@ -39,6 +39,9 @@ struct Mannschaft_t
  * teams of the discipline. The list is a snapshot: the owner calls
  * updateStarter when sheets or teams may have changed. The sheet form shows
  * about 28 characters of a name and elides longer ones.
+ *
+ * A list that the data file does not give (another program holds it) is no
+ * empty list: the teams shown stay, with their discipline.
  */
 class ACTeamSelector : public TuvoDBSelector
 {
@@ -58,6 +61,13 @@ public:
     /** The older record of a team: at most six regular athletes, the discipline and the cut name. */
     static Mannschaft_t toMannschaft(const ACTeamData &team);
 
+    /**
+     * Chooses the listed entry of the team (by its ID when it is stored, else
+     * by its athletes) and announces it when that changes the entry; false
+     * when the team is not listed.
+     */
+    bool chooseTeam(const ACTeamData &team);
+
 signals:
     /** The chosen team; without one a team whose only athlete is -1, which selects no sheet. */
     void signalTeamSelected(ACTeamData team);
@@ -65,10 +75,18 @@ signals:
     void signalMannschaftChanged(const Mannschaft_t *team);
 
 public slots:
-    /** Lists the teams of another discipline; renaming only in sheet form and above discipline 2. */
-    void setDiszi(DISZIPLINART diszi);
-    /** Reads the list again and chooses the team chosen before when it is still listed. */
-    void updateStarter();
+    /**
+     * Lists the teams of another discipline; renaming only in sheet form and
+     * above discipline 2. False, with the teams and discipline shown before,
+     * when the teams could not be read.
+     */
+    bool setDiszi(DISZIPLINART diszi);
+    /**
+     * Reads the list again and chooses the team chosen before when it is
+     * still listed, also under a name written anew (another name format).
+     * False, with the list as it was, when the teams could not be read.
+     */
+    bool updateStarter();
     void selected(const TuvoDBString *item);
     /**
      * Stores the edit text as the chosen team's name; a failure's text goes into errText,
@@ -80,7 +98,11 @@ private slots:
     void reportInsertFailure(QString &errText);
 
 private:
-    void gatherTeamsFromSheets();
+    /** The teams the form lists, read from the file; false when they could not be read. */
+    bool readTeams(TuvoDBList<ACTeamData> &teams);
+    bool gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams);
+    /** Stores the name for the team: an unstored one is looked up or stored first, and its sheets assigned. */
+    bool storeName(ACTeamData &team, const QString &name);
     void clearEntries();
     /** The index into teams of the chosen entry; -1 for the empty entry or none. */
     int teamIndex() const;

@@ -1,6 +1,7 @@
 #include "exchange/XmlExporter.h"
 
 #include "competition/ACJudgementData.h"
+#include "competition/MeldeListeDB.h"
 #include "competition/WertungListeDB.h"
 #include "db/Club.h"
 #include "db/Competition.h"
@@ -73,6 +74,14 @@ XmlExporter::XmlExporter(const QString &fileName, int starterCount, int responsi
 
 XmlExporter::~XmlExporter()
 {
+    if (!m_refusal.isEmpty()) {
+        qCWarning(zelmoExchange) << "XmlExporter: not written, the data file refused a read:" << fileName;
+        MessageSeam::inform(nullptr, MessageBox::Critical, QStringLiteral("XmlExporter"),
+            fileName.toHtmlEscaped() + QStringLiteral("<p>") + tr("Die Datei wurde nicht geschrieben: ")
+                + m_refusal.toHtmlEscaped(),
+            Qt::RichText);
+        return;
+    }
     if (!m_document.isNull())
         writeFile();
 }
@@ -101,8 +110,20 @@ bool XmlExporter::exportWertungsbogen(Wertungsbogen *form)
 
 bool XmlExporter::exportStarter(ACCompetitorSheet *sheet)
 {
-    if (m_document.isNull() || !sheet)
+    if (m_document.isNull() || !sheet || !m_refusal.isEmpty())
         return false;
+    // A layer reads a query that failed as an empty answer; the file's count of locks tells.
+    const quint64 locks = sheet->db ? sheet->db->lockFailures() : 0;
+    const bool added = addStarter(sheet);
+    if (sheet->db && sheet->db->lockFailures() != locks) {
+        m_refusal = sheet->db->refusalText();
+        return false;
+    }
+    return added;
+}
+
+bool XmlExporter::addStarter(ACCompetitorSheet *sheet)
+{
     if (m_headerPending) {
         writeHeader(sheet);
         m_headerPending = false;

@@ -15,7 +15,9 @@ class ExpandedAthlete;
  * ("Meldung"), plain or in the compressed form. The document is built in
  * memory as sheets are handed over and written by the destructor, in one
  * piece through a temporary file: a failed write leaves the old file as it
- * was and shows why.
+ * was and shows why. A sheet whose reads of the data file met another
+ * program's lock (its athletes or clubs would be missing) fails the whole
+ * export: nothing is written, and the destructor shows why.
  */
 class XmlExporter : public MeldeExporter
 {
@@ -37,8 +39,14 @@ public:
 
     /** Exports the form's sheet through exportStarter; the older form carries no judgements. */
     bool exportWertungsbogen(Wertungsbogen *form) override;
-    /** Appends the sheet's entry and its judgements; the first also writes the header. False without a document. */
+    /**
+     * Appends the sheet's entry and its judgements; the first also writes the
+     * header. False without a document, and when a read met another
+     * program's lock: then the file will not be written (refusal()).
+     */
     bool exportStarter(ACCompetitorSheet *sheet) override;
+    /** Why the export writes no file (the data file refused a read); empty when it writes one. */
+    QString refusal() const { return m_refusal; }
 
     /** The stylesheet address the files name: the setting, or a placeholder until it is set. */
     static QString stylesheetUrl();
@@ -46,6 +54,8 @@ public:
     QByteArray documentBytes();
 
 private:
+    /** What exportStarter adds to the document. */
+    bool addStarter(ACCompetitorSheet *sheet);
     QDomElement addText(QDomElement &parent, const QString &tag, const QString &text);
     void writeHeader(ACCompetitorSheet *sheet);
     void addAthlete(QDomElement &parent, const QString &tag, const ExpandedAthlete &athlete, bool jointStart);
@@ -60,6 +70,7 @@ private:
     QDomElement m_startList;
     bool m_headerPending = true;
     bool m_compress = false;
+    QString m_refusal;
 };
 
 #endif

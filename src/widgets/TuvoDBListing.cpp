@@ -173,6 +173,12 @@ void TuvoDBListing::deleteEntry(int ID)
     trace("deleteEntry");
 }
 
+void TuvoDBListing::deleteEntries(const QList<int> &IDs)
+{
+    for (int id : IDs)
+        deleteEntry(id);
+}
+
 QList<QTreeWidgetItem *> TuvoDBListing::allRows() const
 {
     QList<QTreeWidgetItem *> rows;
@@ -234,9 +240,7 @@ void TuvoDBListing::delSelected()
         != MessageBox::Yes)
         return;
     // Taken first: every deletion may take rows out of the tree.
-    const QList<int> ids = selectedIDs();
-    for (int id : ids)
-        deleteEntry(id);
+    deleteEntries(selectedIDs());
 }
 
 void TuvoDBListing::resetAll()
@@ -335,7 +339,7 @@ void TuvoDBListing::contextMenuEvent(QContextMenuEvent *event)
         if (MessageSeam::ask(this, window()->windowTitle(), tr("Soll dieser Eintrag gelöscht werden ?"),
                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
             == MessageBox::Yes)
-            deleteEntry(id);
+            deleteEntries({ id });
         break;
     default:
         break;

@@ -49,6 +49,11 @@ public:
     virtual bool openEntry(int ID, bool copy);
     /** Deletes the record; nothing here. */
     virtual void deleteEntry(int ID);
+    /**
+     * Deletes the records of one confirmed deletion, each through deleteEntry
+     * here; a subclass may delete them as one step and tell one refusal.
+     */
+    virtual void deleteEntries(const QList<int> &IDs);
 
     /**
      * The IDs of all checked rows (partly checked counts, child rows

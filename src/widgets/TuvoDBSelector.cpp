@@ -227,11 +227,22 @@ void TuvoDBSelector::remove()
     QString errText;
     emit removeCurrentEntry(errText);
     if (!errText.isEmpty())
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
+        tell(errText);
+}
+
+void TuvoDBSelector::refuseStore(const QString &reason)
+{
+    m_refusal = reason;
+}
+
+void TuvoDBSelector::tell(const QString &text)
+{
+    MessageSeam::inform(this, MessageBox::Warning, windowTitle(), text, Qt::PlainText);
 }
 
 void TuvoDBSelector::save()
 {
+    m_refusal.clear();
     QString errText;
     if (m_editText.isEmpty())
         errText = tr("Ein leerer Eintrag kann nicht gespeichert werden!");
@@ -240,7 +251,7 @@ void TuvoDBSelector::save()
     else
         emit checkEntryValid(errText);
     if (!errText.isEmpty()) {
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
+        tell(errText);
         return;
     }
 
@@ -249,6 +260,12 @@ void TuvoDBSelector::save()
         emit checkEntryChanged(answer);
     else
         storeEditText(answer);
+    if (!m_refusal.isEmpty()) {
+        // The entry is what its file holds, not what was typed.
+        m_editText = currentEntryText();
+        tell(m_refusal);
+        return;
+    }
     if (answer.isEmpty())
         return;
 
@@ -267,14 +284,20 @@ void TuvoDBSelector::save()
         if (MessageSeam::choose(question, this) == 1)
             storeEditText(errText);
     }
+    if (!m_refusal.isEmpty()) {
+        m_editText = currentEntryText();
+        errText = m_refusal;
+    }
     if (!errText.isEmpty())
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), errText, Qt::PlainText);
+        tell(errText);
 }
 
 void TuvoDBSelector::storeEditText(QString &answer)
 {
     QString stored = m_editText;
     emit updateCurrentEntry(answer, stored);
+    if (!m_refusal.isEmpty())
+        answer = m_refusal;
     if (!answer.isEmpty())
         return;
     // The text as the owner stored it, not as typed: a reload lists the same text,

@@ -22,8 +22,9 @@ using sortOrder_t = int;
  * The selector reads and writes no database. It announces the chosen entry
  * and asks its owner to check, rename, insert or remove it through the
  * signals with a QString& answer; the owner writes an error text or a
- * question into it. Those signals must be connected directly: a queued
- * connection would deliver no answer.
+ * question into it, or tells a refusal of its file through refuseStore().
+ * Those signals must be connected directly: a queued connection would
+ * deliver no answer.
  */
 class TuvoDBSelector : public QWidget
 {
@@ -63,6 +64,13 @@ public:
     void setMaxLength(int n);
     /** Chooses the first entry of exactly that text; an unknown or empty text announces entry 0. */
     void selectByText(const QString &text);
+    /**
+     * For an owner answering updateCurrentEntry or insertCurrentEntry: the
+     * data file refused the store (another program holds it, say). The reason
+     * is shown as it is, the entry keeps its text, and nothing is offered:
+     * storing again could only be refused again.
+     */
+    void refuseStore(const QString &reason);
 
     const QList<TuvoDBString> &entries() const { return m_entries; }
 
@@ -106,6 +114,8 @@ protected:
 private:
     void setComboEditable(bool editable);
     void storeEditText(QString &answer);
+    /** Shows a refusal or an owner's answer as it is. */
+    void tell(const QString &text);
 
     QList<TuvoDBString *> *m_boundList = nullptr;
     QList<TuvoDBString> m_entries;
@@ -114,6 +124,8 @@ private:
     QPushButton *m_sortButton = nullptr;
     TuvoComboBox *m_combo = nullptr;
     QString m_editText;
+    /** The refusal an owner told during the running save; empty when none. */
+    QString m_refusal;
     sortOrder_t m_sortOrder = 0;
     int m_maxLength = 0;
 };

@@ -229,10 +229,13 @@ void TestApplicationLook::separatorTheFileRefusesIsNotTicked()
     m_file->db.setConnectionBusyTimeout(0);
     const auto usualWait = qScopeGuard([this] { m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout()); });
     {
-        // Another program holds the file: the choice is not stored, so not in force.
+        // Another program holds the file: the choice is not stored, so not in force, and told.
         ExclusiveLock lock(m_file->path());
         QVERIFY(lock.held);
+        RecordingResponder boxes;
         group->actions().at(1)->trigger();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, TuvoDB::inUseText());
         QCOMPARE(getDezimalTrenner(), ',');
         QVERIFY(group->actions().at(0)->isChecked());
         QVERIFY(!group->actions().at(1)->isChecked());

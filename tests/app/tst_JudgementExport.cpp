@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 #include "helper_TrainingFile.h"
 
+#include "LockedFile.h"
 #include "PdfInfo.h"
 #include "RichTextShown.h"
 #include "app/JudgementExport.h"
@@ -221,6 +222,47 @@ private slots:
         QCOMPARE(shown.styled, QStringList { path });
         QCOMPARE(shown.links, QStringList());
         QCOMPARE(shown.pictures, 0);
+    }
+
+    void exportWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        // The pages name athletes and clubs, which are read as they are painted.
+        QTest::newRow("PDF: not written") << true;
+        // The text holds nothing the data file is asked for again: it is written whole.
+        QTest::newRow("CSV: written whole") << false;
+    }
+
+    void exportWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(bool, pdf);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        const QString text = judgementCsvText(*sheet);
+        QTemporaryDir target;
+        const QString path = target.filePath(pdf ? QStringLiteral("Kuer.pdf") : QStringLiteral("Kuer.csv"));
+        data.file.db.setConnectionBusyTimeout(0);
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+        RecordingResponder boxes;
+
+        const bool written = pdf ? exportSheetPdf(nullptr, path, *sheet) : exportSheetCsv(nullptr, path, *sheet);
+        QCOMPARE(written, !pdf);
+        if (!pdf) {
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(QString::fromUtf8(readAll(path)), text);
+            return;
+        }
+        // No page with a part left out: no file, not even the painted pages beside it.
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
+        const RichTextShown shown(boxes.last().text);
+        QCOMPARE(shown.text,
+            QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2").arg(path, TuvoDB::inUseText()));
     }
 
     void pdfThatCannotBeWrittenNamesTheFile()

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "ModalDriver.h"
 #include "app/LanguageDialog.h"
 #include "db/LanguageRegistry.h"
@@ -45,6 +46,7 @@ private slots:
     void untranslatedPackAsksForTheFallback_data();
     void untranslatedPackAsksForTheFallback();
     void sameLanguageAgainJustCloses();
+    void languageTheFileRefusesIsNotTaken();
     void noPackShowsTheNotice();
     void dialogsAsTheUserSeesThem();
 
@@ -162,6 +164,30 @@ void TestLanguageDialog::sameLanguageAgainJustCloses()
     QCOMPARE(currentLanguage().code, QStringLiteral("HU"));
     QCOMPARE(currentLanguage().fallbackLanguage, QStringLiteral("gb"));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestLanguageDialog::languageTheFileRefusesIsNotTaken()
+{
+    LanguageDialog dialog(nullptr, true);
+    dialog.show();
+    RecordingResponder boxes;
+    // The usual wait is long: a choice that waited for the lock would show.
+    m_file->db.setConnectionBusyTimeout(30000);
+    auto lock = std::make_unique<ExclusiveLock>(m_file->path());
+    QVERIFY(lock->held);
+
+    const qint64 elapsed = millisecondsOf([&] { languageButton(dialog, QStringLiteral("GB"))->click(); });
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+    // The data file's language would win at the next start: the choice is not taken, and may be made again.
+    QCOMPARE(currentLanguage().code, QStringLiteral("DE"));
+    QVERIFY(dialog.isVisible());
+    lock.reset();
+    QCOMPARE(m_file->column(QStringLiteral("SELECT value FROM TuvoProps WHERE key = 'LANGUAGE';")),
+        QStringList { QStringLiteral("DE") });
+    m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout());
 }
 
 void TestLanguageDialog::noPackShowsTheNotice()

@@ -17,6 +17,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "helper_HelpPage.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
@@ -39,10 +40,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -109,37 +108,17 @@ void restartEngineWith(const QVariant &stored)
     HttpEngine::instance();
 }
 
+/** The help page of the demo pack that the build puts beside the program. */
+QString demoHelpPage()
+{
+    return QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html");
+}
+
 /** Where the window keeps its data file. */
 QString dataFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
-
-/**
- * The paragraph or list item of the demo help page whose source holds the
- * words, as a reader sees it: without tags, its lines joined. Empty when no
- * passage holds them.
- */
-QString helpPassage(const QString &words)
-{
-    QFile file(QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QString page = QString::fromUtf8(file.readAll());
-    const int at = page.indexOf(words);
-    if (at < 0)
-        return QString();
-    const int start = std::max(page.lastIndexOf(QLatin1String("<p>"), at), page.lastIndexOf(QLatin1String("<li>"), at));
-    int end = page.indexOf(QLatin1String("</p>"), at);
-    const int itemEnd = page.indexOf(QLatin1String("</li>"), at);
-    if (end < 0 || (itemEnd >= 0 && itemEnd < end))
-        end = itemEnd;
-    if (start < 0 || end < 0)
-        return QString();
-    QTextDocument passage;
-    passage.setHtml(page.mid(start, end - start));
-    return passage.toPlainText().simplified();
 }
 
 } // namespace
@@ -830,7 +809,7 @@ void TestTrainerWindow::requestedFilesEachWaitForOk()
     QCOMPARE(rows.rows, QList<QStringList> { QStringList { QStringLiteral("Kür Carla") } });
 
     // The help page no longer promises that such files are imported as they come.
-    const QString passage = helpPassage(QStringLiteral("beim Start des Programms"));
+    const QString passage = helpPassage(demoHelpPage(), QStringLiteral("beim Start des Programms"));
     QVERIFY(!passage.isEmpty());
     QVERIFY2(!passage.contains(QStringLiteral("ebenso importiert")), qPrintable(passage));
     QVERIFY2(passage.contains(QStringLiteral("wenn Sie dort %1 drücken").arg(okText)), qPrintable(passage));
@@ -881,7 +860,7 @@ void TestTrainerWindow::judgingMinimisesTheWindowUntilItCloses()
     QVERIFY(window.isVisible());
 
     // The first steps say so: the window is minimised, not made smaller.
-    const QString passage = helpPassage(QStringLiteral("Drücken Sie <b>Neue Wertung</b>"));
+    const QString passage = helpPassage(demoHelpPage(), QStringLiteral("Drücken Sie <b>Neue Wertung</b>"));
     QVERIFY(!passage.isEmpty());
     QVERIFY2(passage.contains(QStringLiteral("Hauptfenster wird minimiert")), qPrintable(passage));
     QVERIFY2(!passage.contains(QStringLiteral("verkleinert")), qPrintable(passage));

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 #include "helper_TrainingFile.h"
 
+#include "LockedFile.h"
 #include "RecordingSound.h"
 #include "app/TrainingPanelSession.h"
 #include "competition/WertungListeDB.h"
@@ -163,6 +164,86 @@ private slots:
         TrainingPanelSession again(&reopened, &data.book);
         QCOMPARE(again.keymap(), 1);
         TuvoProps::instance()->setDB(&data.file.db);
+    }
+
+    void keyMapIsTheFilesAndARefusedOneIsNotInForce()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        TrainingPanelSession session(&data.file.db, &data.book);
+        // Stored elsewhere (another window, a late read of the file): the session keeps no copy.
+        QVERIFY(TuvoProps::instance()->setInt(TuvoProps::WertungKeyMap, 1));
+        QCOMPARE(session.keymap(), 1);
+
+        data.file.db.setConnectionBusyTimeout(0);
+        {
+            ExclusiveLock lock(data.file.path());
+            QVERIFY(lock.held);
+            QVERIFY(!session.setKeymap(0));
+            QCOMPARE(session.keymap(), 1);
+        }
+        QCOMPARE(data.file.column(QStringLiteral("SELECT value FROM TuvoProps WHERE key = 'WertungKeyMap';")),
+            QStringList { QStringLiteral("1") });
+    }
+
+    void readsTheFileRefusesChangeNothing()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        TrainingPanelSession session(&data.file.db, &data.book);
+        QVERIFY(session.chooseSheet(data.training));
+        data.file.db.setConnectionBusyTimeout(0);
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+
+        // Another sheet that cannot be read: the sheet chosen before stays, with its points.
+        QVERIFY(!session.chooseSheet(data.kuer2026));
+        QCOMPARE(session.sheetId(), data.training);
+        QCOMPARE(session.declaredPoints(), QStringLiteral("0,00"));
+        bool refused = false;
+        QVERIFY(!session.sheetLoads(&refused));
+        QVERIFY(refused);
+        // Judgements that cannot be looked for are no absence of judgements.
+        refused = false;
+        QVERIFY(session.editorOpensACopy(&refused));
+        QVERIFY(refused);
+        refused = false;
+        QVERIFY(!session.sheetWithJudgements({}, &refused));
+        QVERIFY(refused);
+
+        QVERIFY(lock.release());
+        QVERIFY(session.sheetLoads(&refused));
+        QVERIFY(!refused);
+        QVERIFY(!session.editorOpensACopy(&refused));
+        QVERIFY(!refused);
+        QVERIFY(session.sheetWithJudgements({}, &refused));
+        QVERIFY(!refused);
+    }
+
+    void musicStoreTheFileRefusesChangesNothing()
+    {
+        TrainingFile data;
+        QVERIFY(data.ok);
+        QVERIFY(TrainingPanelSession::setMusicFile(pairText, QStringLiteral("/musik/kuer.mp3")));
+        TrainingPanelSession session(&data.file.db, &data.book);
+        QVERIFY(!session.switchMusic(pairText, false, nullptr));
+        Chooser chooser;
+        chooser.answer = QStringLiteral("/musik/neu.mp3");
+        // The usual wait is long: a store that waited for the lock would show.
+        data.file.db.setConnectionBusyTimeout(30000);
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+
+        bool refused = false;
+        bool on = true;
+        const qint64 elapsed
+            = millisecondsOf([&] { on = session.switchMusic(pairText, true, chooser.function(), &refused); });
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+        QVERIFY(refused);
+        // The music stays off, with the file stored before.
+        QVERIFY(!on);
+        QVERIFY(!session.musicOn());
+        QCOMPARE(TrainingPanelSession::musicFile(pairText), QStringLiteral("/musik/kuer.mp3"));
     }
 
     void musicIsOnForATeamWithAStoredFile_data()

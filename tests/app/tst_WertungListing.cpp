@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -74,6 +75,9 @@ private slots:
     void removalOfAllRefillsTheList();
     void deleteSelectedRemovesFromTheFile();
     void refusedDeletionShowsTheReason();
+    void deletionTheFileRefusesIsToldOnce_data();
+    void deletionTheFileRefusesIsToldOnce();
+    void otherSheetTheFileDoesNotGiveKeepsTheRows();
     void noContextMenuAndNothingOpens();
     void numberColumnsSortByTheirNumbers_data();
     void numberColumnsSortByTheirNumbers();
@@ -385,6 +389,75 @@ void TestWertungListing::refusedDeletionShowsTheReason()
     // The database's words are never read as markup.
     QCOMPARE(boxes.last().format, Qt::PlainText);
     QCOMPARE(m_file->countRows("wertung"), 1);
+}
+
+void TestWertungListing::deletionTheFileRefusesIsToldOnce_data()
+{
+    QTest::addColumn<bool>("writer");
+    QTest::newRow("file held whole") << false;
+    QTest::newRow("another program writing") << true;
+}
+
+void TestWertungListing::deletionTheFileRefusesIsToldOnce()
+{
+    QFETCH(bool, writer);
+    const QList<int> ids { addJudgement(m_sheet, 0, 40), addJudgement(m_sheet, 0, 60), addJudgement(m_sheet, 0, 80) };
+    QWidget panel;
+    panel.setWindowTitle(QStringLiteral("Training"));
+    WertungListing listing(&panel, &m_file->db);
+    listing.selectWb(m_sheet);
+    listing.selectAll();
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::Yes });
+    // The usual wait is long: a deletion that waited for the lock would show.
+    m_file->db.setConnectionBusyTimeout(30000);
+    std::unique_ptr<ExclusiveLock> whole;
+    std::unique_ptr<WriterLock> writing;
+    if (writer)
+        writing = std::make_unique<WriterLock>(m_file->path());
+    else
+        whole = std::make_unique<ExclusiveLock>(m_file->path());
+    QVERIFY(writer ? writing->held : whole->held);
+    // The first deletion meets the lock (a file held whole already at its look at the judgement);
+    // the others are not tried.
+    if (writer)
+        expectSqlFailure(QRegularExpression(QStringLiteral("SQL FAILED.*DELETE")));
+
+    const qint64 elapsed = millisecondsOf([&] { listing.delSelected(); });
+    QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+
+    // The question, then one refusal for all three, in the in-use sentence.
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QCOMPARE(boxes.last().title, QStringLiteral("Training"));
+    QCOMPARE(boxes.last().text, QStringLiteral("Löschen nicht möglich:\n") + TuvoDB::inUseText());
+    QCOMPARE(rowIds(listing), ids);
+    QCOMPARE(status(listing), QStringLiteral("3 Wertungen ausgewählt"));
+    whole.reset();
+    writing.reset();
+    QCOMPARE(m_file->countRows("wertung"), 3);
+}
+
+void TestWertungListing::otherSheetTheFileDoesNotGiveKeepsTheRows()
+{
+    const int id = addJudgement(m_sheet, 0, 40);
+    addJudgement(m_otherSheet, 0, 60);
+    WertungListing listing(nullptr, &m_file->db);
+    listing.selectWb(m_sheet);
+    const QStringList shown = rowTexts(rowOf(listing, id));
+    m_file->db.setConnectionBusyTimeout(0);
+    {
+        ExclusiveLock lock(m_file->path());
+        QVERIFY(lock.held);
+        // The other sheet's judgements cannot be read: no empty list, the sheet shown stays.
+        QVERIFY(!listing.selectWb(m_otherSheet));
+        // All judgements went at once, but the list cannot be read again: its rows stay.
+        emit m_file->db.signalWertungRemoved(0);
+    }
+    QCOMPARE(listing.sheetId(), m_sheet);
+    QCOMPARE(listing.declaredPoints(), quint16(12000));
+    QCOMPARE(rowIds(listing), QList<int> { id });
+    QCOMPARE(rowTexts(rowOf(listing, id)), shown);
 }
 
 void TestWertungListing::noContextMenuAndNothingOpens()

@@ -1,12 +1,15 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "SelectorEditing.h"
 #include "editors/ACSheetSelector.h"
 #include "widgets/TuvoComboBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <memory>
 
 namespace {
 
@@ -260,6 +263,92 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(data.file.countRows("starter"), 4);
         QCOMPARE(selector.entries().size(), 3);
+    }
+
+    void clicksWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<bool>("writer");
+        // Another program that only writes leaves the file readable: the order is read as usual.
+        QTest::newRow("pencil, file held whole") << QStringLiteral("rename") << false;
+        QTest::newRow("pencil, another program writing") << QStringLiteral("rename") << true;
+        QTest::newRow("bin, file held whole") << QStringLiteral("delete") << false;
+        QTest::newRow("bin, another program writing") << QStringLiteral("delete") << true;
+        QTest::newRow("sort, file held whole") << QStringLiteral("sort") << false;
+    }
+
+    void clicksWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(QString, click);
+        QFETCH(bool, writer);
+        // The usual wait is long: a click that waited for the lock would show.
+        const UsualWait wait(30000);
+        SheetFile data;
+        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
+        selector.show();
+        selector.setCurrentID(data.training);
+        const QList<int> listed = ids(selector);
+        RecordingResponder boxes;
+        boxes.answer({ MessageBox::Yes });
+        std::unique_ptr<ExclusiveLock> whole;
+        std::unique_ptr<WriterLock> writing;
+        if (writer)
+            writing = std::make_unique<WriterLock>(data.file.path());
+        else
+            whole = std::make_unique<ExclusiveLock>(data.file.path());
+        QVERIFY(writer ? writing->held : whole->held);
+        // A rename writes at once; a deletion looks for judgements first, which a file held whole refuses.
+        if (click == QLatin1String("rename") || (click == QLatin1String("delete") && writer))
+            expectSqlFailure(QRegularExpression(QStringLiteral("SQL FAILED.*(UPDATE|DELETE FROM) starter")));
+
+        const qint64 elapsed = millisecondsOf([&] {
+            if (click == QLatin1String("rename"))
+                renameWithThePencil(selector, QStringLiteral("Kuer 2027"));
+            else
+                QTest::mouseClick(
+                    button(selector, click == QLatin1String("delete") ? "removeButton" : "sortButton"), Qt::LeftButton);
+        });
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+
+        // Told once, in the in-use sentence, and nothing offered for a lock.
+        QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
+        QCOMPARE(boxes.last().ownButtons.size(), 0);
+        QCOMPARE(boxes.count(), click == QLatin1String("delete") ? 2 : 1);
+        // What is shown is what the file holds.
+        QCOMPARE(ids(selector), listed);
+        QCOMPARE(selector.currentID(), data.training);
+        QCOMPARE(selector.currentText(), QStringLiteral("Training"));
+        QCOMPARE(selector.sortOrder(), 0);
+        QVERIFY(!button(selector, "sortButton")->isChecked());
+        whole.reset();
+        writing.reset();
+        QCOMPARE(data.nameInFile(data.training), QStringLiteral("Training"));
+        QCOMPARE(data.file.countRows("starter"), 4);
+    }
+
+    void listStaysWhenTheFileDoesNotGiveIt()
+    {
+        SheetFile data;
+        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
+        selector.setCurrentID(data.training);
+        QList<int> announced;
+        connect(&selector, &ACSheetSelector::signalWbChanged, this, [&announced](int id) { announced.append(id); });
+        ACTeamData others;
+        others.diszi = 2;
+        others.addAthletes({ data.anna });
+        data.file.db.setConnectionBusyTimeout(0);
+        {
+            ExclusiveLock lock(data.file.path());
+            QVERIFY(lock.held);
+            // Another team's sheets cannot be read: no empty list, the team shown stays.
+            QVERIFY(!selector.setTeam(others));
+            QVERIFY(!selector.updateList());
+        }
+        QCOMPARE(ids(selector), QList<int>({ data.kuer2025, data.training, data.kuer2026 }));
+        QCOMPARE(selector.team().athletes, data.pair.athletes);
+        QCOMPARE(selector.currentID(), data.training);
+        QCOMPARE(announced, QList<int>());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "SelectorEditing.h"
 #include "SqlFailures.h"
 #include "db/Competition.h"
@@ -11,9 +12,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -590,6 +593,104 @@ private slots:
         // Every byte after the name stays 0.
         for (size_t i = std::strlen(record.name); i < sizeof record.name; ++i)
             QCOMPARE(int(record.name[i]), 0);
+    }
+
+    void renameWhileAnotherProgramHoldsTheFile_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("writer");
+        QTest::newRow("stored team, file held whole") << 1 << false;
+        QTest::newRow("stored team, another program writing") << 1 << true;
+        QTest::newRow("unstored team, file held whole") << 2 << false;
+        QTest::newRow("unstored team, another program writing") << 2 << true;
+    }
+
+    void renameWhileAnotherProgramHoldsTheFile()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, writer);
+        // The usual wait is long: a rename that waited for the lock would show.
+        const UsualWait wait(30000);
+        TeamFile data;
+        ACTeamSelector selector(nullptr, &data.file.db, 4, 1);
+        selector.show();
+        comboOf(selector)->setCurrentIndex(index);
+        const QStringList listed = texts(selector);
+        const int teams = data.file.countRows("Teams");
+        RecordingResponder boxes;
+        boxes.choose({ 1 });
+        std::unique_ptr<ExclusiveLock> whole;
+        std::unique_ptr<WriterLock> writing;
+        if (writer)
+            writing = std::make_unique<WriterLock>(data.file.path());
+        else
+            whole = std::make_unique<ExclusiveLock>(data.file.path());
+        QVERIFY(writer ? writing->held : whole->held);
+        // The rename takes the file as a writer first, and no further.
+        expectSqlFailure(QRegularExpression(QStringLiteral("SQL FAILED.*BEGIN IMMEDIATE")));
+
+        const qint64 elapsed = millisecondsOf([&] { renameWithThePencil(selector, QStringLiteral("Neu")); });
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+
+        // Told once, in the in-use sentence, with nothing offered to overwrite.
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
+        QCOMPARE(boxes.last().ownButtons.size(), 0);
+        QCOMPARE(texts(selector), listed);
+        QCOMPARE(selector.teams().at(index).Name, listed.at(index));
+        QCOMPARE(selector.teams().at(index).ID, index == 1 ? data.reserve : 0);
+        whole.reset();
+        writing.reset();
+        // Nothing of the rename is in the file: no team, no sheet assigned, no name.
+        QCOMPARE(data.file.countRows("Teams"), teams);
+        QCOMPARE(data.storedName(data.reserve), QStringLiteral("Reserve"));
+        QCOMPARE(data.teamOfSheet(data.unnamed1), 0);
+        QCOMPARE(data.teamOfSheet(data.unnamed2), 0);
+    }
+
+    void listStaysWhenTheFileDoesNotGiveIt()
+    {
+        TeamFile data;
+        ACTeamSelector selector(nullptr, &data.file.db, 4, 1);
+        comboOf(selector)->setCurrentIndex(1);
+        const QStringList listed = texts(selector);
+        Announcements seen(selector);
+        data.file.db.setConnectionBusyTimeout(0);
+        {
+            ExclusiveLock lock(data.file.path());
+            QVERIFY(lock.held);
+            // The pairs cannot be read: no empty list, the discipline shown stays.
+            QVERIFY(!selector.setDiszi(2));
+            QVERIFY(!selector.updateStarter());
+        }
+        QCOMPARE(selector.diszi(), 4);
+        QCOMPARE(texts(selector), listed);
+        QCOMPARE(selector.currentID(), data.reserve);
+        QVERIFY(seen.teams.isEmpty());
+        // Free again, the discipline is read.
+        QVERIFY(selector.setDiszi(2));
+        QCOMPARE(texts(selector).size(), 2);
+    }
+
+    void chosenRiderStaysUnderANameWrittenAnew()
+    {
+        TeamFile data;
+        const int imhof = data.athletes[6];
+        QVERIFY(data.addSheet({ imhof }, 1, 0) > 0);
+        ACTeamSelector selector(nullptr, &data.file.db, 1, 1);
+        QCOMPARE(texts(selector), QStringList({ QStringLiteral("Kim Gerber"), QStringLiteral("Kim Imhof") }));
+        comboOf(selector)->setCurrentIndex(1);
+        Announcements seen(selector);
+        const auto formatBack = qScopeGuard([] { setNameFormat(0); });
+
+        // Riders are listed unstored, by their names: another format writes every name anew.
+        QVERIFY(setNameFormat(1));
+        QVERIFY(selector.updateStarter());
+        QCOMPARE(texts(selector), QStringList({ QStringLiteral("Gerber, Kim"), QStringLiteral("Imhof, Kim") }));
+        QCOMPARE(selector.currentText(), QStringLiteral("Imhof, Kim"));
+        QVERIFY(!seen.teams.isEmpty());
+        QCOMPARE(seen.teams.last().athletes, QList<int> { imhof });
     }
 };
 

@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QScopeGuard>
 #include <QSettings>
 
 #include <csignal>
@@ -90,6 +92,7 @@ private slots:
     void twoSheetsOneHeader();
     void compressedIsQCompressOfPlain();
     void failedWriteKeepsOldFileAndShowsBox();
+    void readTheDataFileRefusesWritesNothing();
     void missingFolderShowsEscapedName();
     void exportReadsBackThroughTheReader();
 
@@ -566,6 +569,42 @@ void tst_XmlExporter::failedWriteKeepsOldFileAndShowsBox()
     QCOMPARE(boxes.last().icon, MessageBox::Critical);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Die Datei kann nicht angelegt werden: ")),
         qPrintable(boxes.last().text));
+}
+
+void tst_XmlExporter::readTheDataFileRefusesWritesNothing()
+{
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("liste.xml"));
+    const QByteArray old = "old entry list\n";
+    {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    RecordingResponder boxes;
+    m_file.db.setConnectionBusyTimeout(0);
+    const auto usualWait = qScopeGuard([this] { m_file.db.setConnectionBusyTimeout(TuvoDB::busyTimeout()); });
+    {
+        // The sheet's athletes and clubs are read as the sheet is written.
+        ACCompetitorSheet sheet(&m_file.db, pairSheet(), &m_book, Competition());
+        XmlExporter writer(name, 1, 0, false);
+        ExclusiveLock lock(m_file.path());
+        QVERIFY(lock.held);
+        QVERIFY(!writer.exportStarter(&sheet));
+        QCOMPARE(writer.refusal(), TuvoDB::inUseText());
+        // Once refused, the export takes no further sheet either: the file would lack one.
+        QVERIFY(lock.release());
+        QVERIFY(!writer.exportStarter(&sheet));
+        QCOMPARE(boxes.count(), 0);
+    }
+    QCOMPARE(readFile(name), old);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "liste.xml" }));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().format, Qt::RichText);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Die Datei wurde nicht geschrieben: ") + TuvoDB::inUseText()),
+        qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(name), qPrintable(boxes.last().text));
 }
 
 void tst_XmlExporter::missingFolderShowsEscapedName()

@@ -1,0 +1,48 @@
+#ifndef CLICKREAD_H
+#define CLICKREAD_H
+
+#include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
+
+#include <QString>
+
+#include <memory>
+
+class QWidget;
+class TuvoSavepoint;
+
+/**
+ * The reads of one click that belong together (a chooser and the lists under
+ * it, a print), in one read transaction of the data file and within the
+ * click's wait. The first read takes the file as a reader: from then on
+ * another program cannot take the file whole until the click is over, so
+ * the later reads neither wait nor meet its lock, and they all see the same
+ * file. When the first read met another program's lock, taken() is false,
+ * the transaction is over already and the click reads nothing more.
+ */
+class ClickRead
+{
+public:
+    /** Without a file (db null or closed) nothing is held and taken() is true. */
+    explicit ClickRead(TuvoDB *db, int waitMs = TuvoDB::clickWaitMs);
+    ~ClickRead();
+    Q_DISABLE_COPY(ClickRead)
+
+    bool taken() const { return m_taken; }
+    /** Why the file was not read (the in-use sentence for another program's lock); empty when it was. */
+    QString refusal() const { return m_refusal; }
+
+private:
+    TuvoBusyLimit m_limit;
+    std::unique_ptr<TuvoSavepoint> m_read;
+    bool m_taken = true;
+    QString m_refusal;
+};
+
+/**
+ * Tells over parent, in a box with the title of parent's window, why the
+ * data file refused what the user asked (a refusal text of the file).
+ */
+void tellRefusal(QWidget *parent, const QString &refusal);
+
+#endif
