@@ -62,22 +62,8 @@ bool ClubSession::writeClub()
     const Club edited = m_edited;
     const Club stored = m_stored;
     QString refusal;
-    bool written;
-    {
-        RecordWrite change(*m_db, "club_save");
-        written = change.isOpen() && write(m_edited);
-        if (!written)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!written) {
-            change.rollback();
-        } else if (!change.commit()) {
-            written = false;
-            refusal = refusalText();
-        }
-        m_endingWrite = false;
-    }
-    if (written)
+    if (writeWhole(
+            *m_db, "club_save", [this] { return write(m_edited); }, refusal))
         return true;
     qCDebug(zelmoEditors).noquote() << "club not saved:" << m_db->errorText();
     // A new club refused keeps no ID of a row that is not there, nor what

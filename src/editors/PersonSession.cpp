@@ -3,7 +3,6 @@
 #include "db/AddressDB.h"
 #include "editors/EditorsLog.h"
 #include "editors/FileWait.h"
-#include "editors/RecordWrite.h"
 
 #include <QCoreApplication>
 
@@ -136,21 +135,8 @@ bool PersonSession::save(int *addedID)
     const bool joining = m_duplicateId >= 0;
     QString joinWarning;
     QString refusal;
-    bool written;
-    {
-        RecordWrite change(*m_db, "person_save");
-        written = change.isOpen() && (!joining || joinDuplicate(joinWarning)) && write(m_edited);
-        if (!written)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!written) {
-            change.rollback();
-        } else if (!change.commit()) {
-            written = false;
-            refusal = refusalText();
-        }
-        m_endingWrite = false;
-    }
+    const bool written = writeWhole(
+        *m_db, "person_save", [&] { return (!joining || joinDuplicate(joinWarning)) && write(m_edited); }, refusal);
     if (!written) {
         qCDebug(zelmoEditors).noquote() << "person not saved:" << m_db->errorText();
         m_edited = edited;

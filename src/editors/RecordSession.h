@@ -2,6 +2,7 @@
 #define RECORDSESSION_H
 
 #include "db/MessageSeam.h"
+#include "editors/RecordWrite.h"
 
 #include <QString>
 
@@ -178,6 +179,28 @@ public:
     }
 
 protected:
+    /**
+     * Runs the steps of a save as one write that takes the file as a writer at
+     * once (RecordWrite): all of them or none. False, with refusal set to what
+     * the user is told, when a step or the commit was refused.
+     */
+    bool writeWhole(AddressDB &db, const char *name, const std::function<bool()> &steps, QString &refusal)
+    {
+        RecordWrite change(db, name);
+        bool written = change.isOpen() && steps();
+        if (!written)
+            refusal = refusalText();
+        m_endingWrite = true;
+        if (!written) {
+            change.rollback();
+        } else if (!change.commit()) {
+            written = false;
+            refusal = refusalText();
+        }
+        m_endingWrite = false;
+        return written;
+    }
+
     /** Reads the record with that ID from the database; false when there is none. */
     virtual bool readRecord(Record &record, int ID) = 0;
     /** Inserts the record; its new ID (sets record.ID), 0 or less on failure. */

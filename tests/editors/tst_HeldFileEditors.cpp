@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "CursorAtBoxes.h"
 #include "LockedFile.h"
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
@@ -30,7 +31,6 @@
 namespace {
 
 /** The lock another program holds on the data file while the user acts. */
-enum class Held { Exclusive, Writer, Reader };
 
 /** What the user does in an editor while the file is held. */
 enum class Road {
@@ -46,59 +46,6 @@ enum class Road {
     SaveSheet,
     JoinPersons,
     MergeClubs
-};
-
-/** Another program's lock of that kind on the file, until released. */
-class OtherProgram
-{
-public:
-    OtherProgram(Held held, const QString &path)
-    {
-        switch (held) {
-        case Held::Exclusive:
-            m_exclusive = std::make_unique<ExclusiveLock>(path);
-            break;
-        case Held::Writer:
-            m_writer = std::make_unique<WriterLock>(path);
-            break;
-        case Held::Reader:
-            m_reader = std::make_unique<ReaderLock>(path);
-            break;
-        }
-    }
-    bool held() const
-    {
-        return (m_exclusive && m_exclusive->held) || (m_writer && m_writer->held) || (m_reader && m_reader->held);
-    }
-    bool release()
-    {
-        return m_exclusive ? m_exclusive->release() : m_writer ? m_writer->release() : m_reader->release();
-    }
-
-private:
-    std::unique_ptr<ExclusiveLock> m_exclusive;
-    std::unique_ptr<WriterLock> m_writer;
-    std::unique_ptr<ReaderLock> m_reader;
-};
-
-/** Notes, for every box, whether a busy cursor stood over it; the boxes are answered as before. */
-class CursorAtBoxes
-{
-public:
-    CursorAtBoxes() : m_previous(MessageSeam::responder())
-    {
-        MessageSeam::setResponder([this](const MessageRequest &request) {
-            busy << (QGuiApplication::overrideCursor() != nullptr);
-            return m_previous(request);
-        });
-    }
-    ~CursorAtBoxes() { MessageSeam::setResponder(m_previous); }
-    Q_DISABLE_COPY(CursorAtBoxes)
-
-    QList<bool> busy;
-
-private:
-    MessageSeam::Responder m_previous;
 };
 
 QStringList textsOf(const RecordingResponder &boxes)
@@ -495,8 +442,8 @@ void TestHeldFileEditors::roadsOfTheUser()
     QVERIFY(act && kept);
     settle();
 
-    auto other = std::make_unique<OtherProgram>(held, m_file.path());
-    QVERIFY(other->held());
+    auto other = otherProgramHolding(held, m_file.path());
+    QVERIFY(other->held);
     const QByteArray before = bytesOf(m_file.path());
     RecordingResponder boxes;
     for (MessageBox::StandardButton answer : qAsConst(answers))

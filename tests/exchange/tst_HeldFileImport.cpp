@@ -1,3 +1,4 @@
+#include "CursorAtBoxes.h"
 #include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
@@ -24,7 +25,6 @@
 namespace {
 
 /** The lock another program holds on the data file while the import runs. */
-enum class Held { Exclusive, Writer, Reader };
 
 EntryPerson rider(const QString &first, const QString &last)
 {
@@ -60,26 +60,6 @@ void saveAndClose(QWidget *editor)
     editor->findChild<QPushButton *>(QStringLiteral("save"))->click();
     editor->findChild<QPushButton *>(QStringLiteral("close"))->click();
 }
-
-/** Notes, for every box, whether a busy cursor stood over it; the boxes are answered as before. */
-class CursorAtBoxes
-{
-public:
-    CursorAtBoxes() : m_previous(MessageSeam::responder())
-    {
-        MessageSeam::setResponder([this](const MessageRequest &request) {
-            busy << (QGuiApplication::overrideCursor() != nullptr);
-            return m_previous(request);
-        });
-    }
-    ~CursorAtBoxes() { MessageSeam::setResponder(m_previous); }
-    Q_DISABLE_COPY(CursorAtBoxes)
-
-    QList<bool> busy;
-
-private:
-    MessageSeam::Responder m_previous;
-};
 
 } // namespace
 
@@ -162,17 +142,8 @@ private slots:
         VereinSelector clubs(nullptr, &data.db, false);
         QCOMPARE(clubs.entries().size(), 1);
 
-        ExclusiveLock *exclusive = nullptr;
-        std::unique_ptr<ExclusiveLock> exclusiveLock;
-        std::unique_ptr<WriterLock> writerLock;
-        std::unique_ptr<ReaderLock> readerLock;
-        if (held == Held::Exclusive)
-            exclusive = (exclusiveLock = std::make_unique<ExclusiveLock>(data.path())).get();
-        else if (held == Held::Writer)
-            writerLock = std::make_unique<WriterLock>(data.path());
-        else
-            readerLock = std::make_unique<ReaderLock>(data.path());
-        QVERIFY((exclusive && exclusive->held) || (writerLock && writerLock->held) || (readerLock && readerLock->held));
+        auto other = otherProgramHolding(held, data.path());
+        QVERIFY(other->held);
         const QByteArray before = bytesOf(data.path());
 
         RecordingResponder boxes;
@@ -217,9 +188,7 @@ private slots:
         // The folder of the file chosen could not be stored either: the one in force stays.
         QCOMPARE(MeldeImportDialog::getImportPath(), QStringLiteral("/Meldungen/alt"));
 
-        exclusiveLock.reset();
-        writerLock.reset();
-        readerLock.reset();
+        QVERIFY(other->release());
         // The file as before the run, and the chooser that followed the run shows it so.
         QCOMPARE(data.column(QStringLiteral("SELECT Name FROM vereine;")), QStringList { "RSV Beta" });
         QCOMPARE(data.countRows("sportler"), 0);

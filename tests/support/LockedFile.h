@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 /**
  * Another program's connection to a data file that runs `take` at once and
  * holds what that took until released (with `giveBack`) or destroyed.
@@ -23,7 +25,7 @@ public:
         held = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
             && sqlite3_exec(other, take, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    ~OtherProgramLock() { sqlite3_close(other); }
+    virtual ~OtherProgramLock() { sqlite3_close(other); }
     Q_DISABLE_COPY(OtherProgramLock)
     bool release()
     {
@@ -66,6 +68,23 @@ struct ReaderLock : OtherProgramLock
         : OtherProgramLock(path, "BEGIN; SELECT COUNT(*) FROM sqlite_master;", "COMMIT;")
     { }
 };
+
+/** The kinds of lock another program may hold on a data file. */
+enum class Held { Exclusive, Writer, Reader };
+
+/** Another program's lock of that kind on the file, held until released. */
+inline std::unique_ptr<OtherProgramLock> otherProgramHolding(Held held, const QString &path)
+{
+    switch (held) {
+    case Held::Exclusive:
+        return std::make_unique<ExclusiveLock>(path);
+    case Held::Writer:
+        return std::make_unique<WriterLock>(path);
+    case Held::Reader:
+        return std::make_unique<ReaderLock>(path);
+    }
+    return nullptr;
+}
 
 /** How long a statement of the connection waits for another's lock now, as SQLite itself tells; -1 unread. */
 inline int busyTimeoutInForce(TuvoDB &db)
