@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -54,6 +55,18 @@ inline QList<int> idsOf(const QList<QAction *> &actions)
     for (QAction *action : actions)
         ids.append(action->data().isValid() ? action->data().toInt() : -1);
     return ids;
+}
+
+/**
+ * The identity the training window gives the application, so that the
+ * settings a test writes are the window's, and no question about automatic
+ * update checks.
+ */
+inline void actAsTheTrainingProgram()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("ViLo_Zelmo"));
+    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
+    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
 }
 
 /**

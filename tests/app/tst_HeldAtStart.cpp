@@ -87,11 +87,7 @@ void TestHeldAtStart::initTestCase()
 {
     m_packs = std::make_unique<PackFolder>();
     QVERIFY(m_packs->ok);
-    // The identity the window gives the application, so the settings written here are the window's.
-    QCoreApplication::setOrganizationName(QStringLiteral("ViLo_Zelmo"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
-    // No question about automatic update checks in tests.
-    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
+    actAsTheTrainingProgram();
 }
 
 void TestHeldAtStart::init()

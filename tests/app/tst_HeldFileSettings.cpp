@@ -140,10 +140,7 @@ void TestHeldFileSettings::initTestCase()
     m_packs = std::make_unique<PackFolder>();
     QVERIFY(m_packs->ok);
     routeNetworkBoxes();
-    QCoreApplication::setOrganizationName(QStringLiteral("ViLo_Zelmo"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
-    // No question about automatic update checks in tests.
-    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
+    actAsTheTrainingProgram();
     m_style = QApplication::style()->objectName();
 }
 

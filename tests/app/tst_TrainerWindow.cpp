@@ -166,11 +166,7 @@ void TestTrainerWindow::initTestCase()
     m_packs = std::make_unique<PackFolder>();
     QVERIFY(m_packs->ok);
     routeNetworkBoxes();
-    // The identity the window gives the application, so the settings written here are the window's.
-    QCoreApplication::setOrganizationName(QStringLiteral("ViLo_Zelmo"));
-    QCoreApplication::setApplicationName(QStringLiteral("ZelmoTronvelt"));
-    // No question about automatic update checks in tests.
-    QSettings().setValue(QStringLiteral("lastUpdateCheck"), -1);
+    actAsTheTrainingProgram();
 }
 
 void TestTrainerWindow::init()
