@@ -6,6 +6,7 @@
 #include "widgets/ApplicationText.h"
 #include "widgets/TuvoAction.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
