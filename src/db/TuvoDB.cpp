@@ -302,7 +302,7 @@ bool TuvoDB::execLocked(const char *sql, int *rowId, TransactionEnd &end)
         } else {
             takeSqliteFailure(rc);
         }
-        qCWarning(zelmoSql) << "SQL FAILED: '" << sql << "': " << m_errorText;
+        logFailure(sql);
         return false;
     }
     setError(DB_OK);
@@ -338,7 +338,7 @@ bool TuvoDB::execBoundLocked(
     const char *text = sql ? sql : "";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(text, statement)) {
-        qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
+        logFailure(text);
         return false;
     }
     int rc = SQLITE_DONE;
@@ -368,7 +368,7 @@ bool TuvoDB::execBoundLocked(
     end = takeTransactionEnd(wasInTransaction);
     if (rc != SQLITE_DONE) {
         takeSqliteFailure(rc);
-        qCWarning(zelmoSql) << "SQL FAILED: '" << text << "': " << m_errorText;
+        logFailure(text);
         // A statement that failed is prepared anew next time.
         m_statements.remove(QByteArray(text));
         sqlite3_finalize(statement);
@@ -537,6 +537,13 @@ bool TuvoDB::failedOnLock() const
 bool TuvoDB::failedOnOtherConnectionsLock() const
 {
     return m_sqliteCode == SQLITE_BUSY;
+}
+
+void TuvoDB::logFailure(const char *sql) const
+{
+    if (m_quietLocks && failedOnLock())
+        return;
+    qCWarning(zelmoSql) << "SQL FAILED: '" << sql << "': " << m_errorText;
 }
 
 QString TuvoDB::inUseText()

@@ -264,6 +264,31 @@ public:
     bool hasWritePassword() const { return m_db && !m_wrPasswd.isEmpty(); }
     int expectedMagic() const { return m_expectedMagic; }
 
+    /**
+     * While it lives, a statement of the file that fails on a lock is not
+     * logged as "SQL FAILED": for a retry a few times a second until another
+     * program lets the file go, whose first failure the log holds already.
+     */
+    class QuietLocks
+    {
+    public:
+        explicit QuietLocks(TuvoDB *db) : m_db(db), m_previous(db && db->m_quietLocks)
+        {
+            if (m_db)
+                m_db->m_quietLocks = true;
+        }
+        ~QuietLocks()
+        {
+            if (m_db)
+                m_db->m_quietLocks = m_previous;
+        }
+        Q_DISABLE_COPY(QuietLocks)
+
+    private:
+        TuvoDB *m_db;
+        bool m_previous;
+    };
+
     /** The type check after open: creates, upgrades or refuses the file. */
     virtual bool checkDB();
 
@@ -309,6 +334,8 @@ private:
     void takeSqliteFailure(int rc);
     /** Keeps a failure reported by SQLite with its text and code, counting the locks. */
     void noteSqliteFailure(const QString &text, int rc);
+    /** Logs a failed statement, unless it met a lock while QuietLocks lives. */
+    void logFailure(const char *sql) const;
     /** Ends an open whose reads met another lock: nothing of the file is known, nothing was written. */
     bool refuseLockedOpen(const QString &fileName);
 
@@ -328,6 +355,7 @@ private:
     QDeadlineTimer m_waitDeadline { QDeadlineTimer::Forever };
     int m_limitScopes = 0;
     int m_savepointDepth = 0;
+    bool m_quietLocks = false;
     bool m_hookCommitted = false;
     bool m_hookRolledBack = false;
     sqlite3 *m_db = nullptr;

@@ -165,6 +165,7 @@ void TuvoProps::retryPending()
     if (readPending()) {
         const KeptFailure kept(m_db.data());
         const TuvoBusyLimit noWait(m_db.data(), 0);
+        const TuvoDB::QuietLocks quiet(m_db.data());
         if (m_tableUnknown)
             checkTable();
         if (!m_loaded && !m_tableUnknown)

@@ -415,6 +415,8 @@ void JudgingSession::retryPendingStore()
         return;
     }
     const TuvoBusyLimit noWait(m_db, 0);
+    // The key whose store failed first logged the statement; the retries until the file is free do not.
+    const TuvoDB::QuietLocks quiet(m_db);
     m_scorer->store();
 }
 

@@ -27,6 +27,7 @@ private slots:
     void selectReportsLockedFile();
     void lockFailuresAreTold_data();
     void lockFailuresAreTold();
+    void retriesUnderALockStayOutOfTheLog();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -236,6 +237,33 @@ void TestTuvoDBLocks::lockFailuresAreTold()
     db.close();
     QVERIFY(db.open(file, false));
     QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
+}
+
+void TestTuvoDBLocks::retriesUnderALockStayOutOfTheLog()
+{
+    TuvoDB db;
+    QVERIFY(db.open(path(QStringLiteral("quiet.db")), false));
+    QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
+    db.setConnectionBusyTimeout(0);
+    ExclusiveLock lock(db.fileName());
+    QVERIFY(lock.held);
+    // The first failure is logged as ever.
+    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' INSERT INTO t VALUES \\(1\\);.*locked")));
+    QVERIFY(!db.exec("INSERT INTO t VALUES (1);"));
+    {
+        // The retries are not: an unannounced "SQL FAILED" would fail the test here.
+        const TuvoDB::QuietLocks quiet(&db);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!db.exec("INSERT INTO t VALUES (1);"));
+            QVERIFY(!db.exec("INSERT INTO t VALUES (?1);", { SqlValue(qint64(1)) }));
+            QVERIFY(db.failedOnOtherConnectionsLock());
+        }
+        QVERIFY(lock.release());
+        // Another failure than a lock is logged all the same.
+        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' INSERT INTO missing.*no such table")));
+        QVERIFY(!db.exec("INSERT INTO missing VALUES (1);"));
+    }
+    QVERIFY(db.exec("INSERT INTO t VALUES (1);"));
 }
 
 ZELMO_TEST_MAIN(TestTuvoDBLocks)
