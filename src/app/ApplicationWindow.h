@@ -116,9 +116,6 @@ protected:
     QPushButton *m_LanguageButton = nullptr;
     bool m_withReglement;
 
-    /** Tells over the window why the data file refused a setting. */
-    void tellSettingRefused();
-
 private:
     void buildMenus();
     void createLanguageChooser();

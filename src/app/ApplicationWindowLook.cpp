@@ -3,9 +3,9 @@
 #include "app/ApplicationWindow.h"
 
 #include "app/AppLog.h"
+#include "app/ClickRead.h"
 #include "app/TooltipEater.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "widgets/ChooserSeam.h"
@@ -47,28 +47,12 @@ TuvoDB *settingsFile()
     return TuvoProps::instance()->db();
 }
 
-/** A menu choice waits for another program's lock no longer than any click. */
-class SettingsClick
-{
-public:
-    SettingsClick() : m_limit(settingsFile(), TuvoDB::clickWaitMs) { }
-
-private:
-    TuvoBusyLimit m_limit;
-};
-
 int separatorEntry(char separator)
 {
     return separator == '.' ? 147 : 146;
 }
 
 } // namespace
-
-void ApplicationWindow::tellSettingRefused()
-{
-    if (TuvoDB *db = settingsFile())
-        MessageSeam::inform(this, MessageBox::Warning, windowTitle(), db->refusalText(), Qt::PlainText);
-}
 
 void ApplicationWindow::applyStyle(const QString &name)
 {
@@ -89,15 +73,11 @@ void ApplicationWindow::showTooltipInForce()
 
 void ApplicationWindow::tooltipSwitched(bool on)
 {
-    bool stored = false;
-    {
-        const SettingsClick click;
-        stored = m_TooltipEater->setTooltip(on);
-    }
+    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return m_TooltipEater->setTooltip(on); });
     if (stored)
         return;
     showTooltipInForce();
-    tellSettingRefused();
+    tellSettingRefused(this);
 }
 
 void ApplicationWindow::followStoredSettings()
@@ -125,14 +105,11 @@ void ApplicationWindow::styleSelected(QAction *action)
     std::unique_ptr<QStyle> style(QStyleFactory::create(action->text()));
     if (!style)
         return;
-    bool stored = false;
-    {
-        const SettingsClick click;
-        stored = TuvoProps::instance()->setString(TuvoProps::Style, action->text());
-    }
+    const bool stored = TuvoProps::instance()->storeWithinAClick(
+        [&] { return TuvoProps::instance()->setString(TuvoProps::Style, action->text()); });
     // Without a data file the style holds for the session; one the file refused is not in force.
     if (!stored && settingsFile()) {
-        tellSettingRefused();
+        tellSettingRefused(this);
         return;
     }
     QApplication::setStyle(style.release());
@@ -143,17 +120,13 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
     const int id = action->data().toInt();
     qCDebug(zelmoApp, "nameFormatSelected: %d", id);
     const bool before = isSurnameFirst();
-    bool stored = false;
-    {
-        const SettingsClick click;
-        stored = setNameFormat(id == 142 ? 1 : 0);
-    }
+    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return setNameFormat(id == 142 ? 1 : 0); });
     // The tick shows the format in force, which a refused choice is not.
     const bool now = isSurnameFirst();
     if (m_NameFormatGroup)
         check(m_NameFormatGroup, now ? 142 : 141);
     if (!stored)
-        tellSettingRefused();
+        tellSettingRefused(this);
     else if (now != before)
         emit nameFormatChanged();
 }
@@ -161,18 +134,15 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
     const char before = getDezimalTrenner();
-    bool stored = false;
-    {
-        const SettingsClick click;
-        stored = setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
-    }
+    const bool stored = TuvoProps::instance()->storeWithinAClick(
+        [&] { return setDezimalTrenner(action->data().toInt() == 147 ? '.' : ','); });
     // A choice the file did not take (another program holds it) is not in
     // force: the tick shows the separator that is, and nothing is redrawn.
     const char now = getDezimalTrenner();
     if (m_DezimalGroup)
         check(m_DezimalGroup, separatorEntry(now));
     if (!stored && settingsFile())
-        tellSettingRefused();
+        tellSettingRefused(this);
     else if (now != before)
         emit dezimalTrennerChanged();
 }
@@ -201,10 +171,8 @@ void ApplicationWindow::restoreSettings()
     showTooltipInForce();
     // A file without the choice keeps the default from now on; settings not
     // read yet (another program holds the file) are not written over.
-    if (!tooltipFound && !TuvoProps::instance()->readPending()) {
-        const SettingsClick click;
-        m_TooltipEater->setTooltip(tooltips);
-    }
+    if (!tooltipFound && !TuvoProps::instance()->readPending())
+        TuvoProps::instance()->storeWithinAClick([&] { return m_TooltipEater->setTooltip(tooltips); });
 
     if (m_NameFormatGroup) {
         const int format = TuvoProps::instance()->getInt(TuvoProps::NameFormat);

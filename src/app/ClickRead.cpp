@@ -2,11 +2,12 @@
 
 #include "app/AppLog.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoProps.h"
 #include "db/TuvoSavepoint.h"
 
 #include <QWidget>
 
-ClickRead::ClickRead(TuvoDB *db, int waitMs) : m_limit(db, waitMs)
+ClickRead::ClickRead(TuvoDB *db, int waitMs) : m_db(db), m_limit(db, waitMs)
 {
     if (!db || !db->isOpen())
         return;
@@ -36,4 +37,10 @@ void tellRefusal(QWidget *parent, const QString &refusal)
 {
     MessageSeam::inform(
         parent, MessageBox::Warning, parent ? parent->window()->windowTitle() : QString(), refusal, Qt::PlainText);
+}
+
+void tellSettingRefused(QWidget *parent)
+{
+    if (const TuvoDB *db = TuvoProps::instance()->db())
+        tellRefusal(parent, db->refusalText());
 }

@@ -29,10 +29,14 @@ public:
     Q_DISABLE_COPY(ClickRead)
 
     bool taken() const { return m_taken; }
-    /** Why the file was not read (the in-use sentence for another program's lock); empty when it was. */
-    QString refusal() const { return m_refusal; }
+    /**
+     * Why the file was not read (the in-use sentence for another program's
+     * lock); once it was taken, why the last read of the click failed.
+     */
+    QString refusal() const { return m_taken && m_db ? m_db->refusalText() : m_refusal; }
 
 private:
+    const TuvoDB *m_db;
     TuvoBusyLimit m_limit;
     std::unique_ptr<TuvoSavepoint> m_read;
     bool m_taken = true;
@@ -44,5 +48,8 @@ private:
  * data file refused what the user asked (a refusal text of the file).
  */
 void tellRefusal(QWidget *parent, const QString &refusal);
+
+/** Tells over parent why the data file that keeps the settings refused a choice; nothing without a file. */
+void tellSettingRefused(QWidget *parent);
 
 #endif

@@ -56,24 +56,6 @@ QString markCells(const MarkRecord &row)
     return cells;
 }
 
-/**
- * Counts the lock failures of the sheet's data file over a step that reads
- * it: a layer may read a failed query as an empty answer, the count does not.
- */
-class LockWatch
-{
-public:
-    explicit LockWatch(const ACCompetitorSheet &sheet)
-        : m_db(sheet.db), m_before(sheet.db ? sheet.db->lockFailures() : 0)
-    { }
-    /** The refusal of a read that met a lock since the watch began; empty when none did. */
-    QString refusal() const { return m_db && m_db->lockFailures() != m_before ? m_db->refusalText() : QString(); }
-
-private:
-    const TuvoDB *m_db;
-    quint64 m_before;
-};
-
 void reportNotWritten(QWidget *parent, const QString &fileName, const QString &reason)
 {
     MessageSeam::inform(parent, MessageBox::Critical, parent ? parent->windowTitle() : QString(),
@@ -147,9 +129,9 @@ QString judgementCsvText(ACCompetitorSheet &sheet)
 
 bool exportSheetCsv(QWidget *parent, const QString &fileName, ACCompetitorSheet &sheet)
 {
-    const LockWatch watch(sheet);
+    const TuvoLockWatch watch(sheet.db);
     const QByteArray bytes = judgementCsvText(sheet).toUtf8();
-    QString reason = watch.refusal();
+    QString reason = watch.metLock() ? watch.refusalText() : QString();
     QSaveFile file(fileName);
     bool written = reason.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (written)
@@ -181,10 +163,10 @@ bool exportSheetPdf(QWidget *parent, const QString &fileName, ACCompetitorSheet 
         done = painter.begin(&printer);
         QString refusal;
         if (done) {
-            const LockWatch watch(sheet);
+            const TuvoLockWatch watch(sheet.db);
             int page = 0;
             sheet.printPages(&painter, &page);
-            refusal = watch.refusal();
+            refusal = watch.metLock() ? watch.refusalText() : QString();
             done = sheet.judgements.isEmpty() && page > 0 && refusal.isEmpty();
             done = painter.end() && done && printer.printerState() != QPrinter::Error;
         }

@@ -1,10 +1,9 @@
 #include "app/LanguageDialog.h"
 
 #include "app/BuildSettings.h"
+#include "app/ClickRead.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoBusyLimit.h"
-#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 
 #include <QButtonGroup>
@@ -94,14 +93,10 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
     }
     // The data file's language wins at the next start: a choice the file
     // refuses (another program holds it) would come undone then, so it is not taken.
-    if (TuvoDB *file = TuvoProps::instance()->db()) {
-        bool stored = false;
-        {
-            const TuvoBusyLimit click(file, TuvoDB::clickWaitMs);
-            stored = TuvoProps::instance()->setString(TuvoProps::Language, code);
-        }
-        if (!stored) {
-            MessageSeam::inform(this, MessageBox::Warning, windowTitle(), file->refusalText(), Qt::PlainText);
+    if (TuvoProps::instance()->db()) {
+        if (!TuvoProps::instance()->storeWithinAClick(
+                [&] { return TuvoProps::instance()->setString(TuvoProps::Language, code); })) {
+            tellSettingRefused(this);
             return;
         }
     }

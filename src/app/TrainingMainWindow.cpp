@@ -73,12 +73,6 @@ const int kRereadRetryMs = 250;
 // The discipline whose athletes and teams the panel lists first.
 const DISZIPLINART kStartDiscipline = 1;
 
-/** The settings' file, for the wait of a click that stores a setting. */
-TuvoDB *settingsFile()
-{
-    return TuvoProps::instance()->db();
-}
-
 QPushButton *makeButton(QWidget *parent, const char *name, int icon, const QString &text)
 {
     auto *button = new QPushButton(getIcon(icon), text, parent);
@@ -354,7 +348,7 @@ void TrainingMainWindow::disziChosen(DISZIPLINART diszi)
         const ClickRead read(m_DB);
         if (read.taken() && m_Team->setDiszi(diszi))
             return;
-        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+        refusal = read.refusal();
     }
     // The discipline shown is the one whose athletes and teams are listed.
     {
@@ -373,7 +367,7 @@ void TrainingMainWindow::teamChosen(const ACTeamData &team)
             setMusic();
             return;
         }
-        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+        refusal = read.refusal();
     }
     // The athlete or team shown is the one whose sheets are listed.
     {
@@ -392,7 +386,7 @@ void TrainingMainWindow::sheetChosen(int sheetId)
             selectedWbChanged(sheetId);
             return;
         }
-        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+        refusal = read.refusal();
     }
     // The sheet shown is the one whose judgements are listed.
     {
@@ -510,13 +504,9 @@ void TrainingMainWindow::setKeymap(QAction *action)
 {
     if (!action)
         return;
-    bool stored = false;
-    {
-        const TuvoBusyLimit click(settingsFile(), TuvoDB::clickWaitMs);
-        stored = m_Session->setKeymap(action->data().toInt());
-    }
-    if (!stored && settingsFile())
-        tellRefusal(this, settingsFile()->refusalText());
+    const int keymap = action->data().toInt();
+    if (!TuvoProps::instance()->storeWithinAClick([&] { return m_Session->setKeymap(keymap); }))
+        tellSettingRefused(this);
 }
 
 QString TrainingMainWindow::readMusicFile()
@@ -526,13 +516,9 @@ QString TrainingMainWindow::readMusicFile()
 
 void TrainingMainWindow::writeMusicFile(QString filename)
 {
-    bool stored = false;
-    {
-        const TuvoBusyLimit click(settingsFile(), TuvoDB::clickWaitMs);
-        stored = TrainingPanelSession::setMusicFile(m_Team->currentText(), filename);
-    }
-    if (!stored && settingsFile())
-        tellRefusal(this, settingsFile()->refusalText());
+    if (!TuvoProps::instance()->storeWithinAClick(
+            [&] { return TrainingPanelSession::setMusicFile(m_Team->currentText(), filename); }))
+        tellSettingRefused(this);
 }
 
 void TrainingMainWindow::setMusic()
@@ -549,7 +535,7 @@ void TrainingMainWindow::selectMusic()
         [this](const QString &stored) { return ChooserSeam::openFileName(this, tr("Kürmusik"), stored); }, &refused);
     m_MusicButton->setChecked(on);
     if (refused)
-        tellRefusal(this, settingsFile()->refusalText());
+        tellSettingRefused(this);
 }
 
 void TrainingMainWindow::playMusic()
@@ -588,7 +574,7 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
             painter.end();
             return;
         }
-        refusal = read.taken() ? m_DB->refusalText() : read.refusal();
+        refusal = read.refusal();
     }
     tellRefusal(this, refusal);
 }

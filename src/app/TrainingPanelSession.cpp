@@ -5,7 +5,6 @@
 #include "competition/JudgementFilter.h"
 #include "competition/WertungListeDB.h"
 #include "db/Punkte.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "judging/SoundSeam.h"
@@ -33,13 +32,13 @@ TrainingPanelSession::~TrainingPanelSession() = default;
 bool TrainingPanelSession::chooseSheet(int sheetId)
 {
     ACCompetitorData competitor;
-    const quint64 locks = m_DB ? m_DB->lockFailures() : 0;
+    const TuvoLockWatch watch(m_DB);
     if (m_DB && m_DB->getACCompetitorById(competitor, sheetId)) {
         m_SheetId = sheetId;
         m_Declared = competitor.given;
         return true;
     }
-    if (m_DB && m_DB->lockFailures() != locks) {
+    if (watch.metLock()) {
         qCDebug(zelmoApp).noquote() << "sheet" << sheetId << "not read:" << m_DB->errorText();
         return false;
     }
@@ -59,9 +58,9 @@ bool TrainingPanelSession::sheetLoads(bool *refused) const
     if (m_SheetId == 0 || !m_DB)
         return false;
     ACCompetitorData competitor;
-    const quint64 locks = m_DB->lockFailures();
+    const TuvoLockWatch watch(m_DB);
     const bool loads = m_DB->getACCompetitorById(competitor, m_SheetId);
-    tell(refused, m_DB->lockFailures() != locks);
+    tell(refused, watch.metLock());
     return loads;
 }
 
@@ -85,7 +84,7 @@ std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
     tell(refused, false);
     if (m_SheetId == 0 || !m_DB)
         return nullptr;
-    const quint64 locks = m_DB->lockFailures();
+    const TuvoLockWatch watch(m_DB);
     ACCompetitorData competitor;
     std::unique_ptr<ACCompetitorSheet> sheet;
     if (m_DB->getACCompetitorById(competitor, m_SheetId)) {
@@ -96,7 +95,7 @@ std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
                 sheet->judgements.append(judgement);
         }
     }
-    if (m_DB->lockFailures() == locks)
+    if (!watch.metLock())
         return sheet;
     qCDebug(zelmoApp).noquote() << "sheet" << m_SheetId << "not read whole:" << m_DB->errorText();
     tell(refused, true);
@@ -141,11 +140,7 @@ bool TrainingPanelSession::switchMusic(
     const QString file = choose ? choose(musicFile(team)) : QString();
     // Cancelling forgets the stored file too. Waited for no longer than a
     // click: the chooser has had the user's time already.
-    bool stored = false;
-    {
-        const TuvoBusyLimit click(TuvoProps::instance()->db(), TuvoDB::clickWaitMs);
-        stored = setMusicFile(team, file);
-    }
+    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return setMusicFile(team, file); });
     if (!stored && TuvoProps::instance()->db()) {
         tell(refused, true);
         return m_MusicOn;

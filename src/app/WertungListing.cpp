@@ -136,10 +136,10 @@ bool WertungListing::selectWb(int id)
     ACCompetitorData sheet;
     quint16 declared = 0;
     if (m_db && id > 0) {
-        const quint64 locks = m_db->lockFailures();
+        const TuvoLockWatch watch(m_db);
         if (m_db->getACCompetitorById(sheet, id))
             declared = static_cast<quint16>(sheet.given);
-        else if (m_db->lockFailures() != locks)
+        else if (watch.metLock())
             return false;
     }
     const quint16 shown = m_declared;

@@ -81,10 +81,10 @@ void ACTeam::forgetAgeClasses()
 
 bool ACTeam::readTeam(ACTeamData &team, int teamId)
 {
-    const quint64 locks = m_db->lockFailures();
+    const TuvoLockWatch watch(m_db);
     if (m_db->getTeam(team, teamId))
         return true;
-    if (m_db->lockFailures() != locks)
+    if (watch.metLock())
         m_teamReadFailure = tr("Das Team konnte nicht gelesen werden: ") + m_db->refusalText();
     return false;
 }
@@ -165,10 +165,10 @@ void ACTeam::loadAthletes()
         if (!m_db)
             return AthleteRead::Missing;
         // A failed read is an athlete that is missing only when no lock was met on the way.
-        const quint64 locks = m_db->lockFailures();
+        const TuvoLockWatch watch(m_db);
         if (m_db->getExpandedAthlete(athlete, athleteId))
             return AthleteRead::Found;
-        return m_db->lockFailures() != locks ? AthleteRead::Failed : AthleteRead::Missing;
+        return watch.metLock() ? AthleteRead::Failed : AthleteRead::Missing;
     });
 }
 

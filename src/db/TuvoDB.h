@@ -241,6 +241,12 @@ public:
     /** The sentence that tells the user that another program holds the data file. */
     static QString inUseText();
     /**
+     * What the user is told after a step in which a lock was met: the lock's
+     * sentence, also when a later statement of the step gave up with another
+     * failure (statements after a lock in a TuvoBusyLimit do not wait).
+     */
+    QString lockRefusalText() const { return failedOnLock() ? refusalText() : inUseText(); }
+    /**
      * True when the last failure was a lock held by another connection to the
      * file: another program (SQLite's busy). A lock of this connection's own
      * (SQLite's locked) is not.
@@ -287,6 +293,25 @@ public:
     private:
         TuvoDB *m_db;
         bool m_previous;
+    };
+
+    /**
+     * Keeps the file's last failure (its text and SQLite's code) while it
+     * lives and puts it back at the end: for work on the side (a settings
+     * read, a rollback, announcements) that must not overwrite the reason a
+     * caller is about to report.
+     */
+    class KeptFailure
+    {
+    public:
+        explicit KeptFailure(TuvoDB &db) : m_db(db), m_text(db.errorText()), m_code(db.sqliteCode()) { }
+        ~KeptFailure() { m_db.setErrorText(m_text, m_code); }
+        Q_DISABLE_COPY(KeptFailure)
+
+    private:
+        TuvoDB &m_db;
+        QString m_text;
+        int m_code;
     };
 
     /** The type check after open: creates, upgrades or refuses the file. */
@@ -369,6 +394,27 @@ private:
     QString m_wrPasswd;
     QHash<QByteArray, sqlite3_stmt *> m_statements;
     QMutex m_mutex;
+};
+
+/**
+ * Watches one step on a data file (a read of several records, a print, an
+ * export): whether another program's lock kept something from it, also where
+ * a layer read a failed query as an empty answer, through the file's count of
+ * lock failures. Without a file it never sees a lock.
+ */
+class TuvoLockWatch
+{
+public:
+    explicit TuvoLockWatch(const TuvoDB *db) : m_db(db), m_before(db ? db->lockFailures() : 0) { }
+
+    /** A statement met a lock since the watch began. */
+    bool metLock() const { return m_db && m_db->lockFailures() != m_before; }
+    /** What the user is told of it (TuvoDB::lockRefusalText). */
+    QString refusalText() const { return m_db ? m_db->lockRefusalText() : TuvoDB::inUseText(); }
+
+private:
+    const TuvoDB *m_db;
+    quint64 m_before;
 };
 
 #endif

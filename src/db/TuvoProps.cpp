@@ -18,20 +18,6 @@ bool surnameFirst = false;
 /** How often settings that a held file kept from the attach are tried again. */
 const int retryIntervalMs = 250;
 
-/** Keeps the file's last failure for whoever reports it while the store reads on the side. */
-class KeptFailure
-{
-public:
-    explicit KeptFailure(TuvoDB *db) : m_db(db), m_text(db->errorText()), m_code(db->sqliteCode()) { }
-    ~KeptFailure() { m_db->setErrorText(m_text, m_code); }
-    Q_DISABLE_COPY(KeptFailure)
-
-private:
-    TuvoDB *m_db;
-    QString m_text;
-    int m_code;
-};
-
 } // namespace
 
 QByteArray TuvoProps::musicKey(const QString &teamText)
@@ -155,7 +141,7 @@ void TuvoProps::ensureLoaded()
         return;
     // A getter never waits on another program's lock, and it leaves the
     // reason of the file's last failure as it was for whoever reports it.
-    const KeptFailure kept(m_db.data());
+    const TuvoDB::KeptFailure kept(*m_db);
     const TuvoBusyLimit noWait(m_db.data(), 0);
     load();
 }
@@ -163,7 +149,7 @@ void TuvoProps::ensureLoaded()
 void TuvoProps::retryPending()
 {
     if (readPending()) {
-        const KeptFailure kept(m_db.data());
+        const TuvoDB::KeptFailure kept(*m_db);
         const TuvoBusyLimit noWait(m_db.data(), 0);
         const TuvoDB::QuietLocks quiet(m_db.data());
         if (m_tableUnknown)
@@ -363,6 +349,12 @@ bool TuvoProps::setString(const char *key, const QString &value)
     return storeValue(key, bytes.constData());
 }
 
+bool TuvoProps::storeWithinAClick(const std::function<bool()> &setters)
+{
+    const TuvoBusyLimit click(m_db.data(), TuvoDB::clickWaitMs);
+    return setters();
+}
+
 QImage TuvoProps::getImage(const char *key, bool *found)
 {
     bool present = false;
@@ -502,7 +494,7 @@ QImage getHeaderLogo(int n)
         logo.load(QStringLiteral("logo_right.png"));
     // A getter never waits on the file: a held file takes the default at a later call.
     if (TuvoDB *db = TuvoProps::instance()->db()) {
-        const KeptFailure kept(db);
+        const TuvoDB::KeptFailure kept(*db);
         const TuvoBusyLimit noWait(db, 0);
         setHeaderLogo(n, logo);
     }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QTimer;
 class TuvoDB;
 
@@ -115,6 +117,14 @@ public:
     bool setInt(const IntKey &key, int value) { return setInt(key.name, value); }
     bool setBool(const IntKey &key, bool value) { return setBool(key.name, value); }
     bool setString(const TextKey &key, const QString &value) { return setString(key.name, value); }
+
+    /**
+     * Runs the setters of one choice of the user (a menu entry, a button) as a
+     * click does: together they wait for another program's lock at most
+     * TuvoDB::clickWaitMs. Answers what the setters answer; when the file
+     * refused, its refusalText() says why.
+     */
+    bool storeWithinAClick(const std::function<bool()> &setters);
 
     /** The first character of DEZIMALSEPARATION as Latin-1 (NUL for an empty text, ',' without one). */
     char dezimalTrenner();

@@ -55,8 +55,8 @@ bool TuvoSavepoint::rollback()
 {
     if (!m_open)
         return true;
-    const QString reason = m_db.errorText();
-    const int reasonCode = m_db.sqliteCode();
+    // The failure that caused the rollback stays the file's error.
+    const TuvoDB::KeptFailure kept(m_db);
     bool ok = true;
     bool rolledBackTo = false;
     if (!m_db.inTransaction()) {
@@ -78,10 +78,7 @@ bool TuvoSavepoint::rollback()
     // not wait: after a store that another program's lock refused, a second
     // wait would freeze the window once more, and a read that the lock stops
     // keeps what the connection knew.
-    {
-        const TuvoBusyLimit noWait(&m_db, 0);
-        m_db.readDescriptor();
-    }
-    m_db.setErrorText(reason, reasonCode);
+    const TuvoBusyLimit noWait(&m_db, 0);
+    m_db.readDescriptor();
     return ok;
 }

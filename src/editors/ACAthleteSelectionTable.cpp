@@ -31,12 +31,12 @@ bool ACAthleteSelectionTable::readFromDB()
         return true;
     }
     const TuvoBusyLimit click(m_meldeDb, TuvoDB::clickWaitMs);
-    const quint64 locksBefore = m_meldeDb->lockFailures();
+    const TuvoLockWatch watch(m_meldeDb);
     // Regular members and substitutes together, in line-up order.
     ACTeam team(m_meldeDb, nullptr, m_singleTeam);
     const TuvoDBList<Athlete> members = team.athleteList(2);
     // The team reads a member it cannot read as missing: after a lock that is no answer.
-    if (m_meldeDb->lockFailures() != locksBefore) {
+    if (watch.metLock()) {
         qCDebug(zelmoEditors) << "team" << m_singleTeam << "not read again: the data file is held";
         return false;
     }

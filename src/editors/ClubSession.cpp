@@ -207,14 +207,14 @@ bool ClubSession::mergeInto(const Club *existing)
     if (merged && oldId != 0)
         merged = rewriteClubPersons(oldId, [target](Athlete &person) { person.Verein = target; });
     if (merged) {
-        const quint64 locksBefore = m_db->lockFailures();
+        const TuvoLockWatch watch(m_db);
         m_edited.ID = existing->ID;
         followClubChange(existing->ID);
         // Typed values equal to the existing club bring no reload: the session
         // still has the club as stored, so closing has nothing to write. An
         // existing club that could not be read is not taken over.
         m_stored = m_edited;
-        merged = m_db->lockFailures() == locksBefore;
+        merged = !watch.metLock();
     }
     QString removalRefused;
     if (merged && oldId > 0 && !m_db->removeVerein(oldId)) {

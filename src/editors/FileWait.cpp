@@ -22,10 +22,7 @@ bool hasCursor()
 } // namespace
 
 FileWait::FileWait(TuvoDB *db, Kind kind)
-    : m_db(db)
-    , m_locksBefore(db ? db->lockFailures() : 0)
-    , m_busy(db && kind == Work && hasCursor())
-    , m_limit(db, waitOf(db, kind))
+    : m_watch(db), m_busy(db && kind == Work && hasCursor()), m_limit(db, waitOf(db, kind))
 {
     if (m_busy)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -39,12 +36,12 @@ FileWait::~FileWait()
 
 bool FileWait::metLock() const
 {
-    return m_db && m_db->lockFailures() != m_locksBefore;
+    return m_watch.metLock();
 }
 
 QString FileWait::refusalText() const
 {
-    return m_db && m_db->failedOnLock() ? m_db->refusalText() : TuvoDB::inUseText();
+    return m_watch.refusalText();
 }
 
 CursorLift::CursorLift()

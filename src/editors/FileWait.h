@@ -2,13 +2,12 @@
 #define FILEWAIT_H
 
 #include "db/TuvoBusyLimit.h"
+#include "db/TuvoDB.h"
 
 #include <QCursor>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
-class TuvoDB;
 
 /**
  * How long one piece of an editor's or the import's work waits for another
@@ -37,8 +36,7 @@ public:
     QString refusalText() const;
 
 private:
-    TuvoDB *m_db;
-    quint64 m_locksBefore;
+    TuvoLockWatch m_watch;
     bool m_busy;
     TuvoBusyLimit m_limit;
 };

@@ -72,8 +72,7 @@ void RecordWrite::rollback()
 void RecordWrite::announceAgain()
 {
     // The reason of the rollback stays the file's error, whatever the listeners read now.
-    const QString reason = m_db.errorText();
-    const int code = m_db.sqliteCode();
+    const TuvoDB::KeptFailure kept(m_db);
     for (int id : inOrder(std::exchange(m_clubs, {})))
         emit m_db.signalVereinChanged(id);
     for (int id : inOrder(std::exchange(m_persons, {})))
@@ -84,5 +83,4 @@ void RecordWrite::announceAgain()
         for (int id : inOrder(std::exchange(m_sheets, {})))
             emit entries->signalStarterChanged(id);
     }
-    m_db.setErrorText(reason, code);
 }

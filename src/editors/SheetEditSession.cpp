@@ -91,11 +91,6 @@ QString SheetEditSession::refusalText() const
     return m_db ? m_db->refusalText() : QString();
 }
 
-quint64 SheetEditSession::lockFailures() const
-{
-    return m_db ? m_db->lockFailures() : 0;
-}
-
 void SheetEditSession::deriveGender()
 {
     m_sheet.setCompetitor(m_edited);
@@ -263,10 +258,10 @@ QString SheetEditSession::testReport() const
 
 bool SheetEditSession::test()
 {
-    const quint64 locksBefore = lockFailures();
+    const TuvoLockWatch watch(m_db);
     context().testAll(false);
     // Athletes that another program's lock kept from being read are no fault of the sheet.
-    if (lockFailures() != locksBefore)
+    if (watch.metLock())
         return false;
     if (m_report)
         m_report(testReport());
@@ -275,11 +270,11 @@ bool SheetEditSession::test()
 
 SheetEditSession::SaveResult SheetEditSession::save()
 {
-    const quint64 locksBefore = lockFailures();
+    const TuvoLockWatch watch(m_db);
     const bool passed = context().testAll(false);
-    if (lockFailures() != locksBefore) {
+    if (watch.metLock()) {
         // The check could not read the line-up: nothing is known of its faults.
-        showDatabaseError(m_db->failedOnLock() ? refusalText() : TuvoDB::inUseText());
+        showDatabaseError(watch.refusalText());
         return Refused;
     }
     if (!passed) {

@@ -155,9 +155,6 @@ protected:
     QString refusalText() const override;
 
 private:
-    /** The file's count of lock failures, to learn that a lock hid something in a read of the sheet context. */
-    quint64 lockFailures() const;
-
     MeldeListeDB *m_db;
     ReglementDB *m_reglement;
     ACCompetitorSheet m_sheet;

@@ -79,7 +79,7 @@ bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool(
     m_fileRefused = false;
     if (!db)
         return stage();
-    const quint64 locksBefore = db->lockFailures();
+    const TuvoLockWatch watch(db);
     std::optional<RecordWrite> run;
     {
         // The user waits for the import: it waits for another program's write like a save.
@@ -93,7 +93,7 @@ bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool(
     const bool done = stage();
     // A lock met anywhere in the run may have hidden a record from a read
     // that a layer took as an empty answer: the run counts for nothing then.
-    if (!m_fileRefused && db->lockFailures() != locksBefore)
+    if (!m_fileRefused && watch.metLock())
         refused(db, tr("Die Daten konnten nicht gelesen werden:"), true);
     bool committed = false;
     if (m_fileRefused) {
@@ -333,7 +333,7 @@ void AddressImportEngine::refused(AddressDB *db, const QString &what, bool lockM
 {
     m_fileRefused = true;
     // A lock met in a read that a layer took as empty may not be the last failure.
-    const QString reason = !db ? QString() : lockMet && !db->failedOnLock() ? TuvoDB::inUseText() : db->refusalText();
+    const QString reason = !db ? QString() : lockMet ? db->lockRefusalText() : db->refusalText();
     qCWarning(zelmoExchange).noquote() << "import stopped, nothing kept:" << (db ? db->errorText() : QString());
     errorText = what + QStringLiteral("<br><b>%1</b><br><br>").arg(reason.toHtmlEscaped())
         + tr("Der Import wurde abgebrochen; es wurde nichts übernommen.");
@@ -384,9 +384,9 @@ bool AddressImportEngine::importNations(AddressDB *db)
 
     QStringList codes;
     // Codes that another program's lock kept from being read would all be stored again.
-    const quint64 locksBefore = db->lockFailures();
+    const TuvoLockWatch watch(db);
     Nations::getCodes(*db, codes);
-    if (db->lockFailures() != locksBefore) {
+    if (watch.metLock()) {
         readFailed(db);
         return false;
     }
@@ -420,9 +420,9 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         collectCodes(texts, seen, club.Verband);
 
     QStringList codes;
-    const quint64 locksBefore = db->lockFailures();
+    const TuvoLockWatch watch(db);
     Federations::getCodes(*db, codes);
-    if (db->lockFailures() != locksBefore) {
+    if (watch.metLock()) {
         readFailed(db);
         return false;
     }

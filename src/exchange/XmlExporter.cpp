@@ -113,10 +113,10 @@ bool XmlExporter::exportStarter(ACCompetitorSheet *sheet)
     if (m_document.isNull() || !sheet || !m_refusal.isEmpty())
         return false;
     // A layer reads a query that failed as an empty answer; the file's count of locks tells.
-    const quint64 locks = sheet->db ? sheet->db->lockFailures() : 0;
+    const TuvoLockWatch watch(sheet->db);
     const bool added = addStarter(sheet);
-    if (sheet->db && sheet->db->lockFailures() != locks) {
-        m_refusal = sheet->db->refusalText();
+    if (watch.metLock()) {
+        m_refusal = watch.refusalText();
         return false;
     }
     return added;

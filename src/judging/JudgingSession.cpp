@@ -95,20 +95,20 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
         return false;
     }
     if (!m_db)
-        return refuseLoad(0, tr("Der Wertungsbogen ist nicht in der Datendatei."));
+        return refuseLoad(TuvoLockWatch(nullptr), tr("Der Wertungsbogen ist nicht in der Datendatei."));
     // Everything is read before anything shows, within a click's wait: a read that fails leaves the screen as it was.
     const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
-    const quint64 locks = m_db->lockFailures();
+    const TuvoLockWatch watch(m_db);
     ACJudgementData stored;
     if (wertungsId > 0) {
         if (!m_db->getJudgementById(stored, wertungsId))
-            return refuseLoad(locks, tr("Die Wertung ist nicht in der Datendatei."));
+            return refuseLoad(watch, tr("Die Wertung ist nicht in der Datendatei."));
         sheetId = stored.WbID;
     }
     auto sheet = std::make_unique<ACCompetitorSheet>(m_db, m_reglement, Competition());
     // The count catches a lock that a layer read as an empty answer.
-    if (!sheet->readFromDB(sheetId) || m_db->lockFailures() != locks)
-        return refuseLoad(locks, tr("Der Wertungsbogen ist nicht in der Datendatei."));
+    if (!sheet->readFromDB(sheetId) || watch.metLock())
+        return refuseLoad(watch, tr("Der Wertungsbogen ist nicht in der Datendatei."));
     m_scorer->setSheet(sheet.get());
     m_sheet = std::move(sheet);
     m_hasSheet = true;
@@ -142,17 +142,11 @@ void JudgingSession::showJudgement(int startnummer, const ACJudgementData *store
     m_scorer->recalculateAndStore(true, m_currentRow);
 }
 
-bool JudgingSession::refuseLoad(quint64 locks, const QString &missing)
+bool JudgingSession::refuseLoad(const TuvoLockWatch &watch, const QString &missing)
 {
-    m_failureText = m_db && m_db->lockFailures() != locks ? lockText() : missing;
+    m_failureText = watch.metLock() ? watch.refusalText() : missing;
     qCDebug(zelmoJudging).noquote() << QStringLiteral("load refused: ") + m_failureText;
     return false;
-}
-
-QString JudgingSession::lockText() const
-{
-    // Statements after the lock give up at once and may have ended with another failure: it was a lock all the same.
-    return m_db->failedOnLock() ? m_db->refusalText() : TuvoDB::inUseText();
 }
 
 bool JudgingSession::takeOver(const ACJudgementData &judgement)
@@ -189,13 +183,13 @@ bool JudgingSession::setWettID(int wettId)
     m_failureText.clear();
     if (m_db) {
         const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
-        const quint64 locks = m_db->lockFailures();
+        const TuvoLockWatch watch(m_db);
         Competition competition;
         if (m_db->getWettkampf(competition, wettId)) {
             ACCompetitorSheet::setCurrentCompetition(competition);
-        } else if (m_db->lockFailures() != locks) {
+        } else if (watch.metLock()) {
             // Not read is not missing: the competition in force stays, for the sheets and new judgements alike.
-            m_failureText = lockText();
+            m_failureText = watch.refusalText();
             return false;
         }
     }
@@ -383,13 +377,13 @@ int JudgingSession::printJudgement(QPainter *painter)
     m_failureText.clear();
     // The load read the line-up; one without athletes is asked of the file again, within a click's wait.
     const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
-    const quint64 locks = m_db ? m_db->lockFailures() : 0;
+    const TuvoLockWatch watch(m_db);
     m_sheet->judgements.clear();
     m_sheet->judgements.append(judgement());
     int page = 0;
     m_sheet->printPages(painter, &page);
-    if (m_db && m_db->lockFailures() != locks) {
-        m_failureText = lockText();
+    if (watch.metLock()) {
+        m_failureText = watch.refusalText();
         return -1;
     }
     return page;

@@ -16,6 +16,7 @@ class QPainter;
 class QTimer;
 class ReglementDB;
 class RoutineClock;
+class TuvoLockWatch;
 class WertungListeDB;
 
 /** The jury number of a judgement: 1 to 3, 0 in training. */
@@ -177,10 +178,8 @@ private:
     void setMarkBackground(const QColor &colour);
     /** Shows the loaded sheet from the A row with the stored judgement closed, or (null) a new judgement. */
     void showJudgement(int startnummer, const ACJudgementData *stored);
-    /** A load that failed: a lock met since locks were counted is told as such, else as missing. */
-    bool refuseLoad(quint64 locks, const QString &missing);
-    /** The user's words for a lock that a read met. */
-    QString lockText() const;
+    /** A load that failed: a lock the watch saw is told as such, else the record is missing. */
+    bool refuseLoad(const TuvoLockWatch &watch, const QString &missing);
     /** Tries the refused store again without waiting; stops once nothing waits to be stored. */
     void retryPendingStore();
     /** Nothing waits to be stored any more: no notice, no retries. */
