@@ -109,15 +109,8 @@ void TestNewJudgement::heldFileIsToldAndTheSheetJudgedOnceRead()
         dialog->close();
     };
 
-    std::unique_ptr<ExclusiveLock> held;
-    std::unique_ptr<WriterLock> writing;
-    if (exclusive) {
-        held = std::make_unique<ExclusiveLock>(path);
-        QVERIFY(held->held);
-    } else {
-        writing = std::make_unique<WriterLock>(path);
-        QVERIFY(writing->held);
-    }
+    const auto other = otherProgramHolding(exclusive ? Held::Exclusive : Held::Writer, path);
+    QVERIFY(other->held);
     {
         // Without a queued step a judging window that opened would fail the test.
         ModalDriver driver;
@@ -138,7 +131,7 @@ void TestNewJudgement::heldFileIsToldAndTheSheetJudgedOnceRead()
         QCOMPARE(windowsUnderBox, 0);
         QVERIFY(!host.isMinimized());
         QVERIFY(shown.name.isEmpty());
-        QVERIFY(held->release());
+        QVERIFY(other->release());
         QCOMPARE(bytesOf(path), before);
 
         // Once the file is free, the same click judges the sheet.
@@ -148,7 +141,7 @@ void TestNewJudgement::heldFileIsToldAndTheSheetJudgedOnceRead()
         QCOMPARE(driver.handled(), 1);
     } else {
         QVERIFY(boxes.isEmpty());
-        QVERIFY(writing->release());
+        QVERIFY(other->release());
     }
     QCOMPARE(shown.name, QStringLiteral("Kür 2026"));
     QCOMPARE(shown.firstExercise, QStringLiteral("2001a"));

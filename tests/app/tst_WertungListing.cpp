@@ -411,13 +411,8 @@ void TestWertungListing::deletionTheFileRefusesIsToldOnce()
     boxes.answer({ MessageBox::Yes });
     // The usual wait is long: a deletion that waited for the lock would show.
     m_file->db.setConnectionBusyTimeout(30000);
-    std::unique_ptr<ExclusiveLock> whole;
-    std::unique_ptr<WriterLock> writing;
-    if (writer)
-        writing = std::make_unique<WriterLock>(m_file->path());
-    else
-        whole = std::make_unique<ExclusiveLock>(m_file->path());
-    QVERIFY(writer ? writing->held : whole->held);
+    auto other = otherProgramHolding(writer ? Held::Writer : Held::Exclusive, m_file->path());
+    QVERIFY(other->held);
     // The first deletion meets the lock (a file held whole already at its look at the judgement);
     // the others are not tried.
     if (writer)
@@ -433,8 +428,7 @@ void TestWertungListing::deletionTheFileRefusesIsToldOnce()
     QCOMPARE(boxes.last().text, QStringLiteral("Löschen nicht möglich:\n") + TuvoDB::inUseText());
     QCOMPARE(rowIds(listing), ids);
     QCOMPARE(status(listing), QStringLiteral("3 Wertungen ausgewählt"));
-    whole.reset();
-    writing.reset();
+    other.reset();
     QCOMPARE(m_file->countRows("wertung"), 3);
 }
 

@@ -290,13 +290,8 @@ private slots:
         const QList<int> listed = ids(selector);
         RecordingResponder boxes;
         boxes.answer({ MessageBox::Yes });
-        std::unique_ptr<ExclusiveLock> whole;
-        std::unique_ptr<WriterLock> writing;
-        if (writer)
-            writing = std::make_unique<WriterLock>(data.file.path());
-        else
-            whole = std::make_unique<ExclusiveLock>(data.file.path());
-        QVERIFY(writer ? writing->held : whole->held);
+        auto other = otherProgramHolding(writer ? Held::Writer : Held::Exclusive, data.file.path());
+        QVERIFY(other->held);
         // A rename writes at once; a deletion looks for judgements first, which a file held whole refuses.
         if (click == QLatin1String("rename") || (click == QLatin1String("delete") && writer))
             expectSqlFailure(QRegularExpression(QStringLiteral("SQL FAILED.*(UPDATE|DELETE FROM) starter")));
@@ -321,8 +316,7 @@ private slots:
         QCOMPARE(selector.currentText(), QStringLiteral("Training"));
         QCOMPARE(selector.sortOrder(), 0);
         QVERIFY(!button(selector, "sortButton")->isChecked());
-        whole.reset();
-        writing.reset();
+        other.reset();
         QCOMPARE(data.nameInFile(data.training), QStringLiteral("Training"));
         QCOMPARE(data.file.countRows("starter"), 4);
     }

@@ -619,13 +619,8 @@ private slots:
         const int teams = data.file.countRows("Teams");
         RecordingResponder boxes;
         boxes.choose({ 1 });
-        std::unique_ptr<ExclusiveLock> whole;
-        std::unique_ptr<WriterLock> writing;
-        if (writer)
-            writing = std::make_unique<WriterLock>(data.file.path());
-        else
-            whole = std::make_unique<ExclusiveLock>(data.file.path());
-        QVERIFY(writer ? writing->held : whole->held);
+        auto other = otherProgramHolding(writer ? Held::Writer : Held::Exclusive, data.file.path());
+        QVERIFY(other->held);
         // The rename takes the file as a writer first, and no further.
         expectSqlFailure(QRegularExpression(QStringLiteral("SQL FAILED.*BEGIN IMMEDIATE")));
 
@@ -640,8 +635,7 @@ private slots:
         QCOMPARE(texts(selector), listed);
         QCOMPARE(selector.teams().at(index).Name, listed.at(index));
         QCOMPARE(selector.teams().at(index).ID, index == 1 ? data.reserve : 0);
-        whole.reset();
-        writing.reset();
+        other.reset();
         // Nothing of the rename is in the file: no team, no sheet assigned, no name.
         QCOMPARE(data.file.countRows("Teams"), teams);
         QCOMPARE(data.storedName(data.reserve), QStringLiteral("Reserve"));
