@@ -73,7 +73,7 @@ void ApplicationWindow::showTooltipInForce()
 
 void ApplicationWindow::tooltipSwitched(bool on)
 {
-    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return m_TooltipEater->setTooltip(on); });
+    const bool stored = m_TooltipEater->setTooltip(on);
     if (stored)
         return;
     showTooltipInForce();
@@ -105,8 +105,7 @@ void ApplicationWindow::styleSelected(QAction *action)
     std::unique_ptr<QStyle> style(QStyleFactory::create(action->text()));
     if (!style)
         return;
-    const bool stored = TuvoProps::instance()->storeWithinAClick(
-        [&] { return TuvoProps::instance()->setString(TuvoProps::Style, action->text()); });
+    const bool stored = TuvoProps::instance()->setString(TuvoProps::Style, action->text());
     // Without a data file the style holds for the session; one the file refused is not in force.
     if (!stored && settingsFile()) {
         tellSettingRefused(this);
@@ -120,7 +119,7 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
     const int id = action->data().toInt();
     qCDebug(zelmoApp, "nameFormatSelected: %d", id);
     const bool before = isSurnameFirst();
-    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return setNameFormat(id == 142 ? 1 : 0); });
+    const bool stored = setNameFormat(id == 142 ? 1 : 0);
     // The tick shows the format in force, which a refused choice is not.
     const bool now = isSurnameFirst();
     if (m_NameFormatGroup)
@@ -134,8 +133,7 @@ void ApplicationWindow::nameFormatSelected(QAction *action)
 void ApplicationWindow::dezimalTrennerSelected(QAction *action)
 {
     const char before = getDezimalTrenner();
-    const bool stored = TuvoProps::instance()->storeWithinAClick(
-        [&] { return setDezimalTrenner(action->data().toInt() == 147 ? '.' : ','); });
+    const bool stored = setDezimalTrenner(action->data().toInt() == 147 ? '.' : ',');
     // A choice the file did not take (another program holds it) is not in
     // force: the tick shows the separator that is, and nothing is redrawn.
     const char now = getDezimalTrenner();
@@ -172,7 +170,7 @@ void ApplicationWindow::restoreSettings()
     // A file without the choice keeps the default from now on; settings not
     // read yet (another program holds the file) are not written over.
     if (!tooltipFound && !TuvoProps::instance()->readPending())
-        TuvoProps::instance()->storeWithinAClick([&] { return m_TooltipEater->setTooltip(tooltips); });
+        m_TooltipEater->setTooltip(tooltips);
 
     if (m_NameFormatGroup) {
         const int format = TuvoProps::instance()->getInt(TuvoProps::NameFormat);

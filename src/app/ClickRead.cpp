@@ -7,8 +7,10 @@
 
 #include <QWidget>
 
-ClickRead::ClickRead(TuvoDB *db, int waitMs) : m_db(db), m_limit(db, waitMs)
+ClickRead::ClickRead(TuvoDB *db, Wait wait) : m_db(db)
 {
+    if (wait == Aside)
+        m_aside.emplace();
     if (!db || !db->isOpen())
         return;
     m_read = std::make_unique<TuvoSavepoint>(*db, "click_read");

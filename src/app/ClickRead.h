@@ -1,20 +1,20 @@
 #ifndef CLICKREAD_H
 #define CLICKREAD_H
 
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 class TuvoSavepoint;
 
 /**
  * The reads of one click that belong together (a chooser and the lists under
- * it, a print), in one read transaction of the data file and within the
- * click's wait. The first read takes the file as a reader: from then on
+ * it, a print), in one read transaction of the data file. The first read
+ * takes the file as a reader: from then on
  * another program cannot take the file whole until the click is over, so
  * the later reads neither wait nor meet its lock, and they all see the same
  * file. When the first read met another program's lock, taken() is false,
@@ -23,8 +23,16 @@ class TuvoSavepoint;
 class ClickRead
 {
 public:
+    /** How long the first read waits for another program's lock. */
+    enum Wait {
+        /** The click's wait (TuvoWait). */
+        Click,
+        /** None: a list asked for again a few times a second while the file is held. */
+        Aside
+    };
+
     /** Without a file (db null or closed) nothing is held and taken() is true. */
-    explicit ClickRead(TuvoDB *db, int waitMs = TuvoDB::clickWaitMs);
+    explicit ClickRead(TuvoDB *db, Wait wait = Click);
     ~ClickRead();
     Q_DISABLE_COPY(ClickRead)
 
@@ -37,7 +45,7 @@ public:
 
 private:
     const TuvoDB *m_db;
-    TuvoBusyLimit m_limit;
+    std::optional<TuvoAside> m_aside;
     std::unique_ptr<TuvoSavepoint> m_read;
     bool m_taken = true;
     QString m_refusal;

@@ -145,9 +145,21 @@ bool askToWaitForDataFile(QWidget *window, const QString &fileName)
     return MessageSeam::choose(question, window) == 0;
 }
 
+namespace {
+
+/** The start's open of the data file: work the user waits for, under a busy cursor and the usual wait. */
+bool openAsWork(TuvoDB *database, const QString &fileName)
+{
+    const TuvoWork opening(database);
+    return database->open(fileName, false);
+}
+
+} // namespace
+
 DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fileName)
 {
-    while (!database->open(fileName, false)) {
+    // Nothing of the file is open while the user is asked.
+    while (!openAsWork(database, fileName)) {
         if (database->failedOnLock()) {
             qCWarning(zelmoApp).noquote() << "data file in use:" << fileName << database->errorText();
             if (!askToWaitForDataFile(window, fileName))
@@ -207,7 +219,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
             qCWarning(zelmoApp) << "could not move" << fileName << "aside";
         }
     }
-    if (database->open(fileName, false))
+    if (openAsWork(database, fileName))
         return true;
     MessageSeam::inform(window, MessageBox::Critical, title,
         tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "

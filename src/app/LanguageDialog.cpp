@@ -94,8 +94,7 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
     // The data file's language wins at the next start: a choice the file
     // refuses (another program holds it) would come undone then, so it is not taken.
     if (TuvoProps::instance()->db()) {
-        if (!TuvoProps::instance()->storeWithinAClick(
-                [&] { return TuvoProps::instance()->setString(TuvoProps::Language, code); })) {
+        if (!TuvoProps::instance()->setString(TuvoProps::Language, code)) {
             tellSettingRefused(this);
             return;
         }

@@ -8,7 +8,6 @@
 #include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoProps.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
@@ -119,7 +118,6 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &TrainingMainWindow::setMusic);
     // The start waits for another program's lock no longer than a click, once
     // for all its reads; what it could not read comes when the file is free.
-    const TuvoBusyLimit start(m_DB, TuvoDB::clickWaitMs);
     // Fills the chain team -> sheets -> judgements of the first discipline.
     {
         const ClickRead read(m_DB);
@@ -294,7 +292,7 @@ void TrainingMainWindow::followEntries()
     m_RereadTimer->setInterval(0);
     // A retry after a refusal does not wait at all: it comes again soon.
     connect(m_RereadTimer, &QTimer::timeout, this,
-        [this] { rereadEntries(m_RereadTimer->interval() > 0 ? 0 : TuvoDB::clickWaitMs); });
+        [this] { rereadEntries(m_RereadTimer->interval() > 0 ? ClickRead::Aside : ClickRead::Click); });
     if (!m_DB)
         return;
     connect(m_DB, &MeldeListeDB::signalStarterChanged, this, &TrainingMainWindow::entriesChanged);
@@ -311,9 +309,9 @@ void TrainingMainWindow::entriesChanged()
     m_RereadTimer->start(0);
 }
 
-void TrainingMainWindow::rereadEntries(int waitMs)
+void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
 {
-    const ClickRead reading(m_DB, waitMs);
+    const ClickRead reading(m_DB, wait);
     // A list the start could not read yet is that of the discipline shown.
     const DISZIPLINART listed = m_Team->diszi();
     const DISZIPLINART diszi = listed != 0 ? listed : std::max(m_Diszi->getDiszi(), kStartDiscipline);
@@ -440,7 +438,7 @@ void TrainingMainWindow::showPointsAgain()
 
 void TrainingMainWindow::showNamesAgain()
 {
-    rereadEntries(TuvoDB::clickWaitMs);
+    rereadEntries(ClickRead::Click);
 }
 
 void TrainingMainWindow::Wertung()
@@ -477,7 +475,6 @@ void TrainingMainWindow::editWb()
     bool refused = false;
     bool copy = false;
     {
-        const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
         copy = m_Session->editorOpensACopy(&refused);
     }
     // Unknown whether judgements stand on the sheet: neither it nor a copy opens.
@@ -490,7 +487,6 @@ void TrainingMainWindow::editWb()
             tr("Dem Wertungsbogen sind <b>bereits Wertungen zugeordnet</b>.<br>Es wird eine <b>Kopie</b> "
                "zur Bearbeitung geöffnet."));
     }
-    const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
     ACSheetEdit::openEditor(m_DB, m_Reglement, m_Session->sheetId(), copy, 0);
 }
 
@@ -505,7 +501,7 @@ void TrainingMainWindow::setKeymap(QAction *action)
     if (!action)
         return;
     const int keymap = action->data().toInt();
-    if (!TuvoProps::instance()->storeWithinAClick([&] { return m_Session->setKeymap(keymap); }))
+    if (!m_Session->setKeymap(keymap))
         tellSettingRefused(this);
 }
 
@@ -516,8 +512,7 @@ QString TrainingMainWindow::readMusicFile()
 
 void TrainingMainWindow::writeMusicFile(QString filename)
 {
-    if (!TuvoProps::instance()->storeWithinAClick(
-            [&] { return TrainingPanelSession::setMusicFile(m_Team->currentText(), filename); }))
+    if (!TrainingPanelSession::setMusicFile(m_Team->currentText(), filename))
         tellSettingRefused(this);
 }
 
@@ -603,7 +598,6 @@ void TrainingMainWindow::previewAll()
 void TrainingMainWindow::Export()
 {
     {
-        const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
         bool refused = false;
         const bool loads = m_Session->sheetLoads(&refused);
         if (refused) {
@@ -636,7 +630,6 @@ void TrainingMainWindow::Export()
 
     // The writers read athletes and clubs too; one that meets another
     // program's lock writes nothing and says so.
-    const TuvoBusyLimit click(m_DB, TuvoDB::clickWaitMs);
     bool refused = false;
     std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids, &refused);
     if (refused) {

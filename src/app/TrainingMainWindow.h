@@ -1,6 +1,7 @@
 #ifndef TRAININGMAINWINDOW_H
 #define TRAININGMAINWINDOW_H
 
+#include "app/ClickRead.h"
 #include "db/Punkte.h"
 #include "widgets/TuvoTouchArea.h"
 
@@ -112,10 +113,11 @@ private:
     void followEntries();
     /**
      * Reads the athlete or team list, the sheets and the points again, keeping
-     * the choice that still exists, waiting for another program's lock at most
-     * waitMs. Refused, the lists stay and are read again a little later.
+     * the choice that still exists, waiting for another program's lock as a
+     * click does or not at all. Refused, the lists stay and are read again a
+     * little later, without waiting.
      */
-    void rereadEntries(int waitMs);
+    void rereadEntries(ClickRead::Wait wait);
     /** The choosers' choices, each with the lists under it, in one read of the file. */
     void disziChosen(DISZIPLINART diszi);
     void teamChosen(const ACTeamData &team);

@@ -140,7 +140,7 @@ bool TrainingPanelSession::switchMusic(
     const QString file = choose ? choose(musicFile(team)) : QString();
     // Cancelling forgets the stored file too. Waited for no longer than a
     // click: the chooser has had the user's time already.
-    const bool stored = TuvoProps::instance()->storeWithinAClick([&] { return setMusicFile(team, file); });
+    const bool stored = setMusicFile(team, file);
     if (!stored && TuvoProps::instance()->db()) {
         tell(refused, true);
         return m_MusicOn;

@@ -10,7 +10,6 @@
 #include "db/Competition.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 
 #include <QApplication>
@@ -102,7 +101,6 @@ void WertungListing::deleteEntries(const QList<int> &IDs)
 {
     QString refusal;
     {
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         for (int id : IDs) {
             if (remove(id))
                 continue;
@@ -180,7 +178,6 @@ void WertungListing::updateItem(int ID)
             if (rowId(item, &id))
                 checks.insert(id, item->checkState(0));
         }
-        const TuvoBusyLimit follow(m_db, TuvoDB::clickWaitMs);
         if (!refill(m_wbId))
             return;
         for (QTreeWidgetItem *item : allRows()) {
@@ -193,7 +190,6 @@ void WertungListing::updateItem(int ID)
     }
 
     // Follows a store of this program: the file was free a moment ago and is not waited for long.
-    const TuvoBusyLimit follow(m_db, TuvoDB::clickWaitMs);
     ACJudgementList read;
     if (!m_db || !m_db->getJudgements(read, JudgementFilter(ID, 0, 0))) {
         // A read that failed (another program holds the file for a moment)

@@ -1,6 +1,7 @@
 #include "db/MessageSeam.h"
 
 #include "db/DbLog.h"
+#include "db/TuvoWait.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ bool &unattendedSlot()
 
 MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObject *parent)
 {
+    // A box in the middle of some work waits for the user, not for the file.
+    const CursorLift lift;
     if (responderSlot())
         return responderSlot()(request);
     // Without boxes (a tool, a service, a program being ended) there is nobody to ask.
@@ -44,6 +47,7 @@ MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObj
 
 int MessageSeam::choose(const MessageRequest &request, QObject *parent)
 {
+    const CursorLift lift;
     if (choiceSlot())
         return choiceSlot()(request);
     if (unattendedSlot() || !presenterSlot().choose) {

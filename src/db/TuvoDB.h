@@ -2,7 +2,6 @@
 #define TUVODB_H
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -112,10 +111,8 @@ class TuvoDB : public QObject
 
 public:
     /**
-     * How long, in all, anything a click or a key starts waits for another
-     * program's lock on the data file (see TuvoBusyLimit); work the user starts
-     * on purpose and waits for (an import, an editor's save) may take the
-     * usual wait.
+     * How long, in all, what one click, key or timer starts waits for another
+     * program's lock on a file; see TuvoWait for the one rule of every wait.
      */
     static constexpr int clickWaitMs = 300;
 
@@ -194,18 +191,17 @@ public:
      */
     quint64 changeStamp();
     /**
-     * How long a statement waits for another connection's lock (a second copy
-     * of the program reading the file) before it fails; applies from the next open.
+     * The usual wait: how long, in all, the statements of work the user
+     * started on purpose (TuvoWork) wait for another program's lock.
      */
     static void setBusyTimeout(int milliseconds);
     static int busyTimeout();
-    /** How long a statement of this connection waits for another connection's lock, outside a TuvoBusyLimit. */
+    /** The most one statement of this connection waits for another connection's lock, whatever the scope. */
     int connectionBusyTimeout() const { return m_busyTimeout; }
-    /**
-     * Changes that wait for the open connection, until the next open gives it
-     * busyTimeout() again; TuvoBusyLimit shortens it for a scope.
-     */
+    /** Changes that most for the open connection, until the next open gives it busyTimeout() again. */
     void setConnectionBusyTimeout(int milliseconds);
+    /** How long a statement of this connection run now would wait for another program's lock at most. */
+    int waitInForce() const;
     /** How many TuvoSavepoint are open on the connection now (1 the outermost). */
     int savepointDepth() const { return m_savepointDepth; }
     bool unlockRead(const char *password);
@@ -233,19 +229,26 @@ public:
     /** True when the last failure was a lock (SQLite's busy or locked). */
     bool failedOnLock() const;
     /**
-     * What the user is told of the last failure: a lock in a German sentence of
-     * its own (inUseText() for another program's), any other failure in the
-     * database's words. SQLite's own words of a lock stay in the log.
+     * What the user is told of the last failure: a lock and a full disk in a
+     * German sentence of their own (inUseSentence() for another program's
+     * lock), any other failure in the database's words. SQLite's own words
+     * stay in the log.
      */
     QString refusalText() const;
     /** The sentence that tells the user that another program holds the data file. */
     static QString inUseText();
+    /** The sentence that tells the user that another program holds this file: inUseText() unless set otherwise. */
+    QString inUseSentence() const;
+    /** The sentence of full disk when this file could not be written. */
+    static QString diskFullText();
+    /** True when the last failure was a full disk. */
+    bool failedOnFullDisk() const;
     /**
      * What the user is told after a step in which a lock was met: the lock's
      * sentence, also when a later statement of the step gave up with another
-     * failure (statements after a lock in a TuvoBusyLimit do not wait).
+     * failure (statements after a lock in the same click or work do not wait).
      */
-    QString lockRefusalText() const { return failedOnLock() ? refusalText() : inUseText(); }
+    QString lockRefusalText() const { return failedOnLock() ? refusalText() : inUseSentence(); }
     /**
      * True when the last failure was a lock held by another connection to the
      * file: another program (SQLite's busy). A lock of this connection's own
@@ -253,11 +256,17 @@ public:
      */
     bool failedOnOtherConnectionsLock() const;
     /**
-     * How many failures so far were locks: a caller that counts before and
-     * after a composite step knows whether a lock hid something in it, even
-     * where a layer read a failed query as an empty answer.
+     * How many failures so far were locks, none of them met aside (TuvoAside):
+     * a caller that counts before and after a composite step knows whether a
+     * lock hid something in it, even where a layer read a failed query as an
+     * empty answer.
      */
     quint64 lockFailures() const { return m_lockFailures; }
+    /** The same, of the statements run by the event loop of that level only (see TuvoLockWatch). */
+    quint64 locksMetAt(int loopLevel) const
+    {
+        return loopLevel >= 0 && loopLevel < m_locksAtLevel.size() ? m_locksAtLevel.at(loopLevel) : 0;
+    }
 
     QString fileName() const { return m_fileName; }
     bool isOpen() const { return m_db != nullptr; }
@@ -332,21 +341,34 @@ signals:
 
 protected:
     void setExpectedMagic(int magic) { m_expectedMagic = magic; }
+    /** The sentence of inUseSentence() for a file that is not the data file (the rule book). */
+    void setInUseSentence(const QString &sentence) { m_inUseSentence = sentence; }
 
 private:
-    friend class TuvoBusyLimit;
     friend class TuvoSavepoint;
 
     /** The connection's hooks: they only note what happened, the statement's caller announces it. */
     static int commitHook(void *self);
     static void rollbackHook(void *self);
-    /** Before a statement: the wait in force, shortened to what is left of a TuvoBusyLimit. */
-    void applyWaitLimit();
+    /**
+     * SQLite asks it while another connection holds the file: true to try
+     * again after a short sleep, as long as the wait rule (TuvoWait) and the
+     * connection's most allow.
+     */
+    static int busyHandler(void *self, int count);
+    /** Before a statement: it has waited nothing yet. */
+    void startStatement() { m_statementWaitedMs = 0; }
     /** After a statement that was run inside a transaction: whether the transaction ended with it, and how. */
     enum class TransactionEnd { None, Committed, RolledBack };
     TransactionEnd takeTransactionEnd(bool wasInTransaction);
     void announce(TransactionEnd end);
-    bool execLocked(const char *sql, int *rowId, TransactionEnd &end);
+    /** rollback: a statement that only undoes, run also on a file that a layer protected meanwhile. */
+    bool execLocked(const char *sql, int *rowId, TransactionEnd &end, bool rollback);
+    /**
+     * Runs a statement of TuvoSavepoint that rolls back: a check that found a
+     * file of another kind protects it, and what it wrote must still go.
+     */
+    bool execRollback(const char *sql);
     bool execBoundLocked(
         const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes, TransactionEnd &end);
     bool checkPassword(const char *password, const QString &hash) const;
@@ -363,6 +385,17 @@ private:
     void logFailure(const char *sql) const;
     /** Ends an open whose reads met another lock: nothing of the file is known, nothing was written. */
     bool refuseLockedOpen(const QString &fileName);
+    /** The connection to the file, with its hooks; false (with the box) when SQLite cannot open it. */
+    bool openConnection(const QString &fileName, bool readOnly);
+    /**
+     * Reads the Descriptor and sets the protection flags; accept tells whether
+     * the layers may look at the file. False when another program's lock kept it from being read.
+     */
+    bool readProtection(bool readOnly, bool &accept);
+    /** The layers' check of an open file, all or nothing. */
+    bool checkLayers(quint64 locksBefore);
+    /** The layers' check in one savepoint of that TuvoSavepoint::Mode; false (rolled back) when it failed. */
+    bool checkInOneWrite(int mode, quint64 locksBefore);
 
     int m_expectedMagic = 0;
     /** Statements that may write, and for each closed connection its changed rows and one. */
@@ -370,15 +403,17 @@ private:
     QString m_errorText;
     int m_sqliteCode = 0;
     quint64 m_lockFailures = 0;
+    /** How often a statement gave up waiting for another program's lock. */
+    quint64 m_gaveUp = 0;
     /** The last lock failure's text and code, for an open that a lock ended. */
     QString m_lockText;
     int m_lockCode = 0;
+    /** Locks met per event loop level (see locksMetAt). */
+    QVector<quint64> m_locksAtLevel;
     int m_busyTimeout = 0;
-    /** The wait SQLite was last given. */
-    int m_appliedBusyTimeout = -1;
-    /** While a TuvoBusyLimit lives: when its wait is over; a lock met in its scope ends it at once. */
-    QDeadlineTimer m_waitDeadline { QDeadlineTimer::Forever };
-    int m_limitScopes = 0;
+    /** How long the statement running now has waited for a lock so far. */
+    qint64 m_statementWaitedMs = 0;
+    QString m_inUseSentence;
     int m_savepointDepth = 0;
     bool m_quietLocks = false;
     bool m_hookCommitted = false;
@@ -396,25 +431,6 @@ private:
     QMutex m_mutex;
 };
 
-/**
- * Watches one step on a data file (a read of several records, a print, an
- * export): whether another program's lock kept something from it, also where
- * a layer read a failed query as an empty answer, through the file's count of
- * lock failures. Without a file it never sees a lock.
- */
-class TuvoLockWatch
-{
-public:
-    explicit TuvoLockWatch(const TuvoDB *db) : m_db(db), m_before(db ? db->lockFailures() : 0) { }
-
-    /** A statement met a lock since the watch began. */
-    bool metLock() const { return m_db && m_db->lockFailures() != m_before; }
-    /** What the user is told of it (TuvoDB::lockRefusalText). */
-    QString refusalText() const { return m_db ? m_db->lockRefusalText() : TuvoDB::inUseText(); }
-
-private:
-    const TuvoDB *m_db;
-    quint64 m_before;
-};
+#include "db/TuvoWait.h"
 
 #endif

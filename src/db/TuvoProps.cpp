@@ -1,14 +1,13 @@
 #include "db/TuvoProps.h"
 
 #include "db/DbLog.h"
-#include "db/TuvoBusyLimit.h"
+#include "db/TimeSource.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QBuffer>
 #include <QDebug>
-#include <QTimer>
 
 namespace {
 
@@ -31,10 +30,10 @@ TuvoProps *TuvoProps::instance()
     return props;
 }
 
-TuvoProps::TuvoProps() : m_retry(new QTimer(this))
+TuvoProps::TuvoProps() : m_retry(new TimeSourceTimer(this))
 {
     m_retry->setInterval(retryIntervalMs);
-    connect(m_retry, &QTimer::timeout, this, &TuvoProps::retryPending);
+    connect(m_retry, &TimeSourceTimer::timeout, this, &TuvoProps::retryPending);
 }
 
 void TuvoProps::setDB(TuvoDB *db)
@@ -42,36 +41,36 @@ void TuvoProps::setDB(TuvoDB *db)
     for (const QMetaObject::Connection &connection : qAsConst(m_connections))
         QObject::disconnect(connection);
     m_connections.clear();
+    m_db = db;
+    // The same object may open another file (or the same one anew): its settings are read then.
+    if (db)
+        m_connections << connect(db, &TuvoDB::newDB, this, &TuvoProps::readAttached);
+    if (db) {
+        m_connections << connect(db, &TuvoDB::transactionEnded, this, &TuvoProps::transactionEnded);
+        m_connections << connect(db, &TuvoDB::savepointReleased, this, &TuvoProps::savepointReleased);
+        m_connections << connect(db, &TuvoDB::savepointRolledBack, this, &TuvoProps::savepointRolledBack);
+    }
+    readAttached();
+}
+
+void TuvoProps::readAttached()
+{
     m_values.clear();
     m_pending.clear();
     m_loaded = false;
     m_tableUnknown = false;
+    m_tableMadeAtDepth = -1;
     m_retry->stop();
-    m_db = db;
-    if (!db)
+    if (!m_db || !m_db->isOpen())
         return;
-    // The same object may open another file (or the same one anew): its settings are read then.
-    m_connections << connect(db, &TuvoDB::newDB, this, [this] {
-        m_values.clear();
-        m_pending.clear();
-        m_loaded = false;
-        m_tableUnknown = false;
-        {
-            const TuvoBusyLimit click(m_db.data(), TuvoDB::clickWaitMs);
-            load();
-        }
-        if (readPending())
-            m_retry->start();
-    });
-    m_connections << connect(db, &TuvoDB::transactionEnded, this, &TuvoProps::transactionEnded);
-    m_connections << connect(db, &TuvoDB::savepointReleased, this, &TuvoProps::savepointReleased);
-    m_connections << connect(db, &TuvoDB::savepointRolledBack, this, &TuvoProps::savepointRolledBack);
-    // The attach happens while the window is built: another program that
-    // holds the file must not freeze the start, its settings come when it is free.
+    // The attach happens while the window is built, also inside the start's
+    // work: another program that holds the file must not freeze the start,
+    // its settings come when it is free.
     {
-        const TuvoBusyLimit click(db, TuvoDB::clickWaitMs);
+        const TuvoClickWait click;
         checkTable();
-        load();
+        if (!m_tableUnknown)
+            load();
     }
     if (readPending())
         m_retry->start();
@@ -101,9 +100,16 @@ void TuvoProps::checkTable()
     m_tableUnknown = false;
     if (tables.contains(QLatin1String(tableName)))
         return;
+    const bool insideCaller = m_db->inTransaction();
+    const int callerDepth = m_db->savepointDepth();
     if (!m_db->exec(
-            QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName))))
+            QStringLiteral("CREATE TABLE %1 ( key VARCHAR(64), value VARCHAR(1024));").arg(QLatin1String(tableName)))) {
         m_tableUnknown = m_db->failedOnLock();
+        return;
+    }
+    // Made inside a caller's transaction, the table goes again if that is rolled back.
+    if (insideCaller && m_tableMadeAtDepth < 0)
+        m_tableMadeAtDepth = callerDepth;
 }
 
 bool TuvoProps::load()
@@ -126,9 +132,12 @@ bool TuvoProps::load()
             values.insert(row.at(0), row.at(1));
     }
     m_values = values;
-    m_pending.clear();
-    // Read inside a transaction, the table may yet be rolled back by statements that are not the store's.
+    // Read inside a transaction, the table may yet be rolled back by
+    // statements that are not the store's; the store's own writes in it are
+    // still to be undone then, so their values before stay known.
     m_loaded = !m_db->inTransaction();
+    if (m_loaded)
+        m_pending.clear();
     // The names follow the file's format, also when it is read later than the window was built.
     const QString format = values.value(QLatin1String(NameFormat.name));
     surnameFirst = !format.isEmpty() && stringToInt(format) == 1;
@@ -139,18 +148,24 @@ void TuvoProps::ensureLoaded()
 {
     if (m_loaded || !m_db || !m_db->isOpen())
         return;
-    // A getter never waits on another program's lock, and it leaves the
-    // reason of the file's last failure as it was for whoever reports it.
+    // A getter never waits on another program's lock, a lock it meets is not
+    // its caller's, and it leaves the reason of the file's last failure as it
+    // was for whoever reports it.
     const TuvoDB::KeptFailure kept(*m_db);
-    const TuvoBusyLimit noWait(m_db.data(), 0);
+    const TuvoAside aside;
     load();
 }
 
 void TuvoProps::retryPending()
 {
+    // Inside a transaction of this program's (the event loop runs during a
+    // question) the table might be made or read only to be rolled back: the
+    // retry waits until none is open.
+    if (readPending() && m_db->inTransaction())
+        return;
     if (readPending()) {
         const TuvoDB::KeptFailure kept(*m_db);
-        const TuvoBusyLimit noWait(m_db.data(), 0);
+        const TuvoAside aside;
         const TuvoDB::QuietLocks quiet(m_db.data());
         if (m_tableUnknown)
             checkTable();
@@ -175,10 +190,12 @@ void TuvoProps::remember(const QString &key, const QString *value)
 
 void TuvoProps::transactionEnded(bool committed)
 {
-    if (committed)
+    if (committed) {
         m_pending.clear();
-    else
+        m_tableMadeAtDepth = -1;
+    } else {
         undoPendingFrom(0);
+    }
 }
 
 void TuvoProps::savepointReleased(int depth)
@@ -188,6 +205,8 @@ void TuvoProps::savepointReleased(int depth)
         if (write.depth >= depth)
             write.depth = depth - 1;
     }
+    if (m_tableMadeAtDepth >= depth)
+        m_tableMadeAtDepth = depth - 1;
 }
 
 void TuvoProps::savepointRolledBack(int depth)
@@ -197,6 +216,13 @@ void TuvoProps::savepointRolledBack(int depth)
 
 void TuvoProps::undoPendingFrom(int depth)
 {
+    // A table made in what was rolled back is gone again: it is looked for anew.
+    if (m_tableMadeAtDepth >= depth) {
+        m_tableMadeAtDepth = -1;
+        m_tableUnknown = true;
+        if (m_db && m_db->isOpen() && !m_retry->isActive())
+            m_retry->start();
+    }
     for (int i = m_pending.size() - 1; i >= 0; --i) {
         const PendingWrite &write = m_pending.at(i);
         if (write.depth < depth)
@@ -266,17 +292,42 @@ QString TuvoProps::writeStatement(const char *key, const QString &rowIds, const 
     return QStringLiteral("INSERT INTO %1 (key, value) VALUES (%2, %3);").arg(table, sqlQuote(key), sqlQuote(*value));
 }
 
-bool TuvoProps::writeInTransaction(const QString &statement, bool log, const char *key, const QString *value)
+bool TuvoProps::write(const char *key, const QString *value, bool log)
 {
-    const QByteArray name = "props_" + QByteArray::number(m_transaction++);
-    if (log)
-        qCDebug(zelmoSql) << name << statement;
+    // A table that a held file kept from being made at the attach is made now.
+    if (m_tableUnknown)
+        checkTable();
+    if (m_tableUnknown)
+        return false;
     const bool insideCaller = m_db->inTransaction();
     const int callerDepth = m_db->savepointDepth();
-    // A savepoint nests in a caller's open transaction (an import) instead of
-    // failing at BEGIN and then rolling back the caller's rows.
-    TuvoSavepoint savepoint(*m_db, name.constData());
-    if (!(savepoint.isOpen() && m_db->exec(statement) && savepoint.commit()))
+    // The look-up and the write in one transaction taken as a writer: a row
+    // that another program writes anew in between would take the write
+    // elsewhere, and a write after a read in one transaction would be refused
+    // at once while another program writes. A savepoint nests in a caller's
+    // open transaction instead of failing at BEGIN.
+    TuvoSavepoint savepoint(*m_db, "props_write", TuvoSavepoint::AsWriter);
+    if (!savepoint.isOpen())
+        return false;
+    // Asked of the file: a second row of the key would hide the value written now.
+    QString rowIds;
+    if (!rowsOfKey(key, rowIds))
+        return false;
+    const QString statement = writeStatement(key, rowIds, value);
+    if (!statement.isEmpty()) {
+        const QByteArray name = "props_" + QByteArray::number(m_transaction++);
+        if (log)
+            qCDebug(zelmoSql) << name << statement;
+        QueryResult changed;
+        if (!m_db->exec(statement) || !m_db->select("SELECT changes();", changed))
+            return false;
+        // A write that changed no row did not store the value.
+        if (stringToInt(changed.value(0, 0)) < 1) {
+            m_db->setErrorText(QStringLiteral("%1: no row written").arg(QString::fromUtf8(key)));
+            return false;
+        }
+    }
+    if (!savepoint.commit())
         return false;
     const QString memoryKey = QString::fromUtf8(key);
     // The caller's transaction may still be rolled back: then the value before comes back.
@@ -287,31 +338,6 @@ bool TuvoProps::writeInTransaction(const QString &statement, bool log, const cha
     }
     remember(memoryKey, value);
     return true;
-}
-
-bool TuvoProps::write(const char *key, const QString *value, bool log)
-{
-    // A table that a held file kept from being made at the attach is made now.
-    if (m_tableUnknown)
-        checkTable();
-    if (m_tableUnknown)
-        return false;
-    // Asked of the file: a second row of the key would hide the value written
-    // now. A file that another program holds takes no write (it would only
-    // wait once more), and a delete that could not look did not happen.
-    QString rowIds;
-    const bool looked = rowsOfKey(key, rowIds);
-    if (!looked && m_db->failedOnLock())
-        return false;
-    if (!value) {
-        if (!looked)
-            return false;
-        if (rowIds.isEmpty()) {
-            remember(QString::fromUtf8(key), nullptr);
-            return true;
-        }
-    }
-    return writeInTransaction(writeStatement(key, rowIds, value), log, key, value);
 }
 
 bool TuvoProps::storeValue(const char *key, const char *value)
@@ -347,12 +373,6 @@ bool TuvoProps::setString(const char *key, const QString &value)
     // Cut on a character boundary: never leave half a UTF-8 sequence behind.
     bytes.truncate(utf8PrefixLength(bytes, 1023));
     return storeValue(key, bytes.constData());
-}
-
-bool TuvoProps::storeWithinAClick(const std::function<bool()> &setters)
-{
-    const TuvoBusyLimit click(m_db.data(), TuvoDB::clickWaitMs);
-    return setters();
 }
 
 QImage TuvoProps::getImage(const char *key, bool *found)
@@ -495,7 +515,9 @@ QImage getHeaderLogo(int n)
     // A getter never waits on the file: a held file takes the default at a later call.
     if (TuvoDB *db = TuvoProps::instance()->db()) {
         const TuvoDB::KeptFailure kept(*db);
-        const TuvoBusyLimit noWait(db, 0);
+        const TuvoAside aside;
+        // Tried again at every print while the file is held: no refusal of it belongs in the log.
+        const TuvoDB::QuietLocks quiet(db);
         setHeaderLogo(n, logo);
     }
     return logo;

@@ -9,9 +9,7 @@
 #include <QString>
 #include <QVector>
 
-#include <functional>
-
-class QTimer;
+class TimeSourceTimer;
 class TuvoDB;
 
 /**
@@ -89,9 +87,10 @@ public:
      * defaults again.
      *
      * Attaching waits for another program's lock no longer than a click may
-     * (TuvoDB::clickWaitMs); what it could not read (or the table it could not
-     * make) is done a few times a second without waiting until the file is
-     * free, and settingsRead() tells whoever keeps a copy.
+     * (TuvoDB::clickWaitMs), also inside the start's work; what it could not
+     * read (or the table it could not make) is done a few times a second
+     * without waiting until the file is free, and settingsRead() tells
+     * whoever keeps a copy.
      */
     void setDB(TuvoDB *db);
     TuvoDB *db() const;
@@ -118,18 +117,10 @@ public:
     bool setBool(const IntKey &key, bool value) { return setBool(key.name, value); }
     bool setString(const TextKey &key, const QString &value) { return setString(key.name, value); }
 
-    /**
-     * Runs the setters of one choice of the user (a menu entry, a button) as a
-     * click does: together they wait for another program's lock at most
-     * TuvoDB::clickWaitMs. Answers what the setters answer; when the file
-     * refused, its refusalText() says why.
-     */
-    bool storeWithinAClick(const std::function<bool()> &setters);
-
     /** The first character of DEZIMALSEPARATION as Latin-1 (NUL for an empty text, ',' without one). */
     char dezimalTrenner();
 
-    /** Number of writes so far; every write runs in its own named transaction. */
+    /** Number of writes so far: statements that wrote a setting to the file, each in a savepoint of its own. */
     int transactionCount() const { return m_transaction; }
     /** True while settings of the attached file wait to be read (another program held it). */
     bool readPending() const;
@@ -150,7 +141,10 @@ private:
         QString previous;
     };
 
-    /** Reads what the attach could not, without waiting; stops once done. */
+    /**
+     * Reads what the attach could not, without waiting and never inside a
+     * transaction of this program's; stops once done.
+     */
     void retryPending();
     /** Follows the end of the caller's transaction or savepoint. */
     void transactionEnded(bool committed);
@@ -174,10 +168,14 @@ private:
     bool rowsOfKey(const char *key, QString &rowIds);
     /** The write of the value (null: delete) to the key's rows, or a new row; empty when nothing is to be done. */
     QString writeStatement(const char *key, const QString &rowIds, const QString *value) const;
-    /** Runs the write in its own savepoint; on success memory takes the key's new value (null: no row). */
-    bool writeInTransaction(const QString &statement, bool log, const char *key, const QString *value);
-    /** Stores the value (null: deletes the key): looks up the key's rows first; false when the file refused. */
+    /**
+     * Stores the value (null: deletes the key): looks up the key's rows and
+     * writes them in one savepoint; on success memory takes the key's new
+     * value. False when the file refused or no row took the write.
+     */
     bool write(const char *key, const QString *value, bool log);
+    /** Reads the settings of the file attached or opened anew, within a click's wait. */
+    void readAttached();
 
     QPointer<TuvoDB> m_db;
     QList<QMetaObject::Connection> m_connections;
@@ -192,7 +190,9 @@ private:
     bool m_loaded = false;
     /** The table may be missing: its check met another program's lock. */
     bool m_tableUnknown = false;
-    QTimer *m_retry = nullptr;
+    /** The savepoint depth at which the table was made inside a caller's transaction; -1 none. */
+    int m_tableMadeAtDepth = -1;
+    TimeSourceTimer *m_retry = nullptr;
     QVector<PendingWrite> m_pending;
 };
 

@@ -1,7 +1,6 @@
 #include "db/TuvoSavepoint.h"
 
 #include "db/DbLog.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 
 #include <QDebug>
@@ -64,21 +63,23 @@ bool TuvoSavepoint::rollback()
     } else if (m_outermost) {
         // The savepoint is the whole transaction: end it without a commit, so
         // the file is not touched at all (a RELEASE would write its header).
-        ok = m_db.exec("ROLLBACK;");
+        ok = m_db.execRollback("ROLLBACK;");
     } else {
-        rolledBackTo = m_db.exec(QByteArray("ROLLBACK TO " + m_name + ";").constData());
-        ok = rolledBackTo && m_db.exec(QByteArray("RELEASE " + m_name + ";").constData());
+        rolledBackTo = m_db.execRollback(QByteArray("ROLLBACK TO " + m_name + ";").constData());
+        ok = rolledBackTo && m_db.execRollback(QByteArray("RELEASE " + m_name + ";").constData());
     }
     ended();
     if (rolledBackTo)
         emit m_db.savepointRolledBack(m_depth);
     if (!ok)
         qCWarning(zelmoDb) << "savepoint" << m_name.constData() << "could not be rolled back:" << m_db.errorText();
-    // The Descriptor may have been part of what was rolled back. The read does
-    // not wait: after a store that another program's lock refused, a second
-    // wait would freeze the window once more, and a read that the lock stops
-    // keeps what the connection knew.
-    const TuvoBusyLimit noWait(&m_db, 0);
-    m_db.readDescriptor();
+    // The Descriptor may have been part of what was rolled back. The read is
+    // work on the side: after a store that another program's lock refused, a
+    // second wait would freeze the window once more, and a read that the lock
+    // stops keeps what the connection knew.
+    {
+        const TuvoAside aside;
+        m_db.readDescriptor();
+    }
     return ok;
 }

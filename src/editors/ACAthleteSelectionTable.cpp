@@ -2,7 +2,6 @@
 
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
-#include "db/TuvoBusyLimit.h"
 #include "editors/EditorsLog.h"
 
 ACAthleteSelectionTable::ACAthleteSelectionTable(MeldeListeDB *db, int rows, QWidget *parent)
@@ -30,7 +29,6 @@ bool ACAthleteSelectionTable::readFromDB()
         offer(TuvoDBList<Athlete>());
         return true;
     }
-    const TuvoBusyLimit click(m_meldeDb, TuvoDB::clickWaitMs);
     const TuvoLockWatch watch(m_meldeDb);
     // Regular members and substitutes together, in line-up order.
     ACTeam team(m_meldeDb, nullptr, m_singleTeam);

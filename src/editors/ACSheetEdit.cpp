@@ -4,10 +4,10 @@
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "editors/ACAthleteSelectionTable.h"
 #include "editors/ACFigureSelectionTable.h"
 #include "editors/ACTeamSelector.h"
-#include "editors/FileWait.h"
 #include "editors/RecordEditor.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
@@ -31,7 +31,7 @@ class ACSheetEdit::ClickScope
 {
 public:
     explicit ClickScope(ACSheetEdit *editor, bool tell = true)
-        : m_editor(editor), m_tell(tell), m_wait(editor->meldeDb(), FileWait::Click)
+        : m_editor(editor), m_tell(tell), m_wait(editor->meldeDb())
     {
         ++m_editor->m_clickDepth;
     }
@@ -52,7 +52,7 @@ public:
 private:
     ACSheetEdit *m_editor;
     bool m_tell;
-    FileWait m_wait;
+    TuvoLockWatch m_wait;
 };
 
 ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int)
@@ -63,7 +63,7 @@ ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, i
             return open;
         }
     }
-    const FileWait building(db, FileWait::Click);
+    const TuvoLockWatch building(db);
     auto *editor = new ACSheetEdit(db, reglement, id, copy);
     if (!RecordEditor::mayShow(editor, building))
         return nullptr;
@@ -352,7 +352,7 @@ bool ACSheetEdit::save()
 {
     SheetEditSession::SaveResult result;
     {
-        const FileWait saving(meldeDb(), FileWait::Work);
+        const TuvoWork saving(meldeDb());
         result = m_session.save();
     }
     switch (result) {

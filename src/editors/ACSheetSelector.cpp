@@ -3,7 +3,6 @@
 #include "competition/ACCompetitorData.h"
 #include "competition/MeldeListeDB.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "editors/EditorsLog.h"
 
@@ -79,7 +78,6 @@ void ACSheetSelector::sortOrderChosen(sortOrder_t order)
 {
     QString refusal;
     {
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         if (updateList())
             return;
         refusal = m_db->refusalText();
@@ -103,7 +101,6 @@ void ACSheetSelector::updateVilo(QString &errMsgReturn, QString &storedName)
     const int id = currentID();
     if (id <= 0 || !m_db)
         return;
-    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     if (!m_db->updateWbName(id, editText())) {
         // Another program holds the file: overwriting would only be refused again.
         if (m_db->failedOnLock())
@@ -123,7 +120,6 @@ void ACSheetSelector::delVilo(QString &errMsgReturn)
 {
     if (!m_db)
         return;
-    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     if (!m_db->removeStarter(currentID())) {
         errMsgReturn = m_db->refusalText();
         return;

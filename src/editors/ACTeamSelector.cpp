@@ -3,7 +3,6 @@
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "editors/EditorsLog.h"
@@ -208,7 +207,6 @@ void ACTeamSelector::changeEntry(QString &errText, QString &storedName)
         errText = QStringLiteral("Team niot found");
         return;
     }
-    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     // The list keeps the team as the file holds it until the rename is stored.
     ACTeamData team = m_teams.at(index);
     bool stored = false;

@@ -2,7 +2,6 @@
 
 #include "db/AddressDB.h"
 #include "db/BaseText.h"
-#include "db/TuvoBusyLimit.h"
 #include "editors/EditorsLog.h"
 
 #include <QFontMetrics>
@@ -56,7 +55,6 @@ bool AthleteSelectionTable::readFromDB()
     TuvoDBList<Athlete> athletes;
     if (m_db) {
         // A reload follows a click or a change and waits no longer than a click.
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         Athlete filter;
         filter.clear();
         filter.Verein = m_singleClub;

@@ -1,10 +1,10 @@
 #include "editors/ClubSession.h"
 
+#include "competition/RecordWrite.h"
 #include "db/AddressDB.h"
 #include "db/TuvoSavepoint.h"
+#include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
-#include "editors/FileWait.h"
-#include "editors/RecordWrite.h"
 
 #include <QCoreApplication>
 #include <QSignalBlocker>

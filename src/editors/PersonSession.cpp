@@ -1,8 +1,8 @@
 #include "editors/PersonSession.h"
 
 #include "db/AddressDB.h"
+#include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
-#include "editors/FileWait.h"
 
 #include <QCoreApplication>
 

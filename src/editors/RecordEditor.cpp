@@ -1,8 +1,8 @@
 #include "editors/RecordEditor.h"
 
 #include "db/MessageSeam.h"
+#include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
-#include "editors/FileWait.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
 #include "widgets/TuvoDialog.h"
@@ -46,7 +46,7 @@ void RecordEditor::addButtonRow(TuvoDialog *editor, QBoxLayout *layout, std::fun
     layout->addLayout(row);
 }
 
-bool RecordEditor::mayShow(TuvoDialog *editor, const FileWait &building)
+bool RecordEditor::mayShow(TuvoDialog *editor, const TuvoLockWatch &building)
 {
     if (!building.metLock())
         return true;

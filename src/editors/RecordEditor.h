@@ -3,7 +3,7 @@
 
 #include "editors/RecordSession.h"
 
-class FileWait;
+class TuvoLockWatch;
 class QBoxLayout;
 class QWidget;
 class TuvoDialog;
@@ -37,7 +37,7 @@ SessionAsker askerFor(QWidget *editor);
  * record, or a list it offers). Then the user is told why in a box titled
  * with the editor's title, and the editor is deleted; false.
  */
-bool mayShow(TuvoDialog *editor, const FileWait &building);
+bool mayShow(TuvoDialog *editor, const TuvoLockWatch &building);
 
 } // namespace RecordEditor
 

@@ -1,8 +1,8 @@
 #ifndef RECORDSESSION_H
 #define RECORDSESSION_H
 
+#include "competition/RecordWrite.h"
 #include "db/MessageSeam.h"
-#include "editors/RecordWrite.h"
 
 #include <QString>
 

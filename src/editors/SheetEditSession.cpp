@@ -1,10 +1,10 @@
 #include "editors/SheetEditSession.h"
 
 #include "competition/MeldeListeDB.h"
+#include "competition/RecordWrite.h"
 #include "db/BaseText.h"
 #include "db/TuvoProps.h"
 #include "editors/EditorsLog.h"
-#include "editors/RecordWrite.h"
 #include "sheets/SheetPrintHeader.h"
 
 #include <QCoreApplication>

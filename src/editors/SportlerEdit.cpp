@@ -2,7 +2,7 @@
 
 #include "db/AddressDB.h"
 #include "db/TuvoProps.h"
-#include "editors/FileWait.h"
+#include "db/TuvoWait.h"
 #include "editors/RecordEditor.h"
 
 SportlerEdit::SportlerEdit(AddressDB *database, void *data, int id, bool copy, int defaultClub)
@@ -24,7 +24,7 @@ SportlerEdit *SportlerEdit::openEditor(AddressDB *database, void *data, int id, 
         return static_cast<SportlerEdit *>(open);
     if (defaultClub <= 0)
         defaultClub = getDefaultClub();
-    const FileWait building(database, FileWait::Click);
+    const TuvoLockWatch building(database);
     auto *editor = new SportlerEdit(database, data, id, copy, defaultClub);
     if (!RecordEditor::mayShow(editor, building))
         return nullptr;
@@ -73,7 +73,7 @@ bool SportlerEdit::save()
 {
     int added = 0;
     {
-        const FileWait saving(m_session.database(), FileWait::Work);
+        const TuvoWork saving(m_session.database());
         if (!m_session.save(&added))
             return false;
     }
@@ -85,7 +85,7 @@ bool SportlerEdit::save()
 void SportlerEdit::slotSportlerChanged(int ID)
 {
     // A person that cannot be read again keeps what the editor shows.
-    const FileWait reading(m_session.database(), FileWait::Click);
+    const TuvoLockWatch reading(m_session.database());
     m_session.followChange(ID, tr("Sportlerdaten NEU aus der Datenbank übernommen !"), false);
 }
 

@@ -1,8 +1,8 @@
 #include "editors/VereinEdit.h"
 
 #include "db/AddressDB.h"
+#include "db/TuvoWait.h"
 #include "editors/AnsprechpartnerView.h"
-#include "editors/FileWait.h"
 #include "editors/RecordEditor.h"
 #include "editors/VereinView.h"
 #include "widgets/TuvoTouchArea.h"
@@ -47,7 +47,7 @@ VereinEdit *VereinEdit::openEditor(AddressDB *database, void *data, int id, bool
 {
     if (TuvoDialog *open = RecordEditor::raiseOpen(staticMetaObject.className(), id, copy))
         return static_cast<VereinEdit *>(open);
-    const FileWait building(database, FileWait::Click);
+    const TuvoLockWatch building(database);
     auto *editor = new VereinEdit(database, data, id, copy);
     if (!RecordEditor::mayShow(editor, building))
         return nullptr;
@@ -84,7 +84,7 @@ bool VereinEdit::save()
 {
     int added = 0;
     {
-        const FileWait saving(m_session.database(), FileWait::Work);
+        const TuvoWork saving(m_session.database());
         if (!m_session.save(&added))
             return false;
     }
@@ -95,20 +95,20 @@ bool VereinEdit::save()
 
 void VereinEdit::applyNationToAthletes()
 {
-    const FileWait saving(m_session.database(), FileWait::Work);
+    const TuvoWork saving(m_session.database());
     m_session.applyNationToAthletes();
 }
 
 bool VereinEdit::mergeInto(const Club *existing)
 {
-    const FileWait saving(m_session.database(), FileWait::Work);
+    const TuvoWork saving(m_session.database());
     return m_session.mergeInto(existing);
 }
 
 void VereinEdit::slotVereinChanged(int ID)
 {
     // A club that cannot be read again keeps what the editor shows.
-    const FileWait reading(m_session.database(), FileWait::Click);
+    const TuvoLockWatch reading(m_session.database());
     m_session.followClubChange(ID);
 }
 

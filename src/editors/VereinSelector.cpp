@@ -1,7 +1,6 @@
 #include "editors/VereinSelector.h"
 
 #include "db/AddressDB.h"
-#include "db/TuvoBusyLimit.h"
 #include "editors/EditorsLog.h"
 
 VereinSelector::VereinSelector(QWidget *parent, AddressDB *database, bool insertEmpty)
@@ -24,7 +23,6 @@ bool VereinSelector::initSelection()
     if (m_db) {
         // A refill follows a change and waits no longer than a click; the
         // chooser needs names and IDs only, logos stay in the file.
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         if (!m_db->getVereineOhneLogo(clubs, nullptr, 1)) {
             // Clubs that could not be read are not "no clubs": the chooser keeps what it offers.
             qCDebug(zelmoEditors).noquote() << "clubs not read again:" << m_db->errorText();

@@ -3,7 +3,6 @@
 #include "db/AddressDB.h"
 #include "db/BaseText.h"
 #include "db/Club.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoProps.h"
 #include "editors/EditorsLog.h"
 #include "editors/LogoInput.h"
@@ -118,7 +117,6 @@ void VereinView::slotNummerInput(QString input)
 void VereinView::vereinSelected(int ID)
 {
     if (m_db) {
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         Club chosen = *m_club;
         if (!m_db->getVerein(chosen, ID, true) && m_db->failedOnLock()) {
             // A club that another program's lock kept from being read is not

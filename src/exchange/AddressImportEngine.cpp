@@ -1,13 +1,13 @@
 #include "exchange/AddressImportEngine.h"
 
+#include "competition/RecordWrite.h"
 #include "db/AddressDB.h"
 #include "db/Federations.h"
 #include "db/MessageSeam.h"
 #include "db/Nations.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
-#include "editors/FileWait.h"
-#include "editors/RecordWrite.h"
 #include "exchange/AddressImport.h"
 #include "exchange/ExchangeLog.h"
 
@@ -83,7 +83,7 @@ bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool(
     std::optional<RecordWrite> run;
     {
         // The user waits for the import: it waits for another program's write like a save.
-        const FileWait starting(db, FileWait::Work);
+        const TuvoWork starting(db);
         run.emplace(*db, "import_run");
     }
     if (!run->isOpen()) {
@@ -99,7 +99,7 @@ bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool(
     if (m_fileRefused) {
         run->rollback();
     } else {
-        const FileWait ending(db, FileWait::Work);
+        const TuvoWork ending(db);
         committed = run->commit();
     }
     if (!committed) {

@@ -2,7 +2,6 @@
 
 #include "competition/WertungListeDB.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
@@ -78,7 +77,6 @@ void MeldeImportDialog::setImportPath(const QString &path)
     // Remembered on the chooser's Ok, which waits no longer than a click:
     // a file that another program holds keeps the folder in force, and the
     // import that follows tells the user that the file is held.
-    const TuvoBusyLimit click(TuvoProps::instance()->db(), TuvoDB::clickWaitMs);
     if (!TuvoProps::instance()->setString(TuvoProps::MeldeImportPath, path))
         qCDebug(zelmoExchange) << "import folder not remembered";
 }

@@ -2,7 +2,6 @@
 
 #include "competition/WertungColumns.h"
 #include "competition/WertungListeDB.h"
-#include "db/TuvoBusyLimit.h"
 #include "judging/JudgingLog.h"
 #include "rulebook/ACFigureList.h"
 #include "rulebook/ReglementDB.h"
@@ -12,6 +11,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -214,8 +214,10 @@ JudgementSummary JudgementScorer::computeSummary()
 
 void JudgementScorer::store()
 {
-    // Everything the store reads and writes, and what the file's change signal reads, gives up soon.
-    const TuvoBusyLimit limit(m_db, m_storeWaitMs);
+    // While the file is known to be held, the store and what the file's change signal reads do not wait.
+    std::optional<TuvoAside> noWait;
+    if (!m_storeWaits)
+        noWait.emplace();
     bool failed = false;
     if (m_judgement.ID <= 0) {
         // A failed insert leaves an ID below 1; the next change inserts again.

@@ -56,13 +56,6 @@ public:
     /** Mark rows of a judgement: the A row, 30 exercises, the E row. */
     static const int ARow = 0;
     static const int ERow = 31;
-    /**
-     * How long a store waits for another program's lock on the data file, in
-     * milliseconds, unless told otherwise (setStoreWaitMs): a judge's key must
-     * not freeze the window, and a store that gives up is tried again.
-     */
-    static constexpr int storeLockWaitMs = 300;
-
     /** The data file, the rule book (may be null) and the sheet being judged; none is owned. */
     JudgementScorer(WertungListeDB *db, ReglementDB *reglement, ACCompetitorSheet *sheet, QObject *parent = nullptr);
     ~JudgementScorer() override;
@@ -74,8 +67,13 @@ public:
     void setJudgement(const ACJudgementData &judgement) { m_judgement = judgement; }
     void setSheet(ACCompetitorSheet *sheet) { m_sheet = sheet; }
     void setReglement(ReglementDB *reglement) { m_reglement = reglement; }
-    /** How long the next stores wait for another program's lock: 0 while the file is known to be held. */
-    void setStoreWaitMs(int milliseconds) { m_storeWaitMs = milliseconds; }
+    /**
+     * Whether the next stores wait for another program's lock, a click's wait
+     * at most (TuvoDB::clickWaitMs): not while the file is known to be held,
+     * so that a judge's keys never freeze the window; a store that gives up
+     * is tried again.
+     */
+    void setStoreWaits(bool waits) { m_storeWaits = waits; }
 
     /** Moves the judgement to another state and announces it; no store. */
     void setState(int state);
@@ -104,7 +102,7 @@ public:
 
     /**
      * Inserts a judgement not stored yet, else updates it, waiting for another
-     * program's lock at most as long as setStoreWaitMs says; the reason of a
+     * program's lock as setStoreWaits says; the reason of a
      * failure goes out through storeFailed.
      */
     void store();
@@ -149,7 +147,7 @@ private:
     ReglementDB *m_reglement;
     ACCompetitorSheet *m_sheet;
     ACJudgementData m_judgement;
-    int m_storeWaitMs = storeLockWaitMs;
+    bool m_storeWaits = true;
 };
 
 Q_DECLARE_METATYPE(JudgementSummary)

@@ -3,7 +3,6 @@
 #include "competition/WertungListeDB.h"
 #include "db/Competition.h"
 #include "db/Punkte.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
@@ -44,7 +43,7 @@ JudgingSession::JudgingSession(
         m_storeFailure = reason.isNull() ? QStringLiteral("") : reason;
         // The file is held: keys go on without waiting, and the store is tried again until the file is free.
         // Another failure (a read-only file) is tried again with the next key only.
-        m_scorer->setStoreWaitMs(0);
+        m_scorer->setStoreWaits(false);
         if (m_db && m_db->failedOnLock()) {
             if (!m_retry->isActive())
                 m_retry->start();
@@ -97,7 +96,6 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
     if (!m_db)
         return refuseLoad(TuvoLockWatch(nullptr), tr("Der Wertungsbogen ist nicht in der Datendatei."));
     // Everything is read before anything shows, within a click's wait: a read that fails leaves the screen as it was.
-    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     const TuvoLockWatch watch(m_db);
     ACJudgementData stored;
     if (wertungsId > 0) {
@@ -182,7 +180,6 @@ bool JudgingSession::setWettID(int wettId)
 {
     m_failureText.clear();
     if (m_db) {
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         const TuvoLockWatch watch(m_db);
         Competition competition;
         if (m_db->getWettkampf(competition, wettId)) {
@@ -331,7 +328,6 @@ bool JudgingSession::deleteJudgement()
     ACJudgementData &j = m_scorer->judgement();
     if (j.ID > 0 && m_db) {
         // The judge clicked and waits for the answer: another program's lock is told, not waited out.
-        const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
         // A competition's judgement loses its competition first, as only then the file lets it go; both steps
         // or neither, so a refused delete leaves it in its competition.
         TuvoSavepoint savepoint(*m_db, "delete_judgement", TuvoSavepoint::AsWriter);
@@ -376,7 +372,6 @@ int JudgingSession::printJudgement(QPainter *painter)
 {
     m_failureText.clear();
     // The load read the line-up; one without athletes is asked of the file again, within a click's wait.
-    const TuvoBusyLimit click(m_db, TuvoDB::clickWaitMs);
     const TuvoLockWatch watch(m_db);
     m_sheet->judgements.clear();
     m_sheet->judgements.append(judgement());
@@ -408,7 +403,7 @@ void JudgingSession::retryPendingStore()
         m_retry->stop();
         return;
     }
-    const TuvoBusyLimit noWait(m_db, 0);
+    const TuvoAside aside;
     // The key whose store failed first logged the statement; the retries until the file is free do not.
     const TuvoDB::QuietLocks quiet(m_db);
     m_scorer->store();
@@ -418,5 +413,5 @@ void JudgingSession::forgetStoreFailure()
 {
     m_storeFailure = QString();
     m_retry->stop();
-    m_scorer->setStoreWaitMs(JudgementScorer::storeLockWaitMs);
+    m_scorer->setStoreWaits(true);
 }

@@ -124,7 +124,7 @@ bool ZelmoClockConfig::storeSetting(const char *key, int value)
     // Without a data file there is nowhere to keep the choice: it holds for this clock alone.
     if (!db)
         return true;
-    const bool stored = settings->storeWithinAClick([&] { return settings->setInt(key, value); });
+    const bool stored = settings->setInt(key, value);
     if (!stored) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Die Einstellung wurde nicht gespeichert:\n") + db->refusalText(), Qt::PlainText);

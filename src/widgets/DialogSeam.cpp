@@ -1,5 +1,7 @@
 #include "widgets/DialogSeam.h"
 
+#include "db/TuvoWait.h"
+
 #include <QDialog>
 
 namespace {
@@ -14,6 +16,8 @@ DialogSeam::Runner &runnerSlot()
 
 int DialogSeam::exec(QDialog &dialog)
 {
+    // A dialog in the middle of some work (an editor the import opens) waits for the user, not for the file.
+    const CursorLift lift;
     if (runnerSlot())
         return runnerSlot()(dialog);
     return dialog.exec();

@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "LockedFile.h"
+#include "SqlFailures.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
@@ -221,6 +222,8 @@ void TestApplicationLook::choicesAreStored()
 
 void TestApplicationLook::separatorTheFileRefusesIsNotTicked()
 {
+    // The refused write of the choice is logged, as every refused write is.
+    announceSqlFailures();
     TrainingWindow window(false);
     window.restoreSettings();
     QCOMPARE(getDezimalTrenner(), ',');

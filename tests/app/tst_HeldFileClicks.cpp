@@ -7,6 +7,7 @@
 #include "RecordingChooser.h"
 #include "ScriptedPrintDialog.h"
 #include "SelectorEditing.h"
+#include "SqlFailures.h"
 #include "app/TrainingPanelSession.h"
 #include "editors/ACSheetEdit.h"
 
@@ -112,6 +113,8 @@ void TestHeldFileClicks::clickTheFileRefusesIsToldAndChangesNothing()
 {
     QFETCH(QString, click);
     QFETCH(int, questions);
+    // Refused writes of the clicks are logged, as every refused write is.
+    announceSqlFailures();
     // The usual wait is long: a click that waited for the lock would show.
     const UsualWait wait(30000);
     TrainingFile data;

@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
+#include "SqlFailures.h"
 #include "app/ProgramStart.h"
 #include "app/TooltipEater.h"
 #include "app/TrainerWindow.h"
@@ -185,6 +186,8 @@ void TestHeldFileSettings::menuChoiceTheFileRefusesIsToldAndNotInForce()
     QFETCH(QByteArray, key);
     QFETCH(QString, stored);
     QFETCH(QList<int>, ticked);
+    // The refused write of the choice is logged, as every refused write is.
+    announceSqlFailures();
     QVERIFY(writeDataFile({ { key, stored } }));
     // The usual wait is long: a choice that waited for the lock would show.
     const UsualWait wait(30000);
@@ -269,9 +272,10 @@ void TestHeldFileSettings::settingsHeldAtTheStartFollowOnceFree()
     QCOMPARE(window->panel()->session()->keymap(), 0);
     QVERIFY(teamTexts(*window).isEmpty());
 
-    // The other program is done; nobody clicks.
+    // The other program is done; nobody clicks. The settings are tried again a few times a second.
     afterOpen.reset();
-    QTRY_COMPARE(tickedIds(keyMaps), QList<int> { 1 });
+    m_time->advance(250);
+    QCOMPARE(tickedIds(keyMaps), QList<int> { 1 });
     QCOMPARE(window->panel()->session()->keymap(), 1);
     QCOMPARE(tickedIds(formats), QList<int> { 142 });
     QCOMPARE(tickedIds(separators), QList<int> { 147 });

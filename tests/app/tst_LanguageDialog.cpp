@@ -3,6 +3,7 @@
 #include "DataFile.h"
 #include "LockedFile.h"
 #include "ModalDriver.h"
+#include "SqlFailures.h"
 #include "app/LanguageDialog.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
@@ -168,6 +169,8 @@ void TestLanguageDialog::sameLanguageAgainJustCloses()
 
 void TestLanguageDialog::languageTheFileRefusesIsNotTaken()
 {
+    // The refused write of the choice is logged, as every refused write is.
+    announceSqlFailures();
     LanguageDialog dialog(nullptr, true);
     dialog.show();
     RecordingResponder boxes;

@@ -3,6 +3,7 @@
 
 #include "LockedFile.h"
 #include "RecordingSound.h"
+#include "SqlFailures.h"
 #include "app/TrainingPanelSession.h"
 #include "competition/WertungListeDB.h"
 #include "sheets/ACCompetitorSheet.h"
@@ -168,6 +169,8 @@ private slots:
 
     void keyMapIsTheFilesAndARefusedOneIsNotInForce()
     {
+        // The refused write is logged, as every refused write is.
+        announceSqlFailures();
         TrainingFile data;
         QVERIFY(data.ok);
         TrainingPanelSession session(&data.file.db, &data.book);
@@ -222,6 +225,8 @@ private slots:
 
     void musicStoreTheFileRefusesChangesNothing()
     {
+        // The refused write is logged, as every refused write is.
+        announceSqlFailures();
         TrainingFile data;
         QVERIFY(data.ok);
         QVERIFY(TrainingPanelSession::setMusicFile(pairText, QStringLiteral("/musik/kuer.mp3")));

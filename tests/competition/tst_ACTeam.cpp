@@ -11,7 +11,6 @@
 #include "db/LanguageRegistry.h"
 #include "db/Nations.h"
 #include "db/Person.h"
-#include "db/TuvoBusyLimit.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 
@@ -671,7 +670,6 @@ void TestACTeam::heldFileIsNoMissingAthleteOrTeam()
     {
         ExclusiveLock lock(m_db.fileName());
         QVERIFY(lock.held);
-        const TuvoBusyLimit noWait(&m_db, 0);
         QVERIFY(lineUp.athleteList(0).isEmpty());
         QVERIFY(!byId.setTeamId(stored.ID));
     }

@@ -783,24 +783,42 @@ private slots:
             QVERIFY(QFile(file).open(QIODevice::WriteOnly));
         }
         const QByteArray before = bytesOf(file);
-        // The open may wait as usual; a short usual wait keeps the test short.
+        // The start opens as work, with the usual wait; a short one keeps the test short.
         const UsualWait wait(50);
 
         RecordingResponder boxes;
         ReadDuringCheck db;
-        // The check holds the file as a writer from its start, so the reader can
-        // only read; the commit of what the check wrote waits for it and gives up.
-        expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' COMMIT; ':.*locked")));
-        QVERIFY(!db.open(file));
-        QVERIFY(db.reader && db.reader->held);
-        QVERIFY(!db.isOpen());
-        QVERIFY(db.failedOnOtherConnectionsLock());
-        QCOMPARE(boxes.count(), 0);
-        QVERIFY(db.reader->release());
-        QCOMPARE(bytesOf(file), before);
-
-        db.readAtCheck = false;
-        QVERIFY(db.open(file));
+        bool opened = false;
+        if (withData) {
+            // A file the layers take as it is is only read: another program
+            // that reads (a backup) delays nothing and the file stays as it was.
+            {
+                const TuvoWork start(&db);
+                opened = db.open(file);
+            }
+            QVERIFY(opened);
+            QVERIFY(db.reader && db.reader->held);
+            QVERIFY(!db.isWriteProtected());
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(db.reader->release());
+            QCOMPARE(bytesOf(file), before);
+        } else {
+            // A new file is set up: the commit of what the check wrote waits for the reader and gives up.
+            expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' RELEASE check_layers; ':.*locked")));
+            {
+                const TuvoWork start(&db);
+                opened = db.open(file);
+            }
+            QVERIFY(!opened);
+            QVERIFY(db.reader && db.reader->held);
+            QVERIFY(!db.isOpen());
+            QVERIFY(db.failedOnOtherConnectionsLock());
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(db.reader->release());
+            QCOMPARE(bytesOf(file), before);
+            db.readAtCheck = false;
+            QVERIFY(db.open(file));
+        }
         QVERIFY(!db.isWriteProtected());
         QCOMPARE(db.getMagic(), AddressDB::magic);
         TuvoDBList<Club> clubs;

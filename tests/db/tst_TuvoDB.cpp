@@ -417,8 +417,7 @@ void TestTuvoDB::selectReportsTruncatedFile()
     QVERIFY(cut.resize(20 * 4096));
 
     TuvoDB db;
-    // The open's check cannot take the cut file as a writer; it checks it in a savepoint as it can.
-    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' BEGIN IMMEDIATE; ':.*malformed")));
+    // The open's check reads only what it needs of the layers: the cut table is not among it.
     QVERIFY(db.open(file, false));
     QueryResult result;
     QVERIFY(!db.select("SELECT n, filler FROM big;", result));

@@ -101,8 +101,12 @@ void TestTuvoDBLocks::fileHeldByAnotherProgramIsNeitherNewNorForeign()
     ProbeLayer db(ownMagic);
     QSignalSpy announced(&db, &TuvoDB::newDB);
     // No statement of a set-up runs: a failed one would be an unannounced "SQL FAILED".
+    // The start opens the file as work the user waits for.
     bool opened = true;
-    const qint64 took = millisecondsOf([&] { opened = db.open(file, false); });
+    const qint64 took = millisecondsOf([&] {
+        const TuvoWork start(&db);
+        opened = db.open(file, false);
+    });
     QVERIFY(!opened);
     // The open gave up where it met the lock instead of waiting for it again.
     QVERIFY2(took >= usualWait - 50 && took < 2 * usualWait - 50, qPrintable(QString::number(took)));
@@ -188,10 +192,10 @@ void TestTuvoDBLocks::lockFailuresAreTold()
     const QString file = path(QStringLiteral("shared.db"));
     TuvoDB db;
     QVERIFY(db.open(file, false));
-    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
     // Gives up at once: the lock stays for the whole statement.
     db.setConnectionBusyTimeout(0);
-    QCOMPARE(busyTimeoutInForce(db), 0);
+    QCOMPARE(db.waitInForce(), 0);
     QVERIFY(db.exec("CREATE TABLE t (a INTEGER);"));
 
     sqlite3 *other = nullptr;
@@ -236,7 +240,7 @@ void TestTuvoDBLocks::lockFailuresAreTold()
     QVERIFY(!db.failedOnLock());
     db.close();
     QVERIFY(db.open(file, false));
-    QCOMPARE(busyTimeoutInForce(db), TuvoDB::busyTimeout());
+    QCOMPARE(db.connectionBusyTimeout(), TuvoDB::busyTimeout());
 }
 
 void TestTuvoDBLocks::retriesUnderALockStayOutOfTheLog()

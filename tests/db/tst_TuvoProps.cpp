@@ -271,11 +271,13 @@ void TestTuvoProps::failedWriteRollsBack()
     QVERIFY(props->setInt("HEADER_CONTENT", 3));
     QVERIFY(m_db->exec("ALTER TABLE TuvoProps RENAME TO kept;"));
 
-    expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ' INSERT INTO TuvoProps")));
     const int before = props->transactionCount();
     QVERIFY(!props->setInt("HEADER_CONTENT", 4));
-    QCOMPARE(props->transactionCount(), before + 1);
+    // The rows of the key could not be looked up: nothing was written.
+    QCOMPARE(props->transactionCount(), before);
     QVERIFY(m_db->errorText().contains(QStringLiteral("no such table")));
+    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(getHeaderContent(), 3);
 
     // The transaction was rolled back: the file takes the next write.
     QVERIFY(m_db->exec("ALTER TABLE kept RENAME TO TuvoProps;"));

@@ -1,7 +1,8 @@
 #include "LockedFile.h"
+#include "ManualTime.h"
+#include "SqlFailures.h"
 #include "ZelmoTest.h"
 
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoSavepoint.h"
@@ -14,8 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 /**
  * The settings in force are the file's: while another program holds it, when
@@ -39,6 +42,12 @@ private slots:
     void fileHeldAtTheAttachIsReadWithoutAnyWait();
     void tableOfAFileHeldAtTheAttachIsMadeOnceFree();
     void defaultLogoOfAHeldFileIsNotWaitedFor();
+    void settingAnsweredAsStoredIsInTheFile();
+    void rolledBackWriteIsNotKeptAfterAReadInsideTheTransaction();
+    void retryWaitsUntilNoTransactionIsOpen_data();
+    void retryWaitsUntilNoTransactionIsOpen();
+    void reopenedFileGetsItsSettingsTable();
+    void gettersReadIsNotItsCallersLock();
 
 private:
     int rowsFor(const QString &key);
@@ -79,7 +88,6 @@ void TestTuvoPropsInForce::gettersNeverWaitOnAnotherProgram()
     QVERIFY(lock.held);
     // A write that gave up on the lock moves the file's change count, as a refused judgement store does.
     {
-        const TuvoBusyLimit refused(m_db.get(), 0);
         expectSqlFailure(QRegularExpression(QStringLiteral("^SQL FAILED: ")));
         QVERIFY(!m_db->exec("CREATE TABLE other (a INTEGER);"));
     }
@@ -111,6 +119,8 @@ void TestTuvoPropsInForce::refusedSetterKeepsTheValueInForce()
     // Each setter may wait once, a short while; a second wait of the same setter would show.
     const int wait = 400;
     m_db->setConnectionBusyTimeout(wait);
+    // A refused setter's write is logged, as every refused write is.
+    announceSqlFailures();
     ExclusiveLock lock(m_db->fileName());
     QVERIFY(lock.held);
     const QList<std::function<bool()>> setters { [] { return setDezimalTrenner(';'); },
@@ -272,7 +282,9 @@ void TestTuvoPropsInForce::fileHeldAtTheAttachIsReadWithoutAnyWait()
     setNameFormat(0);
     QVERIFY(!isSurnameFirst());
     // As the program: a long usual wait, so that a wait that must not happen is plain.
+    const UsualWait usual(30000);
     m_db->setConnectionBusyTimeout(30000);
+    ManualTime time;
     QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
     ExclusiveLock lock(m_db->fileName());
     QVERIFY(lock.held);
@@ -280,13 +292,14 @@ void TestTuvoPropsInForce::fileHeldAtTheAttachIsReadWithoutAnyWait()
     QVERIFY2(attaching < 3000, qPrintable(QString::number(attaching)));
     QVERIFY(TuvoProps::instance()->readPending());
     // While held, the defaults; the store tries again on its own, and never waits.
-    const qint64 meanwhile = millisecondsOf([] { QTest::qWait(600); });
-    QVERIFY2(meanwhile < 3000, qPrintable(QString::number(meanwhile)));
+    const qint64 meanwhile = millisecondsOf([&time] { time.advance(600); });
+    QVERIFY2(meanwhile < 1000, qPrintable(QString::number(meanwhile)));
     QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 0);
     QCOMPARE(read.count(), 0);
     QVERIFY(lock.release());
     // Free again: read without a getter being asked, and told to whoever keeps a copy.
-    QTRY_COMPARE(read.count(), 1);
+    time.advance(250);
+    QCOMPARE(read.count(), 1);
     QVERIFY(!TuvoProps::instance()->readPending());
     QVERIFY(isSurnameFirst());
     QCOMPARE(TuvoProps::instance()->getInt(TuvoProps::WertungKeyMap), 1);
@@ -295,9 +308,10 @@ void TestTuvoPropsInForce::fileHeldAtTheAttachIsReadWithoutAnyWait()
 void TestTuvoPropsInForce::tableOfAFileHeldAtTheAttachIsMadeOnceFree()
 {
     TuvoProps::instance()->setDB(nullptr);
+    const UsualWait usual(30000);
+    ManualTime time;
     TuvoDB fresh;
     QVERIFY(fresh.open(m_dir->filePath(QStringLiteral("fresh.ldb")), false));
-    fresh.setConnectionBusyTimeout(30000);
     QVERIFY(!fresh.tableExists(QStringLiteral("TuvoProps")));
     QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
     {
@@ -305,10 +319,16 @@ void TestTuvoPropsInForce::tableOfAFileHeldAtTheAttachIsMadeOnceFree()
         QVERIFY(lock.held);
         const qint64 attaching = millisecondsOf([&fresh] { TuvoProps::instance()->setDB(&fresh); });
         QVERIFY2(attaching < 3000, qPrintable(QString::number(attaching)));
-        QVERIFY(!setDezimalTrenner('.'));
+        // A choice of the user meanwhile is a click: refused within a click's wait, not the usual one.
+        TuvoWait::newTurn();
+        bool stored = true;
+        const qint64 refused = millisecondsOf([&stored] { stored = setDezimalTrenner('.'); });
+        QVERIFY(!stored);
+        QVERIFY2(refused < 3000, qPrintable(QString::number(refused)));
         QVERIFY(lock.release());
     }
-    QTRY_COMPARE(read.count(), 1);
+    time.advance(250);
+    QCOMPARE(read.count(), 1);
     QVERIFY(fresh.tableExists(QStringLiteral("TuvoProps")));
     QVERIFY(setDezimalTrenner('.'));
     TuvoProps::instance()->setDB(&fresh);
@@ -339,6 +359,160 @@ void TestTuvoPropsInForce::defaultLogoOfAHeldFileIsNotWaitedFor()
     // Free again: the next call stores the default, once.
     QCOMPARE(getHeaderLogo(0).size(), logo.size());
     QCOMPARE(rowsFor(QStringLiteral("HEADER_LOGO_0")), 1);
+}
+
+void TestTuvoPropsInForce::settingAnsweredAsStoredIsInTheFile()
+{
+    QVERIFY(TuvoProps::instance()->setInt(TuvoProps::HeaderContent, 0));
+    // Another program that writes the setting's row anew, again and again (a
+    // sync tool): each time the row keeps its value and gets another row id.
+    std::atomic<bool> running { true };
+    std::thread rewriter([&running, path = m_db->fileName()] {
+        sqlite3 *other = nullptr;
+        if (sqlite3_open(path.toUtf8().constData(), &other) != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(other, 2000);
+        while (running) {
+            sqlite3_exec(other,
+                "BEGIN IMMEDIATE; INSERT INTO TuvoProps (key, value) SELECT key, value FROM TuvoProps "
+                "WHERE key = 'HEADER_CONTENT'; DELETE FROM TuvoProps WHERE key = 'HEADER_CONTENT' AND rowid "
+                "< (SELECT max(rowid) FROM TuvoProps WHERE key = 'HEADER_CONTENT'); COMMIT;",
+                nullptr, nullptr, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sqlite3_close(other);
+    });
+    announceSqlFailures();
+    int answeredStored = 0;
+    QStringList missing;
+    for (int value = 1; value <= 200; ++value) {
+        // Each choice is a click of its own.
+        TuvoWait::newTurn();
+        if (!TuvoProps::instance()->setInt(TuvoProps::HeaderContent, value))
+            continue;
+        ++answeredStored;
+        QueryResult stored;
+        if (!m_db->select("SELECT value FROM TuvoProps WHERE key = 'HEADER_CONTENT';", stored)
+            || stored.value(0, 0) != QString::number(value))
+            missing << QString::number(value);
+    }
+    running = false;
+    rewriter.join();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+    QVERIFY2(answeredStored > 100, qPrintable(QString::number(answeredStored)));
+}
+
+void TestTuvoPropsInForce::rolledBackWriteIsNotKeptAfterAReadInsideTheTransaction()
+{
+    QVERIFY(setDezimalTrenner('.'));
+    TuvoProps::instance()->setDB(nullptr);
+    ManualTime time;
+    {
+        // The settings are not read at the attach: another program holds the file.
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        TuvoProps::instance()->setDB(m_db.get());
+        QVERIFY(TuvoProps::instance()->readPending());
+    }
+    {
+        TuvoSavepoint caller(*m_db, "caller");
+        QVERIFY(caller.isOpen());
+        QVERIFY(setDezimalTrenner(';'));
+        // A getter reads the table inside the caller's transaction.
+        QCOMPARE(getDezimalTrenner(), ';');
+        QVERIFY(caller.rollback());
+    }
+    // Another program takes the file at once: memory must know the write is gone.
+    ExclusiveLock lock(m_db->fileName());
+    QVERIFY(lock.held);
+    QVERIFY(getDezimalTrenner() != ';');
+    QVERIFY(lock.release());
+    time.advance(250);
+    QCOMPARE(getDezimalTrenner(), '.');
+}
+
+void TestTuvoPropsInForce::retryWaitsUntilNoTransactionIsOpen_data()
+{
+    QTest::addColumn<bool>("withTable");
+    QTest::newRow("settings to read") << true;
+    QTest::newRow("table to make") << false;
+}
+
+void TestTuvoPropsInForce::retryWaitsUntilNoTransactionIsOpen()
+{
+    QFETCH(bool, withTable);
+    QVERIFY(setDezimalTrenner('.'));
+    TuvoProps::instance()->setDB(nullptr);
+    if (!withTable)
+        QVERIFY(m_db->exec("DROP TABLE TuvoProps;"));
+    ManualTime time;
+    QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
+    {
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        TuvoProps::instance()->setDB(m_db.get());
+        QVERIFY(TuvoProps::instance()->readPending());
+    }
+    {
+        // A caller's transaction is open while the event loop runs (a question of an import).
+        TuvoSavepoint caller(*m_db, "caller");
+        QVERIFY(caller.isOpen());
+        QVERIFY(m_db->exec("CREATE TABLE callers (a INTEGER);"));
+        time.advance(1000);
+        // Nothing read inside it is announced, nothing made inside it.
+        QCOMPARE(read.count(), 0);
+        QVERIFY(TuvoProps::instance()->readPending());
+        QCOMPARE(m_db->tableExists(QStringLiteral("TuvoProps")), withTable);
+        QVERIFY(caller.rollback());
+    }
+    time.advance(250);
+    QCOMPARE(read.count(), 1);
+    QVERIFY(!TuvoProps::instance()->readPending());
+    QVERIFY(m_db->tableExists(QStringLiteral("TuvoProps")));
+    QCOMPARE(getDezimalTrenner(), withTable ? '.' : ',');
+    QVERIFY(setDezimalTrenner(';'));
+    QCOMPARE(rowsFor(QStringLiteral("DEZIMALSEPARATION")), 1);
+}
+
+void TestTuvoPropsInForce::reopenedFileGetsItsSettingsTable()
+{
+    QVERIFY(setDezimalTrenner('.'));
+    // The same object opens a file without the settings table.
+    QVERIFY(m_db->open(m_dir->filePath(QStringLiteral("other.ldb")), false));
+    QVERIFY(m_db->tableExists(QStringLiteral("TuvoProps")));
+    QCOMPARE(getDezimalTrenner(), ',');
+    QVERIFY(setDezimalTrenner(';'));
+    QCOMPARE(rowsFor(QStringLiteral("DEZIMALSEPARATION")), 1);
+}
+
+void TestTuvoPropsInForce::gettersReadIsNotItsCallersLock()
+{
+    QVERIFY(setNameFormat(1));
+    TuvoProps::instance()->setDB(nullptr);
+    const UsualWait usual(30000);
+    m_db->setConnectionBusyTimeout(30000);
+    ManualTime time;
+    {
+        ExclusiveLock lock(m_db->fileName());
+        QVERIFY(lock.held);
+        TuvoProps::instance()->setDB(m_db.get());
+    }
+    QVERIFY(TuvoProps::instance()->readPending());
+    // A save that reads a setting while another program holds the file for a moment.
+    const TuvoWork save(m_db.get());
+    {
+        ExclusiveLock moment(m_db->fileName());
+        QVERIFY(moment.held);
+        const qint64 took = millisecondsOf([] { getNameFormat(); });
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    }
+    // The getter's read on the side is not the save's: the save met no lock and still waits as work does.
+    QVERIFY(!save.metLock());
+    QVERIFY(m_db->waitInForce() > 20000);
+    BriefLock other(m_db->fileName(), 300);
+    QVERIFY(other.taken());
+    QVERIFY(m_db->exec("CREATE TABLE saved (a INTEGER);"));
+    QVERIFY(!save.metLock());
 }
 
 ZELMO_TEST_MAIN(TestTuvoPropsInForce)

@@ -3,7 +3,6 @@
 
 #include "db/AddressDB.h"
 #include "db/Club.h"
-#include "db/TuvoBusyLimit.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoSavepoint.h"
@@ -241,8 +240,8 @@ void TestTuvoSavepoint::writeRefusedByALockWaitsOnce()
     TuvoSavepoint savepoint(*m_db, "refused");
     QVERIFY(savepoint.isOpen());
     {
-        // The write gives up after a short wait, as a judging key's store does.
-        const TuvoBusyLimit shortWait(m_db.get(), 100);
+        // The write gives up after a click's wait, as a judging key's store does.
+        const TuvoClickWait shortWait;
         expectSqlFailure(busyFailure);
         QVERIFY(!m_db->exec("INSERT INTO callers VALUES (1);"));
     }
@@ -257,7 +256,7 @@ void TestTuvoSavepoint::writeRefusedByALockWaitsOnce()
     QVERIFY(m_db->isDescriptorValid());
     QCOMPARE(m_db->errorText(), reason);
     QVERIFY(m_db->failedOnOtherConnectionsLock());
-    QCOMPARE(busyTimeoutInForce(*m_db), 3000);
+    QCOMPARE(m_db->connectionBusyTimeout(), 3000);
     QVERIFY(lock.release());
     QCOMPARE(m_db->getMagic(), AddressDB::magic);
 }
@@ -369,6 +368,7 @@ void TestTuvoSavepoint::writerTakesTheFileAtOnceAndWaitsForAnotherWriter()
     QFETCH(int, releasedAfter);
     QFETCH(bool, opens);
     const int usualWait = 1500;
+    const UsualWait wait(usualWait);
     m_db->setConnectionBusyTimeout(usualWait);
     WriterLock writer(path());
     QVERIFY(writer.held);
@@ -393,6 +393,8 @@ void TestTuvoSavepoint::writerTakesTheFileAtOnceAndWaitsForAnotherWriter()
     }
     bool open = false;
     const qint64 took = millisecondsOf([&] {
+        // A write the user started and waits for.
+        const TuvoWork save;
         TuvoSavepoint asWriter(*m_db, "as_writer", TuvoSavepoint::AsWriter);
         open = asWriter.isOpen() && m_db->exec("INSERT INTO callers VALUES (1);") && asWriter.commit();
     });

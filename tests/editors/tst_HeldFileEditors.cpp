@@ -212,7 +212,7 @@ void TestHeldFileEditors::roadsOfTheUser()
     QFETCH(QString, word);
     announceSqlFailures();
     m_file.db.setConnectionBusyTimeout(usualWait);
-    QCOMPARE(busyTimeoutInForce(m_file.db), usualWait);
+    QCOMPARE(m_file.db.connectionBusyTimeout(), usualWait);
 
     // What each road needs before the other program takes the file, what the
     // user then does, what the editor still shows while the file is held, what

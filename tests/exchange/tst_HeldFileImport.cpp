@@ -125,7 +125,7 @@ private slots:
         const UsualWait wait(usualWait);
         DataFile data(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".tdb")));
         QVERIFY(data.opened);
-        QCOMPARE(busyTimeoutInForce(data.db), usualWait);
+        QCOMPARE(data.db.connectionBusyTimeout(), usualWait);
         TuvoProps::instance()->setDB(&data.db);
         MeldeImportDialog::setImportPath(QStringLiteral("/Meldungen/alt"));
         const int stored = data.addClub(QStringLiteral("RSV Beta"), QStringLiteral("BAY"), QStringLiteral("GER"));

@@ -573,7 +573,10 @@ void TestJudgementScorer::failedStoreSaysWhatHappened_data()
         << "database is locked" << 5 << "Die Datendatei wird gerade von einem anderen Programm benutzt.";
     // SQLite's locked: a lock of this program's own connection, no other program.
     QTest::newRow("a lock of this program") << "database table is locked" << 6 << "Die Datendatei ist gerade gesperrt.";
-    QTest::newRow("a full disk") << "database or disk is full" << 13 << "database or disk is full";
+    // A full disk in a German sentence of its own; SQLite's words go to the log.
+    QTest::newRow("a full disk") << "database or disk is full" << 13
+                                 << "Die Datendatei konnte nicht geschrieben werden: Auf dem Datenträger ist kein "
+                                    "Platz mehr frei.";
     QTest::newRow("a refusal of the layers")
         << "Die Datenbank ist Zugriffgeschützt." << 0 << "Die Datenbank ist Zugriffgeschützt.";
 }

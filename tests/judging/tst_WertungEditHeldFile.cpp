@@ -119,7 +119,7 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
     JudgingFile data;
     QVERIFY(data.ready);
     WertungListeDB &db = data.file.db;
-    QCOMPARE(busyTimeoutInForce(db), kUsualWait);
+    QCOMPARE(db.connectionBusyTimeout(), kUsualWait);
     TuvoProps::instance()->setDB(&db);
     const auto detach = qScopeGuard([] { TuvoProps::instance()->setDB(nullptr); });
     setDezimalTrenner('.');
@@ -200,7 +200,7 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
     QCOMPARE(edit.state(), int(ACJudgementData::StateWaiting));
     QVERIFY(edit.storePending());
     // Other writers wait as long as ever, and the chosen separator stays under the lock.
-    QCOMPARE(busyTimeoutInForce(db), kUsualWait);
+    QCOMPARE(db.connectionBusyTimeout(), kUsualWait);
     QVERIFY2(screen.label("resultLabel")->text().contains(QLatin1Char('.')),
         qPrintable(screen.label("resultLabel")->text()));
     QCOMPARE(getDezimalTrenner(), '.');

@@ -4,7 +4,6 @@
 
 #include "LockedFile.h"
 #include "SqlFailures.h"
-#include "db/TuvoBusyLimit.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "sheets/SheetPrintHeader.h"
@@ -370,7 +369,6 @@ void TestACCompetitorSheet::readsTheLineUpWithTheSheet()
     ExclusiveLock lock(m_file.path());
     QVERIFY(lock.held);
     {
-        const TuvoBusyLimit noWait(&m_file.db, 0);
         QVERIFY(!sheet.readFromDB(id));
     }
     QVERIFY(lock.release());
@@ -381,7 +379,6 @@ void TestACCompetitorSheet::readsTheLineUpWithTheSheet()
     QVERIFY(again.held);
     const quint64 locks = m_file.db.lockFailures();
     SheetPrintHeader header;
-    const TuvoBusyLimit noWait(&m_file.db, 0);
     QVERIFY(sheet.getHeader(header));
     QCOMPARE(header.clubs, QStringLiteral("RV Musterstadt"));
     QCOMPARE(sheet.team.getAthleteNames(0).size(), 1);

@@ -11,7 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 /**
  * Another program's connection to a data file that runs `take` at once and
@@ -86,14 +88,36 @@ inline std::unique_ptr<OtherProgramLock> otherProgramHolding(Held held, const QS
     return nullptr;
 }
 
-/** How long a statement of the connection waits for another's lock now, as SQLite itself tells; -1 unread. */
-inline int busyTimeoutInForce(TuvoDB &db)
+/**
+ * Another program that takes the file with a lock of that kind at once and
+ * gives it back by itself after the given time, on a thread of its own, as a
+ * short write of a sync tool does while this program waits.
+ */
+class BriefLock
 {
-    QueryResult result;
-    if (!db.select("PRAGMA busy_timeout;", result) || result.rowCount() != 1)
-        return -1;
-    return result.value(0, 0).toInt();
-}
+public:
+    BriefLock(const QString &path, int holdMs, Held held = Held::Exclusive) : m_lock(otherProgramHolding(held, path))
+    {
+        if (!m_lock->held)
+            return;
+        m_thread = std::thread([this, holdMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            m_lock->release();
+        });
+    }
+    ~BriefLock()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Q_DISABLE_COPY(BriefLock)
+
+    bool taken() const { return m_thread.joinable(); }
+
+private:
+    std::unique_ptr<OtherProgramLock> m_lock;
+    std::thread m_thread;
+};
 
 /**
  * The usual wait for other connections' locks of the connections opened while

@@ -3,10 +3,13 @@
 #include "SqlFailures.h"
 #include "TestFailure.h"
 
+#include "db/TuvoWait.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QObject>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtTest>
@@ -136,4 +139,27 @@ void endPlatformSetup()
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_enable();
 #endif
+}
+
+namespace {
+
+/** Waits for deleteLater: its end starts the next turn, and another takes its place. */
+class TurnMarker : public QObject
+{
+public:
+    // Owned by the application, so that the last one goes with it.
+    TurnMarker() : QObject(QCoreApplication::instance()) { deleteLater(); }
+    ~TurnMarker() override
+    {
+        TuvoWait::newTurn();
+        if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+            new TurnMarker;
+    }
+};
+
+} // namespace
+
+void installTurnPerTestFunction()
+{
+    new TurnMarker;
 }

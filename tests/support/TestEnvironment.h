@@ -40,6 +40,15 @@ void installStrictMessageHandler();
 void expectSqlFailure(const QRegularExpression &pattern);
 
 /**
+ * Lets every test function begin as a click of the user does, with a click's
+ * wait of its own for other programs' locks (TuvoWait): the program's event
+ * loop gives each click that, and a test function runs without one. Qt Test
+ * deletes what waits for deleteLater after every test function, which starts
+ * the next turn here.
+ */
+void installTurnPerTestFunction();
+
+/**
  * Bracket the construction of the application object. Qt's offscreen platform
  * plugin never frees its screen and cursor objects; the leak checker ignores
  * what is allocated in between, so only leaks of the code under test count.

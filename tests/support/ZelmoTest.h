@@ -53,6 +53,7 @@
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         /* Guarded before the test object exists: its constructor may raise a box too. */                              \
         installUnexpectedBoxGuard();                                                                                   \
+        installTurnPerTestFunction();                                                                                  \
         ZELMO_INSTALL_WIDGET_GUARDS();                                                                                 \
         ZELMO_INSTALL_SOUND_GUARD();                                                                                   \
         TestClass test;                                                                                                \

@@ -1,4 +1,4 @@
-#include "editors/RecordWrite.h"
+#include "competition/RecordWrite.h"
 
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"

@@ -1,0 +1,159 @@
+#ifndef TUVOWAIT_H
+#define TUVOWAIT_H
+
+#include <QCursor>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class TuvoDB;
+
+/**
+ * The program's one rule for how long a statement waits while another
+ * program (a backup, a sync tool, a database browser, a second copy) holds a
+ * file the program opened: the data file or the rule book.
+ *
+ * By default a click's wait: everything that one turn of the event loop runs
+ * (a click, a key, a timer's work) waits TuvoDB::clickWaitMs in all for
+ * another program's lock, and once a statement of the turn gave up on a lock
+ * none waits again. Only time spent waiting counts: the user's time in a box
+ * or dialog that the turn opens never does, and each turn of that box's own
+ * event loop starts with a click's wait of its own.
+ *
+ * The scopes below change that for the statements run by the event loop they
+ * were made in (never for those a box or dialog opened inside them runs):
+ * - TuvoWork: file work the user started on purpose and waits for under a
+ *   busy cursor (an editor's save, the import's writes, the start's open):
+ *   the usual wait, TuvoDB::busyTimeout(), in all.
+ * - TuvoClickWait: a click's wait in all, also inside work (the settings read
+ *   while the window is built at the start).
+ * - TuvoAside: work on the side (a retry a few times a second, a getter that
+ *   reads what it was not given): no wait at all, and a lock it meets ends no
+ *   one else's wait and is seen by no TuvoLockWatch.
+ *
+ * A connection may wait less than all that (TuvoDB::setConnectionBusyTimeout).
+ */
+namespace TuvoWait {
+
+/** The event loop level of the thread now: the one a scope made now belongs to. */
+int loopLevel();
+/** How long a statement run now may still wait for another program's lock, in milliseconds. */
+qint64 remainingMs();
+/** A statement run now waited that long for a lock. */
+void spend(qint64 milliseconds);
+/** A statement run now gave up on a lock: nothing of its scope waits again. */
+void gaveUp();
+/** A statement run now is work on the side (TuvoAside). */
+bool aside();
+/** Starts the next turn of the event loop anew, as if the loop had run: for code that runs without one. */
+void newTurn();
+
+} // namespace TuvoWait
+
+/** One scope of the wait rule; see TuvoWait. Made only by the scopes below. */
+class TuvoWaitScope
+{
+public:
+    enum Kind { Work, Click, Aside };
+
+    ~TuvoWaitScope();
+    Q_DISABLE_COPY(TuvoWaitScope)
+
+protected:
+    explicit TuvoWaitScope(Kind kind);
+
+private:
+    friend class TuvoWaitRule;
+
+    Kind m_kind;
+    int m_level;
+    /** What is left to wait: the scope's own, or that of the work around it at the same level. */
+    qint64 m_leftMs = 0;
+    TuvoWaitScope *m_budget = this;
+};
+
+/**
+ * Watches one step on a data file (a read of several records, a print, an
+ * export, a save): whether another program's lock kept something from it,
+ * also where a layer read a failed query as an empty answer, through the
+ * file's count of locks met. It sees the statements of its own event loop
+ * only, and none run aside. Without a file it never sees a lock.
+ */
+class TuvoLockWatch
+{
+public:
+    explicit TuvoLockWatch(const TuvoDB *db);
+
+    /** A statement met a lock since the watch began. */
+    bool metLock() const;
+    /** What the user is told of it (TuvoDB::lockRefusalText). */
+    QString refusalText() const;
+
+private:
+    const TuvoDB *m_db;
+    int m_level;
+    quint64 m_before;
+};
+
+/**
+ * File work the user started on purpose and waits for: its statements wait
+ * the usual wait in all for another program's lock, under a busy cursor
+ * where there is a screen. Only the statements of the work belong to it: a
+ * question it asks lifts the busy cursor (MessageSeam does), and the user's
+ * time in it counts for nothing. Nothing of the file may be held open while
+ * the user is asked; that is the work's own care.
+ */
+class TuvoWork : public TuvoWaitScope
+{
+public:
+    /** watched (may be null): the file whose locks metLock() tells of. */
+    explicit TuvoWork(const TuvoDB *watched = nullptr);
+    ~TuvoWork();
+    Q_DISABLE_COPY(TuvoWork)
+
+    /** A statement of the work failed on a lock so far, also one a layer read as an empty answer. */
+    bool metLock() const { return m_watch.metLock(); }
+    /** What the user is told of it: the file's sentence for the lock, the in-use sentence otherwise. */
+    QString refusalText() const { return m_watch.refusalText(); }
+
+private:
+    TuvoLockWatch m_watch;
+    bool m_busy;
+};
+
+/** A click's wait in all for the statements of the scope, also inside work. */
+class TuvoClickWait : public TuvoWaitScope
+{
+public:
+    TuvoClickWait();
+    Q_DISABLE_COPY(TuvoClickWait)
+};
+
+/**
+ * Work on the side: its statements do not wait for another program's lock,
+ * and a lock they meet ends no one else's wait and is seen by no watch.
+ */
+class TuvoAside : public TuvoWaitScope
+{
+public:
+    TuvoAside();
+    Q_DISABLE_COPY(TuvoAside)
+};
+
+/**
+ * Takes the busy cursor away while it lives and puts it back afterwards: a
+ * box that asks or tells the user in the middle of some work waits for the
+ * user, not for the file.
+ */
+class CursorLift
+{
+public:
+    CursorLift();
+    ~CursorLift();
+    Q_DISABLE_COPY(CursorLift)
+
+private:
+    QList<QCursor> m_taken;
+};
+
+#endif

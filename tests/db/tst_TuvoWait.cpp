@@ -1,0 +1,316 @@
+#include "LockedFile.h"
+#include "SqlFailures.h"
+#include "ZelmoTest.h"
+
+#include "db/TuvoDB.h"
+#include "db/TuvoWait.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+/** The ordinary wait of these tests: long, so that a wait that must not happen is plain. */
+const int kUsualWait = 30000;
+
+/**
+ * A data file with a table, opened as the program opens it; another program
+ * may hold it (held()) or hold it briefly.
+ */
+struct WaitFile
+{
+    WaitFile()
+    {
+        opened = db.open(dir.filePath(QStringLiteral("data.tdb"))) && db.exec("CREATE TABLE t (a INTEGER);");
+    }
+    bool read()
+    {
+        QueryResult result;
+        return db.select("SELECT * FROM t;", result);
+    }
+    bool write() { return db.exec("INSERT INTO t VALUES (1);"); }
+
+    QTemporaryDir dir;
+    TuvoDB db;
+    bool opened = false;
+};
+
+} // namespace
+
+class TestTuvoWait : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void clickWaitIsCountedForTheTurn();
+    void everyTurnOfTheEventLoopStartsAnew();
+    void scopesWaitWhatTheyAskFor_data();
+    void scopesWaitWhatTheyAskFor();
+    void scopesTakeAShortLockOfAnotherProgram_data();
+    void scopesTakeAShortLockOfAnotherProgram();
+    void timeBetweenStatementsNeverCounts();
+    void asideIsNobodysLock();
+    void scopeReachesNoBoxOpenedInIt();
+    void lockGivenUpInAnInnerScopeEndsTheOuterWait();
+    void connectionMostCapsEveryWait();
+    void workShowsTheBusyCursor();
+};
+
+void TestTuvoWait::init()
+{
+    // Each test begins as a click does.
+    TuvoWait::newTurn();
+}
+
+void TestTuvoWait::clickWaitIsCountedForTheTurn()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    int failed = 0;
+    const qint64 took = millisecondsOf([&] {
+        // A click that reads five times: the first read waits, the others know the file is held.
+        for (int i = 0; i < 5; ++i) {
+            if (!file.read() && file.db.failedOnOtherConnectionsLock())
+                ++failed;
+        }
+    });
+    QCOMPARE(failed, 5);
+    QVERIFY2(took >= TuvoDB::clickWaitMs - 50 && took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(file.db.waitInForce(), 0);
+}
+
+void TestTuvoWait::everyTurnOfTheEventLoopStartsAnew()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    QVERIFY(!file.read());
+    QCOMPARE(file.db.waitInForce(), 0);
+    // The next click is a turn of its own: it waits a click's wait again.
+    QCoreApplication::processEvents();
+    QCOMPARE(file.db.waitInForce(), TuvoDB::clickWaitMs);
+    bool read = true;
+    const qint64 took = millisecondsOf([&] { read = file.read(); });
+    QVERIFY(!read);
+    QVERIFY2(took >= TuvoDB::clickWaitMs - 50 && took < 1000, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::scopesWaitWhatTheyAskFor_data()
+{
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<int>("usual");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("below");
+    QTest::newRow("a click") << "click" << kUsualWait << TuvoDB::clickWaitMs - 50 << 1000;
+    QTest::newRow("work waits the usual wait in all") << "work" << 1500 << 1400 << 3000;
+    QTest::newRow("a click inside work") << "click inside work" << kUsualWait << TuvoDB::clickWaitMs - 50 << 1000;
+    QTest::newRow("work inside a click") << "work inside a click" << 1500 << 1400 << 3000;
+    QTest::newRow("aside") << "aside" << kUsualWait << 0 << 200;
+    QTest::newRow("aside inside work") << "aside inside work" << kUsualWait << 0 << 200;
+}
+
+void TestTuvoWait::scopesWaitWhatTheyAskFor()
+{
+    QFETCH(QString, scope);
+    QFETCH(int, usual);
+    QFETCH(int, atLeast);
+    QFETCH(int, below);
+    announceSqlFailures();
+    const UsualWait wait(usual);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    std::unique_ptr<TuvoWork> work;
+    std::unique_ptr<TuvoClickWait> click;
+    std::unique_ptr<TuvoAside> aside;
+    if (scope.endsWith(QLatin1String("inside work")))
+        work = std::make_unique<TuvoWork>();
+    if (scope == QLatin1String("work inside a click"))
+        click = std::make_unique<TuvoClickWait>();
+    if (scope.startsWith(QLatin1String("work")))
+        work = std::make_unique<TuvoWork>();
+    if (scope.startsWith(QLatin1String("click inside")))
+        click = std::make_unique<TuvoClickWait>();
+    if (scope.startsWith(QLatin1String("aside")))
+        aside = std::make_unique<TuvoAside>();
+    // Three statements: the wait is counted for them all.
+    int failed = 0;
+    const qint64 took = millisecondsOf([&] {
+        failed += file.read() ? 0 : 1;
+        failed += file.write() ? 0 : 1;
+        failed += file.read() ? 0 : 1;
+    });
+    QCOMPARE(failed, 3);
+    QVERIFY(file.db.failedOnOtherConnectionsLock());
+    QVERIFY2(took >= atLeast && took < below, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::scopesTakeAShortLockOfAnotherProgram_data()
+{
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a click, a short write") << "click" << 100 << true;
+    QTest::newRow("a click, a long write") << "click" << 1200 << false;
+    QTest::newRow("work, a long write") << "work" << 1200 << true;
+    QTest::newRow("aside, a short write") << "aside" << 100 << false;
+}
+
+void TestTuvoWait::scopesTakeAShortLockOfAnotherProgram()
+{
+    QFETCH(QString, scope);
+    QFETCH(int, holdMs);
+    QFETCH(bool, taken);
+    announceSqlFailures();
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    std::unique_ptr<TuvoWork> work;
+    std::unique_ptr<TuvoAside> aside;
+    if (scope == QLatin1String("work"))
+        work = std::make_unique<TuvoWork>();
+    if (scope == QLatin1String("aside"))
+        aside = std::make_unique<TuvoAside>();
+    BriefLock other(file.db.fileName(), holdMs);
+    QVERIFY(other.taken());
+    bool written = false;
+    const qint64 took = millisecondsOf([&] { written = file.write(); });
+    QCOMPARE(written, taken);
+    if (taken)
+        QVERIFY2(took >= holdMs - 50 && took < holdMs + 2000, qPrintable(QString::number(took)));
+    else
+        QVERIFY2(took < holdMs, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::timeBetweenStatementsNeverCounts()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    // A save whose question the user reads for a second: the write after it
+    // still waits for another program's short write, in work as in a click.
+    for (const bool asWork : { true, false }) {
+        TuvoWait::newTurn();
+        std::unique_ptr<TuvoWork> work;
+        if (asWork)
+            work = std::make_unique<TuvoWork>();
+        QVERIFY(file.read());
+        QTest::qSleep(1000);
+        BriefLock other(file.db.fileName(), 150);
+        QVERIFY(other.taken());
+        QVERIFY2(file.write(), qPrintable(file.db.errorText()));
+    }
+}
+
+void TestTuvoWait::asideIsNobodysLock()
+{
+    const UsualWait usual(1000);
+    WaitFile file;
+    QVERIFY(file.opened);
+    const TuvoWork work(&file.db);
+    {
+        ExclusiveLock lock(file.db.fileName());
+        QVERIFY(lock.held);
+        const TuvoAside aside;
+        QVERIFY(!file.read());
+        QVERIFY(file.db.failedOnLock());
+    }
+    // A getter's read on the side met the lock: the work never did, and its wait is whole.
+    QVERIFY(!work.metLock());
+    QCOMPARE(file.db.waitInForce(), 1000);
+    BriefLock other(file.db.fileName(), 300);
+    QVERIFY(other.taken());
+    QVERIFY2(file.write(), qPrintable(file.db.errorText()));
+    QVERIFY(!work.metLock());
+}
+
+void TestTuvoWait::scopeReachesNoBoxOpenedInIt()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    const TuvoWork work(&file.db);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    // A box the work opens runs an event loop of its own: a timer's read in it
+    // waits a click's wait of its turn, not the work's, and is not the work's lock.
+    bool read = true;
+    qint64 took = -1;
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [&] {
+        took = millisecondsOf([&] { read = file.read(); });
+        box.quit();
+    });
+    box.exec();
+    QVERIFY(!read);
+    QVERIFY2(took >= 0 && took < 1000, qPrintable(QString::number(took)));
+    QVERIFY(!work.metLock());
+    QVERIFY(file.db.waitInForce() > 20000);
+}
+
+void TestTuvoWait::lockGivenUpInAnInnerScopeEndsTheOuterWait()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    const TuvoWork outer(&file.db);
+    {
+        const TuvoClickWait inner;
+        QVERIFY(!file.read());
+    }
+    bool read = true;
+    const qint64 took = millisecondsOf([&] { read = file.read(); });
+    QVERIFY(!read);
+    QVERIFY(outer.metLock());
+    QVERIFY2(took < 200, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::connectionMostCapsEveryWait()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    file.db.setConnectionBusyTimeout(0);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    const TuvoWork work;
+    QCOMPARE(file.db.waitInForce(), 0);
+    const qint64 took = millisecondsOf([&] { QVERIFY(!file.read()); });
+    QVERIFY2(took < 200, qPrintable(QString::number(took)));
+    // The next open gives the connection the usual most again.
+    lock.release();
+    QVERIFY(file.db.open(file.db.fileName()));
+    QCOMPARE(file.db.connectionBusyTimeout(), kUsualWait);
+}
+
+void TestTuvoWait::workShowsTheBusyCursor()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        const TuvoWork work;
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        {
+            // A box of the work waits for the user, not for the file.
+            const CursorLift lift;
+            QVERIFY(!QGuiApplication::overrideCursor());
+        }
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+ZELMO_TEST_MAIN(TestTuvoWait)
+#include "tst_TuvoWait.moc"
