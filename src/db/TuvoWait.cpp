@@ -36,8 +36,7 @@ public:
         if (!dispatcher || dispatcher == m_dispatcher)
             return;
         m_dispatcher = dispatcher;
-        QObject::connect(
-            dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { TuvoWait::newTurn(); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, [] { TuvoWait::newTurn(); });
         QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { TuvoWait::newTurn(); });
     }
 
@@ -191,9 +190,11 @@ TuvoWork::~TuvoWork()
         QGuiApplication::restoreOverrideCursor();
 }
 
-TuvoClickWait::TuvoClickWait() : TuvoWaitScope(Click) { }
+TuvoClickWait::TuvoClickWait() : TuvoWaitScope(Click)
+{ }
 
-TuvoAside::TuvoAside() : TuvoWaitScope(Aside) { }
+TuvoAside::TuvoAside() : TuvoWaitScope(Aside)
+{ }
 
 CursorLift::CursorLift()
 {

@@ -22,10 +22,7 @@ const int kUsualWait = 30000;
  */
 struct WaitFile
 {
-    WaitFile()
-    {
-        opened = db.open(dir.filePath(QStringLiteral("data.tdb"))) && db.exec("CREATE TABLE t (a INTEGER);");
-    }
+    WaitFile() { opened = db.open(dir.filePath(QStringLiteral("data.tdb"))) && db.exec("CREATE TABLE t (a INTEGER);"); }
     bool read()
     {
         QueryResult result;
