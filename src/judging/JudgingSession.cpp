@@ -371,7 +371,7 @@ bool JudgingSession::isPrintable() const
 int JudgingSession::printJudgement(QPainter *painter)
 {
     m_failureText.clear();
-    // The load read the line-up; one without athletes is asked of the file again, within a click's wait.
+    // The load read the line-up, athletes missing from the file included: a lock met on the way is told all the same.
     const TuvoLockWatch watch(m_db);
     m_sheet->judgements.clear();
     m_sheet->judgements.append(judgement());

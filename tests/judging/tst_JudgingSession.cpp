@@ -753,17 +753,15 @@ void TestJudgingSession::refusedStoreReachesTheFileOnceFree()
 void TestJudgingSession::printOnAHeldFile_data()
 {
     QTest::addColumn<bool>("athleteMissing");
-    QTest::addColumn<int>("pages");
     // The load read the line-up: printing needs nothing more of the file.
-    QTest::newRow("line-up read at the load") << false << 1;
-    // No athlete was found at the load, so the print asks the file again: the lock is told.
-    QTest::newRow("line-up asked again") << true << -1;
+    QTest::newRow("line-up read at the load") << false;
+    // An athlete missing from the file at the load is not asked for again.
+    QTest::newRow("athlete missing from the file") << true;
 }
 
 void TestJudgingSession::printOnAHeldFile()
 {
     QFETCH(bool, athleteMissing);
-    QFETCH(int, pages);
     announceSqlFailures();
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
@@ -784,10 +782,12 @@ void TestJudgingSession::printOnAHeldFile()
     ExclusiveLock lock(data.file.path());
     QVERIFY(lock.held);
     int printed = 0;
+    const quint64 locks = data.file.db.lockFailures();
     const qint64 took = millisecondsOf([&] { printed = printToPdf(s.session, dir); });
     QVERIFY2(took < kBound, qPrintable(QString::number(took)));
-    QCOMPARE(printed, pages);
-    QCOMPARE(s.session.failureText(), pages < 0 ? TuvoDB::inUseText() : QString());
+    QCOMPARE(printed, 1);
+    QCOMPARE(s.session.failureText(), QString());
+    QCOMPARE(data.file.db.lockFailures(), locks);
 }
 
 ZELMO_TEST_MAIN(TestJudgingSession)

@@ -47,7 +47,8 @@ private slots:
     void failedDeleteKeepsStateAndWindow();
     void refusedReadsAreToldInABox_data();
     void refusedReadsAreToldInABox();
-    void printThatCannotReadIsTold();
+    void printOfAMissingAthleteAsksTheFileNothing();
+    void languageChangeReadsNothingOfTheFile();
 };
 
 void TestWertungEditHeldFile::initTestCase()
@@ -307,13 +308,13 @@ void TestWertungEditHeldFile::refusedReadsAreToldInABox()
     QCOMPARE(screen.edit->judgement().WettID, 0);
 }
 
-void TestWertungEditHeldFile::printThatCannotReadIsTold()
+void TestWertungEditHeldFile::printOfAMissingAthleteAsksTheFileNothing()
 {
     announceSqlFailures();
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
     QVERIFY(data.ready);
-    // No athlete of the sheet is found at the load: printing asks the file for them again.
+    // No athlete of the sheet is found at the load: the line-up is known to be without them.
     ACCompetitorData record = data.file.makeSheet(data.club, { 4711 }, 1, 2, 3, 0, QStringLiteral("Kür"));
     record.setFigure(0, QStringLiteral("1001a"));
     const int sheet = data.file.db.insertACCompetitor(record);
@@ -336,12 +337,44 @@ void TestWertungEditHeldFile::printThatCannotReadIsTold()
     chooser.answerFile(dir.filePath(QStringLiteral("wertung.pdf")));
     RecordingResponder boxes;
     QSignalSpy printed(screen.edit, &WertungEdit::WertungPrinted);
+    const quint64 locks = data.file.db.lockFailures();
     const qint64 took = millisecondsOf([&] { screen.edit->print(); });
     QVERIFY2(took < kBound, qPrintable(QString::number(took)));
     QCOMPARE(dialogs.runs(), 1);
-    QCOMPARE(printed.size(), 0);
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Die Wertung wurde nicht gedruckt:\n") + TuvoDB::inUseText());
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(data.file.db.lockFailures(), locks);
+}
+
+void TestWertungEditHeldFile::languageChangeReadsNothingOfTheFile()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // The line-up names only an athlete the file does not hold.
+    ACCompetitorData record = data.file.makeSheet(data.club, { 4711 }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    record.setFigure(0, QStringLiteral("1001a"));
+    record.setFigure(1, QStringLiteral("1020a"));
+    const int sheet = data.file.db.insertACCompetitor(record);
+    QVERIFY(sheet > 0);
+    Screen screen(data, sheet);
+    QVERIFY(screen.edit->hasSheet());
+    const QString category = screen.label("categoryLabel")->text();
+    QVERIFY(!category.isEmpty());
+
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    const quint64 locks = data.file.db.lockFailures();
+    const qint64 took = millisecondsOf([&] {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(screen.edit, &change);
+    });
+    QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+    // Not one statement of the data file ran: none met the lock.
+    QCOMPARE(data.file.db.lockFailures(), locks);
+    QCOMPARE(screen.label("categoryLabel")->text(), category);
+    QCOMPARE(cellText(screen.edit->table(), 2, WertungTable::ColNumber), QStringLiteral("1020a"));
 }
 
 ZELMO_TEST_MAIN(TestWertungEditHeldFile)
