@@ -7,6 +7,7 @@
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "judging/JudgementScorer.h"
+#include "judging/JudgingSession.h"
 #include "judging/RoutineClock.h"
 #include "judging/WertungEdit.h"
 #include "judging/WertungKeymap.h"
@@ -49,6 +50,7 @@ private slots:
     void refusedReadsAreToldInABox();
     void printOfAMissingAthleteAsksTheFileNothing();
     void languageChangeReadsNothingOfTheFile();
+    void tacticalKeyOnAHeldRuleBookIsRefused();
 };
 
 void TestWertungEditHeldFile::initTestCase()
@@ -165,7 +167,6 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
         QCOMPARE(cellText(edit.table(), 1, WertungTable::ColWelle), QString::number(count));
         QCOMPARE(screen.label("wTotalLabel")->text(), QString::number(count));
         time.advance(60);
-        QTest::qWait(60);
     }
     QVERIFY2(keysTook < 2 * TuvoDB::clickWaitMs, qPrintable(QString::number(keysTook)));
     QVERIFY2(burst.elapsed() < kBound, qPrintable(QString::number(burst.elapsed())));
@@ -209,7 +210,8 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
 
     // Freed, and no key pressed: the judgement reaches the file by itself, the notice goes, nothing moves.
     QVERIFY(lock.release());
-    QTRY_VERIFY(!edit.storePending());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!edit.storePending());
     QCOMPARE(screen.keymapNotice(), QString());
     QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
     QCOMPARE(screen.tableGeometry(), table);
@@ -375,6 +377,39 @@ void TestWertungEditHeldFile::languageChangeReadsNothingOfTheFile()
     QCOMPARE(data.file.db.lockFailures(), locks);
     QCOMPARE(screen.label("categoryLabel")->text(), category);
     QCOMPARE(cellText(screen.edit->table(), 2, WertungTable::ColNumber), QStringLiteral("1020a"));
+}
+
+void TestWertungEditHeldFile::tacticalKeyOnAHeldRuleBookIsRefused()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // Exercise 5 is 1020a, with tactical levels.
+    Screen screen(data, data.addSheet(kTenSlots));
+    for (int i = 0; i < 5; ++i)
+        screen.key(Qt::Key_Down);
+    QCOMPARE(screen.edit->table()->currentRow(), 5);
+    screen.key(Qt::Key_Q);
+    const QString result = screen.label("resultLabel")->text();
+
+    {
+        ExclusiveLock lock(data.bookDir.filePath(QStringLiteral("Reglement.ldb")));
+        QVERIFY(lock.held);
+        TuvoWait::newTurn();
+        const qint64 took = millisecondsOf([&] { screen.key(Qt::Key_K); });
+        QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+        // Refused and told like any refused mark, never taken as "no tactical points".
+        QCOMPARE(screen.keymapStatus(), data.book.inUseSentence());
+        QCOMPARE(screen.edit->judgement().marks[5].taktCount, uint8_t(0));
+        QCOMPARE(screen.label("resultLabel")->text(), result);
+    }
+    // Free again: the same key steps the level.
+    TuvoWait::newTurn();
+    screen.key(Qt::Key_K);
+    QCOMPARE(screen.edit->judgement().marks[5].taktCount, uint8_t(1));
+    QCOMPARE(screen.edit->judgement().marks[5].taktPoints, uint16_t(50));
+    QVERIFY(screen.label("resultLabel")->text() != result);
 }
 
 ZELMO_TEST_MAIN(TestWertungEditHeldFile)
