@@ -422,11 +422,10 @@ bool JudgingSession::keepUnstored()
         return false;
     KeptJudgement kept;
     kept.judgement = judgement();
-    // What the file held after the last store of this judgement; nothing for one it never took.
+    // What the file held after the last store of this judgement: the next start stores over that only.
+    // Unknown, it stores over nothing.
     if (kept.judgement.ID > 0 && m_inFile.ID == kept.judgement.ID)
         kept.inFile = m_inFile;
-    else
-        kept.judgement.ID = qMin(kept.judgement.ID, 0);
     kept.starter = starterText();
     kept.sheet = m_sheet->competitor.name;
     if (!KeptJudgements::keep(m_db->fileName(), kept))
