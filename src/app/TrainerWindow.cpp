@@ -11,6 +11,7 @@
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "exchange/MeldeImportDialog.h"
+#include "judging/KeptJudgements.h"
 #include "judging/KeymapTable.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
@@ -21,6 +22,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -65,6 +67,12 @@ TrainerWindow::TrainerWindow()
         request.removeDuplicates();
         processImportRequest(request);
     }
+
+    // What a judge entered while another program held the file as the last run ended: stored once the file is
+    // free, after the window shows.
+    auto *kept = new KeptJudgementStore(&m_DB, this, this);
+    kept->setObjectName(QStringLiteral("keptJudgements"));
+    QTimer::singleShot(0, kept, [kept] { kept->start(); });
 
     m_UpdateTimer = new TimeSourceTimer(this);
     m_UpdateTimer->setObjectName(QStringLiteral("updateCheckTimer"));

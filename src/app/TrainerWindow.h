@@ -19,7 +19,9 @@ class TimeSourceTimer;
  * command line or handed over by a second copy of the program, and starts the
  * first automatic update check three seconds after it was built. Another
  * program that holds the data file while the window is built makes it wait
- * no longer than a click; the settings follow once the file is free.
+ * no longer than a click; the settings follow once the file is free, and so
+ * do the judgements that the last run kept beside the file at its end
+ * (KeptJudgementStore).
  */
 class TrainerWindow : public ApplicationWindow, public TrainingPanelHost
 {

@@ -145,6 +145,7 @@ void ACTeam::forgetAthletes()
     m_athletes.clear();
     m_loadMessages.clear();
     m_athletesReadFailed = false;
+    m_athletesLoaded = false;
 }
 
 QList<int> ACTeam::getAthleteIds(int sel) const
@@ -159,7 +160,8 @@ QList<int> ACTeam::getAthleteIds(int sel) const
 
 void ACTeam::loadAthletes()
 {
-    if (m_team.ID == m_loadedTeamId && !m_athletes.isEmpty() && !m_athletesReadFailed)
+    // A line-up whose athletes are all missing from the file is loaded too: asking again finds none.
+    if (m_athletesLoaded && m_team.ID == m_loadedTeamId && !m_athletesReadFailed)
         return;
     fillAthletes([this](int athleteId, ExpandedAthlete &athlete) {
         if (!m_db)
@@ -188,6 +190,7 @@ void ACTeam::takeAthletes(const QList<ExpandedAthlete> &known)
 void ACTeam::fillAthletes(const std::function<AthleteRead(int, ExpandedAthlete &)> &read)
 {
     m_loadedTeamId = m_team.ID;
+    m_athletesLoaded = true;
     m_athletes.clear();
     m_loadMessages.clear();
     m_athletesReadFailed = false;

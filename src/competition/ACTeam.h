@@ -155,6 +155,8 @@ private:
     /** Why the stored team could not be read (a lock); empty when it was read or not asked for. */
     QString m_teamReadFailure;
     bool m_athletesReadFailed = false;
+    /** The athletes were asked for since the line-up was taken: those missing from the file are not asked again. */
+    bool m_athletesLoaded = false;
 };
 
 #endif

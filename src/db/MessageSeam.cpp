@@ -33,6 +33,9 @@ bool &unattendedSlot()
 
 MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObject *parent)
 {
+    // The question answered itself before it was asked.
+    if (request.dismissal && request.dismissal->isDismissed())
+        return MessageBox::NoButton;
     // A box in the middle of some work waits for the user, not for the file.
     const CursorLift lift;
     if (responderSlot())
@@ -47,6 +50,8 @@ MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObj
 
 int MessageSeam::choose(const MessageRequest &request, QObject *parent)
 {
+    if (request.dismissal && request.dismissal->isDismissed())
+        return -1;
     const CursorLift lift;
     if (choiceSlot())
         return choiceSlot()(request);

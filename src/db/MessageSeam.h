@@ -3,12 +3,39 @@
 
 #include <QIcon>
 #include <QList>
+#include <QObject>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 
-class QObject;
+/**
+ * Closes a box from outside while it waits for the user: for a question that
+ * may answer itself meanwhile (what it asks about comes about after all). The
+ * box then ends with no button chosen: MessageSeam::show answers NoButton,
+ * MessageSeam::choose -1. Made by the code that asks, for that one box.
+ */
+class MessageDismissal : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit MessageDismissal(QObject *parent = nullptr) : QObject(parent) { }
+
+    /** Closes the box shown for the request; a box not shown yet is not shown at all. */
+    void dismiss()
+    {
+        m_dismissed = true;
+        emit dismissed();
+    }
+    bool isDismissed() const { return m_dismissed; }
+
+signals:
+    void dismissed();
+
+private:
+    bool m_dismissed = false;
+};
 
 /**
  * The kinds of a message box, its standard buttons and the roles of its own
@@ -94,6 +121,8 @@ struct MessageRequest
     bool fixedSize = false;
     /** Without a parent, the box stands over the active window (notices of code that knows no window). */
     bool overActiveWindow = false;
+    /** Closes the box from outside (may be null); see MessageDismissal. Not owned. */
+    MessageDismissal *dismissal = nullptr;
 };
 
 /**

@@ -8,6 +8,7 @@
 #include "rulebook/TaktischInfo.h"
 #include "sheets/ACCompetitorSheet.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -124,7 +125,12 @@ void JudgementScorer::stepTaktisch(int row, bool plus)
     if (!marks)
         return;
     TaktischInfo info;
-    if (!m_reglement->getTaktisch(info, m_sheet->competitor.figures.at(row - 1)) || info.ziffern.isEmpty())
+    if (!m_reglement->getTaktisch(info, m_sheet->competitor.figures.at(row - 1))) {
+        // Not read is not "no tactical points": the judge learns why the key did nothing, the mark stays.
+        emit refused(m_reglement->refusalText());
+        return;
+    }
+    if (info.ziffern.isEmpty())
         return;
     int level = marks->taktCount;
     if (plus) {
@@ -214,10 +220,20 @@ JudgementSummary JudgementScorer::computeSummary()
 
 void JudgementScorer::store()
 {
-    // While the file is known to be held, the store and what the file's change signal reads do not wait.
+    if (m_db && m_db->inTransaction()) {
+        // A write of someone else's is open on the connection (an import's, say, whose question is up): a store
+        // now would become part of it and go with its rollback. The judgement waits until that write ended.
+        refuseStore(QStringLiteral("a transaction of this program is open"), ownWriteText());
+        return;
+    }
+    // While the file is known to be held, the store and what the file's change signal reads do not wait,
+    // and the log holds the first refusal of the run already.
     std::optional<TuvoAside> noWait;
     if (!m_storeWaits)
         noWait.emplace();
+    std::optional<TuvoDB::QuietLocks> quiet;
+    if (m_refusedStores > 0)
+        quiet.emplace(m_db);
     bool failed = false;
     if (m_judgement.ID <= 0) {
         // A failed insert leaves an ID below 1; the next change inserts again.
@@ -226,12 +242,34 @@ void JudgementScorer::store()
         failed = !m_db || !m_db->updateJudgement(m_judgement);
     }
     if (!failed) {
+        if (m_refusedStores > 0) {
+            qCDebug(zelmoJudging, "judgement stored again after %d refused stores", m_refusedStores);
+            m_refusedStores = 0;
+        }
         emit stored();
         return;
     }
     const QString databaseReason = m_db ? m_db->errorText() : QString();
-    qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + databaseReason;
-    emit storeFailed(m_db ? storeFailureText(*m_db) : databaseReason);
+    refuseStore(databaseReason, m_db ? storeFailureText(*m_db) : databaseReason);
+}
+
+void JudgementScorer::refuseStore(const QString &logged, const QString &told)
+{
+    // A store refused a few times a second while another program holds the file is logged once.
+    if (m_refusedStores++ == 0)
+        qCDebug(zelmoJudging).noquote() << QStringLiteral("updateWertung failed ") + logged;
+    emit storeFailed(told);
+}
+
+void JudgementScorer::forgetRefusedStores()
+{
+    m_refusedStores = 0;
+}
+
+QString JudgementScorer::ownWriteText()
+{
+    // The sentence the data file gives for a lock of this program's own.
+    return QCoreApplication::translate("TuvoDB", "Die Datendatei ist gerade gesperrt.");
 }
 
 QString JudgementScorer::storeFailureText(const TuvoDB &db)

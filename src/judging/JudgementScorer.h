@@ -86,7 +86,11 @@ public:
     void stepKreis(int row, bool plus) { updateAusfuhrung(row, plus, MarkRecord::FieldO); }
     /** Steps the devaluation of an exercise row through 0, 10, 50 and 100 percent. */
     void stepProzent(int row, bool plus);
-    /** Steps the tactical level of an exercise row through the rule book's values. */
+    /**
+     * Steps the tactical level of an exercise row through the rule book's
+     * values; a rule book that cannot be read (another program holds it)
+     * refuses the key through refused.
+     */
     void stepTaktisch(int row, bool plus);
     /** Closes a judgement whose finish was requested (state 3); nothing in any other state. */
     void abschliessen(int row = -1);
@@ -102,10 +106,17 @@ public:
 
     /**
      * Inserts a judgement not stored yet, else updates it, waiting for another
-     * program's lock as setStoreWaits says; the reason of a
-     * failure goes out through storeFailed.
+     * program's lock as setStoreWaits says; the reason of a failure goes out
+     * through storeFailed. Never inside a transaction that someone else opened
+     * on the connection: what it wrote would go with that one's rollback, so
+     * the store is refused (ownWriteText) until that transaction ended. The
+     * first refusal of a run is logged, and the store that ends the run.
      */
     void store();
+    /** The judge gave up the inputs not stored: the next refusal starts a new run in the log. */
+    void forgetRefusedStores();
+    /** What the judge is told while a write of this program's own holds the connection. */
+    static QString ownWriteText();
 
     /**
      * What the judge is told of a failed store: a lock in a sentence of its
@@ -140,6 +151,8 @@ signals:
 private:
     /** Totals, deductions and result of the marks as they stand; the deductions go into the judgement. */
     JudgementSummary computeSummary();
+    /** Logs the first refusal of a run and tells the judge through storeFailed. */
+    void refuseStore(const QString &logged, const QString &told);
     /** The row's mark record, null outside 0 to 31 (with the debug line of the caller). */
     MarkRecord *markRow(int row, int first, int last, const char *caller, int shown);
 
@@ -148,6 +161,8 @@ private:
     ACCompetitorSheet *m_sheet;
     ACJudgementData m_judgement;
     bool m_storeWaits = true;
+    /** Stores refused since the last one that succeeded. */
+    int m_refusedStores = 0;
 };
 
 Q_DECLARE_METATYPE(JudgementSummary)

@@ -3,14 +3,15 @@
 #include "competition/WertungListeDB.h"
 #include "db/Competition.h"
 #include "db/Punkte.h"
+#include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
+#include "judging/KeptJudgements.h"
 #include "judging/RoutineClock.h"
 #include "sheets/ACCompetitorSheet.h"
 
 #include <QDebug>
-#include <QTimer>
 
 namespace {
 
@@ -28,11 +29,12 @@ JudgingSession::JudgingSession(
     , m_wettId(wettId)
     , m_sheet(std::make_unique<ACCompetitorSheet>(db, reglement, Competition()))
     , m_scorer(new JudgementScorer(db, reglement, m_sheet.get(), this))
-    , m_retry(new QTimer(this))
+    , m_retry(new TimeSourceTimer(this))
     , m_markBackground(QStringLiteral("white"))
 {
+    m_retry->setObjectName(QStringLiteral("judgementStoreRetry"));
     m_retry->setInterval(storeRetryMs);
-    connect(m_retry, &QTimer::timeout, this, &JudgingSession::retryPendingStore);
+    connect(m_retry, &TimeSourceTimer::timeout, this, &JudgingSession::retryPendingStore);
     connect(m_scorer, &JudgementScorer::wertung, this, &JudgingSession::wertung);
     connect(m_scorer, &JudgementScorer::fullWertung, this, &JudgingSession::fullWertung);
     connect(m_scorer, &JudgementScorer::stopClock, this, [this] {
@@ -41,10 +43,11 @@ JudgingSession::JudgingSession(
     });
     connect(m_scorer, &JudgementScorer::storeFailed, this, [this](const QString &reason) {
         m_storeFailure = reason.isNull() ? QStringLiteral("") : reason;
-        // The file is held: keys go on without waiting, and the store is tried again until the file is free.
-        // Another failure (a read-only file) is tried again with the next key only.
+        // The file is held: keys go on without waiting, and the store is tried again until the file is free,
+        // as it is while a write of someone else's is open on the connection. Another failure (a read-only
+        // file) is tried again with the next key only.
         m_scorer->setStoreWaits(false);
-        if (m_db && m_db->failedOnLock()) {
+        if (m_db && (m_db->failedOnLock() || m_db->inTransaction())) {
             if (!m_retry->isActive())
                 m_retry->start();
         } else {
@@ -53,6 +56,7 @@ JudgingSession::JudgingSession(
         emit storeFailed(m_storeFailure);
     });
     connect(m_scorer, &JudgementScorer::stored, this, [this] {
+        m_inFile = m_scorer->judgement();
         if (m_storeFailure.isNull())
             return;
         forgetStoreFailure();
@@ -125,8 +129,10 @@ void JudgingSession::showJudgement(int startnummer, const ACJudgementData *store
     ACJudgementData &j = m_scorer->judgement();
     if (stored) {
         j = *stored;
+        m_inFile = *stored;
         m_scorer->setState(ACJudgementData::StateClosed);
     } else {
+        m_inFile = ACJudgementData();
         j.clear();
         j.WbID = m_sheet->competitor.ID;
         j.Startnummer = startnummer;
@@ -157,6 +163,8 @@ bool JudgingSession::takeOver(const ACJudgementData &judgement)
     }
     // Error code and statement text travel with the record too.
     m_scorer->setJudgement(judgement);
+    // Taken for what the file holds of it: a later run never stores over it unless the file still holds that.
+    m_inFile = judgement;
     if (judgement.State >= ACJudgementData::StateNew && judgement.State <= ACJudgementData::StateAbsent)
         m_scorer->setState(judgement.State);
     m_scorer->recalculateAndStore(true, m_currentRow);
@@ -371,7 +379,7 @@ bool JudgingSession::isPrintable() const
 int JudgingSession::printJudgement(QPainter *painter)
 {
     m_failureText.clear();
-    // The load read the line-up; one without athletes is asked of the file again, within a click's wait.
+    // The load read the line-up, athletes missing from the file included: a lock met on the way is told all the same.
     const TuvoLockWatch watch(m_db);
     m_sheet->judgements.clear();
     m_sheet->judgements.append(judgement());
@@ -388,13 +396,57 @@ bool JudgingSession::retryStore()
 {
     if (!storePending())
         return true;
+    // The judge waits for this answer (the window's close, another sheet): a short write of another program
+    // passes within a click's wait, though the keys before it did not wait.
+    m_scorer->setStoreWaits(true);
     m_scorer->store();
     return !storePending();
+}
+
+bool JudgingSession::storeAtTheEnd()
+{
+    if (!storePending())
+        return true;
+    // The last chance of this run: the usual wait, as for any work the user waits for.
+    const TuvoWork work(m_db);
+    m_scorer->setStoreWaits(true);
+    m_scorer->store();
+    return !storePending();
+}
+
+bool JudgingSession::keepUnstored()
+{
+    if (!storePending())
+        return true;
+    if (!m_db)
+        return false;
+    KeptJudgement kept;
+    kept.judgement = judgement();
+    // What the file held after the last store of this judgement: the next start stores over that only.
+    // Unknown, it stores over nothing.
+    if (kept.judgement.ID > 0 && m_inFile.ID == kept.judgement.ID)
+        kept.inFile = m_inFile;
+    kept.starter = starterText();
+    kept.sheet = m_sheet->competitor.name;
+    if (!KeptJudgements::keep(m_db->fileName(), kept))
+        return false;
+    // Kept once: a later close of this run keeps nothing more, and no retry stores beside the kept inputs.
+    dropUnstored();
+    return true;
+}
+
+QString JudgingSession::starterText() const
+{
+    // The line-up read at the load: nothing is asked of the file.
+    QStringList names = m_sheet->team.getAthleteNames(0);
+    names.removeAll(QString());
+    return names.isEmpty() ? m_sheet->team.getText(0) : names.join(QStringLiteral(" / "));
 }
 
 void JudgingSession::dropUnstored()
 {
     forgetStoreFailure();
+    m_scorer->forgetRefusedStores();
 }
 
 void JudgingSession::retryPendingStore()
@@ -403,9 +455,11 @@ void JudgingSession::retryPendingStore()
         m_retry->stop();
         return;
     }
+    // Someone else's write is open on the connection: the retry waits until it ended.
+    if (m_db && m_db->inTransaction())
+        return;
+    // Without waiting; the scorer logs the first refusal of the run only.
     const TuvoAside aside;
-    // The key whose store failed first logged the statement; the retries until the file is free do not.
-    const TuvoDB::QuietLocks quiet(m_db);
     m_scorer->store();
 }
 

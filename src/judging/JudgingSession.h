@@ -13,9 +13,9 @@
 class ACCompetitorSheet;
 class JudgementScorer;
 class QPainter;
-class QTimer;
 class ReglementDB;
 class RoutineClock;
+class TimeSourceTimer;
 class TuvoLockWatch;
 class WertungListeDB;
 
@@ -35,7 +35,10 @@ using Kampfgericht = int;
  * an empty sheet or judgement, and no action waits on the file longer than a
  * click may (TuvoDB::clickWaitMs). Once a store was refused, the judge's keys
  * change the judgement in memory without waiting, and the store is tried
- * again a few times a second, without waiting, until the file takes it.
+ * again a few times a second, without waiting, until the file takes it; the
+ * same while a write of someone else's is open on the connection, which a
+ * store never joins. At the end of the program a judgement the file did not
+ * take is kept beside it (KeptJudgements) for the next start.
  */
 class JudgingSession : public QObject
 {
@@ -55,6 +58,7 @@ public:
     void setClock(RoutineClock *clock);
     RoutineClock *clock() const { return m_clock; }
 
+    WertungListeDB *database() const { return m_db; }
     JudgementScorer *scorer() const { return m_scorer; }
     ACCompetitorSheet *sheet() const { return m_sheet.get(); }
     const ACJudgementData &judgement() const;
@@ -147,8 +151,21 @@ public:
     bool storePending() const { return !m_storeFailure.isNull(); }
     /** The reason of the last failed store; null once a store succeeded. */
     QString storeFailure() const { return m_storeFailure; }
-    /** Stores the judgement again, without waiting on the file; true when it is in the file now. */
+    /**
+     * Stores the judgement again, waiting a click's wait for another
+     * program's lock (the judge waits for the answer); true when it is in the
+     * file now.
+     */
     bool retryStore();
+    /** The same at the end of the program: the usual wait (TuvoWork). */
+    bool storeAtTheEnd();
+    /**
+     * Keeps what the file did not take beside the data file for the next
+     * start (KeptJudgements), with what the file held of the judgement at its
+     * last store; nothing is pending afterwards. True when nothing was pending
+     * or it was kept.
+     */
+    bool keepUnstored();
     /** The judge gave up the inputs not stored: they are tried no more. */
     void dropUnstored();
 
@@ -184,6 +201,8 @@ private:
     void retryPendingStore();
     /** Nothing waits to be stored any more: no notice, no retries. */
     void forgetStoreFailure();
+    /** Who is judged, as the judge knows them: the athletes of the line-up, else the team's name. */
+    QString starterText() const;
 
     WertungListeDB *m_db;
     ReglementDB *m_reglement;
@@ -193,7 +212,9 @@ private:
     std::unique_ptr<ACCompetitorSheet> m_sheet;
     JudgementScorer *m_scorer;
     RoutineClock *m_clock = nullptr;
-    QTimer *m_retry;
+    TimeSourceTimer *m_retry;
+    /** The judgement as the file holds it after its last store or load; ID 0 when the file holds none. */
+    ACJudgementData m_inFile;
     bool m_hasSheet = false;
     int m_currentRow = 0;
     QString m_storeFailure;

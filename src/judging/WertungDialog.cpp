@@ -3,6 +3,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/MessageSeam.h"
 #include "judging/JudgingLog.h"
+#include "judging/KeptJudgements.h"
 #include "judging/WertungKeymap.h"
 #include "judging/ZelmoClock.h"
 #include "widgets/IconTable.h"
@@ -79,11 +80,18 @@ void WertungDialog::closeEvent(QCloseEvent *event)
 {
     if (!TuvoDialog::isEnding()) {
         if (!isEdited()) {
+            // The last try waits a click's wait: a short write of another program passes.
             if (m_edit->retryStore()) {
                 event->accept();
                 return;
             }
-            if (discardUnstored()) {
+            const bool discard = discardUnstored();
+            // Stored while the question was up: nothing is lost, and the window closes as the judge asked.
+            if (!m_edit->storePending()) {
+                event->accept();
+                return;
+            }
+            if (discard) {
                 // Given up by the judge: no later retry may store them after all.
                 m_edit->session()->dropUnstored();
                 event->accept();
@@ -95,11 +103,10 @@ void WertungDialog::closeEvent(QCloseEvent *event)
                    "ab!</b>"));
         }
     }
-    // Ended from outside, also while a question above waited: every mark was stored at
-    // its key press; a failed store gets its last try.
+    // Ended from outside, also while a question above waited: a judgement the file did not take gets its
+    // last try with the usual wait, and what the file still refuses is kept beside it for the next start.
     if (TuvoDialog::isEnding()) {
-        if (!m_edit->retryStore())
-            qCWarning(zelmoJudging) << "judgement not stored at the end of the program";
+        keepAtTheEnd();
         event->accept();
         return;
     }
@@ -108,16 +115,35 @@ void WertungDialog::closeEvent(QCloseEvent *event)
     event->ignore();
 }
 
+void WertungDialog::keepAtTheEnd()
+{
+    JudgingSession *session = m_edit->session();
+    if (session->storeAtTheEnd())
+        return;
+    if (session->keepUnstored())
+        qCWarning(zelmoJudging).noquote() << "judgement not stored at the end of the program, kept in"
+                                          << KeptJudgements::pathFor(session->database()->fileName());
+    else
+        qCWarning(zelmoJudging) << "judgement not stored at the end of the program";
+}
+
 bool WertungDialog::discardUnstored()
 {
     // A judgement stored before the failure stays in the file, as an unfinished one: only the inputs since are lost.
-    const QString text = m_edit->judgement().ID > 0
+    MessageRequest request;
+    request.icon = MessageBox::Warning;
+    request.title = windowTitle();
+    request.text = m_edit->judgement().ID > 0
         ? tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, gehen die "
              "Eingaben seit dem letzten erfolgreichen Speichern verloren. Der zuvor gespeicherte Teil bleibt als "
              "unvollständige Wertung erhalten.<br><br><b>Wollen Sie die ungespeicherten Eingaben verwerfen?</b>")
         : tr("<b>Die Wertung konnte nicht gespeichert werden.</b><br><br>Wenn Sie das Fenster schließen, "
              "geht sie verloren.<br><br><b>Wollen Sie die Wertung verwerfen?</b>");
-    return MessageSeam::ask(
-               this, windowTitle(), text, MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Warning)
-        == MessageBox::Yes;
+    request.buttons = MessageBox::Yes | MessageBox::No;
+    request.defaultButton = MessageBox::No;
+    // The retry goes on while the question is up: once it stored everything, the question has no reason left.
+    MessageDismissal storedMeanwhile;
+    connect(m_edit->session(), &JudgingSession::storeRecovered, &storedMeanwhile, &MessageDismissal::dismiss);
+    request.dismissal = &storedMeanwhile;
+    return MessageSeam::show(request, this) == MessageBox::Yes;
 }

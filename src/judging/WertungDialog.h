@@ -52,6 +52,11 @@ private:
      * be lost (the whole judgement when none of it is in the file), No by default.
      */
     bool discardUnstored();
+    /**
+     * The program ends: a judgement the file did not take is tried once more
+     * with the usual wait, and kept beside the data file when it still fails.
+     */
+    void keepAtTheEnd();
 
     TuvoTouchArea *m_area;
     WertungEdit *m_edit;

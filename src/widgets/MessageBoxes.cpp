@@ -25,6 +25,13 @@ QWidget *ownerOf(const MessageRequest &request, QObject *parent)
     return request.overActiveWindow ? QApplication::activeWindow() : nullptr;
 }
 
+/** A box that the request's dismissal closes ends with no button chosen. */
+void closeOnDismissal(const MessageRequest &request, QMessageBox &box)
+{
+    if (request.dismissal)
+        QObject::connect(request.dismissal, &MessageDismissal::dismissed, &box, [&box] { box.done(0); });
+}
+
 MessageBox::StandardButton showBox(const MessageRequest &request, QObject *parent)
 {
     if (!hasDesktop()) {
@@ -54,6 +61,7 @@ MessageBox::StandardButton showBox(const MessageRequest &request, QObject *paren
         box.setDetailedText(request.details);
     if (request.fixedSize)
         box.setWindowFlags(box.windowFlags() | Qt::MSWindowsFixedSizeDialogHint);
+    closeOnDismissal(request, box);
     box.exec();
     return static_cast<MessageBox::StandardButton>(box.standardButton(box.clickedButton()));
 }
@@ -78,6 +86,7 @@ int chooseInBox(const MessageRequest &request, QObject *parent)
     }
     if (request.defaultOwnButton >= 0 && request.defaultOwnButton < buttons.size())
         box.setDefaultButton(qobject_cast<QPushButton *>(buttons.at(request.defaultOwnButton)));
+    closeOnDismissal(request, box);
     box.exec();
     return buttons.indexOf(box.clickedButton());
 }

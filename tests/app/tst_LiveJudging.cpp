@@ -1,16 +1,23 @@
 #include "ZelmoTest.h"
 
 #include "JudgingFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
+#include "SqlFailures.h"
 #include "app/EndOnSignal.h"
 #include "app/WertungListing.h"
+#include "judging/KeptJudgements.h"
 #include "judging/WertungDialog.h"
+#include "judging/WertungTable.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/TuvoDialog.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -38,6 +45,7 @@ private slots:
     void routineJudgedWithTheKeysShowsInTheListing();
     void terminationClosesARunningJudgementWithoutAsking();
     void terminationWhileTheCloseWarningWaitsEnds();
+    void terminationWhileTheDiscardQuestionWaitsKeepsTheJudgementOnce();
 };
 
 void TestLiveJudging::routineJudgedWithTheKeysShowsInTheListing()
@@ -184,6 +192,77 @@ void TestLiveJudging::terminationWhileTheCloseWarningWaitsEnds()
     QVERIFY(dialog.isNull());
     QVERIFY(!main.isVisible());
     QVERIFY(judgementId > 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), judgementId), 20);
+}
+
+void TestLiveJudging::terminationWhileTheDiscardQuestionWaitsKeepsTheJudgementOnce()
+{
+    announceSqlFailures();
+    // The end's last try waits the usual wait: kept short.
+    const UsualWait wait(600);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet({ "1001a", "1002a" });
+    QWidget main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<WertungDialog> dialog = new WertungDialog(&main, &data.file.db, &data.book, sheet, 0, 0, 0);
+
+    // The judge closes a judgement the file did not take and leaves the program's own discard question on
+    // the screen; then the desktop ends the program, inside the question's event loop.
+    std::unique_ptr<ExclusiveLock> lock;
+    int judgementId = 0;
+    QString question;
+    {
+        NoResponders real;
+        installMessageBoxes();
+        ModalDriver driver;
+        driver.then([&](QWidget *shown) {
+            auto *judging = qobject_cast<WertungDialog *>(shown);
+            QVERIFY(judging);
+            QTest::keyClick(judging, Qt::Key_Down);
+            QTest::keyClick(judging, Qt::Key_Q);
+            judgementId = judging->editor()->judgement().ID;
+            lock = std::make_unique<ExclusiveLock>(data.file.path());
+            QVERIFY(lock->held);
+            TuvoWait::newTurn();
+            QTest::keyClick(judging, Qt::Key_W);
+            judging->editor()->table()->selectRow(31);
+            QTest::keyClick(judging, Qt::Key_Down);
+            QTest::keyClick(judging, Qt::Key_Right);
+            QVERIFY(judging->editor()->storePending());
+            // The question's own loop, where the signal arrives; the driver itself waits in the judging window's.
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible())
+                    return;
+                watch.stop();
+                question = box->text();
+                endOnTerminationSignal(true);
+            });
+            watch.start();
+            TuvoWait::newTurn();
+            QTest::mouseClick(judging->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+            QVERIFY(!watch.isActive());
+        });
+        dialog->exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(driver.handled(), 1);
+    }
+    MessageSeam::setUnattended(false);
+
+    QVERIFY2(question.contains(QStringLiteral("verwerfen")), qPrintable(question));
+    QVERIFY(dialog.isNull());
+    QVERIFY(!main.isVisible());
+    QVERIFY(lock && lock->release());
+    // Kept once, with every mark the judge entered; the file keeps its part.
+    const QList<KeptJudgement> kept = KeptJudgements::read(data.file.path());
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().judgement.ID, judgementId);
+    QCOMPARE(kept.first().judgement.AbzugAusf, 20 + 50);
+    QCOMPARE(kept.first().judgement.State, int(ACJudgementData::StateClosed));
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), judgementId), 20);
 }
 

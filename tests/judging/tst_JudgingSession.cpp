@@ -4,11 +4,13 @@
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
+#include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
 #include "judging/RoutineClock.h"
 #include "sheets/ACCompetitorSheet.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -54,6 +56,46 @@ const qint64 kBound = 10 * TuvoDB::clickWaitMs;
 
 /** The usual wait for another program's lock of the files that bound a wait by kBound. */
 const int kUsualWait = 30000;
+
+/** The lines of the judging and SQL logs written while it lives. */
+class JudgingLogLines
+{
+public:
+    JudgingLogLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("zelmo.judging.debug=true"));
+        lines().clear();
+        previous() = qInstallMessageHandler(keep);
+    }
+    ~JudgingLogLines() { qInstallMessageHandler(previous()); }
+    Q_DISABLE_COPY(JudgingLogLines)
+
+    /** How many lines start with the text. */
+    static int count(const QString &start)
+    {
+        return int(std::count_if(
+            lines().cbegin(), lines().cend(), [&start](const QString &line) { return line.startsWith(start); }));
+    }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void keep(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "zelmo.judging") == 0 || qstrcmp(context.category, "zelmo.sql") == 0)
+            lines().append(message);
+        if (previous())
+            previous()(type, context, message);
+    }
+};
 
 /** Prints the session's judgement to a PDF file in the folder; the pages printed, or what printJudgement answered. */
 int printToPdf(JudgingSession &session, const QTemporaryDir &dir)
@@ -103,6 +145,11 @@ private slots:
     void failedStoreKeptUntilAStoreSucceeds();
     void refusedStoreReachesTheFileOnceFree_data();
     void refusedStoreReachesTheFileOnceFree();
+    void storeWaitsForAWriteOfThisProgram_data();
+    void storeWaitsForAWriteOfThisProgram();
+    void refusedStoresAreLoggedOnce();
+    void storeAtTheEndWaitsTheUsualWait_data();
+    void storeAtTheEndWaitsTheUsualWait();
     void printOnAHeldFile_data();
     void printOnAHeldFile();
 
@@ -612,6 +659,7 @@ void TestJudgingSession::failedDeleteKeepsTheJudgement()
 void TestJudgingSession::deletedUnstoredJudgementIsNotStoredLater()
 {
     announceSqlFailures();
+    ManualTime time;
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
     QVERIFY(data.ready);
@@ -632,13 +680,14 @@ void TestJudgingSession::deletedUnstoredJudgementIsNotStoredLater()
     QCOMPARE(s.session.judgement().WbID, sheet);
     QVERIFY(lock.release());
     // Retries would have stored it by now.
-    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    time.advance(3 * JudgingSession::storeRetryMs);
     QCOMPARE(data.file.countRows("wertung"), 0);
 }
 
 void TestJudgingSession::readOnlyFileKeepsTheStoreFailure()
 {
     announceSqlFailures();
+    ManualTime time;
     WertungListeDB readOnly;
     QVERIFY(readOnly.open(m_data->file.path(), true));
     Session s(*m_data, m_sheet, 0, 0, &readOnly);
@@ -657,7 +706,7 @@ void TestJudgingSession::readOnlyFileKeepsTheStoreFailure()
     QVERIFY(!s.session.retryStore());
     QCOMPARE(failures.size(), 3);
     // No lock that will pass: the store is tried again with the next key, not on its own.
-    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    time.advance(3 * JudgingSession::storeRetryMs);
     QCOMPARE(failures.size(), 3);
     QCOMPARE(m_data->file.countRows("wertung"), 0);
 }
@@ -705,6 +754,7 @@ void TestJudgingSession::refusedStoreReachesTheFileOnceFree()
 {
     QFETCH(bool, givenUp);
     announceSqlFailures();
+    ManualTime time;
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
     QVERIFY(data.ready);
@@ -731,39 +781,187 @@ void TestJudgingSession::refusedStoreReachesTheFileOnceFree()
         s.session.dropUnstored();
         QVERIFY(!s.session.storePending());
         QVERIFY(lock.release());
-        QTest::qWait(3 * JudgingSession::storeRetryMs);
+        time.advance(3 * JudgingSession::storeRetryMs);
         QCOMPARE(data.file.countRows("wertung"), 0);
         return;
     }
 
-    // Freed without another key: the judgement reaches the file by itself.
+    // Retries under the lock store nothing; freed without another key, the judgement reaches the file by itself.
+    time.advance(3 * JudgingSession::storeRetryMs);
+    QVERIFY(s.session.storePending());
     QVERIFY(lock.release());
-    QTRY_VERIFY(!s.session.storePending());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!s.session.storePending());
     QCOMPARE(recovered.size(), 1);
     const int id = s.session.judgement().ID;
     QVERIFY(id > 0);
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20 + 5 * 100);
     // Nothing more is tried once the file holds it.
     const int failed = failures.size();
-    QTest::qWait(3 * JudgingSession::storeRetryMs);
+    time.advance(3 * JudgingSession::storeRetryMs);
     QCOMPARE(failures.size(), failed);
     QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestJudgingSession::storeWaitsForAWriteOfThisProgram_data()
+{
+    QTest::addColumn<bool>("committed");
+    // The write an import opened is refused at its commit, or the program ends during it.
+    QTest::newRow("rolled back") << false;
+    QTest::newRow("committed") << true;
+}
+
+void TestJudgingSession::storeWaitsForAWriteOfThisProgram()
+{
+    QFETCH(bool, committed);
+    ManualTime time;
+    JudgingFile data;
+    QVERIFY(data.ready);
+    WertungListeDB &db = data.file.db;
+    Session s(data, data.addSheet(kTenSlots));
+    QSignalSpy recovered(&s.session, &JudgingSession::storeRecovered);
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    const int id = s.session.judgement().ID;
+    QVERIFY(id > 0);
+
+    // An import's write on the same connection, open while its question waits for the user: the judge's
+    // keys and the retries run in the question's event loop.
+    auto import = std::make_unique<TuvoSavepoint>(db, "import", TuvoSavepoint::AsWriter);
+    QVERIFY(import->isOpen());
+    QVERIFY(data.file.addClub(QStringLiteral("Importiert")) > 0);
+    s.session.stepStrich(true);
+    s.session.stepStrich(true);
+    QVERIFY(s.session.storePending());
+    QCOMPARE(s.session.storeFailure(), JudgementScorer::ownWriteText());
+    QCOMPARE(s.session.storeFailure(), QStringLiteral("Die Datendatei ist gerade gesperrt."));
+    time.advance(4 * JudgingSession::storeRetryMs);
+    QVERIFY(s.session.storePending());
+    // Not told as stored: nothing of it belongs to the import's write.
+    QCOMPARE(recovered.size(), 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
+
+    if (committed)
+        QVERIFY(import->commit());
+    else
+        QVERIFY(import->rollback());
+    import.reset();
+    QCOMPARE(data.file.countRows("vereine"), committed ? 2 : 1);
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!s.session.storePending());
+    QCOMPARE(recovered.size(), 1);
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20 + 2 * 100);
+    QCOMPARE(data.file.countRows("wertung"), 1);
+}
+
+void TestJudgingSession::refusedStoresAreLoggedOnce()
+{
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    Session s(data, data.addSheet(kTenSlots));
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    QVERIFY(s.session.judgement().ID > 0);
+
+    const JudgingLogLines log;
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    for (int i = 0; i < 5; ++i)
+        s.session.stepStrich(true);
+    time.advance(8 * JudgingSession::storeRetryMs);
+    QVERIFY(s.session.storePending());
+    // One line for the run of refusals, however many keys and retries it took, and the statement once.
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("updateWertung failed ")), 1);
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("SQL FAILED")), 1);
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("judgement stored again")), 0);
+
+    QVERIFY(lock.release());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!s.session.storePending());
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("judgement stored again after ")), 1);
+
+    // A new run of refusals is logged anew.
+    ExclusiveLock again(data.file.path());
+    QVERIFY(again.held);
+    TuvoWait::newTurn();
+    s.session.stepStrich(true);
+    time.advance(2 * JudgingSession::storeRetryMs);
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("updateWertung failed ")), 2);
+    QCOMPARE(JudgingLogLines::count(QStringLiteral("SQL FAILED")), 2);
+    QVERIFY(again.release());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!s.session.storePending());
+}
+
+void TestJudgingSession::storeAtTheEndWaitsTheUsualWait_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("stored");
+    // A write longer than a click's wait, shorter than the usual wait: the end waits for it.
+    QTest::newRow("a write of 900 ms") << 900 << true;
+    // Held throughout: given up after the usual wait.
+    QTest::newRow("held on") << -1 << false;
+}
+
+void TestJudgingSession::storeAtTheEndWaitsTheUsualWait()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, stored);
+    announceSqlFailures();
+    const int usual = 2000;
+    const UsualWait wait(usual);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    Session s(data, data.addSheet(kTenSlots));
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    const int id = s.session.judgement().ID;
+    QVERIFY(id > 0);
+    {
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+        s.session.stepStrich(true);
+        QVERIFY(s.session.storePending());
+    }
+
+    TuvoWait::newTurn();
+    std::unique_ptr<ExclusiveLock> held;
+    std::unique_ptr<BriefLock> brief;
+    if (holdMs < 0)
+        held = std::make_unique<ExclusiveLock>(data.file.path());
+    else
+        brief = std::make_unique<BriefLock>(data.file.path(), holdMs);
+    QVERIFY(held ? held->held : brief->taken());
+    bool result = !stored;
+    const qint64 took = millisecondsOf([&] { result = s.session.storeAtTheEnd(); });
+    QCOMPARE(result, stored);
+    QCOMPARE(s.session.storePending(), !stored);
+    if (stored) {
+        QVERIFY2(took >= holdMs - 100 && took < usual, qPrintable(QString::number(took)));
+    } else {
+        QVERIFY2(took >= usual - 100 && took < usual + kBound, qPrintable(QString::number(took)));
+        QVERIFY(held->release());
+    }
+    brief.reset();
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), stored ? 120 : 20);
 }
 
 void TestJudgingSession::printOnAHeldFile_data()
 {
     QTest::addColumn<bool>("athleteMissing");
-    QTest::addColumn<int>("pages");
     // The load read the line-up: printing needs nothing more of the file.
-    QTest::newRow("line-up read at the load") << false << 1;
-    // No athlete was found at the load, so the print asks the file again: the lock is told.
-    QTest::newRow("line-up asked again") << true << -1;
+    QTest::newRow("line-up read at the load") << false;
+    // An athlete missing from the file at the load is not asked for again.
+    QTest::newRow("athlete missing from the file") << true;
 }
 
 void TestJudgingSession::printOnAHeldFile()
 {
     QFETCH(bool, athleteMissing);
-    QFETCH(int, pages);
     announceSqlFailures();
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
@@ -784,10 +982,12 @@ void TestJudgingSession::printOnAHeldFile()
     ExclusiveLock lock(data.file.path());
     QVERIFY(lock.held);
     int printed = 0;
+    const quint64 locks = data.file.db.lockFailures();
     const qint64 took = millisecondsOf([&] { printed = printToPdf(s.session, dir); });
     QVERIFY2(took < kBound, qPrintable(QString::number(took)));
-    QCOMPARE(printed, pages);
-    QCOMPARE(s.session.failureText(), pages < 0 ? TuvoDB::inUseText() : QString());
+    QCOMPARE(printed, 1);
+    QCOMPARE(s.session.failureText(), QString());
+    QCOMPARE(data.file.db.lockFailures(), locks);
 }
 
 ZELMO_TEST_MAIN(TestJudgingSession)

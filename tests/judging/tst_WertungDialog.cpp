@@ -1,17 +1,22 @@
 #include "ZelmoTest.h"
 
 #include "JudgingFile.h"
+#include "LockedFile.h"
+#include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RichTextShown.h"
 #include "SqlFailures.h"
 #include "judging/ElidedLabel.h"
+#include "judging/JudgingSession.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "judging/WertungTable.h"
 #include "judging/ZelmoClock.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/TuvoTouchArea.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -70,6 +75,9 @@ private slots:
     void unstoredJudgementIsStoredOrGivenUpAtClosing();
     void discardQuestionSaysWhatIsLost_data();
     void discardQuestionSaysWhatIsLost();
+    void closingWaitsAClickForTheFile_data();
+    void closingWaitsAClickForTheFile();
+    void discardQuestionGoesOnceTheJudgementIsStored();
     void longNamesKeepTheWindowOnTheScreen_data();
     void longNamesKeepTheWindowOnTheScreen();
     void escapeDoesNothing();
@@ -320,6 +328,119 @@ void TestWertungDialog::discardQuestionSaysWhatIsLost()
         QCOMPARE(
             data->file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { QStringLiteral("20") });
     }
+}
+
+void TestWertungDialog::closingWaitsAClickForTheFile_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<bool>("asked");
+    // Another program's short commit just as the judge closes: the close waits for it and stores.
+    QTest::newRow("a write of 100 ms") << 100 << false;
+    // Held on: the question comes after a click's wait.
+    QTest::newRow("held on") << -1 << true;
+}
+
+void TestWertungDialog::closingWaitsAClickForTheFile()
+{
+    QFETCH(int, holdMs);
+    QFETCH(bool, asked);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
+    dialog->show();
+    key(dialog, Qt::Key_Down);
+    key(dialog, Qt::Key_Q);
+    const int id = dialog->editor()->judgement().ID;
+    QVERIFY(id > 0);
+    {
+        // Refused once: the keys after it no longer wait on the file.
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+        key(dialog, Qt::Key_E);
+        requestFinish(dialog);
+        key(dialog, Qt::Key_Right);
+        QCOMPARE(dialog->editor()->state(), int(ACJudgementData::StateClosed));
+        QVERIFY(dialog->editor()->storePending());
+    }
+
+    std::unique_ptr<ExclusiveLock> held;
+    std::unique_ptr<BriefLock> brief;
+    if (holdMs < 0)
+        held = std::make_unique<ExclusiveLock>(data.file.path());
+    else
+        brief = std::make_unique<BriefLock>(data.file.path(), holdMs);
+    QVERIFY(held ? held->held : brief->taken());
+    RecordingResponder boxes;
+    boxes.answer({ MessageBox::No });
+    // The close is a click of its own.
+    TuvoWait::newTurn();
+    const qint64 took = millisecondsOf([&] { QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton); });
+    QCOMPARE(boxes.count(), asked ? 1 : 0);
+    const qint64 least = asked ? TuvoDB::clickWaitMs - 50 : holdMs - 50;
+    QVERIFY2(took >= least && took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(dialog.isNull(), !asked);
+    brief.reset();
+    if (asked) {
+        QVERIFY(held->release());
+        closeWindow(dialog);
+        QVERIFY(dialog.isNull());
+    }
+    QCOMPARE(data.storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateClosed));
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 120);
+}
+
+void TestWertungDialog::discardQuestionGoesOnceTheJudgementIsStored()
+{
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    key(dialog, Qt::Key_Down);
+    key(dialog, Qt::Key_Q);
+    const int id = dialog->editor()->judgement().ID;
+    QVERIFY(id > 0);
+    auto lock = std::make_unique<ExclusiveLock>(data.file.path());
+    QVERIFY(lock->held);
+    key(dialog, Qt::Key_W);
+    requestFinish(dialog);
+    key(dialog, Qt::Key_Right);
+    QVERIFY(dialog->editor()->storePending());
+
+    // The program's own box, as the judge sees it; the retry goes on in its event loop.
+    NoResponders real;
+    installMessageBoxes();
+    ModalDriver driver;
+    QString question;
+    bool stillUp = false;
+    driver.then([&](QWidget *box) {
+        question = static_cast<QMessageBox *>(box)->text();
+        // The other program is done; the judge has not answered yet.
+        QVERIFY(lock->release());
+        time.advance(JudgingSession::storeRetryMs);
+        QCoreApplication::processEvents();
+        stillUp = box->isVisible();
+    });
+    TuvoWait::newTurn();
+    QTest::mouseClick(button(dialog, "closeButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY2(question.contains(QStringLiteral("verwerfen")), qPrintable(question));
+    QVERIFY(!stillUp);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // Closed as the judge asked, with everything in the file.
+    QVERIFY(dialog.isNull());
+    QCOMPARE(data.storedInt(QStringLiteral("State"), id), int(ACJudgementData::StateClosed));
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 70);
 }
 
 void TestWertungDialog::longNamesKeepTheWindowOnTheScreen_data()

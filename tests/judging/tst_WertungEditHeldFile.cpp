@@ -7,6 +7,7 @@
 #include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "judging/JudgementScorer.h"
+#include "judging/JudgingSession.h"
 #include "judging/RoutineClock.h"
 #include "judging/WertungEdit.h"
 #include "judging/WertungKeymap.h"
@@ -47,7 +48,9 @@ private slots:
     void failedDeleteKeepsStateAndWindow();
     void refusedReadsAreToldInABox_data();
     void refusedReadsAreToldInABox();
-    void printThatCannotReadIsTold();
+    void printOfAMissingAthleteAsksTheFileNothing();
+    void languageChangeReadsNothingOfTheFile();
+    void tacticalKeyOnAHeldRuleBookIsRefused();
 };
 
 void TestWertungEditHeldFile::initTestCase()
@@ -164,7 +167,6 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
         QCOMPARE(cellText(edit.table(), 1, WertungTable::ColWelle), QString::number(count));
         QCOMPARE(screen.label("wTotalLabel")->text(), QString::number(count));
         time.advance(60);
-        QTest::qWait(60);
     }
     QVERIFY2(keysTook < 2 * TuvoDB::clickWaitMs, qPrintable(QString::number(keysTook)));
     QVERIFY2(burst.elapsed() < kBound, qPrintable(QString::number(burst.elapsed())));
@@ -208,7 +210,8 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
 
     // Freed, and no key pressed: the judgement reaches the file by itself, the notice goes, nothing moves.
     QVERIFY(lock.release());
-    QTRY_VERIFY(!edit.storePending());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!edit.storePending());
     QCOMPARE(screen.keymapNotice(), QString());
     QCOMPARE(screen.keymapStatus(), QStringLiteral("Zum Abschließen '->' drücken"));
     QCOMPARE(screen.tableGeometry(), table);
@@ -307,13 +310,13 @@ void TestWertungEditHeldFile::refusedReadsAreToldInABox()
     QCOMPARE(screen.edit->judgement().WettID, 0);
 }
 
-void TestWertungEditHeldFile::printThatCannotReadIsTold()
+void TestWertungEditHeldFile::printOfAMissingAthleteAsksTheFileNothing()
 {
     announceSqlFailures();
     const UsualWait longWait(kUsualWait);
     JudgingFile data;
     QVERIFY(data.ready);
-    // No athlete of the sheet is found at the load: printing asks the file for them again.
+    // No athlete of the sheet is found at the load: the line-up is known to be without them.
     ACCompetitorData record = data.file.makeSheet(data.club, { 4711 }, 1, 2, 3, 0, QStringLiteral("Kür"));
     record.setFigure(0, QStringLiteral("1001a"));
     const int sheet = data.file.db.insertACCompetitor(record);
@@ -336,12 +339,77 @@ void TestWertungEditHeldFile::printThatCannotReadIsTold()
     chooser.answerFile(dir.filePath(QStringLiteral("wertung.pdf")));
     RecordingResponder boxes;
     QSignalSpy printed(screen.edit, &WertungEdit::WertungPrinted);
+    const quint64 locks = data.file.db.lockFailures();
     const qint64 took = millisecondsOf([&] { screen.edit->print(); });
     QVERIFY2(took < kBound, qPrintable(QString::number(took)));
     QCOMPARE(dialogs.runs(), 1);
-    QCOMPARE(printed.size(), 0);
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, QStringLiteral("Die Wertung wurde nicht gedruckt:\n") + TuvoDB::inUseText());
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(data.file.db.lockFailures(), locks);
+}
+
+void TestWertungEditHeldFile::languageChangeReadsNothingOfTheFile()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // The line-up names only an athlete the file does not hold.
+    ACCompetitorData record = data.file.makeSheet(data.club, { 4711 }, 1, 2, 3, 0, QStringLiteral("Kür"));
+    record.setFigure(0, QStringLiteral("1001a"));
+    record.setFigure(1, QStringLiteral("1020a"));
+    const int sheet = data.file.db.insertACCompetitor(record);
+    QVERIFY(sheet > 0);
+    Screen screen(data, sheet);
+    QVERIFY(screen.edit->hasSheet());
+    const QString category = screen.label("categoryLabel")->text();
+    QVERIFY(!category.isEmpty());
+
+    ExclusiveLock lock(data.file.path());
+    QVERIFY(lock.held);
+    const quint64 locks = data.file.db.lockFailures();
+    const qint64 took = millisecondsOf([&] {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(screen.edit, &change);
+    });
+    QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+    // Not one statement of the data file ran: none met the lock.
+    QCOMPARE(data.file.db.lockFailures(), locks);
+    QCOMPARE(screen.label("categoryLabel")->text(), category);
+    QCOMPARE(cellText(screen.edit->table(), 2, WertungTable::ColNumber), QStringLiteral("1020a"));
+}
+
+void TestWertungEditHeldFile::tacticalKeyOnAHeldRuleBookIsRefused()
+{
+    announceSqlFailures();
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // Exercise 5 is 1020a, with tactical levels.
+    Screen screen(data, data.addSheet(kTenSlots));
+    for (int i = 0; i < 5; ++i)
+        screen.key(Qt::Key_Down);
+    QCOMPARE(screen.edit->table()->currentRow(), 5);
+    screen.key(Qt::Key_Q);
+    const QString result = screen.label("resultLabel")->text();
+
+    {
+        ExclusiveLock lock(data.bookDir.filePath(QStringLiteral("Reglement.ldb")));
+        QVERIFY(lock.held);
+        TuvoWait::newTurn();
+        const qint64 took = millisecondsOf([&] { screen.key(Qt::Key_K); });
+        QVERIFY2(took < kBound, qPrintable(QString::number(took)));
+        // Refused and told like any refused mark, never taken as "no tactical points".
+        QCOMPARE(screen.keymapStatus(), data.book.inUseSentence());
+        QCOMPARE(screen.edit->judgement().marks[5].taktCount, uint8_t(0));
+        QCOMPARE(screen.label("resultLabel")->text(), result);
+    }
+    // Free again: the same key steps the level.
+    TuvoWait::newTurn();
+    screen.key(Qt::Key_K);
+    QCOMPARE(screen.edit->judgement().marks[5].taktCount, uint8_t(1));
+    QCOMPARE(screen.edit->judgement().marks[5].taktPoints, uint16_t(50));
+    QVERIFY(screen.label("resultLabel")->text() != result);
 }
 
 ZELMO_TEST_MAIN(TestWertungEditHeldFile)

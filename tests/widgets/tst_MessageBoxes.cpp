@@ -46,6 +46,8 @@ private slots:
     void realQuestionBox();
     void boxOverAWindowNotShownStandsInTheMiddle_data();
     void boxOverAWindowNotShownStandsInTheMiddle();
+    void questionThatAnsweredItselfCloses_data();
+    void questionThatAnsweredItselfCloses();
 };
 
 void TestMessageBoxes::realBoxWithOwnButtons_data()
@@ -174,6 +176,52 @@ void TestMessageBoxes::boxOverAWindowNotShownStandsInTheMiddle()
                        .arg(shownAt.y())
                        .arg(screen.width())
                        .arg(screen.height())));
+}
+
+void TestMessageBoxes::questionThatAnsweredItselfCloses_data()
+{
+    QTest::addColumn<bool>("ownButtons");
+    QTest::addColumn<bool>("beforeShown");
+    QTest::newRow("question, while it waits") << false << false;
+    QTest::newRow("own buttons, while it waits") << true << false;
+    QTest::newRow("question, before it shows") << false << true;
+}
+
+void TestMessageBoxes::questionThatAnsweredItselfCloses()
+{
+    QFETCH(bool, ownButtons);
+    QFETCH(bool, beforeShown);
+    RealBoxes real;
+    MessageDismissal dismissal;
+    MessageRequest request = ownButtons ? languageQuestion() : MessageRequest();
+    if (!ownButtons) {
+        request.title = QStringLiteral("Wertung");
+        request.text = QStringLiteral("Verwerfen?");
+        request.buttons = MessageBox::Yes | MessageBox::No;
+        request.defaultButton = MessageBox::No;
+    }
+    request.dismissal = &dismissal;
+    if (beforeShown)
+        dismissal.dismiss();
+    ModalDriver driver;
+    bool wasUp = false;
+    bool goneAtOnce = false;
+    driver.then([&](QWidget *box) {
+        wasUp = box->isVisible();
+        // The code that asked learns meanwhile that the question has no reason left.
+        dismissal.dismiss();
+        goneAtOnce = !box->isVisible();
+    });
+    if (ownButtons)
+        QCOMPARE(MessageSeam::choose(request), -1);
+    else
+        QCOMPARE(MessageSeam::show(request), MessageBox::NoButton);
+    QCOMPARE(driver.handled(), beforeShown ? 0 : 1);
+    QCOMPARE(wasUp, !beforeShown);
+    QCOMPARE(goneAtOnce, !beforeShown);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    if (beforeShown)
+        QCOMPARE(driver.pending(), 1);
 }
 
 ZELMO_TEST_MAIN(TestMessageBoxes)

@@ -1,0 +1,243 @@
+#include "ZelmoTest.h"
+
+#include "DataFile.h"
+#include "LockedFile.h"
+#include "ManualTime.h"
+#include "ModalDriver.h"
+#include "SqlFailures.h"
+#include "app/TrainerWindow.h"
+#include "competition/WertungListeDB.h"
+#include "db/LanguageRegistry.h"
+#include "db/TuvoProps.h"
+#include "helper_AppFixture.h"
+#include "judging/JudgingSession.h"
+#include "judging/KeptJudgements.h"
+#include "judging/WertungDialog.h"
+#include "net/HttpUpdateChecker.h"
+#include "widgets/TuvoDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
+class Window : public TrainerWindow
+{
+    Q_OBJECT
+public:
+    ~Window() override { delete updateChecker(); }
+};
+
+/** Where the window keeps its data file. */
+QString dataFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+}
+
+/** The desktop ends the program (a logout, a shutdown): the signal's byte reaches the window as it does in main. */
+void terminate(Window &window)
+{
+    int pipe[2] = { -1, -1 };
+    QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipe) == 0);
+    const char byte = 1;
+    QVERIFY(::write(pipe[0], &byte, 1) == 1);
+    window.signal_handler(pipe[1]);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+}
+
+/** One column of the one judgement in the file, read as another program would. */
+QString storedColumn(const QString &column, int id)
+{
+    WertungListeDB reader;
+    QueryResult rows;
+    if (!reader.open(dataFilePath())
+        || !reader.select(QStringLiteral("SELECT %1 FROM wertung WHERE ID = %2;").arg(column).arg(id), rows))
+        return QStringLiteral("(unreadable)");
+    return rows.rowCount() == 1 ? rows.value(0, 0) : QStringLiteral("%1 rows").arg(rows.rowCount());
+}
+
+} // namespace
+
+/**
+ * The program ends (SIGTERM) while another program holds the data file and
+ * a judgement waits for it; the next start completes it.
+ */
+class TestJudgementKeptAtTheEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void marksOfTheEndReachTheFileAtTheNextStart_data();
+    void marksOfTheEndReachTheFileAtTheNextStart();
+
+private:
+    std::unique_ptr<PackFolder> m_packs;
+    std::unique_ptr<ManualTime> m_time;
+};
+
+void TestJudgementKeptAtTheEnd::initTestCase()
+{
+    m_packs = std::make_unique<PackFolder>();
+    QVERIFY(m_packs->ok);
+    actAsTheTrainingProgram();
+}
+
+void TestJudgementKeptAtTheEnd::init()
+{
+    m_time = std::make_unique<ManualTime>(1000, QDateTime(QDate(2024, 5, 1), QTime(9, 0)));
+    LanguageRegistry::instance().scanFolder(m_packs->path());
+    loadLanguage(QStringLiteral("DE"));
+}
+
+void TestJudgementKeptAtTheEnd::cleanup()
+{
+    MessageSeam::setUnattended(false);
+    TuvoProps::instance()->setDB(nullptr);
+    m_time.reset();
+    QFile::remove(KeptJudgements::pathFor(dataFilePath()));
+}
+
+void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart_data()
+{
+    QTest::addColumn<bool>("heldAtTheNextStart");
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("file free at the next start") << false << false;
+    QTest::newRow("file held at the next start") << true << false;
+    QTest::newRow("judgement changed meanwhile") << false << true;
+}
+
+void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
+{
+    QFETCH(bool, heldAtTheNextStart);
+    QFETCH(bool, changedMeanwhile);
+    announceSqlFailures();
+    const QString path = dataFilePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        DataFile data(path);
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+    }
+    // The usual wait, which the end's last try waits, kept short enough to measure.
+    const int usual = 1500;
+    const UsualWait wait(usual);
+
+    int id = 0;
+    QString onScreen;
+    QByteArray fileBefore;
+    qint64 endTook = -1;
+    std::unique_ptr<ExclusiveLock> lock;
+    {
+        auto window = std::make_unique<Window>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ModalDriver driver;
+        driver.then([&](QWidget *shown) {
+            auto *judging = qobject_cast<WertungDialog *>(shown);
+            QVERIFY(judging);
+            // Stored in part.
+            QTest::keyClick(judging, Qt::Key_Q);
+            id = judging->editor()->judgement().ID;
+            QVERIFY(id > 0);
+            fileBefore = bytesOf(path);
+            // Another program takes the file; three more marks show, the notice says the file is in use.
+            lock = std::make_unique<ExclusiveLock>(path);
+            QVERIFY(lock->held);
+            TuvoWait::newTurn();
+            for (int key : { Qt::Key_W, Qt::Key_E, Qt::Key_Q })
+                QTest::keyClick(judging, Qt::Key(key));
+            QVERIFY(judging->editor()->storePending());
+            QCOMPARE(judging->editor()->judgement().AbzugAusf, 20 + 50 + 100 + 20);
+            onScreen = judging->editor()->findChild<QLabel *>(QStringLiteral("resultLabel"))->text();
+            TuvoWait::newTurn();
+            endTook = millisecondsOf([&] { terminate(*window); });
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(driver.handled(), 1);
+        QVERIFY(TuvoDialog::isEnding());
+    }
+    // The end tried once more with the usual wait, then kept what the judge entered beside the file.
+    QVERIFY2(
+        endTook >= usual - 100 && endTook < usual + 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(endTook)));
+    QVERIFY(lock && lock->held);
+    QCOMPARE(bytesOf(path), fileBefore);
+    // Kept once, though the main window's close asks the judging window to close again.
+    const QList<KeptJudgement> kept = KeptJudgements::read(path);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().judgement.ID, id);
+    QCOMPARE(kept.first().judgement.AbzugAusf, 190);
+    QVERIFY(lock->release());
+    lock.reset();
+    MessageSeam::setUnattended(false);
+    TuvoProps::instance()->setDB(nullptr);
+    QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("20"));
+
+    if (changedMeanwhile) {
+        WertungListeDB other;
+        QVERIFY(other.open(path));
+        QVERIFY(other.exec(QStringLiteral("UPDATE wertung SET AbzugAusf = 999 WHERE ID = %1;").arg(id)));
+    }
+
+    // The next start, on the same data file.
+    RecordingResponder boxes;
+    Window next;
+    if (heldAtTheNextStart) {
+        lock = std::make_unique<ExclusiveLock>(path);
+        QVERIFY(lock->held);
+    }
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCoreApplication::processEvents();
+    if (heldAtTheNextStart) {
+        // Nothing said while the file is held: the kept judgement waits, and is tried again aside.
+        m_time->advance(4 * JudgingSession::storeRetryMs);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(QFile::exists(KeptJudgements::pathFor(path)));
+        QVERIFY(lock->release());
+        m_time->advance(JudgingSession::storeRetryMs);
+    }
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().format, Qt::PlainText);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Birke")), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Wertungsbogen „Kür Berta“")), qPrintable(boxes.last().text));
+    QVERIFY(!QFile::exists(KeptJudgements::pathFor(path)));
+    if (changedMeanwhile) {
+        // Nothing stored over a judgement that changed since.
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("nicht übernommen")), qPrintable(boxes.last().text));
+        QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("999"));
+        QCOMPARE(storedColumn(QStringLiteral("A_X"), id), QStringLiteral("1"));
+    } else {
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+        QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("190"));
+        QCOMPARE(storedColumn(QStringLiteral("A_X"), id), QStringLiteral("2"));
+        QCOMPARE(storedColumn(QStringLiteral("A_W"), id), QStringLiteral("1"));
+        QCOMPARE(storedColumn(QStringLiteral("A_S"), id), QStringLiteral("1"));
+        QVERIFY(!onScreen.isEmpty());
+    }
+    QCOMPARE(storedColumn(QStringLiteral("COUNT(*)"), id), QStringLiteral("1"));
+    // Told once: nothing more comes later.
+    m_time->advance(4 * JudgingSession::storeRetryMs);
+    QCOMPARE(boxes.count(), 1);
+}
+
+ZELMO_TEST_MAIN(TestJudgementKeptAtTheEnd)
+#include "tst_JudgementKeptAtTheEnd.moc"
