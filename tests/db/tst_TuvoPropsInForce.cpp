@@ -361,6 +361,31 @@ void TestTuvoPropsInForce::defaultLogoOfAHeldFileIsNotWaitedFor()
     QCOMPARE(rowsFor(QStringLiteral("HEADER_LOGO_0")), 1);
 }
 
+namespace {
+
+/** The setting's value as a connection of its own reads it, waiting long for another's write. */
+QString valueInFile(const QString &path, const char *key)
+{
+    sqlite3 *reader = nullptr;
+    QString value = QStringLiteral("(unread)");
+    if (sqlite3_open(path.toUtf8().constData(), &reader) == SQLITE_OK) {
+        sqlite3_busy_timeout(reader, 10000);
+        sqlite3_stmt *query = nullptr;
+        if (sqlite3_prepare_v2(reader, "SELECT value FROM TuvoProps WHERE key = ?1;", -1, &query, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_text(query, 1, key, -1, SQLITE_TRANSIENT);
+            value = sqlite3_step(query) == SQLITE_ROW
+                ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, 0)))
+                : QStringLiteral("(none)");
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(reader);
+    return value;
+}
+
+} // namespace
+
 void TestTuvoPropsInForce::settingAnsweredAsStoredIsInTheFile()
 {
     QVERIFY(TuvoProps::instance()->setInt(TuvoProps::HeaderContent, 0));
@@ -391,9 +416,8 @@ void TestTuvoPropsInForce::settingAnsweredAsStoredIsInTheFile()
         if (!TuvoProps::instance()->setInt(TuvoProps::HeaderContent, value))
             continue;
         ++answeredStored;
-        QueryResult stored;
-        if (!m_db->select("SELECT value FROM TuvoProps WHERE key = 'HEADER_CONTENT';", stored)
-            || stored.value(0, 0) != QString::number(value))
+        // Read as another program reads it, patient with the rewriter's short writes.
+        if (valueInFile(m_db->fileName(), "HEADER_CONTENT") != QString::number(value))
             missing << QString::number(value);
     }
     running = false;
