@@ -3,7 +3,9 @@
 
 #include "competition/RecordWrite.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoWait.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <functional>
@@ -44,6 +46,12 @@ public:
      * window must not show it as one.
      */
     bool loadRefused() const { return m_loadRefused; }
+    /**
+     * A write of the session's own holds the file now: the changes it
+     * announces are the session's own and are followed at once, not after the
+     * write (see RecordEditor::followLater).
+     */
+    bool ownWriteOpen() const { return m_ownWrite; }
 
     /** A question through the asker; the default button when there is none. */
     MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
@@ -73,6 +81,8 @@ protected:
     }
 
     bool m_loadRefused = false;
+    /** Set while a write of the session's own is open (see ownWriteOpen()). */
+    bool m_ownWrite = false;
 
 private:
     SessionAsker m_asker;
@@ -181,11 +191,16 @@ public:
 protected:
     /**
      * Runs the steps of a save as one write that takes the file as a writer at
-     * once (RecordWrite): all of them or none. False, with refusal set to what
-     * the user is told, when a step or the commit was refused.
+     * once (RecordWrite): all of them or none. They are the save's work and
+     * wait the usual wait for another program; the steps ask the user
+     * nothing, since the file is held until the write ends. False, with
+     * refusal set to what the user is told, when a step or the commit was
+     * refused.
      */
     bool writeWhole(AddressDB &db, const char *name, const std::function<bool()> &steps, QString &refusal)
     {
+        const TuvoWork saving(&db);
+        const QScopedValueRollback<bool> own(m_ownWrite, true);
         RecordWrite change(db, name);
         bool written = change.isOpen() && steps();
         if (!written)

@@ -1,9 +1,9 @@
 #include "editors/SheetEditSession.h"
 
 #include "competition/MeldeListeDB.h"
-#include "competition/RecordWrite.h"
 #include "db/BaseText.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
 #include "sheets/SheetPrintHeader.h"
 
@@ -270,18 +270,32 @@ bool SheetEditSession::test()
 
 SheetEditSession::SaveResult SheetEditSession::save()
 {
-    const TuvoLockWatch watch(m_db);
-    const bool passed = context().testAll(false);
-    if (watch.metLock()) {
+    bool passed;
+    bool metLock;
+    QString lockRefusal;
+    // Only sheets from an entry list carry a start number; their name is checked against the one proposed.
+    QString proposed;
+    {
+        // The check is the save's work; the questions below hold nothing of the file.
+        const TuvoWork checking(m_db);
+        passed = context().testAll(false);
+        if (passed && m_edited.startNumber > 0)
+            proposed = m_sheet.getTeamName(m_sheet.competitor);
+        metLock = checking.metLock();
+        lockRefusal = checking.refusalText();
+    }
+    if (metLock) {
         // The check could not read the line-up: nothing is known of its faults.
-        showDatabaseError(watch.refusalText());
+        showDatabaseError(lockRefusal);
         return Refused;
     }
     if (!passed) {
         ask(MessageBox::Critical,
             tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
             MessageBox::Ok);
-        test();
+        // The faults are those the check found.
+        if (m_report)
+            m_report(testReport());
         return Refused;
     }
 
@@ -289,7 +303,6 @@ SheetEditSession::SaveResult SheetEditSession::save()
     ACCompetitorData written = m_edited;
     written.clubID = m_sheet.competitor.clubID;
 
-    // Only sheets from an entry list carry a start number.
     if (written.startNumber > 0) {
         if (m_stored.given > 0 && m_stored.given < written.given) {
             const QString from = QString::fromLatin1(formatPunkte(m_stored.given));
@@ -303,7 +316,6 @@ SheetEditSession::SaveResult SheetEditSession::save()
             if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
                 return Refused;
         }
-        const QString proposed = m_sheet.getTeamName(m_sheet.competitor);
         if (!written.name.contains(proposed)) {
             const QString what = written.getDisci() <= 2 ? tr("den/die Sportlernamen") : tr("den Vereinsnamen");
             const QString text = tr("Der Name des Wertungsbogens sollte <b>%1</b> enthalten<br><br>Wollen Sie den "
@@ -330,22 +342,8 @@ SheetEditSession::SaveResult SheetEditSession::save()
     }
     // The sheet and the team's personal best are written together or not at all.
     QString refusal;
-    bool stored;
-    {
-        RecordWrite change(*m_db, "sheet_save");
-        stored = change.isOpen() && write(written);
-        if (!stored)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!stored) {
-            change.rollback();
-        } else if (!change.commit()) {
-            stored = false;
-            refusal = refusalText();
-        }
-        m_endingWrite = false;
-    }
-    if (!stored) {
+    if (!writeWhole(
+            *m_db, "sheet_save", [this, &written] { return write(written); }, refusal)) {
         qCDebug(zelmoEditors).noquote() << "sheet not saved:" << m_db->errorText();
         showDatabaseError(refusal);
         return Refused;

@@ -131,9 +131,11 @@ public:
      * Checks (a failing sheet shows the fault and the report), asks the
      * questions of entry-list sheets (raised points, a name without the
      * athletes) and of a renamed sheet (store as new), then writes the sheet
-     * and its team's best as one write. A check that could not read the
-     * line-up, and a write that the file refused, show the refusal and leave
-     * both copies as they were.
+     * and its team's best as one write. The check and the write are the
+     * save's work and wait the usual wait for another program; nothing of the
+     * file is held while a question waits for the user. A check that could
+     * not read the line-up, and a write that the file refused, show the
+     * refusal and leave both copies as they were.
      */
     SaveResult save();
     /** The name a save proposed (NameProposed). */
