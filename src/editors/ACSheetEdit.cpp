@@ -20,39 +20,44 @@
 #include <QLineEdit>
 #include <QPrinter>
 
+#include <utility>
+
 /**
  * Tells the user once per click or key of the editor that another program's
- * lock kept something of the data file from it: the outermost of nested ones
- * tells, as it ends, when any of them met a lock. A quiet outermost one (the
- * editor follows a change the user did not make here) tells nothing. How
- * long the click waits is the program's rule (TuvoWait), not this one's.
+ * lock kept something of the data file or the rule book from it: the
+ * outermost of nested ones tells, as it ends, when any of them met a lock. A
+ * quiet outermost one (the editor follows a change the user did not make
+ * here) tells nothing. How long the click waits is the program's rule
+ * (TuvoWait), not this one's.
  */
 class ACSheetEdit::LockTelling
 {
 public:
     explicit LockTelling(ACSheetEdit *editor, bool tell = true)
-        : m_editor(editor), m_tell(tell), m_watch(editor->meldeDb())
+        : m_editor(editor), m_tell(tell), m_file(editor->meldeDb()), m_book(editor->reglement())
     {
         ++m_editor->m_tellingDepth;
     }
     ~LockTelling()
     {
-        if (m_watch.metLock())
-            m_editor->m_lockToTell = true;
-        if (--m_editor->m_tellingDepth > 0 || !m_editor->m_lockToTell)
+        if (metLock() && m_editor->m_lockToTell.isNull())
+            m_editor->m_lockToTell = refusalText();
+        if (--m_editor->m_tellingDepth > 0 || m_editor->m_lockToTell.isNull())
             return;
-        m_editor->m_lockToTell = false;
+        const QString refusal = std::exchange(m_editor->m_lockToTell, QString());
         if (m_tell && !m_editor->m_building)
-            m_editor->m_session.tellWarning(m_watch.refusalText());
+            m_editor->m_session.tellWarning(refusal);
     }
     Q_DISABLE_COPY(LockTelling)
 
-    bool metLock() const { return m_watch.metLock(); }
+    bool metLock() const { return m_file.metLock() || m_book.metLock(); }
+    QString refusalText() const { return m_file.metLock() ? m_file.refusalText() : m_book.refusalText(); }
 
 private:
     ACSheetEdit *m_editor;
     bool m_tell;
-    TuvoLockWatch m_watch;
+    TuvoLockWatch m_file;
+    TuvoLockWatch m_book;
 };
 
 ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int)
@@ -328,6 +333,7 @@ void ACSheetEdit::showSelection()
 
 void ACSheetEdit::slotFiguresChanged()
 {
+    const LockTelling click(this);
     m_session.takeFigures();
     m_checksumLabel->setText(QString::asprintf("%08X", m_session.edited().figures.checksum()));
     m_declaredLabel->setText(QString::fromLatin1(formatPunkte(m_session.edited().given)));

@@ -162,9 +162,9 @@ private:
     QWidget *m_content = nullptr;
     /** While the editor is built no click tells: the open itself is refused when the file is held. */
     bool m_building = false;
-    /** The open LockTellings, and whether one of them met a lock. */
+    /** The open LockTellings, and what the user is told of a lock one of them met (null for none). */
     int m_tellingDepth = 0;
-    bool m_lockToTell = false;
+    QString m_lockToTell;
 };
 
 #endif

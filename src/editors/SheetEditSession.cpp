@@ -5,6 +5,7 @@
 #include "db/TuvoProps.h"
 #include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
+#include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 
 #include <QCoreApplication>
@@ -213,10 +214,16 @@ QString SheetEditSession::loadTeam(int team, bool changed, const QString &curren
     return QString();
 }
 
-void SheetEditSession::takeFigures()
+bool SheetEditSession::takeFigures()
 {
-    m_edited.setGiven(m_sheet.getAufgestellt());
+    const TuvoLockWatch book(m_reglement);
+    const Punkte_t given = m_sheet.getAufgestellt();
     m_edited.figures = m_sheet.competitor.figures;
+    // Points that the rule book could not give are no points: the declared ones stay until it can.
+    if (book.metLock())
+        return false;
+    m_edited.setGiven(given);
+    return true;
 }
 
 QString SheetEditSession::testReport() const
@@ -258,10 +265,11 @@ QString SheetEditSession::testReport() const
 
 bool SheetEditSession::test()
 {
-    const TuvoLockWatch watch(m_db);
+    const TuvoLockWatch file(m_db);
+    const TuvoLockWatch book(m_reglement);
     context().testAll(false);
-    // Athletes that another program's lock kept from being read are no fault of the sheet.
-    if (watch.metLock())
+    // Athletes or rules that another program's lock kept from being read are no fault of the sheet.
+    if (file.metLock() || book.metLock())
         return false;
     if (m_report)
         m_report(testReport());
@@ -275,17 +283,21 @@ SheetEditSession::SaveResult SheetEditSession::save()
     QString lockRefusal;
     // Only sheets from an entry list carry a start number; their name is checked against the one proposed.
     QString proposed;
+    Punkte_t declared = 0;
     {
         // The check is the save's work; the questions below hold nothing of the file.
         const TuvoWork checking(m_db);
+        const TuvoLockWatch book(m_reglement);
         passed = context().testAll(false);
+        // Declared points taken while the rule book was held are made good here.
+        declared = m_sheet.getAufgestellt();
         if (passed && m_edited.startNumber > 0)
             proposed = m_sheet.getTeamName(m_sheet.competitor);
-        metLock = checking.metLock();
-        lockRefusal = checking.refusalText();
+        metLock = checking.metLock() || book.metLock();
+        lockRefusal = checking.metLock() ? checking.refusalText() : book.refusalText();
     }
     if (metLock) {
-        // The check could not read the line-up: nothing is known of its faults.
+        // The check could not read the line-up or the rules: nothing is known of its faults.
         showDatabaseError(lockRefusal);
         return Refused;
     }
@@ -302,6 +314,7 @@ SheetEditSession::SaveResult SheetEditSession::save()
     // Written through a copy: a refused write leaves both copies as they are.
     ACCompetitorData written = m_edited;
     written.clubID = m_sheet.competitor.clubID;
+    written.setGiven(declared);
 
     if (written.startNumber > 0) {
         if (m_stored.given > 0 && m_stored.given < written.given) {

@@ -124,8 +124,13 @@ public:
      * it was and sets read (when given) to false.
      */
     QString loadTeam(int team, bool changed, const QString &currentName, bool *read = nullptr);
-    /** The exercises as the figure table left them in the context, with the declared points they give. */
-    void takeFigures();
+    /**
+     * The exercises as the figure table left them in the context, with the
+     * declared points they give; false, the declared points left as they
+     * were, when another program's lock kept the rule book from giving them
+     * (the save's check gives them).
+     */
+    bool takeFigures();
 
     /**
      * Checks (a failing sheet shows the fault and the report), asks the

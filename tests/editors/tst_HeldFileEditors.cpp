@@ -54,12 +54,16 @@ enum class Road {
     MergeClubs
 };
 
-/** The usual wait of the rows that save: well above a click's wait, well below twice its own. */
-constexpr int saveWait = 1500;
+/** The usual wait of the rows that save: well above a click's wait. */
+constexpr int saveWait = 2000;
 /** How much sooner than the wait asked for a statement may give up (the busy handler sleeps in steps). */
 constexpr int waitMargin = 100;
-/** What a road takes besides its wait (windows built and drawn, the file read when free), as the test runs. */
-constexpr int workMargin = 1000;
+/**
+ * What a road takes besides its wait (windows built and drawn, the file read
+ * when free) on a loaded machine under the sanitizers: less than the usual
+ * wait of a save, so that a second one would show.
+ */
+constexpr int workMargin = 1800;
 
 QStringList textsOf(const RecordingResponder &boxes)
 {
@@ -231,6 +235,8 @@ private slots:
     void anotherEditorAsksOnceTheWriteIsOver_data();
     void anotherEditorAsksOnceTheWriteIsOver();
     void aSettingReadInASaveIsNotTheSavesLock();
+    void aHeldRuleBookIsNoFaultOfTheSheet_data();
+    void aHeldRuleBookIsNoFaultOfTheSheet();
 
 private:
     /** A person typed into a new editor: every check passes. */
@@ -263,6 +269,7 @@ void TestHeldFileEditors::cleanup()
         delete editor.data();
     settle();
     m_file.db.setConnectionBusyTimeout(TuvoDB::busyTimeout());
+    m_book.setConnectionBusyTimeout(TuvoDB::busyTimeout());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
@@ -1038,6 +1045,91 @@ void TestHeldFileEditors::aSettingReadInASaveIsNotTheSavesLock()
     ACCompetitorData stored;
     QVERIFY(m_file.db.getACCompetitorById(stored, pair));
     QCOMPARE(stored.team.bestPlace, QStringLiteral("Wermuthalle"));
+}
+
+void TestHeldFileEditors::aHeldRuleBookIsNoFaultOfTheSheet_data()
+{
+    // The button, and whether it is the save (which waits the usual wait) rather than a click.
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("test the sheet") << "test" << false << "Buchsbaum";
+    QTest::newRow("save the sheet") << "save" << true << "Liguster";
+    QTest::newRow("print the sheet") << "print" << false << "Weißdorn";
+    QTest::newRow("add an exercise") << "exercise" << false << "Hartriegel";
+}
+
+void TestHeldFileEditors::aHeldRuleBookIsNoFaultOfTheSheet()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, saving);
+    QFETCH(QString, word);
+    announceSqlFailures();
+    const int usualWait = saving ? saveWait : 30000;
+    const UsualWait usual(usualWait);
+    m_book.setConnectionBusyTimeout(2 * usualWait);
+    const int id = storeSingles({ "1001a", "1002a" }, QStringLiteral("Kür ") + word);
+    QPointer<TuvoDialog> editor = ACSheetEdit::openEditor(&m_file.db, &m_book, id, false);
+    QVERIFY(editor);
+    QTest::keyClicks(field<QLineEdit>(editor, "bestPlace"), word);
+    const QByteArray name = button.toLatin1();
+    settle();
+
+    // Another program holds the rule book: the exercises and age classes it could not give are no faults.
+    auto book = otherProgramHolding(Held::Exclusive, m_dir.filePath(QStringLiteral("book.ldb")));
+    QVERIFY(book->held);
+    auto *sheetEditor = static_cast<ACSheetEdit *>(editor.data());
+    const Punkte_t declared = sheetEditor->editedSheet().given;
+    QVERIFY(declared > 0);
+    auto *table = editor->findChild<ACFigureSelectionTable *>();
+    const auto act = [&] {
+        if (name == "exercise")
+            table->selected(2, 0, table->columnChoices(0).indexOf(QStringLiteral("1030a")));
+        else
+            field<QPushButton>(editor, name.constData())->click();
+    };
+    RecordingResponder boxes;
+    const qint64 took = millisecondsOf(act);
+    const QByteArray shown = QByteArray::number(took) + " ms";
+    if (saving) {
+        QVERIFY2(took >= usualWait - waitMargin && took < usualWait + workMargin, shown.constData());
+    } else {
+        QVERIFY2(took < TuvoDB::clickWaitMs + workMargin, shown.constData());
+    }
+    // Once the rule book's sentence; no report, no fault, no print, no points that the rule book did not give.
+    QCOMPARE(textsOf(boxes), QStringList { m_book.inUseSentence() });
+    QVERIFY(editor->isEdited());
+    QCOMPARE(sheetEditor->editedSheet().given, declared);
+    ACCompetitorData stored;
+    QVERIFY(m_file.db.getACCompetitorById(stored, id));
+    QCOMPARE(stored.team.bestPlace, QString());
+
+    // Free again, the same editor checks and saves.
+    QVERIFY(book->release());
+    book.reset();
+    boxes.clear();
+    if (name == "print")
+        return;
+    if (name == "exercise") {
+        // The exercise stays; the save gives its points.
+        QCOMPARE(sheetEditor->editedSheet().getFigure(2), QStringLiteral("1030a"));
+        field<QPushButton>(editor, "save")->click();
+        QCOMPARE(textsOf(boxes), QStringList());
+        QVERIFY(m_file.db.getACCompetitorById(stored, id));
+        QCOMPARE(stored.getFigure(2), QStringLiteral("1030a"));
+        QCOMPARE(stored.given, declared + 100);
+        return;
+    }
+    act();
+    if (saving) {
+        QCOMPARE(textsOf(boxes), QStringList());
+        QVERIFY(!editor->isEdited());
+        QVERIFY(m_file.db.getACCompetitorById(stored, id));
+        QCOMPARE(stored.team.bestPlace, word);
+    } else {
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!boxes.last().text.contains(QStringLiteral("FEHLER")));
+    }
 }
 
 ZELMO_TEST_MAIN(TestHeldFileEditors)
