@@ -273,6 +273,7 @@ bool ClubSession::mergeInto(const Club *existing)
             m_endingWrite = false;
         }
     }
+    tellAfterOwnWrite(merged);
     if (!merged) {
         qCDebug(zelmoEditors).noquote() << "clubs not merged:" << m_db->errorText();
         m_edited = edited;

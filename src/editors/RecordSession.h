@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 /**
  * How a session puts a question to the user: icon, rich text (record values
@@ -80,9 +81,19 @@ protected:
             m_show();
     }
 
+    /** After a write of the session's own: what it was told meanwhile, when the write counts (written). */
+    void tellAfterOwnWrite(bool written)
+    {
+        const QString notice = std::exchange(m_noticeAfterWrite, QString());
+        if (written && !notice.isNull())
+            tellReloaded(notice);
+    }
+
     bool m_loadRefused = false;
     /** Set while a write of the session's own is open (see ownWriteOpen()). */
     bool m_ownWrite = false;
+    /** What the user is told once the session's own write is over (null for nothing). */
+    QString m_noticeAfterWrite;
 
 private:
     SessionAsker m_asker;
@@ -141,7 +152,13 @@ public:
         Record read;
         if (!readRecord(read, ID) || read == m_edited)
             return false;
-        tellReloaded(text);
+        // The session's own write came back otherwise than written (the file
+        // cleans texts): taken now, told once the write is over and nothing
+        // of the file is held.
+        if (m_ownWrite)
+            m_noticeAfterWrite = text;
+        else
+            tellReloaded(text);
         m_edited = read;
         if (alsoStored)
             m_stored = read;
@@ -199,20 +216,24 @@ protected:
      */
     bool writeWhole(AddressDB &db, const char *name, const std::function<bool()> &steps, QString &refusal)
     {
-        const TuvoWork saving(&db);
-        const QScopedValueRollback<bool> own(m_ownWrite, true);
-        RecordWrite change(db, name);
-        bool written = change.isOpen() && steps();
-        if (!written)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!written) {
-            change.rollback();
-        } else if (!change.commit()) {
-            written = false;
-            refusal = refusalText();
+        bool written;
+        {
+            const TuvoWork saving(&db);
+            const QScopedValueRollback<bool> own(m_ownWrite, true);
+            RecordWrite change(db, name);
+            written = change.isOpen() && steps();
+            if (!written)
+                refusal = refusalText();
+            m_endingWrite = true;
+            if (!written) {
+                change.rollback();
+            } else if (!change.commit()) {
+                written = false;
+                refusal = refusalText();
+            }
+            m_endingWrite = false;
         }
-        m_endingWrite = false;
+        tellAfterOwnWrite(written);
         return written;
     }
 

@@ -98,7 +98,7 @@ QStringList offeredNames(const AthleteSelectionTable *table)
 } // namespace
 
 /** The question of a save that the user reads slowly. */
-enum class Asked { SamePerson, SimilarPerson, SimilarClub, NationHandedOn, PointsRaised, SheetName, NewSheet };
+enum class Asked { SamePerson, SimilarPerson, SimilarClub, NationHandedOn, PointsRaised, SheetName, NewSheet, Cleaned };
 
 namespace {
 
@@ -758,6 +758,7 @@ void TestHeldFileEditors::questionsOfASaveHoldNothing_data()
     QTest::newRow("the points raised") << Asked::PointsRaised << "Mistel";
     QTest::newRow("the sheet's name") << Asked::SheetName << "Lavendel";
     QTest::newRow("saved as a new sheet") << Asked::NewSheet << "Rosmarin";
+    QTest::newRow("a text the file cleaned, told") << Asked::Cleaned << "Thymian";
 }
 
 void TestHeldFileEditors::questionsOfASaveHoldNothing()
@@ -893,6 +894,23 @@ void TestHeldFileEditors::questionsOfASaveHoldNothing()
         };
         break;
     }
+    case Asked::Cleaned: {
+        // The file writes the street otherwise: the editor tells so after the save, read at once.
+        const int person = addFreePerson(QStringLiteral("Jana"), word, club);
+        QVERIFY(person > 0);
+        editor = SportlerEdit::openEditor(&m_file.db, nullptr, person, false, 0);
+        QVERIFY(editor);
+        QTest::keyClicks(field<QLineEdit>(editor, "str"), QStringLiteral("Weg 1 & 2; Hof"));
+        answers = { MessageBox::Ok };
+        slowAt = -1;
+        saved = [this, &editor, person] {
+            QVERIFY(!editor->isEdited());
+            QCOMPARE(field<QLineEdit>(editor, "str")->text(), QStringLiteral("Weg 1 + 2, Hof"));
+            QCOMPARE(m_file.column(QStringLiteral("SELECT Str FROM sportler WHERE ID = %1;").arg(person)),
+                QStringList { "Weg 1 + 2, Hof" });
+        };
+        break;
+    }
     case Asked::NewSheet: {
         const QString name = QStringLiteral("Kür ") + word;
         const int id = sheetOfAnna(name, 120).ID;
@@ -921,8 +939,10 @@ void TestHeldFileEditors::questionsOfASaveHoldNothing()
     QCOMPARE(user.otherWrote, QVector<bool>(answers.size(), true));
     QCOMPARE(user.busy, QVector<bool>(answers.size(), false));
     // After the slow answer the save waited for the other program's short write, and no longer than it must.
-    QVERIFY(user.writeTaken);
-    QVERIFY2(waited >= 100 && waited < 150 + workMargin, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+    if (slowAt >= 0) {
+        QVERIFY(user.writeTaken);
+        QVERIFY2(waited >= 100 && waited < 150 + workMargin, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+    }
     saved();
     QVERIFY(!QGuiApplication::overrideCursor());
 }
