@@ -20,39 +20,44 @@
 #include <QLineEdit>
 #include <QPrinter>
 
+#include <utility>
+
 /**
- * One click or key of the editor on the data file: it waits for another
- * program's lock no longer than a click in all (scopes nest), and when a lock
- * kept something from any of the nested scopes the user is told once, as the
- * outermost one ends. A quiet outermost scope (the editor follows a change
- * the user did not make here) tells nothing.
+ * Tells the user once per click or key of the editor that another program's
+ * lock kept something of the data file or the rule book from it: the
+ * outermost of nested ones tells, as it ends, when any of them met a lock. A
+ * quiet outermost one (the editor follows a change the user did not make
+ * here) tells nothing. How long the click waits is the program's rule
+ * (TuvoWait), not this one's.
  */
-class ACSheetEdit::ClickScope
+class ACSheetEdit::LockTelling
 {
 public:
-    explicit ClickScope(ACSheetEdit *editor, bool tell = true)
-        : m_editor(editor), m_tell(tell), m_wait(editor->meldeDb())
+    explicit LockTelling(ACSheetEdit *editor, bool tell = true)
+        : m_editor(editor), m_tell(tell), m_file(editor->meldeDb()), m_book(editor->reglement())
     {
-        ++m_editor->m_clickDepth;
+        ++m_editor->m_tellingDepth;
     }
-    ~ClickScope()
+    ~LockTelling()
     {
-        if (m_wait.metLock())
-            m_editor->m_clickMetLock = true;
-        if (--m_editor->m_clickDepth > 0 || !m_editor->m_clickMetLock)
+        if (metLock() && m_editor->m_lockToTell.isNull())
+            m_editor->m_lockToTell = refusalText();
+        if (--m_editor->m_tellingDepth > 0 || m_editor->m_lockToTell.isNull())
             return;
-        m_editor->m_clickMetLock = false;
+        const QString refusal = std::exchange(m_editor->m_lockToTell, QString());
         if (m_tell && !m_editor->m_building)
-            m_editor->m_session.tellWarning(m_wait.refusalText());
+            m_editor->m_session.tellWarning(refusal);
     }
-    Q_DISABLE_COPY(ClickScope)
+    Q_DISABLE_COPY(LockTelling)
 
-    bool metLock() const { return m_wait.metLock(); }
+    bool metLock() const { return m_file.metLock() || m_book.metLock(); }
+    QString refusalText() const { return m_file.metLock() ? m_file.refusalText() : m_book.refusalText(); }
 
 private:
     ACSheetEdit *m_editor;
     bool m_tell;
-    TuvoLockWatch m_wait;
+    TuvoLockWatch m_file;
+    TuvoLockWatch m_book;
 };
 
 ACSheetEdit *ACSheetEdit::openEditor(MeldeListeDB *db, ReglementDB *reglement, int id, bool copy, int)
@@ -106,7 +111,6 @@ void ACSheetEdit::buildAndFill()
     m_session.setAsker(RecordEditor::askerFor(this));
     m_session.setShowHook([this] { updateAll(); });
     m_session.setReportHook([this](const QString &html) {
-        const CursorLift lift;
         MessageSeam::inform(this, MessageBox::NoIcon, tr("Testergebnis"), html, Qt::RichText);
     });
     setWindowTitle(tr("Wertungsbogen"));
@@ -157,7 +161,7 @@ void ACSheetEdit::offerEditedAthletes()
 
 void ACSheetEdit::updateAll()
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     SheetPrintHeader header;
     m_session.header(header);
 
@@ -208,7 +212,7 @@ void ACSheetEdit::slotAhleteSelected()
 
 void ACSheetEdit::updateAgeClassesAndGender()
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     // Everything derived from the athletes is read before anything is shown:
     // a line-up that another program's lock kept from being read derives
     // nothing, and the editor keeps what it showed (the athletes chosen too).
@@ -268,7 +272,7 @@ void ACSheetEdit::updateAgeClassesAndGender()
 
 void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     const ACCompetitorData before = m_session.edited();
     const int team = entry ? entry->id() : 0;
     const bool changed = m_session.chooseTeam(team) && entry;
@@ -295,14 +299,14 @@ void ACSheetEdit::slotTeamSelected(const TuvoDBString *entry)
 
 void ACSheetEdit::slotAgeSelected(const TuvoDBString *age)
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     m_session.chooseAgeClass(age ? age->id() : 0);
     m_figureTable->updateAll();
 }
 
 void ACSheetEdit::slotDisziChanged(DISZIPLINART diszi)
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     if (!m_session.chooseDiscipline(diszi))
         return;
     m_athleteTable->setRowLimit(m_session.edited().team.maxAthletes());
@@ -329,6 +333,7 @@ void ACSheetEdit::showSelection()
 
 void ACSheetEdit::slotFiguresChanged()
 {
+    const LockTelling click(this);
     m_session.takeFigures();
     m_checksumLabel->setText(QString::asprintf("%08X", m_session.edited().figures.checksum()));
     m_declaredLabel->setText(QString::fromLatin1(formatPunkte(m_session.edited().given)));
@@ -336,7 +341,7 @@ void ACSheetEdit::slotFiguresChanged()
 
 void ACSheetEdit::undoAll()
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     m_session.undo();
     updateAll();
 }
@@ -344,18 +349,13 @@ void ACSheetEdit::undoAll()
 void ACSheetEdit::test()
 {
     // A line-up that could not be read gives no report; the scope tells why.
-    const ClickScope click(this);
+    const LockTelling click(this);
     m_session.test();
 }
 
 bool ACSheetEdit::save()
 {
-    SheetEditSession::SaveResult result;
-    {
-        const TuvoWork saving(meldeDb());
-        result = m_session.save();
-    }
-    switch (result) {
+    switch (m_session.save()) {
     case SheetEditSession::Saved:
         updateAll();
         return true;
@@ -371,7 +371,7 @@ bool ACSheetEdit::save()
 void ACSheetEdit::slotSportlerChanged(int ID)
 {
     // Changes made elsewhere are followed as far as the file can be read, without a box.
-    const ClickScope following(this, false);
+    const LockTelling following(this, false);
     if (m_session.concernsAthlete(ID))
         updateAll();
 }
@@ -383,7 +383,7 @@ void ACSheetEdit::slotSportlerRemoved(int ID)
 
 void ACSheetEdit::slotVereinChanged(int ID)
 {
-    const ClickScope following(this, false);
+    const LockTelling following(this, false);
     if (m_session.concernsClub(ID))
         updateAll();
 }
@@ -395,7 +395,7 @@ void ACSheetEdit::slotVereinRemoved(int ID)
 
 void ACSheetEdit::slotTeamChanged(int ID)
 {
-    const ClickScope following(this, false);
+    const LockTelling following(this, false);
     if (m_teamSelector) {
         // The list shows names and teams as they were read.
         const QSignalBlocker blocker(m_teamSelector);
@@ -407,12 +407,16 @@ void ACSheetEdit::slotTeamChanged(int ID)
 
 void ACSheetEdit::slotSheetChanged(int ID)
 {
-    const ClickScope following(this, false);
+    if (!m_session.ownWriteOpen() && RecordEditor::followLater(this, meldeDb(), [this, ID] { slotSheetChanged(ID); }))
+        return;
+    const LockTelling following(this, false);
     m_session.followSheetChange(ID);
 }
 
 void ACSheetEdit::slotSheetRemoved(int ID)
 {
+    if (!m_session.ownWriteOpen() && RecordEditor::followLater(this, meldeDb(), [this, ID] { slotSheetRemoved(ID); }))
+        return;
     switch (m_session.followRemoval(ID)) {
     case SheetEditSession::SaveAnew:
         save();
@@ -440,7 +444,7 @@ bool ACSheetEdit::chooseForm()
 
 bool ACSheetEdit::lineUpReadable()
 {
-    const ClickScope click(this);
+    const LockTelling click(this);
     SheetPrintHeader header;
     m_session.header(header);
     return !click.metLock();
@@ -468,7 +472,7 @@ void ACSheetEdit::printPreview(QPrinter *printer)
     if (!printer)
         return;
     // Painting reads the line-up again; the page is drawn while the preview waits.
-    const ClickScope painting(this, false);
+    const LockTelling painting(this, false);
     // The sheet context chooses the form by the page's shape.
     printer->setPageOrientation(m_trainingForm ? QPageLayout::Landscape : QPageLayout::Portrait);
     m_session.context().print(printer, ACCompetitorSheet::KeepOrientation);

@@ -122,7 +122,7 @@ public slots:
     void slotFiguresChanged();
 
 private:
-    class ClickScope;
+    class LockTelling;
 
     /** Title, form, button bar and size; then the database signals. */
     void buildAndFill();
@@ -162,9 +162,9 @@ private:
     QWidget *m_content = nullptr;
     /** While the editor is built no click tells: the open itself is refused when the file is held. */
     bool m_building = false;
-    /** The open ClickScopes, and whether one of them met a lock. */
-    int m_clickDepth = 0;
-    bool m_clickMetLock = false;
+    /** The open LockTellings, and what the user is told of a lock one of them met (null for none). */
+    int m_tellingDepth = 0;
+    QString m_lockToTell;
 };
 
 #endif

@@ -54,7 +54,6 @@ bool AthleteSelectionTable::readFromDB()
 {
     TuvoDBList<Athlete> athletes;
     if (m_db) {
-        // A reload follows a click or a change and waits no longer than a click.
         Athlete filter;
         filter.clear();
         filter.Verein = m_singleClub;

@@ -7,6 +7,7 @@
 #include "editors/EditorsLog.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -98,23 +99,24 @@ bool ClubSession::save(int *addedID)
 
     if (!m_edited.isSame(m_stored)) {
         TuvoDBList<Club> clubs;
+        bool read;
+        {
+            // The search is the save's work; its questions below hold nothing of the file.
+            const TuvoWork reading(m_db);
+            read = m_db->getVereine(clubs);
+        }
         // Clubs that could not be read are no proof that there is no such club.
-        if (!m_db->getVereine(clubs)) {
+        if (!read) {
             showDatabaseError(refusalText());
             return false;
         }
-        std::optional<Club> existing;
-        {
-            // The search tells and asks the user: no busy cursor over its boxes.
-            const CursorLift lift;
-            const Club *found = clubs.findSame(m_edited, true);
-            if (!found)
-                found = clubs.findSimilar(m_edited, true);
-            if (found)
-                existing = *found;
+        const Club *found = clubs.findSame(m_edited, true);
+        if (!found)
+            found = clubs.findSimilar(m_edited, true);
+        if (found) {
+            const Club existing = *found;
+            return mergeInto(&existing);
         }
-        if (existing)
-            return mergeInto(&*existing);
     }
 
     // The change signal of the write may replace the stored copy: the nation question needs the one before.
@@ -142,14 +144,34 @@ bool ClubSession::applyNationToAthletes()
     if (!m_db)
         return false;
     const QString nation = m_edited.Nation;
-    if (rewriteClubPersons(m_edited.ID, [&nation](Athlete &person) { person.setNation(nation); }))
-        return true;
-    showDatabaseError(refusalText());
-    return false;
+    QList<int> changed;
+    QString refusal;
+    bool written;
+    {
+        const TuvoWork saving(m_db);
+        written = rewriteClubPersons(
+            m_edited.ID, [&nation](Athlete &person) { person.setNation(nation); }, changed);
+        if (!written)
+            refusal = refusalText();
+    }
+    if (!written) {
+        showDatabaseError(refusal);
+        return false;
+    }
+    // Announced once the work is over: an editor of such a person may tell the user of the change.
+    announcePersons(changed);
+    return true;
 }
 
-bool ClubSession::rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change)
+void ClubSession::announcePersons(const QList<int> &persons)
 {
+    for (int id : persons)
+        emit m_db->signalSportlerChanged(id);
+}
+
+bool ClubSession::rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change, QList<int> &written)
+{
+    written.clear();
     // Without a club the filter would select every person of the file.
     if (clubId <= 0)
         return true;
@@ -162,19 +184,19 @@ bool ClubSession::rewriteClubPersons(int clubId, const std::function<void(Athlet
         return true;
     {
         // A listener told of each write would read, and keep, persons that a
-        // rollback takes back: the changes are announced once they are committed.
+        // rollback takes back: the caller announces them once they count.
         const QSignalBlocker quiet(m_db);
         TuvoSavepoint savepoint(*m_db, "club_persons");
-        bool written = savepoint.isOpen();
-        for (auto person = persons.begin(); written && person != persons.end(); ++person) {
+        bool stored = savepoint.isOpen();
+        for (auto person = persons.begin(); stored && person != persons.end(); ++person) {
             change(*person);
-            written = m_db->updateAthlete(*person);
+            stored = m_db->updateAthlete(*person);
         }
-        if (!written || !savepoint.commit())
+        if (!stored || !savepoint.commit())
             return false;
     }
     for (const Athlete &person : qAsConst(persons))
-        emit m_db->signalSportlerChanged(person.ID);
+        written.append(person.ID);
     return true;
 }
 
@@ -195,49 +217,63 @@ bool ClubSession::mergeInto(const Club *existing)
     }
     const Club edited = m_edited;
     const Club stored = m_stored;
-    // Moving the persons and removing the club are one write: a lock between
-    // the two would leave a club without persons that still looks like one.
-    std::optional<RecordWrite> change;
-    if (oldId != 0)
-        change.emplace(*m_db, "club_merge");
-    bool merged = !change || change->isOpen();
-    // The persons move together or not at all: a club split between the
-    // two would look merged and be neither.
-    const int target = existing->ID;
-    if (merged && oldId != 0)
-        merged = rewriteClubPersons(oldId, [target](Athlete &person) { person.Verein = target; });
-    if (merged) {
-        const TuvoLockWatch watch(m_db);
-        m_edited.ID = existing->ID;
-        followClubChange(existing->ID);
-        // Typed values equal to the existing club bring no reload: the session
-        // still has the club as stored, so closing has nothing to write. An
-        // existing club that could not be read is not taken over.
-        m_stored = m_edited;
-        merged = !watch.metLock();
-    }
+    // The existing club as the file holds it; null when it could not be read.
+    std::optional<Club> joined;
     QString removalRefused;
-    if (merged && oldId > 0 && !m_db->removeVerein(oldId)) {
-        // Scoring sheets still name the old club: it stays, without persons,
-        // and the user learns why. A lock is no such reason: nothing moves then.
-        if (m_db->failedOnLock())
-            merged = false;
-        else
-            removalRefused = m_db->refusalText();
-    }
     QString refusal;
-    if (!merged)
-        refusal = refusalText();
-    if (change) {
-        m_endingWrite = true;
-        if (!merged) {
-            change->rollback();
-        } else if (!change->commit()) {
-            merged = false;
-            refusal = refusalText();
+    bool merged;
+    {
+        const TuvoWork saving(m_db);
+        const QScopedValueRollback<bool> own(m_ownWrite, true);
+        // Moving the persons and removing the club are one write: a lock between
+        // the two would leave a club without persons that still looks like one.
+        std::optional<RecordWrite> change;
+        if (oldId != 0)
+            change.emplace(*m_db, "club_merge");
+        merged = !change || change->isOpen();
+        // The persons move together or not at all: a club split between the
+        // two would look merged and be neither.
+        const int target = existing->ID;
+        if (merged && oldId != 0) {
+            QList<int> moved;
+            merged = rewriteClubPersons(
+                oldId, [target](Athlete &person) { person.Verein = target; }, moved);
+            // Announced within the write, which announces them again should it be rolled back.
+            if (merged)
+                announcePersons(moved);
         }
-        m_endingWrite = false;
+        if (merged) {
+            // From here on the session edits the existing club: the removal of the old one is its own.
+            m_edited.ID = target;
+            const TuvoLockWatch reading(m_db);
+            Club read;
+            if (readRecord(read, target))
+                joined = read;
+            // An existing club that could not be read is not taken over.
+            merged = !reading.metLock();
+        }
+        if (merged && oldId > 0 && !m_db->removeVerein(oldId)) {
+            // Scoring sheets still name the old club: it stays, without persons,
+            // and the user learns why. A lock is no such reason: nothing moves then.
+            if (m_db->failedOnLock())
+                merged = false;
+            else
+                removalRefused = m_db->refusalText();
+        }
+        if (!merged)
+            refusal = refusalText();
+        if (change) {
+            m_endingWrite = true;
+            if (!merged) {
+                change->rollback();
+            } else if (!change->commit()) {
+                merged = false;
+                refusal = refusalText();
+            }
+            m_endingWrite = false;
+        }
     }
+    tellAfterOwnWrite(merged);
     if (!merged) {
         qCDebug(zelmoEditors).noquote() << "clubs not merged:" << m_db->errorText();
         m_edited = edited;
@@ -246,6 +282,15 @@ bool ClubSession::mergeInto(const Club *existing)
         showDatabaseError(refusal);
         return false;
     }
+    // Told once the write is over: the file is not held while the user reads it.
+    // Typed values equal to the existing club bring no reload.
+    if (joined && !(*joined == m_edited)) {
+        tellReloaded(tr("Vereinsdaten NEU aus der Datenbank übernommen !"));
+        m_edited = *joined;
+        show();
+    }
+    // The session has the club as stored, so closing has nothing to write.
+    m_stored = m_edited;
     if (!removalRefused.isEmpty())
         tellWarning(removalRefused);
     passToImport();

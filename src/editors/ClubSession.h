@@ -4,6 +4,8 @@
 #include "db/Club.h"
 #include "editors/RecordSession.h"
 
+#include <QList>
+
 #include <functional>
 
 class AddressDB;
@@ -29,6 +31,9 @@ public:
      * Checks, merges into a club found or writes, asks about the nation and
      * hands the club to the import record; true when it was written or
      * merged. When addedID is given it receives the ID of a club stored new, else 0.
+     * The search and each write are the save's work and wait the usual wait
+     * for another program; nothing of the file is held while a question
+     * waits for the user.
      */
     bool save(int *addedID = nullptr);
     /**
@@ -64,10 +69,14 @@ private:
     bool writeClub();
     /**
      * Reads the persons of the club and writes each after the change, in one
-     * savepoint: all are written or none. False with the database's reason
-     * in its error text.
+     * savepoint: all are written or none, and written gets their IDs. False
+     * with the database's reason in its error text. Nothing is announced: a
+     * listener told of each write would read, and keep, persons that a
+     * rollback takes back (see announcePersons()).
      */
-    bool rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change);
+    bool rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change, QList<int> &written);
+    /** Tells the file's listeners that these persons changed. */
+    void announcePersons(const QList<int> &persons);
 
     AddressDB *m_db;
 };

@@ -82,13 +82,15 @@ bool PersonSession::checkInput()
         if (m_edited.isSame(m_stored))
             return true;
         TuvoDBList<Athlete> persons;
-        // Persons that could not be read are no proof that there is no such person.
-        if (m_db && !m_db->getPersons(persons)) {
-            m_searchRefused = true;
-            return false;
+        if (m_db) {
+            // The search is the save's work; its questions below hold nothing of the file.
+            const TuvoWork reading(m_db);
+            // Persons that could not be read are no proof that there is no such person.
+            if (!m_db->getPersons(persons)) {
+                m_searchRefused = true;
+                return false;
+            }
         }
-        // The search tells and asks the user: no busy cursor over its boxes.
-        const CursorLift lift;
         if (const Athlete *same = persons.findSame(m_edited, true)) {
             m_duplicateId = same->ID;
             return false;

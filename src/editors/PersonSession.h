@@ -41,6 +41,9 @@ public:
      * addedID is given it receives the ID of a person stored new, else 0.
      * The join and the write are one write: when the file refuses it, the
      * refusal is shown and both copies are as before, the typed values too.
+     * The search and the write are the save's work and wait the usual wait
+     * for another program; nothing of the file is held while a question
+     * waits for the user.
      */
     bool save(int *addedID = nullptr);
     /** Empties both copies for the next person, and lets the import record go. */

@@ -1,6 +1,7 @@
 #include "editors/RecordEditor.h"
 
 #include "db/MessageSeam.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
 #include "widgets/ApplicationText.h"
@@ -12,12 +13,13 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <memory>
+
 SessionAsker RecordEditor::askerFor(QWidget *editor)
 {
     QPointer<QWidget> window(editor);
     return [window](MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
                MessageBox::StandardButton defaultButton) {
-        const CursorLift lift;
         return MessageSeam::ask(window.data(), window ? window->windowTitle() : QString(), text, buttons, defaultButton,
             icon, Qt::RichText);
     };
@@ -55,7 +57,20 @@ bool RecordEditor::mayShow(TuvoDialog *editor, const TuvoLockWatch &building)
     const QString title = editor->windowTitle();
     qCDebug(zelmoEditors) << editor->metaObject()->className() << "not opened: the data file is held";
     delete editor;
-    const CursorLift lift;
     MessageSeam::inform(nullptr, MessageBox::Warning, title, building.refusalText(), Qt::PlainText);
     return false;
+}
+
+bool RecordEditor::followLater(QObject *editor, TuvoDB *file, std::function<void()> follow)
+{
+    if (!file || !file->inTransaction())
+        return false;
+    auto waiting = std::make_shared<QMetaObject::Connection>();
+    *waiting = QObject::connect(file, &TuvoDB::transactionEnded, editor, [waiting, editor, follow](bool committed) {
+        QObject::disconnect(*waiting);
+        // After the turn that committed: the writer is done with what it wrote when the user is asked.
+        if (committed)
+            QMetaObject::invokeMethod(editor, follow, Qt::QueuedConnection);
+    });
+    return true;
 }

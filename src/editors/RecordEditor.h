@@ -3,10 +3,12 @@
 
 #include "editors/RecordSession.h"
 
-class TuvoLockWatch;
 class QBoxLayout;
+class QObject;
 class QWidget;
+class TuvoDB;
 class TuvoDialog;
+class TuvoLockWatch;
 
 /**
  * What the person, club and sheet editors share on the window side: finding
@@ -27,9 +29,19 @@ void addButtonRow(TuvoDialog *editor, QBoxLayout *layout, std::function<void()> 
 /**
  * The asker of the editor's session: a rich-text box of the message seam,
  * titled with the editor's window title as it is when the question comes.
- * A busy cursor is taken away while the box waits for the user.
  */
 SessionAsker askerFor(QWidget *editor);
+
+/**
+ * Whether an editor's follow of a change made elsewhere, which may ask the
+ * user, has to wait because a write of this program holds the file (another
+ * editor's save, say): the user's answer must not keep the file from other
+ * programs, nor may a save it starts become part of that write. The follow
+ * then runs after the write is committed, in a later turn of the event loop;
+ * a write rolled back drops it, since the write announces again what it took
+ * back. True when it waits.
+ */
+bool followLater(QObject *editor, TuvoDB *file, std::function<void()> follow);
 
 /**
  * Whether an editor built while waiting on the data file may be shown: not

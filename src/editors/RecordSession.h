@@ -3,10 +3,13 @@
 
 #include "competition/RecordWrite.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoWait.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 /**
  * How a session puts a question to the user: icon, rich text (record values
@@ -44,6 +47,12 @@ public:
      * window must not show it as one.
      */
     bool loadRefused() const { return m_loadRefused; }
+    /**
+     * A write of the session's own holds the file now: the changes it
+     * announces are the session's own and are followed at once, not after the
+     * write (see RecordEditor::followLater).
+     */
+    bool ownWriteOpen() const { return m_ownWrite; }
 
     /** A question through the asker; the default button when there is none. */
     MessageBox::StandardButton ask(MessageBox::Icon icon, const QString &text, MessageBox::StandardButtons buttons,
@@ -72,7 +81,19 @@ protected:
             m_show();
     }
 
+    /** After a write of the session's own: what it was told meanwhile, when the write counts (written). */
+    void tellAfterOwnWrite(bool written)
+    {
+        const QString notice = std::exchange(m_noticeAfterWrite, QString());
+        if (written && !notice.isNull())
+            tellReloaded(notice);
+    }
+
     bool m_loadRefused = false;
+    /** Set while a write of the session's own is open (see ownWriteOpen()). */
+    bool m_ownWrite = false;
+    /** What the user is told once the session's own write is over (null for nothing). */
+    QString m_noticeAfterWrite;
 
 private:
     SessionAsker m_asker;
@@ -131,7 +152,13 @@ public:
         Record read;
         if (!readRecord(read, ID) || read == m_edited)
             return false;
-        tellReloaded(text);
+        // The session's own write came back otherwise than written (the file
+        // cleans texts): taken now, told once the write is over and nothing
+        // of the file is held.
+        if (m_ownWrite)
+            m_noticeAfterWrite = text;
+        else
+            tellReloaded(text);
         m_edited = read;
         if (alsoStored)
             m_stored = read;
@@ -181,23 +208,32 @@ public:
 protected:
     /**
      * Runs the steps of a save as one write that takes the file as a writer at
-     * once (RecordWrite): all of them or none. False, with refusal set to what
-     * the user is told, when a step or the commit was refused.
+     * once (RecordWrite): all of them or none. They are the save's work and
+     * wait the usual wait for another program; the steps ask the user
+     * nothing, since the file is held until the write ends. False, with
+     * refusal set to what the user is told, when a step or the commit was
+     * refused.
      */
     bool writeWhole(AddressDB &db, const char *name, const std::function<bool()> &steps, QString &refusal)
     {
-        RecordWrite change(db, name);
-        bool written = change.isOpen() && steps();
-        if (!written)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!written) {
-            change.rollback();
-        } else if (!change.commit()) {
-            written = false;
-            refusal = refusalText();
+        bool written;
+        {
+            const TuvoWork saving(&db);
+            const QScopedValueRollback<bool> own(m_ownWrite, true);
+            RecordWrite change(db, name);
+            written = change.isOpen() && steps();
+            if (!written)
+                refusal = refusalText();
+            m_endingWrite = true;
+            if (!written) {
+                change.rollback();
+            } else if (!change.commit()) {
+                written = false;
+                refusal = refusalText();
+            }
+            m_endingWrite = false;
         }
-        m_endingWrite = false;
+        tellAfterOwnWrite(written);
         return written;
     }
 

@@ -1,10 +1,11 @@
 #include "editors/SheetEditSession.h"
 
 #include "competition/MeldeListeDB.h"
-#include "competition/RecordWrite.h"
 #include "db/BaseText.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
+#include "rulebook/ReglementDB.h"
 #include "sheets/SheetPrintHeader.h"
 
 #include <QCoreApplication>
@@ -213,10 +214,16 @@ QString SheetEditSession::loadTeam(int team, bool changed, const QString &curren
     return QString();
 }
 
-void SheetEditSession::takeFigures()
+bool SheetEditSession::takeFigures()
 {
-    m_edited.setGiven(m_sheet.getAufgestellt());
+    const TuvoLockWatch book(m_reglement);
+    const Punkte_t given = m_sheet.getAufgestellt();
     m_edited.figures = m_sheet.competitor.figures;
+    // Points that the rule book could not give are no points: the declared ones stay until it can.
+    if (book.metLock())
+        return false;
+    m_edited.setGiven(given);
+    return true;
 }
 
 QString SheetEditSession::testReport() const
@@ -258,10 +265,11 @@ QString SheetEditSession::testReport() const
 
 bool SheetEditSession::test()
 {
-    const TuvoLockWatch watch(m_db);
+    const TuvoLockWatch file(m_db);
+    const TuvoLockWatch book(m_reglement);
     context().testAll(false);
-    // Athletes that another program's lock kept from being read are no fault of the sheet.
-    if (watch.metLock())
+    // Athletes or rules that another program's lock kept from being read are no fault of the sheet.
+    if (file.metLock() || book.metLock())
         return false;
     if (m_report)
         m_report(testReport());
@@ -270,26 +278,44 @@ bool SheetEditSession::test()
 
 SheetEditSession::SaveResult SheetEditSession::save()
 {
-    const TuvoLockWatch watch(m_db);
-    const bool passed = context().testAll(false);
-    if (watch.metLock()) {
-        // The check could not read the line-up: nothing is known of its faults.
-        showDatabaseError(watch.refusalText());
+    bool passed;
+    bool metLock;
+    QString lockRefusal;
+    // Only sheets from an entry list carry a start number; their name is checked against the one proposed.
+    QString proposed;
+    Punkte_t declared = 0;
+    {
+        // The check is the save's work; the questions below hold nothing of the file.
+        const TuvoWork checking(m_db);
+        const TuvoLockWatch book(m_reglement);
+        passed = context().testAll(false);
+        // Declared points taken while the rule book was held are made good here.
+        declared = m_sheet.getAufgestellt();
+        if (passed && m_edited.startNumber > 0)
+            proposed = m_sheet.getTeamName(m_sheet.competitor);
+        metLock = checking.metLock() || book.metLock();
+        lockRefusal = checking.metLock() ? checking.refusalText() : book.refusalText();
+    }
+    if (metLock) {
+        // The check could not read the line-up or the rules: nothing is known of its faults.
+        showDatabaseError(lockRefusal);
         return Refused;
     }
     if (!passed) {
         ask(MessageBox::Critical,
             tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
             MessageBox::Ok);
-        test();
+        // The faults are those the check found.
+        if (m_report)
+            m_report(testReport());
         return Refused;
     }
 
     // Written through a copy: a refused write leaves both copies as they are.
     ACCompetitorData written = m_edited;
     written.clubID = m_sheet.competitor.clubID;
+    written.setGiven(declared);
 
-    // Only sheets from an entry list carry a start number.
     if (written.startNumber > 0) {
         if (m_stored.given > 0 && m_stored.given < written.given) {
             const QString from = QString::fromLatin1(formatPunkte(m_stored.given));
@@ -303,7 +329,6 @@ SheetEditSession::SaveResult SheetEditSession::save()
             if (ask(MessageBox::Critical, text, MessageBox::Yes | MessageBox::No, MessageBox::No) != MessageBox::Yes)
                 return Refused;
         }
-        const QString proposed = m_sheet.getTeamName(m_sheet.competitor);
         if (!written.name.contains(proposed)) {
             const QString what = written.getDisci() <= 2 ? tr("den/die Sportlernamen") : tr("den Vereinsnamen");
             const QString text = tr("Der Name des Wertungsbogens sollte <b>%1</b> enthalten<br><br>Wollen Sie den "
@@ -330,22 +355,8 @@ SheetEditSession::SaveResult SheetEditSession::save()
     }
     // The sheet and the team's personal best are written together or not at all.
     QString refusal;
-    bool stored;
-    {
-        RecordWrite change(*m_db, "sheet_save");
-        stored = change.isOpen() && write(written);
-        if (!stored)
-            refusal = refusalText();
-        m_endingWrite = true;
-        if (!stored) {
-            change.rollback();
-        } else if (!change.commit()) {
-            stored = false;
-            refusal = refusalText();
-        }
-        m_endingWrite = false;
-    }
-    if (!stored) {
+    if (!writeWhole(
+            *m_db, "sheet_save", [this, &written] { return write(written); }, refusal)) {
         qCDebug(zelmoEditors).noquote() << "sheet not saved:" << m_db->errorText();
         showDatabaseError(refusal);
         return Refused;

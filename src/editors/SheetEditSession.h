@@ -124,16 +124,23 @@ public:
      * it was and sets read (when given) to false.
      */
     QString loadTeam(int team, bool changed, const QString &currentName, bool *read = nullptr);
-    /** The exercises as the figure table left them in the context, with the declared points they give. */
-    void takeFigures();
+    /**
+     * The exercises as the figure table left them in the context, with the
+     * declared points they give; false, the declared points left as they
+     * were, when another program's lock kept the rule book from giving them
+     * (the save's check gives them).
+     */
+    bool takeFigures();
 
     /**
      * Checks (a failing sheet shows the fault and the report), asks the
      * questions of entry-list sheets (raised points, a name without the
      * athletes) and of a renamed sheet (store as new), then writes the sheet
-     * and its team's best as one write. A check that could not read the
-     * line-up, and a write that the file refused, show the refusal and leave
-     * both copies as they were.
+     * and its team's best as one write. The check and the write are the
+     * save's work and wait the usual wait for another program; nothing of the
+     * file is held while a question waits for the user. A check that could
+     * not read the line-up, and a write that the file refused, show the
+     * refusal and leave both copies as they were.
      */
     SaveResult save();
     /** The name a save proposed (NameProposed). */

@@ -72,11 +72,8 @@ bool SportlerEdit::checkInput()
 bool SportlerEdit::save()
 {
     int added = 0;
-    {
-        const TuvoWork saving(m_session.database());
-        if (!m_session.save(&added))
-            return false;
-    }
+    if (!m_session.save(&added))
+        return false;
     if (added > 0)
         emit recordAdded(added);
     return true;
@@ -84,13 +81,18 @@ bool SportlerEdit::save()
 
 void SportlerEdit::slotSportlerChanged(int ID)
 {
+    if (!m_session.ownWriteOpen()
+        && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotSportlerChanged(ID); }))
+        return;
     // A person that cannot be read again keeps what the editor shows.
-    const TuvoLockWatch reading(m_session.database());
     m_session.followChange(ID, tr("Sportlerdaten NEU aus der Datenbank übernommen !"), false);
 }
 
 void SportlerEdit::slotSportlerRemoved(int ID)
 {
+    if (!m_session.ownWriteOpen()
+        && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotSportlerRemoved(ID); }))
+        return;
     switch (m_session.followRemoval(ID)) {
     case PersonSession::SaveAnew:
         save();

@@ -83,11 +83,8 @@ bool VereinEdit::isEdited()
 bool VereinEdit::save()
 {
     int added = 0;
-    {
-        const TuvoWork saving(m_session.database());
-        if (!m_session.save(&added))
-            return false;
-    }
+    if (!m_session.save(&added))
+        return false;
     if (added > 0)
         emit recordAdded(added);
     return true;
@@ -95,25 +92,28 @@ bool VereinEdit::save()
 
 void VereinEdit::applyNationToAthletes()
 {
-    const TuvoWork saving(m_session.database());
     m_session.applyNationToAthletes();
 }
 
 bool VereinEdit::mergeInto(const Club *existing)
 {
-    const TuvoWork saving(m_session.database());
     return m_session.mergeInto(existing);
 }
 
 void VereinEdit::slotVereinChanged(int ID)
 {
+    if (!m_session.ownWriteOpen()
+        && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotVereinChanged(ID); }))
+        return;
     // A club that cannot be read again keeps what the editor shows.
-    const TuvoLockWatch reading(m_session.database());
     m_session.followClubChange(ID);
 }
 
 void VereinEdit::slotVereinRemoved(int ID)
 {
+    if (!m_session.ownWriteOpen()
+        && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotVereinRemoved(ID); }))
+        return;
     switch (m_session.followRemoval(ID)) {
     case ClubSession::SaveAnew:
         save();

@@ -21,8 +21,7 @@ bool VereinSelector::initSelection()
     const int shown = currentID();
     TuvoDBList<Club> clubs;
     if (m_db) {
-        // A refill follows a change and waits no longer than a click; the
-        // chooser needs names and IDs only, logos stay in the file.
+        // The chooser needs names and IDs only: logos stay in the file.
         if (!m_db->getVereineOhneLogo(clubs, nullptr, 1)) {
             // Clubs that could not be read are not "no clubs": the chooser keeps what it offers.
             qCDebug(zelmoEditors).noquote() << "clubs not read again:" << m_db->errorText();
