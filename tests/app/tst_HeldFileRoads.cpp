@@ -132,8 +132,7 @@ struct Roads
             // The printer of the test writes the PDF file the user names.
             printFile = std::make_unique<RecordingChooser>();
             printFile->answerFile(saved.filePath(QStringLiteral("druck.pdf")));
-        }
-        else if (road == QLatin1String("newJudgement") || road == QLatin1String("preview")
+        } else if (road == QLatin1String("newJudgement") || road == QLatin1String("preview")
             || road == QLatin1String("export"))
             driver->close();
     }
