@@ -178,6 +178,9 @@ public:
         auto *buttons = new QDialogButtonBox(this);
         QPushButton *end = buttons->addButton(tr("Beenden"), QDialogButtonBox::RejectRole);
         end->setObjectName(QStringLiteral("end"));
+        // Only a click ends: a Return meant for the question before must not end the program.
+        end->setAutoDefault(false);
+        end->setDefault(false);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(buttons);
         setMinimumWidth(fontMetrics().averageCharWidth() * 50);

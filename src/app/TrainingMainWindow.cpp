@@ -116,10 +116,18 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     followEntries();
     // Music files are settings of the data file: a held file gives them later.
     connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &TrainingMainWindow::setMusic);
-    // A rule book that another program held opens at its next use (not inside
-    // it): its names of the disciplines are listed then.
-    if (m_Reglement)
-        connect(m_Reglement, &TuvoDB::newDB, this, &TrainingMainWindow::listDisciplines, Qt::QueuedConnection);
+    // A rule book that another program held opens at its next use: its names
+    // of the disciplines are listed then, after that use. An open the lock
+    // refused again reads nothing: it would only wait for the lock once more.
+    if (m_Reglement) {
+        connect(
+            m_Reglement, &TuvoDB::newDB, this,
+            [this] {
+                if (m_Reglement->isOpen())
+                    listDisciplines();
+            },
+            Qt::QueuedConnection);
+    }
     // The start waits for another program's lock no longer than a click, once
     // for all its reads; what it could not read comes when the file is free.
     // Fills the chain team -> sheets -> judgements of the first discipline.

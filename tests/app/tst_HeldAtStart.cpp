@@ -296,6 +296,8 @@ void TestHeldAtStart::waitForTheFileShowsAndMayBeEnded()
             for (QLabel *label : waiting->findChildren<QLabel *>())
                 texts << label->text();
             titles << waiting->windowTitle();
+            // A Return meant for the question before ends nothing: only Beenden does.
+            QTest::keyClick(waiting, Qt::Key_Return);
         }
         // After Wiederholen the user waits for the window of the open that follows.
         if (shownFor.elapsed() < 800 || questions < retries)
@@ -405,6 +407,13 @@ void TestHeldAtStart::ruleBookHeldAtTheStartIsToldOnceAndReadOnceFree()
     QVERIFY2(!told.text.contains(QStringLiteral("Installation")), qPrintable(told.text));
     QVERIFY2(!told.text.contains(QStringLiteral("starten Sie")), qPrintable(told.text));
     QVERIFY(window->reglement().isHeld());
+    {
+        // Nobody clicks: nothing asks the held rule book again, and the window waits for nothing.
+        const TuvoLockWatch idle(&window->reglement());
+        QTest::qWait(1000);
+        QVERIFY(!idle.metLock());
+        QCOMPARE(boxes.count(), 1);
+    }
 
     // "Neue Wertung" while the rule book is still held: told once, no judging window, the main window stays.
     auto *judge = window->findChild<QPushButton *>(QStringLiteral("newJudgement"));
