@@ -189,25 +189,8 @@ void ApplicationWindow::setLanguage()
 void ApplicationWindow::languageChanged()
 {
     const LanguagePack &pack = currentLanguage();
-    if (m_withReglement) {
-        const QString file = LanguageRegistry::instance().packFile(pack, QStringLiteral("Reglement.ldb"));
-        const bool opened = m_Reglement.open(file, true);
-        if (!opened && m_Reglement.failedOnLock()) {
-            // Nothing wrong with the installation: another program reads or writes the rule book just now.
-            showMessage(tr("<b>Das Reglement kann gerade nicht geöffnet werden.</b><br><br>Die Datei '<b>%1</b>' "
-                           "wird gerade von einem anderen Programm benutzt. Schließen Sie das andere Programm und "
-                           "starten Sie dieses Programm neu.")
-                            .arg(file.toHtmlEscaped()),
-                MessageBox::Warning, Qt::RichText);
-        } else if (!opened) {
-            showMessage(tr("<b>Das Reglement kann nicht geöffnet werden!</b><br><br>Wahrscheinlich: <ul><li>ist Ihr "
-                           "Installation fehlerhaft!!</li><li>wird die ausgewählte Sprache nicht mehr "
-                           "unterstützt</li></ul><br><b>Wählen Sie unbedingt eine andere Sprache!</b>"),
-                MessageBox::Critical);
-        } else {
-            checkReglementDate();
-        }
-    }
+    if (m_withReglement)
+        openRuleBook(LanguageRegistry::instance().packFile(pack, QStringLiteral("Reglement.ldb")));
     if (m_LanguageButton) {
         m_LanguageButton->setText(pack.name);
         const int height = QFontMetrics(font()).height();
@@ -217,6 +200,31 @@ void ApplicationWindow::languageChanged()
     retranslateMenus();
     if (m_AboutAction)
         m_AboutAction->setIcon(windowIcon());
+}
+
+void ApplicationWindow::openRuleBook(const QString &file)
+{
+    // The window is set up with the language and its texts once more: the
+    // book of a language is opened and judged once. One that another program
+    // held was told then and opens at its next use.
+    if (m_Reglement.fileName() == file && (m_Reglement.isOpen() || m_Reglement.isHeld()))
+        return;
+    const bool opened = m_Reglement.open(file, true);
+    if (!opened && m_Reglement.isHeld()) {
+        // Nothing wrong with the installation: another program reads or writes the rule book just now.
+        showMessage(tr("<b>Das Reglement kann gerade nicht geöffnet werden.</b><br><br>Die Datei '<b>%1</b>' "
+                       "wird gerade von einem anderen Programm benutzt. Sobald das andere Programm sie freigibt, "
+                       "liest dieses Programm das Reglement, ohne dass Sie es neu starten müssen.")
+                        .arg(file.toHtmlEscaped()),
+            MessageBox::Warning, Qt::RichText);
+    } else if (!opened) {
+        showMessage(tr("<b>Das Reglement kann nicht geöffnet werden!</b><br><br>Wahrscheinlich: <ul><li>ist Ihr "
+                       "Installation fehlerhaft!!</li><li>wird die ausgewählte Sprache nicht mehr "
+                       "unterstützt</li></ul><br><b>Wählen Sie unbedingt eine andere Sprache!</b>"),
+            MessageBox::Critical);
+    } else {
+        checkReglementDate();
+    }
 }
 
 void ApplicationWindow::checkReglementDate()

@@ -50,7 +50,7 @@ public:
 public slots:
     /** Restores the stored language; asks for one when its folder is missing. */
     void setLanguage();
-    /** Opens and judges the rule book of the language, gives every numbered entry its text again. */
+    /** Opens and judges the rule book of the language (once per book), gives every numbered entry its text again. */
     virtual void languageChanged();
     void help();
     virtual void about();
@@ -72,7 +72,14 @@ public slots:
     /** Closes all windows on a byte from the descriptor fd (a shutdown request). */
     void signal_handler(int fd);
     void chooseLang();
-    /** Copies the data file to a file the user names; true also when the user cancels. */
+    /**
+     * Copies the data file to a file the user names; true also when the user
+     * cancels. The copy is file work the user waits for: the data file is
+     * held as a reader while it is copied, so that no other program commits
+     * into it half-way, waiting the usual wait for another program's write. A
+     * file another program keeps held is told in the in-use sentence, and
+     * nothing is written.
+     */
     bool saveAs();
     /** Asks whether to switch the Windows file-access fix and stores the answer for the next start. */
     void toggleVirtualStore();
@@ -88,6 +95,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    /**
+     * Opens the rule book file of the language and judges its edition, unless
+     * that book is open already or was held by another program at its open
+     * (it opens at its next use then). A book that cannot be opened is told.
+     */
+    void openRuleBook(const QString &file);
     /** Judges the edition of the open rule book against today and warns. */
     void checkReglementDate();
     /** Gives every numbered entry its catalogue text and drops the empty menus 200 and 300. */
@@ -108,6 +121,8 @@ protected:
     QAction *m_AboutAction = nullptr;
     /** Full path of the edition's data file; empty until the edition sets it. */
     QString m_DBName;
+    /** The edition's open connection to that file (not owned); null until the edition sets it. */
+    TuvoDB *m_DataFile = nullptr;
     /** The menu entry of the Windows file-access fix; null in editions without it. */
     QAction *m_VirtualStoreAction = nullptr;
     QActionGroup *m_NameFormatGroup = nullptr;

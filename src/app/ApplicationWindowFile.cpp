@@ -3,12 +3,40 @@
 #include "app/AppLog.h"
 #include "app/ApplicationWindow.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 #include "widgets/ChooserSeam.h"
 
 #include <QAction>
 #include <QSettings>
 #include <QSignalBlocker>
+
+namespace {
+
+/**
+ * Copies the data file while its connection holds it as a reader: another
+ * program may then go on writing into its journal, but commits nothing into
+ * the file until the copy is whole. Without an open connection the file is
+ * copied as it lies.
+ */
+bool copyAsReader(TuvoDB *db, const QString &source, const QString &target, QString *reason)
+{
+    if (!db || !db->isOpen())
+        return copyFile(source, target, reason);
+    TuvoSavepoint reading(*db, "save_as");
+    QueryResult result;
+    // Any read takes the file as a reader until the savepoint ends; the schema is the smallest.
+    if (!reading.isOpen() || !db->select("SELECT count(*) FROM sqlite_master;", result)) {
+        *reason = db->refusalText();
+        return false;
+    }
+    const bool copied = copyFile(source, target, reason);
+    reading.commit();
+    return copied;
+}
+
+} // namespace
 
 bool ApplicationWindow::saveAs()
 {
@@ -26,7 +54,12 @@ bool ApplicationWindow::saveAs()
     ensureSuffix(target, QStringLiteral("ldb"));
     qCDebug(zelmoApp) << "copy file to " << target << " ...";
     QString reason;
-    const bool copied = copyFile(m_DBName, target, &reason);
+    bool copied = false;
+    {
+        // Only the copy is the work: the chooser has had the user's time, and the box comes after.
+        const TuvoWork copying(m_DataFile);
+        copied = copyAsReader(m_DataFile, m_DBName, target, &reason);
+    }
     if (!copied) {
         MessageSeam::inform(this, MessageBox::Critical, windowTitle(),
             tr("Die Sicherung ist fehlgeschlagen!<br><br><b>") + reason.toHtmlEscaped(), Qt::RichText);

@@ -18,7 +18,9 @@ class TuvoSavepoint;
  * another program cannot take the file whole until the click is over, so
  * the later reads neither wait nor meet its lock, and they all see the same
  * file. When the first read met another program's lock, taken() is false,
- * the transaction is over already and the click reads nothing more.
+ * the transaction is over already and the click reads nothing more. Of a run
+ * of refusals on the same file (a held file whose lists are asked for again
+ * a few times a second) the log holds the first only.
  */
 class ClickRead
 {

@@ -7,13 +7,21 @@
 #include "db/TimeSource.h"
 #include "db/TuvoDB.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -147,11 +155,80 @@ bool askToWaitForDataFile(QWidget *window, const QString &fileName)
 
 namespace {
 
-/** The start's open of the data file: work the user waits for, under a busy cursor and the usual wait. */
-bool openAsWork(TuvoDB *database, const QString &fileName)
+/**
+ * Shows, while the start's open waits for a data file that another program
+ * holds, that the program is waiting for it, and lets the user stop: its
+ * "Beenden" (or closing it) ends the wait, and the start ends.
+ */
+class DataFileWait : public QDialog
 {
-    const TuvoWork opening(database);
-    return database->open(fileName, false);
+public:
+    DataFileWait(const QString &title, const QString &fileName)
+    {
+        setObjectName(QStringLiteral("dataFileWait"));
+        setWindowTitle(title);
+        auto *layout = new QVBoxLayout(this);
+        auto *text = new QLabel(tr("Die Datendatei '<b>%1</b>' wird gerade von einem anderen Programm benutzt."
+                                   "<br><br>Das Programm wartet, bis sie frei ist.")
+                                    .arg(fileName.toHtmlEscaped()),
+            this);
+        text->setTextFormat(Qt::RichText);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        auto *buttons = new QDialogButtonBox(this);
+        QPushButton *end = buttons->addButton(tr("Beenden"), QDialogButtonBox::RejectRole);
+        end->setObjectName(QStringLiteral("end"));
+        // Only a click ends: a Return meant for the question before must not end the program.
+        end->setAutoDefault(false);
+        end->setDefault(false);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        layout->addWidget(buttons);
+        setMinimumWidth(fontMetrics().averageCharWidth() * 50);
+    }
+
+    bool ended() const { return m_ended; }
+
+    void done(int result) override
+    {
+        // Any way out of the window (the button, its close box, Escape, the end of the session) stops the wait.
+        m_ended = true;
+        TuvoWait::endWork();
+        QDialog::done(result);
+    }
+
+private:
+    bool m_ended = false;
+};
+
+/**
+ * The start's open of the data file: work the user waits for, under a busy
+ * cursor and the usual wait. A wait longer than a click shows that the
+ * program waits (where there is a screen); ended tells whether the user
+ * stopped it there.
+ */
+bool openAsWork(QWidget *window, TuvoDB *database, const QString &fileName, bool *ended = nullptr)
+{
+    TuvoWork opening(database);
+    std::unique_ptr<DataFileWait> shown;
+    // The window says that the program waits: the busy cursor would keep the user from its button.
+    std::optional<CursorLift> lifted;
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        opening.whileWaiting([&](qint64 waitedMs) {
+            if (waitedMs < TuvoDB::clickWaitMs)
+                return;
+            if (!shown) {
+                shown = std::make_unique<DataFileWait>(windowTitleOf(window), fileName);
+                lifted.emplace();
+                shown->show();
+            }
+            // The window is drawn and its button heard while the open waits.
+            QCoreApplication::processEvents();
+        });
+    }
+    const bool opened = database->open(fileName, false);
+    if (ended)
+        *ended = shown && shown->ended();
+    return opened;
 }
 
 } // namespace
@@ -159,7 +236,12 @@ bool openAsWork(TuvoDB *database, const QString &fileName)
 DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fileName)
 {
     // Nothing of the file is open while the user is asked.
-    while (!openAsWork(database, fileName)) {
+    bool ended = false;
+    while (!openAsWork(window, database, fileName, &ended)) {
+        if (ended) {
+            qCWarning(zelmoApp).noquote() << "the user stopped waiting for the data file:" << fileName;
+            return DataFileOpened::Ended;
+        }
         if (database->failedOnLock()) {
             qCWarning(zelmoApp).noquote() << "data file in use:" << fileName << database->errorText();
             if (!askToWaitForDataFile(window, fileName))
@@ -219,7 +301,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
             qCWarning(zelmoApp) << "could not move" << fileName << "aside";
         }
     }
-    if (openAsWork(database, fileName))
+    if (openAsWork(window, database, fileName))
         return true;
     MessageSeam::inform(window, MessageBox::Critical, title,
         tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "

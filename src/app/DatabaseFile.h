@@ -34,7 +34,7 @@ enum class DataFileOpened {
     Usable,
     /** Open for showing and printing only, or not open at all; the user was told. */
     NotUsable,
-    /** Another program held the file and the user chose to end the program. */
+    /** Another program held the file and the user chose to end the program (in the question or while waiting). */
     Ended
 };
 
@@ -43,7 +43,9 @@ enum class DataFileOpened {
  * While another program holds the file, nothing of it is read as new or
  * foreign, nothing is written or moved: the user is asked to try again
  * ("Wiederholen", which waits for the file once more) or to end the program
- * ("Beenden").
+ * ("Beenden"). While an open waits longer than a click, a small window says
+ * that the program waits for the file; its "Beenden" stops the wait and the
+ * start ends (DataFileOpened::Ended).
  */
 DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fileName);
 

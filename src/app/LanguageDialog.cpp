@@ -4,7 +4,6 @@
 #include "app/ClickRead.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoProps.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -64,6 +63,19 @@ LanguageDialog::LanguageDialog(QWidget *parent, bool onlyRuleBook) : QDialog(par
     connect(group, qOverload<QAbstractButton *>(&QButtonGroup::buttonClicked), this, &LanguageDialog::languageSelected);
 }
 
+void LanguageDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Placed over a window that is not shown yet, the dialog would stand at
+    // that window's corner: it stands where a box without owner stands.
+    const QWidget *owner = parentWidget();
+    if (owner && !owner->window()->isVisible()) {
+        adjustPosition(nullptr);
+        // Shown again over the visible window, it is placed over that window again.
+        setAttribute(Qt::WA_Moved, false);
+    }
+}
+
 void LanguageDialog::languageSelected(QAbstractButton *button)
 {
     if (!button)
@@ -92,13 +104,11 @@ void LanguageDialog::languageSelected(QAbstractButton *button)
         fallback = MessageSeam::choose(question, this) == 0 ? QStringLiteral("de") : QStringLiteral("gb");
     }
     // The data file's language wins at the next start: a choice the file
-    // refuses (another program holds it) would come undone then, so it is not taken.
-    if (TuvoProps::instance()->db()) {
-        if (!TuvoProps::instance()->setString(TuvoProps::Language, code)) {
-            tellSettingRefused(this);
-            return;
-        }
+    // refuses (another program holds it) would come undone then, so it is not
+    // taken, and the dialog stays for another try.
+    if (!LanguageRegistry::instance().chooseLanguage(code, fallback)) {
+        tellSettingRefused(this);
+        return;
     }
-    loadLanguage(code, fallback);
     close();
 }

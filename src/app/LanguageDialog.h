@@ -21,8 +21,15 @@ public:
     LanguageDialog(QWidget *parent, bool onlyRuleBook);
 
 public slots:
-    /** Makes the button's pack the current language and closes the dialog. */
+    /**
+     * Makes the button's pack the current language and closes the dialog. A
+     * choice the data file refuses is told and not taken; the dialog stays.
+     */
     void languageSelected(QAbstractButton *button);
+
+protected:
+    /** Over a main window not shown yet (the first start) the dialog stands in the middle of the screen. */
+    void showEvent(QShowEvent *event) override;
 };
 
 #endif

@@ -36,6 +36,7 @@ TrainerWindow::TrainerWindow()
     : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", true)
 {
     m_DBName = getFullDBName("ZelmoTraining.ldb");
+    m_DataFile = &m_DB;
     if (openDataFile(this, &m_DB, m_DBName) == DataFileOpened::Ended) {
         // Nothing else is built: the program ends without touching the file.
         m_endedAtStart = true;

@@ -116,6 +116,18 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     followEntries();
     // Music files are settings of the data file: a held file gives them later.
     connect(TuvoProps::instance(), &TuvoProps::settingsRead, this, &TrainingMainWindow::setMusic);
+    // A rule book that another program held opens at its next use: its names
+    // of the disciplines are listed then, after that use. An open the lock
+    // refused again reads nothing: it would only wait for the lock once more.
+    if (m_Reglement) {
+        connect(
+            m_Reglement, &TuvoDB::newDB, this,
+            [this] {
+                if (m_Reglement->isOpen())
+                    listDisciplines();
+            },
+            Qt::QueuedConnection);
+    }
     // The start waits for another program's lock no longer than a click, once
     // for all its reads; what it could not read comes when the file is free.
     // Fills the chain team -> sheets -> judgements of the first discipline.
@@ -394,24 +406,41 @@ void TrainingMainWindow::sheetChosen(int sheetId)
     tellRefusedChoice(refusal);
 }
 
-bool TrainingMainWindow::fileAnswers()
+bool TrainingMainWindow::sheetAnswers()
 {
-    const ClickRead read(m_DB);
-    if (!read.taken())
-        tellRefusal(this, read.refusal());
-    return read.taken();
+    QString refusal;
+    {
+        const ClickRead read(m_DB);
+        if (!read.taken())
+            refusal = read.refusal();
+        else
+            m_Session->sheetWithJudgements({}, &refusal);
+    }
+    // Told once the read is over: nothing of the files is held while the box waits.
+    if (!refusal.isEmpty())
+        tellRefusal(this, refusal);
+    return refusal.isEmpty();
 }
 
 void TrainingMainWindow::languageChanged()
 {
     qCDebug(zelmoApp) << "TrainingMainWindow::languageChanged()";
     m_Tabs->setTabText(0, m_Listing->listName());
-    if (m_Reglement) {
-        qCDebug(zelmoApp) << "TrainingMainWindow::m_Diszi->setDisziList";
-        m_Diszi->setDisziList(m_Reglement->getDisziplinen());
-    }
+    listDisciplines();
     adjustSize();
     qCDebug(zelmoApp) << "TrainingMainWindow::languageChanged() DONE";
+}
+
+void TrainingMainWindow::listDisciplines()
+{
+    if (!m_Reglement)
+        return;
+    const QList<TuvoDBString> disciplines = m_Reglement->getDisziplinen();
+    if (disciplines == m_ListedDisciplines)
+        return;
+    qCDebug(zelmoApp) << "TrainingMainWindow::m_Diszi->setDisziList";
+    m_ListedDisciplines = disciplines;
+    m_Diszi->setDisziList(disciplines);
 }
 
 void TrainingMainWindow::changeEvent(QEvent *event)
@@ -556,11 +585,12 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
     QString refusal;
     {
         const ClickRead read(m_DB);
-        bool refused = !read.taken();
         std::unique_ptr<ACCompetitorSheet> sheet;
-        if (!refused)
-            sheet = m_Session->sheetWithJudgements(m_Listing->selectedIDs(), &refused);
-        if (!refused) {
+        if (!read.taken())
+            refusal = read.refusal();
+        else
+            sheet = m_Session->sheetWithJudgements(m_Listing->selectedIDs(), &refusal);
+        if (refusal.isEmpty()) {
             QPainter painter;
             if (!sheet || !painter.begin(printer))
                 return;
@@ -569,7 +599,6 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
             painter.end();
             return;
         }
-        refusal = read.refusal();
     }
     tellRefusal(this, refusal);
 }
@@ -577,7 +606,7 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
 void TrainingMainWindow::printAll()
 {
     // Without a sheet there is nothing to print: no printer job, not even an empty one.
-    if (!m_Session->hasSheet() || !fileAnswers())
+    if (!m_Session->hasSheet() || !sheetAnswers())
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrinterDialog dialog(printer.get(), nullptr);
@@ -588,7 +617,7 @@ void TrainingMainWindow::printAll()
 
 void TrainingMainWindow::previewAll()
 {
-    if (!m_Session->hasSheet() || !fileAnswers())
+    if (!m_Session->hasSheet() || !sheetAnswers())
         return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
@@ -598,10 +627,10 @@ void TrainingMainWindow::previewAll()
 void TrainingMainWindow::Export()
 {
     {
-        bool refused = false;
-        const bool loads = m_Session->sheetLoads(&refused);
-        if (refused) {
-            tellRefusal(this, m_DB->refusalText());
+        QString refusal;
+        const bool loads = m_Session->sheetWithJudgements({}, &refusal) != nullptr;
+        if (!refusal.isEmpty()) {
+            tellRefusal(this, refusal);
             return;
         }
         if (!loads)
@@ -630,10 +659,10 @@ void TrainingMainWindow::Export()
 
     // The writers read athletes and clubs too; one that meets another
     // program's lock writes nothing and says so.
-    bool refused = false;
-    std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids, &refused);
-    if (refused) {
-        tellRefusal(this, m_DB->refusalText());
+    QString refusal;
+    std::unique_ptr<ACCompetitorSheet> sheet = m_Session->sheetWithJudgements(ids, &refusal);
+    if (!refusal.isEmpty()) {
+        tellRefusal(this, refusal);
         return;
     }
     if (!sheet)

@@ -3,8 +3,10 @@
 
 #include "app/ClickRead.h"
 #include "db/Punkte.h"
+#include "db/TuvoDBString.h"
 #include "widgets/TuvoTouchArea.h"
 
+#include <QList>
 #include <QString>
 
 class ACSheetSelector;
@@ -124,8 +126,13 @@ private:
     void sheetChosen(int sheetId);
     /** Tells a refused choice, unless the panel is being built: then nobody clicked. */
     void tellRefusedChoice(const QString &refusal);
-    /** The file can be read now; else the refusal is told. */
-    bool fileAnswers();
+    /** The rule book's names of the disciplines in the discipline chooser, unless they are listed already. */
+    void listDisciplines();
+    /**
+     * The chosen sheet can be read now, with its exercises from the rule book;
+     * else the refusal of the data file or of the rule book is told.
+     */
+    bool sheetAnswers();
 
     WertungListeDB *m_DB;
     ReglementDB *m_Reglement;
@@ -142,6 +149,8 @@ private:
     TrainingPanelSession *m_Session = nullptr;
     /** The panel is being built: lists the file refuses are read later, nothing is told. */
     bool m_Starting = true;
+    /** The disciplines the chooser lists, as the rule book gave them. */
+    QList<TuvoDBString> m_ListedDisciplines;
 };
 
 #endif

@@ -79,9 +79,10 @@ bool TrainingPanelSession::editorOpensACopy(bool *refused) const
 }
 
 std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
-    const QList<int> &judgementIds, bool *refused) const
+    const QList<int> &judgementIds, QString *refusal) const
 {
-    tell(refused, false);
+    if (refusal)
+        refusal->clear();
     if (m_SheetId == 0 || !m_DB)
         return nullptr;
     const TuvoLockWatch watch(m_DB);
@@ -95,10 +96,19 @@ std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
                 sheet->judgements.append(judgement);
         }
     }
-    if (!watch.metLock())
+    QString refused;
+    // Printed or exported without its exercises, the sheet would show none and count nothing.
+    if (sheet && !watch.metLock() && !sheet->readRuleBook())
+        refused = sheet->ruleBookRefusal();
+    // The line-up of the age classes comes from the data file.
+    if (watch.metLock()) {
+        qCDebug(zelmoApp).noquote() << "sheet" << m_SheetId << "not read whole:" << m_DB->errorText();
+        refused = watch.refusalText();
+    }
+    if (refused.isEmpty())
         return sheet;
-    qCDebug(zelmoApp).noquote() << "sheet" << m_SheetId << "not read whole:" << m_DB->errorText();
-    tell(refused, true);
+    if (refusal)
+        *refusal = refused;
     return nullptr;
 }
 

@@ -69,13 +69,16 @@ public:
      */
     bool editorOpensACopy(bool *refused = nullptr) const;
     /**
-     * The chosen sheet with the judgements of the IDs queued in that order;
+     * The chosen sheet with the judgements of the IDs queued in that order,
+     * and with what it takes from the rule book (its exercises) read;
      * judgements deleted in the meantime are left out. Null without a
-     * loadable sheet, and null with refused (when given) set when another
-     * program's lock stopped a read: a sheet with a part missing is none.
+     * loadable sheet, and null with refusal (when given) set to what the user
+     * is told when another program's lock stopped a read of the data file or
+     * of the rule book: a sheet with a part missing is none. The refusal is
+     * empty otherwise.
      */
     std::unique_ptr<ACCompetitorSheet> sheetWithJudgements(
-        const QList<int> &judgementIds, bool *refused = nullptr) const;
+        const QList<int> &judgementIds, QString *refusal = nullptr) const;
 
     /** The judging dialog's key map as the data file holds it: 0 Zelmo, 1 Gorlax. */
     int keymap() const;

@@ -1,6 +1,9 @@
 #include "db/LanguageRegistry.h"
 
+#include "db/DbLog.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
 
 #include <QCoreApplication>
@@ -142,31 +145,59 @@ QString LanguageRegistry::packFile(const LanguagePack &pack, const QString &file
     return folder + QLatin1Char('/') + fileName;
 }
 
-const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QString &fallback)
+bool LanguageRegistry::storeLanguage(const QString &code, const QString &fallback)
 {
     TuvoProps *props = TuvoProps::instance();
-    LanguagePack chosen = findLanguage(code);
-    chosen.fallbackLanguage = fallback;
-    if (!chosen.code.isEmpty()) {
-        QSettings settings;
-        settings.setValue(QLatin1String(settingsKey), code);
-        props->setString(TuvoProps::Language, code);
-        props->setString(TuvoProps::FbsLanguage, fallback);
-    } else {
-        // Restore: the data file's choice first, else the user's last one.
-        bool found = false;
-        QString stored = props->getString(TuvoProps::Language, &found);
-        if (!found) {
-            QSettings settings;
-            found = settings.contains(QLatin1String(settingsKey));
-            if (found)
-                stored = settings.value(QLatin1String(settingsKey)).toString();
+    TuvoDB *db = props->db();
+    if (db && db->isOpen()) {
+        // One write: a language stored without its fallback (or the other way
+        // round) would be a choice nobody made.
+        TuvoSavepoint choice(*db, "language_choice", TuvoSavepoint::AsWriter);
+        if (!choice.isOpen() || !props->setString(TuvoProps::Language, code)
+            || !props->setString(TuvoProps::FbsLanguage, fallback) || !choice.commit()) {
+            qCWarning(zelmoDb).noquote() << "language" << code << "not stored:" << db->errorText();
+            return false;
         }
-        if (found)
-            chosen = findLanguage(stored);
-        chosen.fallbackLanguage = props->getString(TuvoProps::FbsLanguage);
     }
+    QSettings().setValue(QLatin1String(settingsKey), code);
+    return true;
+}
 
+bool LanguageRegistry::chooseLanguage(const QString &code, const QString &fallback)
+{
+    LanguagePack chosen = findLanguage(code);
+    if (chosen.code.isEmpty() || !storeLanguage(code, fallback))
+        return false;
+    chosen.fallbackLanguage = fallback;
+    takeLanguage(chosen);
+    return true;
+}
+
+const LanguagePack &LanguageRegistry::loadLanguage(const QString &code, const QString &fallback)
+{
+    if (!findLanguage(code).code.isEmpty()) {
+        chooseLanguage(code, fallback);
+        return currentPack;
+    }
+    // Restore (also for a code of no pack): the data file's choice first, else the user's last one.
+    TuvoProps *props = TuvoProps::instance();
+    LanguagePack chosen;
+    bool found = false;
+    QString stored = props->getString(TuvoProps::Language, &found);
+    if (!found) {
+        QSettings settings;
+        found = settings.contains(QLatin1String(settingsKey));
+        if (found)
+            stored = settings.value(QLatin1String(settingsKey)).toString();
+    }
+    if (found)
+        chosen = findLanguage(stored);
+    chosen.fallbackLanguage = props->getString(TuvoProps::FbsLanguage);
+    return takeLanguage(chosen);
+}
+
+const LanguagePack &LanguageRegistry::takeLanguage(const LanguagePack &chosen)
+{
     const bool unchanged = chosen.code == currentPack.code && chosen.fallbackLanguage == currentPack.fallbackLanguage;
     // No pack at all (the language is asked for next) has no rule book whose names could show.
     const bool otherPack = chosen.code != currentPack.code && !chosen.code.isEmpty();

@@ -35,10 +35,21 @@ public:
     QList<LanguagePack> languageList(bool onlyRuleBook) const;
     const LanguagePack &currentLanguage() const { return currentPack; }
     /**
-     * Makes the pack of code current and remembers the choice; with an empty
-     * code restores the stored choice. Installs the matching translators.
+     * With the code of a pack, chooseLanguage (a choice the data file refused
+     * is not taken); with an empty code or one of no pack restores the stored
+     * choice. Installs the matching translators and answers the pack in force.
      */
     const LanguagePack &loadLanguage(const QString &code, const QString &fallback);
+    /**
+     * The user's choice of a language: stores it, then makes it current. The
+     * language and the fallback for untranslated texts are one write of the
+     * data file, both or neither. False, with nothing stored and the language
+     * in force kept, when the open data file refused the write (another
+     * program holds it): the data file's language would win at the next start.
+     * Without an open data file the user's settings keep the choice alone.
+     * False too for a code of no pack.
+     */
+    bool chooseLanguage(const QString &code, const QString &fallback);
 
     /** The folder the packs were found in; empty for the working directory. */
     const QString &scannedFolder() const { return baseFolder; }
@@ -50,6 +61,11 @@ public:
 private:
     LanguageRegistry();
     void scan();
+    /** Stores the choice in the data file (when one is open) and in the user's settings; false when the file refused.
+     */
+    bool storeLanguage(const QString &code, const QString &fallback);
+    /** Makes the pack current with its translators. */
+    const LanguagePack &takeLanguage(const LanguagePack &chosen);
 
     QList<LanguagePack> packs;
     LanguagePack defaultPack;

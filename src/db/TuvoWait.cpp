@@ -116,10 +116,38 @@ public:
 
     void newTurn() { m_turnLeftMs = TuvoDB::clickWaitMs; }
 
+    void endWork()
+    {
+        const int level = TuvoWait::loopLevel();
+        for (int i = m_scopes.size() - 1; i >= 0 && m_scopes.at(i)->m_level == level; --i) {
+            if (m_scopes.at(i)->m_kind == TuvoWaitScope::Work)
+                m_scopes.at(i)->m_leftMs = 0;
+        }
+    }
+
+    /** The work whose wait a statement run now counts against tells whoever waits with it. */
+    void tellWaiting(qint64 spent)
+    {
+        TuvoWaitScope *scope = current(TuvoWait::loopLevel());
+        if (!scope || m_telling)
+            return;
+        TuvoWaitScope *work = scope->m_budget;
+        if (work->m_kind != TuvoWaitScope::Work)
+            return;
+        work->m_waitedMs += spent;
+        if (!work->m_whileWaiting)
+            return;
+        m_telling = true;
+        work->m_whileWaiting(work->m_waitedMs);
+        m_telling = false;
+    }
+
 private:
     QVector<TuvoWaitScope *> m_scopes;
     qint64 m_turnLeftMs = TuvoDB::clickWaitMs;
     QPointer<QAbstractEventDispatcher> m_dispatcher;
+    /** A work's listener runs: its own statements do not call it again. */
+    bool m_telling = false;
 };
 
 int TuvoWait::loopLevel()
@@ -136,6 +164,7 @@ void TuvoWait::spend(qint64 milliseconds)
 {
     // Waited in a scope is waited in every scope around it in the same loop, and in the turn.
     TuvoWaitRule::instance().take(&milliseconds);
+    TuvoWaitRule::instance().tellWaiting(milliseconds);
 }
 
 void TuvoWait::gaveUp()
@@ -152,6 +181,11 @@ bool TuvoWait::aside()
 void TuvoWait::newTurn()
 {
     TuvoWaitRule::instance().newTurn();
+}
+
+void TuvoWait::endWork()
+{
+    TuvoWaitRule::instance().endWork();
 }
 
 TuvoWaitScope::TuvoWaitScope(Kind kind) : m_kind(kind), m_level(TuvoWait::loopLevel())

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class TuvoDB;
 
 /**
@@ -39,7 +41,7 @@ namespace TuvoWait {
 int loopLevel();
 /** How long a statement run now may still wait for another program's lock, in milliseconds. */
 qint64 remainingMs();
-/** A statement run now waited that long for a lock. */
+/** A statement run now waited that long for a lock; the work it counts against hears of it (TuvoWork::whileWaiting). */
 void spend(qint64 milliseconds);
 /** A statement run now gave up on a lock: nothing of its scope waits again. */
 void gaveUp();
@@ -47,6 +49,12 @@ void gaveUp();
 bool aside();
 /** Starts the next turn of the event loop anew, as if the loop had run: for code that runs without one. */
 void newTurn();
+/**
+ * The user stopped waiting for the file (a "Beenden" beside the wait): the
+ * work running now in this event loop waits no more, and a statement of it
+ * that waits gives up at its next look.
+ */
+void endWork();
 
 } // namespace TuvoWait
 
@@ -61,6 +69,7 @@ public:
 
 protected:
     explicit TuvoWaitScope(Kind kind);
+    void setWhileWaiting(std::function<void(qint64)> call) { m_whileWaiting = std::move(call); }
 
 private:
     friend class TuvoWaitRule;
@@ -70,6 +79,9 @@ private:
     /** What is left to wait: the scope's own, or that of the work around it at the same level. */
     qint64 m_leftMs = 0;
     TuvoWaitScope *m_budget = this;
+    /** Of work: how long its statements have waited so far, and who hears of it while they wait. */
+    qint64 m_waitedMs = 0;
+    std::function<void(qint64)> m_whileWaiting;
 };
 
 /**
@@ -115,6 +127,14 @@ public:
     bool metLock() const { return m_watch.metLock(); }
     /** What the user is told of it: the file's sentence for the lock, the in-use sentence otherwise. */
     QString refusalText() const { return m_watch.refusalText(); }
+    /**
+     * Called again and again while a statement of the work waits for another
+     * program's lock, between its short sleeps, with the time the work has
+     * waited so far: for a window that shows the wait and lets the user end it
+     * (TuvoWait::endWork). It may run the events of the event loop; a
+     * statement it runs itself does not call it again.
+     */
+    void whileWaiting(std::function<void(qint64 waitedMs)> call) { setWhileWaiting(std::move(call)); }
 
 private:
     TuvoLockWatch m_watch;

@@ -111,6 +111,9 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
     // The count catches a lock that a layer read as an empty answer.
     if (!sheet->readFromDB(sheetId) || watch.metLock())
         return refuseLoad(watch, tr("Der Wertungsbogen ist nicht in der Datendatei."));
+    // A sheet whose exercises the rule book did not give would be judged as one without any.
+    if (!sheet->readRuleBook())
+        return refuseLoad(watch, sheet->ruleBookRefusal());
     m_scorer->setSheet(sheet.get());
     m_sheet = std::move(sheet);
     m_hasSheet = true;
@@ -146,9 +149,9 @@ void JudgingSession::showJudgement(int startnummer, const ACJudgementData *store
     m_scorer->recalculateAndStore(true, m_currentRow);
 }
 
-bool JudgingSession::refuseLoad(const TuvoLockWatch &watch, const QString &missing)
+bool JudgingSession::refuseLoad(const TuvoLockWatch &watch, const QString &otherwise)
 {
-    m_failureText = watch.metLock() ? watch.refusalText() : missing;
+    m_failureText = watch.metLock() ? watch.refusalText() : otherwise;
     qCDebug(zelmoJudging).noquote() << QStringLiteral("load refused: ") + m_failureText;
     return false;
 }

@@ -78,8 +78,9 @@ public:
      * (false) while a judgement runs and while inputs of the judgement shown
      * are not in the file. Everything is read before anything shows: when the
      * sheet, its line-up or the judgement cannot be read (another program
-     * holds the file, or it is missing), the session stays as it was and
-     * failureText() tells why.
+     * holds the file, or it is missing), or the rule book does not give the
+     * sheet's exercises (another program holds it), the session stays as it
+     * was and failureText() tells why.
      */
     bool load(int sheetId, int startnummer, int wertungsId);
     /** True once a sheet was loaded: without one there is nothing to score. */
@@ -195,8 +196,11 @@ private:
     void setMarkBackground(const QColor &colour);
     /** Shows the loaded sheet from the A row with the stored judgement closed, or (null) a new judgement. */
     void showJudgement(int startnummer, const ACJudgementData *stored);
-    /** A load that failed: a lock the watch saw is told as such, else the record is missing. */
-    bool refuseLoad(const TuvoLockWatch &watch, const QString &missing);
+    /**
+     * A load that failed: a lock of the data file that the watch saw is told
+     * as such, else the reason given (a missing record, a held rule book).
+     */
+    bool refuseLoad(const TuvoLockWatch &watch, const QString &otherwise);
     /** Tries the refused store again without waiting; stops once nothing waits to be stored. */
     void retryPendingStore();
     /** Nothing waits to be stored any more: no notice, no retries. */

@@ -45,11 +45,27 @@ int yearOfVersion(const QString &version)
 ReglementDB::ReglementDB()
 {
     setExpectedMagic(Magic);
+    setInUseSentence(tr("Das Reglement wird gerade von einem anderen Programm benutzt."));
 }
 
 ReglementDB::~ReglementDB()
 {
     m_disziplinen.clear();
+}
+
+bool ReglementDB::open(const QString &fileName, bool readOnly)
+{
+    const bool opened = TuvoDB::open(fileName, readOnly);
+    m_heldAtOpen = !opened && failedOnLock();
+    return opened;
+}
+
+bool ReglementDB::reopenIfHeld()
+{
+    if (isHeld())
+        open(fileName());
+    // Still held: the lock is the failure the query reports, not "no database".
+    return !isHeld();
 }
 
 bool ReglementDB::checkDB()
@@ -80,6 +96,8 @@ void ReglementDB::forgetClosedBook()
 
 int ReglementDB::editionYear()
 {
+    if (!reopenIfHeld())
+        return 0;
     forgetClosedBook();
     if (m_year == -1)
         m_year = yearOfVersion(getVersion());
@@ -106,6 +124,7 @@ int ReglementDB::validYears()
 
 QString ReglementDB::getVersionText()
 {
+    reopenIfHeld();
     const QString version = getVersion();
     const int lastYear = yearOfVersion(version) + validYears() - 1;
     return version + QStringLiteral(" - 31.12.%1").arg(lastYear);
@@ -120,7 +139,7 @@ int ReglementDB::getGrundpunktzahl(ReglementDB *reglement)
 
 bool hasRulebook(const ReglementDB *reglement)
 {
-    return reglement && reglement->isOpen();
+    return reglement && (reglement->isOpen() || reglement->isHeld());
 }
 
 int ReglementDB::athletesPerDiszi(DISZIPLINART art)
@@ -141,13 +160,20 @@ int ReglementDB::athletesPerDiszi(DISZIPLINART art)
 
 QList<TuvoDBString> ReglementDB::getDisziplinen()
 {
+    const bool reachable = reopenIfHeld();
     forgetClosedBook();
     if (!m_disziplinenStale)
         return m_disziplinen;
+    QueryResult result;
+    const bool read = reachable
+        && select(QStringLiteral("SELECT * FROM %1 ORDER BY art;").arg(QStringLiteral("Disziplinen")), result);
+    // Not read because another program holds the book: what was read before
+    // stands for now, and the next call reads again.
+    if (!read && (!reachable || failedOnLock()))
+        return m_disziplinen.isEmpty() ? builtinDisziplinen() : m_disziplinen;
     m_disziplinenStale = false;
     m_disziplinen.clear();
-    QueryResult result;
-    if (!select(QStringLiteral("SELECT * FROM %1 ORDER BY art;").arg(QStringLiteral("Disziplinen")), result)) {
+    if (!read) {
         m_disziplinen = builtinDisziplinen();
         return m_disziplinen;
     }
@@ -174,10 +200,16 @@ int ReglementDB::getMaxUebungen(DISZIPLINART diszi, AK ak, int *mostOnOneWheel, 
         *mostOnOneWheel = 0;
     if (fewestOnOneWheel)
         *fewestOnOneWheel = 0;
+    if (!reopenIfHeld())
+        return -1;
     QueryResult result;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE diszi = %2 AND ak = %3;")
                             .arg(QStringLiteral("Figures"), codeLiteral(disziChar(diszi)), codeLiteral(akChar(ak)));
-    if (select(sql, result) && !result.rows.isEmpty() && result.rows.first().size() >= 3) {
+    const bool read = select(sql, result);
+    // A book another program holds gives no limit: the tables below are those of books without a Figures row.
+    if (!read && failedOnLock())
+        return -1;
+    if (read && !result.rows.isEmpty() && result.rows.first().size() >= 3) {
         const QStringList &row = result.rows.first();
         const int most = stringToInt(row.at(2));
         if (fewestOnOneWheel && row.size() > 4)
@@ -214,6 +246,8 @@ int ReglementDB::getMaxUebungen(DISZIPLINART diszi, AK ak, int *mostOnOneWheel, 
 int ReglementDB::countedList(const char *table, const char *caller, DISZIPLINART diszi, QStringList &numbers)
 {
     // Rows below 1000 are no exercise but carry the allowed count in their last digit.
+    if (!reopenIfHeld())
+        return -1;
     QueryResult result;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
                             .arg(QString::fromLatin1(table), sqlQuote(QString(QLatin1Char(disziChar(diszi))) + '%'));
@@ -256,6 +290,8 @@ int ReglementDB::getSeparateList(QList<ACFigureId> &list, DISZIPLINART diszi)
 bool ReglementDB::getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZIPLINART diszi)
 {
     list.clear();
+    if (!reopenIfHeld())
+        return false;
     QueryResult result;
     const QString sql
         = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
@@ -284,6 +320,8 @@ bool ReglementDB::getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZ
 bool ReglementDB::getTaktisch(TaktischInfo &info, const ACFigureId &number)
 {
     info.reset(number.toString());
+    if (!reopenIfHeld())
+        return false;
     QueryResult result;
     const QString sql = QStringLiteral("SELECT anzahl, Ziffer FROM %1 WHERE Nr=%2 ORDER BY anzahl;")
                             .arg(QStringLiteral("taktisch"), sqlQuote(number.toString()));
@@ -300,6 +338,8 @@ bool ReglementDB::getTaktisch(TaktischInfo &info, const ACFigureId &number)
 bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
 {
     list.clear();
+    if (!reopenIfHeld())
+        return false;
     QString sql = QStringLiteral("SELECT Nr, Text, Ziffer FROM ") + QStringLiteral("uebungen");
     if (filter) {
         sql += QStringLiteral(" WHERE Nr LIKE ");
@@ -349,6 +389,8 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
 void ReglementDB::getAltersklassen(QList<Altersklasse> &list, DISZIPLINART diszi, AK ak)
 {
     list.clear();
+    if (!reopenIfHeld())
+        return;
     QString sql = QStringLiteral("SELECT * FROM %1 ").arg(QStringLiteral("Altersklassen"));
     if (diszi != 0)
         sql += QStringLiteral(" WHERE ( diszi = %1 OR diszi = %2 ) ")

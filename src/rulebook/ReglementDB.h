@@ -21,6 +21,13 @@ struct TaktischInfo;
  * disciplines, exercise catalogue, limits, special exercise lists, tactical
  * points and age classes. Without an open rule book the disciplines and the
  * limits come from built-in tables; every other query fails.
+ *
+ * Another program may hold the rule book, as it may hold the data file: a
+ * query waits for it as the wait rule says (TuvoWait) and then fails with the
+ * rule book's own in-use sentence (refusalText()), never with an empty answer
+ * kept for later. A book whose open met the lock counts as a rule book all the
+ * same (hasRulebook): every query tries to open it again first, so the same
+ * session works once the other program lets it go.
  */
 class ReglementDB : public TuvoDB
 {
@@ -33,6 +40,15 @@ public:
     ReglementDB();
     ~ReglementDB() override;
     Q_DISABLE_COPY(ReglementDB)
+
+    /**
+     * Opens the rule book file as TuvoDB::open does (always read-only). When
+     * another program holds it, the book is not open, but it is still this
+     * file: it is opened again at the next query.
+     */
+    bool open(const QString &fileName, bool readOnly = true);
+    /** The book's open met another program's lock: it is opened again at the next query. */
+    bool isHeld() const { return m_heldAtOpen && !isOpen(); }
 
     /** Refuses files of another magic; a rule book is always write-protected. */
     bool checkDB() override;
@@ -48,7 +64,12 @@ public:
     /** Athletes of a discipline (no database access). */
     static int athletesPerDiszi(DISZIPLINART art);
 
-    /** The disciplines (name, art), cached until the next open; the built-in six without a rule book. */
+    /**
+     * The disciplines (name, art), cached until the next open; the built-in six
+     * without a rule book. A read that another program's lock stopped answers
+     * what was read before (the built-in six when nothing was) and is read again
+     * at the next call.
+     */
     QList<TuvoDBString> getDisziplinen();
     /** Name of the first discipline of this art; empty when there is none. */
     QString getDisziplinName(DISZIPLINART art);
@@ -83,6 +104,8 @@ public:
     int year() const { return m_year; }
 
 private:
+    /** Opens a book held at its open once more; true when the book is open now. */
+    bool reopenIfHeld();
     int editionYear();
     /** Drops the cached disciplines and year once the connection is gone. */
     void forgetClosedBook();
@@ -91,11 +114,14 @@ private:
     QList<TuvoDBString> m_disziplinen;
     bool m_disziplinenStale = true;
     int m_year = -1;
+    bool m_heldAtOpen = false;
 };
 
 /**
- * True when there is a rule book to ask: a null pointer and a book whose file
- * is not open both count as none, so callers fall back the same way for both.
+ * True when there is a rule book to ask: an open book, or one that another
+ * program held at its open (its queries open it again). A null pointer and a
+ * book whose file did not open for another reason both count as none, so
+ * callers fall back the same way for both.
  */
 bool hasRulebook(const ReglementDB *reglement);
 

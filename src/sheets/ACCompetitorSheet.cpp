@@ -90,6 +90,9 @@ bool ACCompetitorSheet::setCompetitor(const ACCompetitorData &competitor)
     judgements.clear();
     m_catalogue.clear();
     m_catalogueLanguage.clear();
+    m_catalogueRead = false;
+    m_catalogueStale = false;
+    m_ruleBookRefusal.clear();
     return true;
 }
 
@@ -108,9 +111,54 @@ bool ACCompetitorSheet::readFromDB(int id)
 
 void ACCompetitorSheet::forgetRuleBookTexts()
 {
-    m_catalogue.clear();
-    m_catalogueLanguage.clear();
+    m_catalogueStale = true;
     team.forgetAgeClasses();
+}
+
+bool ACCompetitorSheet::readRuleBook()
+{
+    m_ruleBookRefusal.clear();
+    if (!hasRulebook(reglement))
+        return true;
+    const TuvoLockWatch watch(reglement);
+    if (readCatalogue() && !watch.metLock()) {
+        // The category of the header and the forms: read now, with the exercises.
+        QList<Altersklasse> classes;
+        team.getAgeClasses(classes, competitionDate(), 0);
+        if (!watch.metLock())
+            return true;
+    }
+    // Nothing that the lock kept back may stand as if the book had said so.
+    team.forgetAgeClasses();
+    m_ruleBookRefusal = watch.metLock() ? watch.refusalText() : reglement->refusalText();
+    qCDebug(zelmoSheets).noquote() << "rule book not read:" << reglement->errorText();
+    return false;
+}
+
+bool ACCompetitorSheet::readCatalogue()
+{
+    const DISZIPLINART diszi = competitor.getDisci();
+    const QString language = currentLanguage().code;
+    const bool sameDiszi = m_catalogueRead && m_catalogueDiszi == diszi;
+    if (sameDiszi && !m_catalogueStale && m_catalogueLanguage == language)
+        return true;
+    ACFigureFilter filter;
+    filter.discipline = diszi;
+    ACFigureList read;
+    if (!reglement->getUebungen(read, &filter)) {
+        // The same exercises with the texts of before are better than none; another discipline's are none.
+        if (!sameDiszi) {
+            m_catalogue.clear();
+            m_catalogueRead = false;
+        }
+        return sameDiszi;
+    }
+    m_catalogue = read;
+    m_catalogueRead = true;
+    m_catalogueStale = false;
+    m_catalogueDiszi = diszi;
+    m_catalogueLanguage = language;
+    return true;
 }
 
 int ACCompetitorSheet::getDisciplineGroup() const
@@ -122,7 +170,9 @@ int ACCompetitorSheet::getMaxFigures()
 {
     if (!hasRulebook(reglement))
         return ACFigureIdList::SlotCount;
-    return reglement->getMaxUebungen(competitor.getDisci(), competitor.getAgeClass());
+    const int most = reglement->getMaxUebungen(competitor.getDisci(), competitor.getAgeClass());
+    // A held rule book gives no limit: every slot stays open, as without a rule book.
+    return most < 0 && reglement->failedOnLock() ? int(ACFigureIdList::SlotCount) : most;
 }
 
 int ACCompetitorSheet::getAthletes(TuvoDBList<ExpandedAthlete> &list, int which, bool upperSurnames)
@@ -159,16 +209,10 @@ const ACFigureList &ACCompetitorSheet::getReglementFigures()
 {
     if (!hasRulebook(reglement)) {
         m_catalogue.clear();
+        m_catalogueRead = false;
         return m_catalogue;
     }
-    const DISZIPLINART diszi = competitor.getDisci();
-    const QString language = currentLanguage().code;
-    if (!m_catalogue.isEmpty() && m_catalogue.first().number.getDisci() == diszi && m_catalogueLanguage == language)
-        return m_catalogue;
-    ACFigureFilter filter;
-    filter.discipline = diszi;
-    reglement->getUebungen(m_catalogue, &filter);
-    m_catalogueLanguage = language;
+    readCatalogue();
     return m_catalogue;
 }
 
@@ -192,6 +236,9 @@ void ACCompetitorSheet::getFigures(ACFigureList &list)
 Punkte_t ACCompetitorSheet::getAufgestellt()
 {
     if (competitor.figureListEmpty())
+        return competitor.given;
+    // Without the rule book's values (another program holds it) the stored points are the best known.
+    if (hasRulebook(reglement) && !readCatalogue())
         return competitor.given;
     ACFigureList figures;
     getFigures(figures);
@@ -286,6 +333,8 @@ bool ACCompetitorSheet::testAthletesAndAge()
     const quint8 bits = CheckAthletes | CheckAgeClass;
     beginCheck(bits, true);
     const QDate date = competitionDate();
+    // Age classes that another program's lock kept in the rule book are no fault of the line-up.
+    const TuvoLockWatch book(reglement);
 
     if (!team.isValid(date, 0)) {
         const QStringList lines = messageLines(team.getTeamErrors());
@@ -293,7 +342,7 @@ bool ACCompetitorSheet::testAthletesAndAge()
             errorFlags |= CheckAthletes;
         for (const QString &line : lines)
             addReportLine(0, line);
-        if (team.getAgeClass(date, 0) == 0)
+        if (team.getAgeClass(date, 0) == 0 && !book.metLock())
             errorFlags |= CheckAgeClass;
     }
 
@@ -313,7 +362,8 @@ bool ACCompetitorSheet::testAthletesAndAge()
 
     // The stored class follows the line-up as it stands today, substitutes included.
     const AK ak = team.getAgeClass(TimeSource::currentDate(), 2);
-    if (ak != competitor.getAgeClass()) {
+    const bool bookHeld = book.metLock();
+    if (!bookHeld && ak != competitor.getAgeClass()) {
         competitor.setAgeClass(ak);
         emit ageClassChanged(competitor.getAgeClass());
     }
@@ -324,8 +374,14 @@ bool ACCompetitorSheet::testAthletesAndAge()
     if (gender != competitor.getGender())
         competitor.setGender(gender);
 
-    for (const QString &line : messageLines(team.getAgeErrors()))
-        addReportLine(1, line);
+    if (bookHeld) {
+        // The sheet keeps its class; the classes are read again at the next check.
+        team.forgetAgeClasses();
+        refuseCheck(1, book.refusalText());
+    } else {
+        for (const QString &line : messageLines(team.getAgeErrors()))
+            addReportLine(1, line);
+    }
 
     qCDebug(zelmoSheets).noquote() << "ACCompetitorSheet::testAthletesAndAge()" << report;
     return (errorFlags & bits) == 0;
@@ -340,9 +396,39 @@ bool ACCompetitorSheet::testFigures()
     checkFigureOrder(two, one);
     if (!hasRulebook(reglement))
         return (errorFlags & CheckFigures) == 0;
-    checkFigureCounts(two, one);
-    competitor.setGivenPoints(rulebookPoints());
-    return (errorFlags & CheckFigures) == 0;
+    // What the order gave stands whatever the rule book says.
+    const quint8 orderErrors = errorFlags;
+    const QString orderReport = report;
+    const TuvoLockWatch book(reglement);
+    QString refusal = readRuleBook() ? QString() : m_ruleBookRefusal;
+    if (refusal.isEmpty()) {
+        checkFigureCounts(two, one);
+        const double points = rulebookPoints();
+        if (!book.metLock()) {
+            competitor.setGivenPoints(points);
+            return (errorFlags & CheckFigures) == 0;
+        }
+        refusal = book.refusalText();
+    }
+    // Limits and values the book did not give are no check: the sheet keeps its declared points.
+    errorFlags = orderErrors;
+    report = orderReport;
+    refuseCheck(figureCheck, refusal);
+    return false;
+}
+
+void ACCompetitorSheet::refuseCheck(int check, const QString &refusal)
+{
+    testedFlags &= quint8(~(1u << check));
+    addError(check, refusal);
+}
+
+void ACCompetitorSheet::addRuleBookError(int check)
+{
+    if (reglement->failedOnLock())
+        refuseCheck(check, reglement->refusalText());
+    else
+        addError(check, tr("Reglement-Database Fehler"));
 }
 
 void ACCompetitorSheet::checkFigureOrder(int &two, int &one)
@@ -440,7 +526,7 @@ bool ACCompetitorSheet::testTransitions()
     }
     QList<RestrictedPassage> rules;
     if (!reglement->getRestrictedPassagesList(rules, competitor.getDisci())) {
-        addError(check, tr("Reglement-Database Fehler"));
+        addRuleBookError(check);
         return false;
     }
     if (rules.isEmpty()) {
@@ -511,6 +597,6 @@ bool ACCompetitorSheet::judgeCount(int check, int allowed, int count, const QStr
     if (allowed > 0 && count > allowed)
         addError(check, tooMany);
     else if (allowed < 0)
-        addError(check, tr("Reglement-Database Fehler"));
+        addRuleBookError(check);
     return (errorFlags & bit) == 0;
 }

@@ -85,12 +85,25 @@ public:
     /**
      * Forgets what the sheet took from the rule book (the catalogue, the age
      * classes), so texts follow a new language; the line-up stays as read.
+     * The exercises are read again at their next use; while the rule book
+     * cannot be read, those read before stand.
      */
     void forgetRuleBookTexts();
+    /**
+     * Reads what the sheet takes from the rule book to be judged, printed or
+     * shown: the exercises of its discipline and the age classes of its
+     * line-up. True when they are there (read now or before, or there is no
+     * rule book at all). False when the rule book did not give them (another
+     * program holds it): ruleBookRefusal() tells why, and the sheet is neither
+     * judged nor printed then, since every exercise would count as none.
+     */
+    bool readRuleBook();
+    /** Why the last readRuleBook() failed: the rule book's in-use sentence for another program's lock. */
+    QString ruleBookRefusal() const { return m_ruleBookRefusal; }
 
     /** 0 for singles, 2 for every other discipline. */
     int getDisciplineGroup() const;
-    /** Most exercises the rule book allows for discipline and age class; 30 without rule book. */
+    /** Most exercises the rule book allows for discipline and age class; 30 without rule book or while it is held. */
     int getMaxFigures();
     /** The line-up's athletes (which: 0 regular, 1 substitutes, 2 both); always 0. */
     int getAthletes(TuvoDBList<ExpandedAthlete> &list, int which, bool upperSurnames);
@@ -107,16 +120,28 @@ public:
      * open one.
      */
     void getAgeClasses(QList<TuvoDBString> &list);
-    /** The rule-book exercises of the sheet's discipline, cached per discipline and language. */
+    /**
+     * The rule-book exercises of the sheet's discipline, cached per discipline
+     * and language; empty when the rule book could not give them (see
+     * readRuleBook()).
+     */
     const ACFigureList &getReglementFigures();
     /** Exactly 30 records in slot order: the catalogue's exercise, or an empty record. */
     void getFigures(ACFigureList &list);
-    /** Declared points in hundredths: the exercises' sum, or the stored points while the first slot is empty. */
+    /**
+     * Declared points in hundredths: the exercises' sum, or the stored points
+     * while the first slot is empty or the rule book cannot give the values.
+     */
     Punkte_t getAufgestellt();
     /** Fills the header texts; always true. */
     bool getHeader(SheetPrintHeader &header);
 
-    /** Clears both flag sets and runs check 0/1 and, unless judged by hand, checks 2 to 5. True without error. */
+    /**
+     * Clears both flag sets and runs check 0/1 and, unless judged by hand,
+     * checks 2 to 5. True without error. A check whose rule-book data another
+     * program's lock kept back is not made: it reports the rule book's in-use
+     * sentence as its error, and the sheet keeps its age class and points.
+     */
     bool testAll(bool handwertung);
     /** testAll, then inserts or updates the competitor; false when a check or the write fails. */
     bool testAndSave();
@@ -221,6 +246,12 @@ private:
     double rulebookPoints();
     /** The date of getCompetition, today when it has none. */
     QDate competitionDate() const;
+    /** The exercises of the discipline from the rule book unless read; false when not read now nor before. */
+    bool readCatalogue();
+    /** The check is not made: the rule book did not give what it needs, and refusal says why. */
+    void refuseCheck(int check, const QString &refusal);
+    /** A rule-book list of the check could not be read: told in the book's in-use sentence for a lock. */
+    void addRuleBookError(int check);
     /** Clears the check's error bits and the report; sets or clears its tested bits. */
     void beginCheck(quint8 bits, bool tested);
     /** The end of checks 4 and 5: allowed is the book's count, 0 none given, -1 a failed query. */
@@ -232,6 +263,12 @@ private:
 
     QString m_catalogueLanguage;
     ACFigureList m_catalogue;
+    /** m_catalogue holds what the rule book gave for m_catalogueDiszi. */
+    bool m_catalogueRead = false;
+    /** The language's texts are to be read again at the next use. */
+    bool m_catalogueStale = false;
+    DISZIPLINART m_catalogueDiszi = 0;
+    QString m_ruleBookRefusal;
 };
 
 #endif

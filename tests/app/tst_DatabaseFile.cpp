@@ -55,6 +55,12 @@ public:
     Window() : ApplicationWindow(QStringLiteral("ZelmoTronvelt"), QStringLiteral("4.3.6"), "TrainingHelp.html", false)
     { }
     void setDBName(const QString &name) { m_DBName = name; }
+    /** The file and its open connection, as the edition sets them. */
+    void setDataFile(TuvoDB *db)
+    {
+        m_DataFile = db;
+        m_DBName = db->fileName();
+    }
     QAction *addVirtualStoreAction()
     {
         m_VirtualStoreAction = new QAction(this);
@@ -332,7 +338,7 @@ void TestDatabaseFile::backupCopiesTheDataFile()
     QVERIFY(file.opened);
     QVERIFY(file.addClub(QStringLiteral("RV Musterstadt")) > 0);
     Window window;
-    window.setDBName(file.path());
+    window.setDataFile(&file.db);
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("backup"));
     RecordingChooser chooser;
@@ -368,7 +374,7 @@ void TestDatabaseFile::failedBackupShowsTheReason()
     QVERIFY(file.opened);
     Window window;
     window.setWindowTitle(QStringLiteral("Zelmo window"));
-    window.setDBName(file.path());
+    window.setDataFile(&file.db);
     QTemporaryDir dir;
     RecordingChooser chooser;
     chooser.answerFile(dir.filePath(QStringLiteral("no such folder/backup.ldb")));

@@ -1,8 +1,11 @@
 #include "ZelmoTest.h"
 
+#include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
+#include "ModalDriver.h"
 #include "SqlFailures.h"
+#include "app/DatabaseFile.h"
 #include "app/TrainerWindow.h"
 #include "competition/WertungListeDB.h"
 #include "db/Club.h"
@@ -10,14 +13,22 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "judging/WertungDialog.h"
+#include "judging/WertungEdit.h"
+#include "judging/WertungTable.h"
 #include "net/HttpUpdateChecker.h"
+#include "widgets/DisziplinArtSelector.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <memory>
 
@@ -76,7 +87,9 @@ private slots:
     void fileHeldAtTheStartIsAskedAboutAndLeftAlone_data();
     void fileHeldAtTheStartIsAskedAboutAndLeftAlone();
     void olderFileUnderAWritersLockIsAskedAboutOncePerWait();
-    void ruleBookHeldByAnotherProgramIsToldAsInUse();
+    void waitForTheFileShowsAndMayBeEnded_data();
+    void waitForTheFileShowsAndMayBeEnded();
+    void ruleBookHeldAtTheStartIsToldOnceAndReadOnceFree();
 
 private:
     std::unique_ptr<PackFolder> m_packs;
@@ -233,26 +246,220 @@ void TestHeldAtStart::olderFileUnderAWritersLockIsAskedAboutOncePerWait()
     QCOMPARE(indexes(), made);
 }
 
-void TestHeldAtStart::ruleBookHeldByAnotherProgramIsToldAsInUse()
+void TestHeldAtStart::waitForTheFileShowsAndMayBeEnded_data()
 {
-    QVERIFY(writeDataFile(dataFilePath()));
+    QTest::addColumn<int>("usual");
+    QTest::addColumn<int>("retries");
+    QTest::addColumn<bool>("end");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("below");
+    // The user acts 800 ms after the window showed; a wait that went on to the end would take the usual wait.
+    QTest::newRow("Beenden while the first open waits") << 30000 << 0 << true << 1000 << 3000;
+    QTest::newRow("the file comes free while the first open waits") << 30000 << 0 << false << 1000 << 3000;
+    QTest::newRow("Beenden while the open after Wiederholen waits") << 1500 << 1 << true << 2500 << 5000;
+}
+
+void TestHeldAtStart::waitForTheFileShowsAndMayBeEnded()
+{
+    QFETCH(int, usual);
+    QFETCH(int, retries);
+    QFETCH(bool, end);
+    QFETCH(int, atLeast);
+    QFETCH(int, below);
+    announceSqlFailures();
+    const QString path = dataFilePath();
+    QVERIFY(writeDataFile(path));
+    const QByteArray before = bytesOf(path);
+    const UsualWait wait(usual);
+    auto lock = std::make_unique<ExclusiveLock>(path);
+    QVERIFY(lock->held);
+
+    // The user looks at the window that says the program waits, and acts 800 ms later: texts and titles of each
+    // showing.
+    QStringList texts;
+    QStringList titles;
+    int questions = 0;
+    bool waitingUnderQuestion = false;
+    QTimer look;
+    look.setInterval(50);
+    QElapsedTimer shownFor;
+    connect(&look, &QTimer::timeout, [&] {
+        QWidget *waiting = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("dataFileWait") && widget->isVisible())
+                waiting = widget;
+        }
+        if (!waiting)
+            return;
+        if (!shownFor.isValid()) {
+            shownFor.start();
+            for (QLabel *label : waiting->findChildren<QLabel *>())
+                texts << label->text();
+            titles << waiting->windowTitle();
+            // A Return meant for the question before ends nothing: only Beenden does.
+            QTest::keyClick(waiting, Qt::Key_Return);
+        }
+        // After Wiederholen the user waits for the window of the open that follows.
+        if (shownFor.elapsed() < 800 || questions < retries)
+            return;
+        look.stop();
+        if (end)
+            QVERIFY(ModalDriver::clickButton(waiting, QStringLiteral("Beenden")));
+        else
+            lock.reset();
+    });
+    RecordingResponder otherBoxes;
+    MessageSeam::setChoiceResponder([&](const MessageRequest &) {
+        // Nothing of the window stands while the user is asked.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            waitingUnderQuestion |= widget->objectName() == QLatin1String("dataFileWait") && widget->isVisible();
+        shownFor.invalidate();
+        return ++questions <= retries ? 0 : 1;
+    });
+    look.start();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("ZelmoTronvelt"));
+    WertungListeDB db;
+    DataFileOpened opened = DataFileOpened::NotUsable;
+    const qint64 took = millisecondsOf([&] { opened = openDataFile(&window, &db, path); });
+    QVERIFY2(took >= atLeast && took < below, qPrintable(QString::number(took)));
+    QCOMPARE(questions, retries);
+    QVERIFY(!waitingUnderQuestion);
+    QCOMPARE(otherBoxes.count(), 0);
+    // Shown for every open that waits, the one after Wiederholen too.
+    QCOMPARE(titles.size(), retries + 1);
+    QCOMPARE(titles.last(), QStringLiteral("ZelmoTronvelt"));
+    QCOMPARE(texts.size(), retries + 1);
+    for (const QString &text : qAsConst(texts)) {
+        QVERIFY2(
+            text.contains(
+                QStringLiteral("'<b>%1</b>' wird gerade von einem anderen Programm benutzt").arg(path.toHtmlEscaped())),
+            qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Das Programm wartet, bis sie frei ist.")), qPrintable(text));
+    }
+    // The window goes with the wait.
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        QVERIFY(widget->objectName() != QLatin1String("dataFileWait"));
+    if (end) {
+        // Ended as the question's Beenden ends: nothing of the file is open, and the file is as it was.
+        QCOMPARE(opened, DataFileOpened::Ended);
+        QVERIFY(!db.isOpen());
+        lock.reset();
+        QCOMPARE(bytesOf(path), before);
+    } else {
+        QCOMPARE(opened, DataFileOpened::Usable);
+        QVERIFY(db.isOpen());
+    }
+}
+
+void TestHeldAtStart::ruleBookHeldAtTheStartIsToldOnceAndReadOnceFree()
+{
+    announceSqlFailures();
+    // The user's data file: the language chosen before, and a sheet of a single rider.
+    const QString path = dataFilePath();
+    QVERIFY(writeDataFile(path));
+    {
+        DataFile file(path);
+        QVERIFY(file.opened);
+        TuvoDBList<Club> clubs;
+        QVERIFY(file.db.getVereine(clubs) && clubs.size() == 1);
+        const int club = clubs.first().ID;
+        const int emil = file.addAthlete(QStringLiteral("Emil"), QStringLiteral("Faber"), club, 1, QDate(2010, 1, 20));
+        ACCompetitorData sheet = file.makeSheet(club, { emil }, 1, 1, 1, 0, QStringLiteral("Einer Kür"));
+        sheet.setFigure(0, QStringLiteral("1001a"));
+        QVERIFY(file.db.insertACCompetitor(sheet) > 0);
+        TuvoProps::instance()->setDB(&file.db);
+        QVERIFY(TuvoProps::instance()->setString(TuvoProps::Language, QStringLiteral("DE")));
+        TuvoProps::instance()->setDB(nullptr);
+    }
+    // A program that starts has no language yet: the stored one is taken while the window is built.
+    QSettings().setValue(QStringLiteral("LANGUAGE"), QStringLiteral("XX"));
+    loadLanguage();
+    QVERIFY(currentLanguage().code.isEmpty());
+
+    // A long usual wait: a start or a click that waited for the rule book would show.
+    const UsualWait wait(30000);
     const QString ruleBook = m_packs->filePath(QStringLiteral("DE/Reglement.ldb"));
-    const UsualWait wait(100);
-    ExclusiveLock lock(ruleBook);
-    QVERIFY(lock.held);
+    const QByteArray bookBefore = bytesOf(ruleBook);
+    auto lock = std::make_unique<ExclusiveLock>(ruleBook);
+    QVERIFY(lock->held);
     RecordingResponder boxes;
-    Window window;
-    QVERIFY(lock.release());
+    std::unique_ptr<Window> window;
+    const qint64 started = millisecondsOf([&] { window = std::make_unique<Window>(); });
+    QVERIFY2(started < 3000, qPrintable(QString::number(started)));
+    QVERIFY(openedWithItsClub(*window));
+    QCOMPARE(currentLanguage().code, QStringLiteral("DE"));
+    // The window shows, and hears of the language it took once more from its event loop.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCoreApplication::processEvents();
+    // Told once, though the window takes its language more than once as it starts.
     QCOMPARE(boxes.count(), 1);
-    const MessageRequest &told = boxes.last();
+    const MessageRequest told = boxes.last();
     QCOMPARE(told.icon, MessageBox::Warning);
     QCOMPARE(told.format, Qt::RichText);
     QVERIFY2(
         told.text.contains(QStringLiteral("wird gerade von einem anderen Programm benutzt")), qPrintable(told.text));
     QVERIFY2(told.text.contains(ruleBook.toHtmlEscaped()), qPrintable(told.text));
-    // Not the advice for a broken installation.
+    // Not the advice for a broken installation, nor a restart.
     QVERIFY2(!told.text.contains(QStringLiteral("andere Sprache")), qPrintable(told.text));
     QVERIFY2(!told.text.contains(QStringLiteral("Installation")), qPrintable(told.text));
+    QVERIFY2(!told.text.contains(QStringLiteral("starten Sie")), qPrintable(told.text));
+    QVERIFY(window->reglement().isHeld());
+    {
+        // Nobody clicks: nothing asks the held rule book again, and the window waits for nothing.
+        const TuvoLockWatch idle(&window->reglement());
+        QTest::qWait(1000);
+        QVERIFY(!idle.metLock());
+        QCOMPARE(boxes.count(), 1);
+    }
+
+    // "Neue Wertung" while the rule book is still held: told once, no judging window, the main window stays.
+    auto *judge = window->findChild<QPushButton *>(QStringLiteral("newJudgement"));
+    QVERIFY(judge);
+    boxes.clear();
+    {
+        ModalDriver noJudging;
+        TuvoWait::newTurn();
+        const qint64 took = millisecondsOf([&] { QTest::mouseClick(judge, Qt::LeftButton); });
+        QVERIFY2(
+            took >= TuvoDB::clickWaitMs - 50 && took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
+        QCOMPARE(noJudging.handled(), 0);
+    }
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().text,
+        QStringLiteral(
+            "Die Wertung kann nicht beginnen:\nDas Reglement wird gerade von einem anderen Programm benutzt."));
+    QVERIFY(!window->isMinimized());
+
+    // Once the rule book is free, the same session judges the sheet with its exercises.
+    lock.reset();
+    QCOMPARE(bytesOf(ruleBook), bookBefore);
+    boxes.clear();
+    QString name;
+    QString firstExercise;
+    ModalDriver driver;
+    driver.then([&](QWidget *dialog) {
+        auto *judging = qobject_cast<WertungDialog *>(dialog);
+        QVERIFY(judging);
+        name = judging->findChild<QLabel *>(QStringLiteral("nameLabel"))->text();
+        const QTableWidgetItem *first = judging->editor()->table()->item(1, WertungTable::ColNumber);
+        firstExercise = first ? first->text() : QString();
+        dialog->close();
+    });
+    TuvoWait::newTurn();
+    QTest::mouseClick(judge, Qt::LeftButton);
+    QCOMPARE(driver.handled(), 1);
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(name, QStringLiteral("Einer Kür"));
+    QCOMPARE(firstExercise, QStringLiteral("1001a"));
+    QVERIFY(window->reglement().isOpen());
+    // The panel lists the rule book's disciplines, now that it gave them.
+    QTRY_COMPARE(
+        window->findChild<DisziplinArtSelector *>(QStringLiteral("diszi"))->findChild<QComboBox *>()->currentText(),
+        QStringLiteral("1er Kunstrad"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 ZELMO_TEST_MAIN(TestHeldAtStart)

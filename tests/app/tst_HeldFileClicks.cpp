@@ -42,6 +42,37 @@ QStringList shown(const Panel &view)
     return state;
 }
 
+/** The messages logged while it lives, handed on to the handler before it. */
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines = &lines;
+        s_previous = qInstallMessageHandler(&LogCapture::handle);
+    }
+    ~LogCapture()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines = nullptr;
+    }
+    Q_DISABLE_COPY(LogCapture)
+
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (s_lines)
+            s_lines->append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList *s_lines = nullptr;
+};
+
 int sheetEditorsOpen()
 {
     int count = 0;
@@ -77,6 +108,7 @@ private slots:
     void fileHeldBehindTheDialogGivesNoPartialSheet();
     void listsTheFileKeptFromTheStartComeOnceFree();
     void listsKeptFromAChangeComeOnceFree();
+    void listsAskedForAgainLogTheirFirstRefusalOnly();
 };
 
 void TestHeldFileClicks::cleanup()
@@ -184,19 +216,31 @@ void TestHeldFileClicks::fileHeldBehindTheDialogGivesNoPartialSheet_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("fileName");
-    QTest::newRow("print") << QString() << QStringLiteral("druck.pdf");
-    QTest::newRow("CSV export") << QStringLiteral("CSV-Wertungsexport") << QStringLiteral("kuer.csv");
-    QTest::newRow("XML export") << QStringLiteral("XML-Wertungsexport") << QStringLiteral("kuer.xml");
-    QTest::newRow("PDF export") << QStringLiteral("PDF Wertungsexport") << QStringLiteral("kuer.pdf");
+    QTest::addColumn<bool>("ruleBook");
+    for (const bool ruleBook : { false, true }) {
+        const char *held = ruleBook ? "rule book" : "data file";
+        QTest::addRow("print, %s", held) << QString() << QStringLiteral("druck.pdf") << ruleBook;
+        QTest::addRow("CSV export, %s", held)
+            << QStringLiteral("CSV-Wertungsexport") << QStringLiteral("kuer.csv") << ruleBook;
+        QTest::addRow("XML export, %s", held)
+            << QStringLiteral("XML-Wertungsexport") << QStringLiteral("kuer.xml") << ruleBook;
+        QTest::addRow("PDF export, %s", held)
+            << QStringLiteral("PDF Wertungsexport") << QStringLiteral("kuer.pdf") << ruleBook;
+    }
 }
 
 void TestHeldFileClicks::fileHeldBehindTheDialogGivesNoPartialSheet()
 {
     QFETCH(QString, kind);
     QFETCH(QString, fileName);
+    QFETCH(bool, ruleBook);
+    // The refused reads of the rule book are logged, as every refused read is.
+    announceSqlFailures();
     const UsualWait wait(30000);
     TrainingFile data;
     QVERIFY(data.ok);
+    // Another program takes the data file or the rule book while the user is in the dialog.
+    const QString held = ruleBook ? data.book.fileName() : data.file.path();
     Panel view(data);
     view.chooseDiscipline(2);
     for (int i = 0; i < 2; ++i)
@@ -205,11 +249,10 @@ void TestHeldFileClicks::fileHeldBehindTheDialogGivesNoPartialSheet()
     const QString target = dir.filePath(fileName);
     RecordingResponder boxes;
     std::unique_ptr<ExclusiveLock> lock;
-    // Another program takes the file while the user is in the dialog.
     ScriptedPrintDialog printDialogs;
     printDialogs.then([&](QPrintDialog &dialog) {
         dialog.printer()->setOutputFileName(dir.filePath(QStringLiteral("druck.ps")));
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
+        lock = std::make_unique<ExclusiveLock>(held);
         return int(QDialog::Accepted);
     });
     // The printer writes to the PDF file the user names.
@@ -221,7 +264,7 @@ void TestHeldFileClicks::fileHeldBehindTheDialogGivesNoPartialSheet()
         auto *format = dialog->findChild<QWidget *>(QStringLiteral("format"))->findChild<QComboBox *>();
         format->setCurrentIndex(format->findText(kind));
         dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(target);
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
+        lock = std::make_unique<ExclusiveLock>(held);
         ModalDriver::clickButton(dialog, QStringLiteral("Ok"));
     });
 
@@ -229,7 +272,9 @@ void TestHeldFileClicks::fileHeldBehindTheDialogGivesNoPartialSheet()
     QVERIFY(lock && lock->held);
     QCOMPARE(kind.isEmpty() ? printDialogs.runs() : dialogs.handled(), 1);
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+    QCOMPARE(boxes.last().text,
+        ruleBook ? QStringLiteral("Das Reglement wird gerade von einem anderen Programm benutzt.")
+                 : TuvoDB::inUseText());
     QVERIFY(!QFile::exists(target));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
@@ -284,6 +329,46 @@ void TestHeldFileClicks::listsKeptFromAChangeComeOnceFree()
     QTRY_COMPARE(view.sheetIds(), QList<int>({ added, data.kuer2026, data.training, data.kuer2025 }));
     QCOMPARE(view.sheets()->currentID(), data.kuer2026);
     QCOMPARE(view.rows()->topLevelItemCount(), 2);
+}
+
+void TestHeldFileClicks::listsAskedForAgainLogTheirFirstRefusalOnly()
+{
+    // The first refusal of each run is logged, as every refused read is.
+    announceSqlFailures();
+    const UsualWait wait(30000);
+    TrainingFile data;
+    QVERIFY(data.ok);
+    Panel view(data);
+    view.chooseDiscipline(2);
+    const auto refusedWhileHeld = [&](const QString &sheetName) {
+        LogCapture log;
+        // A sheet comes, and another program takes the file before the lists are read again.
+        if (data.addSheet({ data.anna, data.clara }, 2, sheetName, { "2001a" }) <= 0)
+            return QStringList { QStringLiteral("sheet not added") };
+        ExclusiveLock lock(data.file.path());
+        if (!lock.held)
+            return QStringList { QStringLiteral("not held") };
+        // Asked for again a few times a second while the file is held.
+        QTest::qWait(1200);
+        return log.lines;
+    };
+    const auto count = [](const QStringList &lines, const QString &part) {
+        int found = 0;
+        for (const QString &line : lines)
+            found += line.contains(part) ? 1 : 0;
+        return found;
+    };
+
+    QStringList logged = refusedWhileHeld(QStringLiteral("Kür 2027"));
+    QCOMPARE(count(logged, QStringLiteral("click refused")), 1);
+    QCOMPARE(count(logged, QStringLiteral("database is locked")), 1);
+    QTRY_COMPARE(view.sheetIds().size(), 4);
+
+    // A read the file gave ends the run: the next one is logged again, once.
+    logged = refusedWhileHeld(QStringLiteral("Kür 2028"));
+    QCOMPARE(count(logged, QStringLiteral("click refused")), 1);
+    QCOMPARE(count(logged, QStringLiteral("database is locked")), 1);
+    QTRY_COMPARE(view.sheetIds().size(), 5);
 }
 
 ZELMO_TEST_MAIN(TestHeldFileClicks)

@@ -297,6 +297,14 @@ void TestHeldFileSettings::helpPageTellsWhatAHeldFileDoes()
     const QString clicks = helpPassage(page, QStringLiteral("Datei belegt bei der Arbeit"));
     QVERIFY2(clicks.contains(TuvoDB::inUseText()), qPrintable(clicks));
     QVERIFY2(clicks.contains(QStringLiteral("Geändert wird dabei nichts")), qPrintable(clicks));
+    const QString start = helpPassage(page, QStringLiteral("Datei belegt beim Start"));
+    QVERIFY2(start.contains(QStringLiteral("zeigt ein kleines Fenster, dass das Programm auf die Datei wartet; "
+                                           "Beenden darin beendet das Warten und das Programm")),
+        qPrintable(start));
+    const QString ruleBook = helpPassage(page, QStringLiteral("Reglement belegt"));
+    QVERIFY2(ruleBook.contains(QStringLiteral("„Das Reglement wird gerade von einem anderen Programm benutzt.“")),
+        qPrintable(ruleBook));
+    QVERIFY2(ruleBook.contains(QStringLiteral("ohne Neustart")), qPrintable(ruleBook));
 }
 
 ZELMO_TEST_MAIN(TestHeldFileSettings)

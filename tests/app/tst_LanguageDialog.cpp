@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <memory>
 
@@ -48,6 +49,8 @@ private slots:
     void untranslatedPackAsksForTheFallback();
     void sameLanguageAgainJustCloses();
     void languageTheFileRefusesIsNotTaken();
+    void languageAndFallbackAreOneWrite();
+    void standsInTheMiddleOfTheScreenBeforeTheWindowShows();
     void noPackShowsTheNotice();
     void dialogsAsTheUserSeesThem();
 
@@ -191,6 +194,81 @@ void TestLanguageDialog::languageTheFileRefusesIsNotTaken()
     QCOMPARE(m_file->column(QStringLiteral("SELECT value FROM TuvoProps WHERE key = 'LANGUAGE';")),
         QStringList { QStringLiteral("DE") });
     m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout());
+}
+
+void TestLanguageDialog::languageAndFallbackAreOneWrite()
+{
+    announceSqlFailures();
+    QVERIFY(TuvoProps::instance()->setString(TuvoProps::FbsLanguage, QStringLiteral("de")));
+    LanguageDialog dialog(nullptr, true);
+    dialog.show();
+    RecordingResponder boxes;
+    // The pack has no translation: English for what it leaves untranslated.
+    boxes.choose({ 1 });
+    // The usual wait is long: a write that waited for the reader would show.
+    m_file->db.setConnectionBusyTimeout(30000);
+    const QByteArray before = bytesOf(m_file->path());
+    // Another program begins to read the file as soon as the first of the two settings is written.
+    std::unique_ptr<ReaderLock> reader;
+    const auto takeIt = [&] {
+        if (!reader)
+            reader = std::make_unique<ReaderLock>(m_file->path());
+    };
+    const QMetaObject::Connection released = connect(&m_file->db, &TuvoDB::savepointReleased, takeIt);
+    const QMetaObject::Connection committed = connect(&m_file->db, &TuvoDB::transactionEnded, takeIt);
+
+    const qint64 elapsed = millisecondsOf([&] { languageButton(dialog, QStringLiteral("HU"))->click(); });
+    disconnect(released);
+    disconnect(committed);
+    QVERIFY(reader && reader->held);
+    QVERIFY2(elapsed >= TuvoDB::clickWaitMs - 50 && elapsed < 3000, qPrintable(QString::number(elapsed)));
+    // The question, then the refusal: neither setting is stored, the choice is not taken and may be made again.
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(boxes.last().text, TuvoDB::inUseText());
+    QCOMPARE(currentLanguage().code, QStringLiteral("DE"));
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::Language), QStringLiteral("DE"));
+    QCOMPARE(TuvoProps::instance()->getString(TuvoProps::FbsLanguage), QStringLiteral("de"));
+    QVERIFY(dialog.isVisible());
+    reader.reset();
+    QCOMPARE(bytesOf(m_file->path()), before);
+    m_file->db.setConnectionBusyTimeout(TuvoDB::busyTimeout());
+
+    // The file free again, the same choice is stored whole.
+    boxes.choose({ 1 });
+    QCoreApplication::processEvents();
+    languageButton(dialog, QStringLiteral("HU"))->click();
+    QCOMPARE(currentLanguage().code, QStringLiteral("HU"));
+    QCOMPARE(m_file->column(QStringLiteral("SELECT value FROM TuvoProps WHERE key IN ('LANGUAGE', 'FBS_LANGUAGE') "
+                                           "ORDER BY key;")),
+        (QStringList { QStringLiteral("gb"), QStringLiteral("HU") }));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLanguageDialog::standsInTheMiddleOfTheScreenBeforeTheWindowShows()
+{
+    // The main window of the first start: built, not shown yet.
+    QWidget window;
+    window.setGeometry(0, 0, 600, 400);
+    LanguageDialog dialog(&window, true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY2((dialog.frameGeometry().center() - screen.center()).manhattanLength() < 20,
+        qPrintable(QStringLiteral("dialog at %1,%2 on a screen of %3x%4")
+                       .arg(dialog.x())
+                       .arg(dialog.y())
+                       .arg(screen.width())
+                       .arg(screen.height())));
+    dialog.hide();
+
+    // Chosen again later from the window that shows now, it stands over that window.
+    window.setGeometry(20, 30, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2((dialog.frameGeometry().center() - window.frameGeometry().center()).manhattanLength() < 20,
+        qPrintable(QStringLiteral("dialog at %1,%2").arg(dialog.x()).arg(dialog.y())));
 }
 
 void TestLanguageDialog::noPackShowsTheNotice()

@@ -210,17 +210,52 @@ private slots:
         refused = false;
         QVERIFY(session.editorOpensACopy(&refused));
         QVERIFY(refused);
-        refused = false;
-        QVERIFY(!session.sheetWithJudgements({}, &refused));
-        QVERIFY(refused);
+        QString refusal;
+        QVERIFY(!session.sheetWithJudgements({}, &refusal));
+        QCOMPARE(refusal, TuvoDB::inUseText());
 
         QVERIFY(lock.release());
         QVERIFY(session.sheetLoads(&refused));
         QVERIFY(!refused);
         QVERIFY(!session.editorOpensACopy(&refused));
         QVERIFY(!refused);
-        QVERIFY(session.sheetWithJudgements({}, &refused));
-        QVERIFY(!refused);
+        QVERIFY(session.sheetWithJudgements({}, &refusal));
+        QVERIFY(refusal.isEmpty());
+    }
+
+    void sheetWhoseExercisesTheRuleBookKeepsIsNone()
+    {
+        // The refused reads of the rule book are logged, as every refused read is.
+        announceSqlFailures();
+        // A long usual wait: a read that waited for the rule book would show.
+        const UsualWait wait(30000);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        TrainingPanelSession session(&data.file.db, &data.book);
+        QVERIFY(session.chooseSheet(data.kuer2026));
+        auto lock = std::make_unique<ExclusiveLock>(data.book.fileName());
+        QVERIFY(lock->held);
+
+        // Printed or exported, a sheet without its exercises would show none and count nothing.
+        QString refusal;
+        std::unique_ptr<ACCompetitorSheet> sheet;
+        const qint64 took
+            = millisecondsOf([&] { sheet = session.sheetWithJudgements({ data.judgedFirst }, &refusal); });
+        QVERIFY(!sheet);
+        QCOMPARE(refusal, QStringLiteral("Das Reglement wird gerade von einem anderen Programm benutzt."));
+        QVERIFY2(took >= TuvoDB::clickWaitMs - 50 && took < 3000, qPrintable(QString::number(took)));
+
+        // Once the rule book is free, the same session gives the sheet with its exercises.
+        lock.reset();
+        QCoreApplication::processEvents();
+        sheet = session.sheetWithJudgements({ data.judgedFirst }, &refusal);
+        QVERIFY(sheet);
+        QVERIFY(refusal.isEmpty());
+        ACFigureList figures;
+        sheet->getFigures(figures);
+        QCOMPARE(figures.at(0).number.toString(), QStringLiteral("2001a"));
+        QCOMPARE(figures.at(2).text, QStringLiteral("Sitz \"Lenker\" vorne"));
+        QCOMPARE(sheet->judgements.size(), 1);
     }
 
     void musicStoreTheFileRefusesChangesNothing()

@@ -55,6 +55,7 @@ private slots:
     void lockGivenUpInAnInnerScopeEndsTheOuterWait();
     void connectionMostCapsEveryWait();
     void workShowsTheBusyCursor();
+    void userEndsTheWaitOfWork();
 };
 
 void TestTuvoWait::init()
@@ -307,6 +308,56 @@ void TestTuvoWait::workShowsTheBusyCursor()
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestTuvoWait::userEndsTheWaitOfWork()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    QList<qint64> heard;
+    bool read = true;
+    bool metLock = false;
+    qint64 took = 0;
+    {
+        TuvoWork work(&file.db);
+        // A window beside the wait: the user ends it after half a second.
+        work.whileWaiting([&](qint64 waitedMs) {
+            heard.append(waitedMs);
+            if (waitedMs >= 500)
+                TuvoWait::endWork();
+        });
+        {
+            // A click's wait inside the work is none of the work's waiting.
+            const TuvoClickWait click;
+            QVERIFY(!file.read());
+        }
+        QVERIFY(heard.isEmpty());
+    }
+    // The click gave up on the lock, and so nothing of that work waits again: a new work waits.
+    {
+        TuvoWork work(&file.db);
+        work.whileWaiting([&](qint64 waitedMs) {
+            heard.append(waitedMs);
+            if (waitedMs >= 500)
+                TuvoWait::endWork();
+        });
+        took = millisecondsOf([&] { read = file.read(); });
+        metLock = work.metLock();
+    }
+    QVERIFY(!read);
+    QVERIFY(metLock);
+    QVERIFY2(took >= 450 && took < 2000, qPrintable(QString::number(took)));
+    // Told again and again as the wait went on, the time growing.
+    QVERIFY(heard.size() > 3);
+    for (int i = 1; i < heard.size(); ++i)
+        QVERIFY(heard.at(i) > heard.at(i - 1));
+    QVERIFY(heard.last() >= 500);
+    // Once the work is over, the next turn waits a click's wait again.
+    QCoreApplication::processEvents();
+    QCOMPARE(file.db.waitInForce(), TuvoDB::clickWaitMs);
 }
 
 ZELMO_TEST_MAIN(TestTuvoWait)

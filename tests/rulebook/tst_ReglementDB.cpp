@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
+#include "SqlFailures.h"
 #include "db/TuvoUtil.h"
 #include "rulebook/ACFigure.h"
 #include "rulebook/ACFigureFilter.h"
@@ -11,7 +13,10 @@
 #include "rulebookgen/RuleBookGenerator.h"
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <memory>
 
 class TestReglementDB : public QObject
 {
@@ -28,6 +33,8 @@ private slots:
     void failedOpenForgetsLastBook();
     void worksWithoutFile();
     void countsAsRuleBookOnlyWhileOpen();
+    void bookHeldAtItsOpenOpensAtItsNextUse();
+    void readThatMetALockIsReadAgain();
     void limits_data();
     void limits();
     void countedLists();
@@ -191,6 +198,81 @@ void TestReglementDB::countsAsRuleBookOnlyWhileOpen()
     QVERIFY(hasRulebook(&db));
     db.close();
     QVERIFY(!hasRulebook(&db));
+}
+
+void TestReglementDB::bookHeldAtItsOpenOpensAtItsNextUse()
+{
+    announceSqlFailures();
+    // A long usual wait: a query that waited for the other program would show.
+    const UsualWait wait(30000);
+    const QString file = m_dir.filePath(QStringLiteral("held.ldb"));
+    QVERIFY(writeRuleBook(file, QDate(2022, 1, 1)));
+    RecordingResponder boxes;
+    ReglementDB db;
+    QSignalSpy opened(&db, &TuvoDB::newDB);
+    auto lock = std::make_unique<ExclusiveLock>(file);
+    QVERIFY(lock->held);
+
+    const qint64 took = millisecondsOf([&] { QVERIFY(!db.open(file, true)); });
+    QVERIFY2(took >= TuvoDB::clickWaitMs - 50 && took < 3000, qPrintable(QString::number(took)));
+    // Not broken, not foreign: held. No box; the caller tells it.
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!db.isOpen());
+    QVERIFY(db.isHeld());
+    QVERIFY(hasRulebook(&db));
+    QCOMPARE(db.fileName(), file);
+    // Every query tries the book again and fails on the lock, in the rule book's own words.
+    QCoreApplication::processEvents();
+    ACFigureList list;
+    QVERIFY(!db.getUebungen(list, nullptr));
+    QVERIFY(db.failedOnLock());
+    QCOMPARE(db.refusalText(), QStringLiteral("Das Reglement wird gerade von einem anderen Programm benutzt."));
+    TaktischInfo info;
+    QVERIFY(!db.getTaktisch(info, ACFigureId("1020a")));
+    QVERIFY(db.failedOnLock());
+    QCOMPARE(db.getMaxUebungen(1, 6), -1);
+    QCOMPARE(names(db.getDisziplinen()), builtinDisciplines);
+    QVERIFY(db.isHeld());
+
+    // Free again: the next query opens the book, and it answers from the file.
+    lock.reset();
+    opened.clear();
+    QCoreApplication::processEvents();
+    QVERIFY(db.getUebungen(list, nullptr));
+    QVERIFY(db.isOpen());
+    QVERIFY(!db.isHeld());
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(!list.isEmpty());
+    QCOMPARE(names(db.getDisziplinen()), fileDisciplines);
+    QCOMPARE(db.year(), -1);
+    QCOMPARE(db.validYears(), 3);
+    QCOMPARE(db.getMaxUebungen(1, 6), 28);
+}
+
+void TestReglementDB::readThatMetALockIsReadAgain()
+{
+    announceSqlFailures();
+    const UsualWait wait(30000);
+    ReglementDB db;
+    QVERIFY(openBook(db, QDate(2022, 1, 1)));
+    {
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        // Not read is no answer to keep: the built-in disciplines stand for now.
+        QCOMPARE(names(db.getDisziplinen()), builtinDisciplines);
+        QCOMPARE(db.getMaxUebungen(1, 6), -1);
+        QList<Altersklasse> classes { Altersklasse() };
+        db.getAltersklassen(classes, 1, 0);
+        QVERIFY(classes.isEmpty());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(names(db.getDisziplinen()), fileDisciplines);
+    QCOMPARE(db.getMaxUebungen(1, 6), 28);
+    // Once read, the disciplines are kept: another program's later lock does not take them away.
+    ExclusiveLock lock(db.fileName());
+    QVERIFY(lock.held);
+    QCoreApplication::processEvents();
+    QCOMPARE(names(db.getDisziplinen()), fileDisciplines);
 }
 
 void TestReglementDB::failedOpenForgetsLastBook_data()

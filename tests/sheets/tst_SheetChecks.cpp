@@ -1,6 +1,8 @@
 #include "ZelmoTest.h"
 
+#include "LockedFile.h"
 #include "ManualTime.h"
+#include "SqlFailures.h"
 #include "db/TuvoProps.h"
 #include "helper_SheetFixture.h"
 #include "rulebook/ReglementDB.h"
@@ -9,6 +11,8 @@
 #include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -42,6 +46,8 @@ private slots:
     void withoutRuleBook_data();
     void withoutRuleBook();
     void failedQueriesAreErrors();
+    void heldRuleBookMakesNoCheck_data();
+    void heldRuleBookMakesNoCheck();
     void lineUpAndAgeClass_data();
     void lineUpAndAgeClass();
     void storedAgeClassFollowsToday();
@@ -332,6 +338,66 @@ void TestSheetChecks::failedQueriesAreErrors()
             "03: Reglement-Database Fehler", "04: Reglement-Database Fehler", "05: Reglement-Database Fehler" }));
     QCOMPARE(int(sheet.errorFlags), 0x38);
     QCOMPARE(int(sheet.testedFlags), 0x3F);
+}
+
+void TestSheetChecks::heldRuleBookMakesNoCheck_data()
+{
+    QTest::addColumn<bool>("atItsOpen");
+    QTest::newRow("held while open") << false;
+    QTest::newRow("held at its open") << true;
+}
+
+void TestSheetChecks::heldRuleBookMakesNoCheck()
+{
+    QFETCH(bool, atItsOpen);
+    announceSqlFailures();
+    // A long usual wait: a check that waited for the other program would show.
+    const UsualWait wait(30000);
+    const QString file = m_dir.filePath(QStringLiteral("held%1.ldb").arg(++m_books));
+    QVERIFY(writeRuleBook(file, QDate(2020, 1, 1), sheetBookOptions()));
+    ReglementDB book;
+    if (!atItsOpen)
+        QVERIFY(book.open(file, true));
+    auto lock = std::make_unique<ExclusiveLock>(file);
+    QVERIFY(lock->held);
+    if (atItsOpen) {
+        QVERIFY(!book.open(file, true));
+        QVERIFY(book.isHeld());
+        QCoreApplication::processEvents();
+    }
+    ACCompetitorData competitor = sheetOf(1, 6, { "1001a", "1002a" });
+    competitor.setGiven(4321);
+    ACCompetitorSheet sheet(&m_file.db, competitor, &book, sheetCompetition());
+    QSignalSpy ageClass(&sheet, &ACCompetitorSheet::ageClassChanged);
+
+    bool passed = true;
+    const qint64 took = millisecondsOf([&] { passed = sheet.testAll(false); });
+    QVERIFY2(took >= TuvoDB::clickWaitMs - 50 && took < 3000, qPrintable(QString::number(took)));
+    // No check that needs the rule book is made: each says why, none finds a fault of the sheet.
+    QVERIFY(!passed);
+    const QString held = QStringLiteral("Das Reglement wird gerade von einem anderen Programm benutzt.");
+    QCOMPARE(reportLines(sheet.report),
+        (QStringList { "01: " + held, "02: " + held, "03: " + held, "04: " + held, "05: " + held }));
+    QCOMPARE(int(sheet.testedFlags), int(ACCompetitorSheet::CheckAthletes));
+    QCOMPARE(int(sheet.errorFlags), 0x3E);
+    // The sheet keeps its class and its declared points.
+    QCOMPARE(ageClass.count(), 0);
+    QCOMPARE(sheet.competitor.getAgeClass(), AK(6));
+    QCOMPARE(sheet.competitor.given, Punkte_t(4321));
+    QCOMPARE(sheet.getAufgestellt(), Punkte_t(4321));
+    QVERIFY(!sheet.readRuleBook());
+    QCOMPARE(sheet.ruleBookRefusal(), held);
+    QVERIFY(sheet.getReglementFigures().isEmpty());
+
+    // Once the rule book is free, the same sheet is checked against it.
+    lock.reset();
+    QCoreApplication::processEvents();
+    sheet.testAll(false);
+    QVERIFY2(!sheet.report.contains(held), qPrintable(sheet.report));
+    QCOMPARE(int(sheet.testedFlags) & 0x0F, 0x0F);
+    QVERIFY(sheet.readRuleBook());
+    QCOMPARE(sheet.getAufgestellt(), Punkte_t(320));
+    QCOMPARE(sheet.competitor.given, Punkte_t(320));
 }
 
 void TestSheetChecks::lineUpAndAgeClass_data()
