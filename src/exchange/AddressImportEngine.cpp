@@ -490,13 +490,16 @@ void AddressImportEngine::editNewAthlete(AddressDB *, Athlete &)
 
 bool AddressImportEngine::importNameIcons(AddressDB *db, int bits)
 {
-    beginWrites(db);
+    // Inside a run its writes are the run's; on its own it is a run of its own.
+    const bool ownRun = !m_writes;
+    if (ownRun)
+        beginWrites(db);
     bool result = true;
     if (bits & 1)
         result = importNations(db) && result;
     if (bits & 2 && !m_fileRefused)
         result = importFederations(db) && result;
-    return endWrites(db) && result;
+    return (!ownRun || endWrites(db)) && result;
 }
 
 bool AddressImportEngine::importNations(AddressDB *db)

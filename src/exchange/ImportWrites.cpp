@@ -7,7 +7,8 @@
 
 #include <utility>
 
-ImportWrites::ImportWrites(AddressDB *db) : m_db(db) { }
+ImportWrites::ImportWrites(AddressDB *db) : m_db(db)
+{ }
 
 ImportWrites::~ImportWrites()
 {

@@ -107,7 +107,8 @@ OtherWrite otherProgramWrites(const QString &path, TuvoDB &db)
     write.rc = sqlite3_open(path.toUtf8().constData(), &other);
     if (write.rc == SQLITE_OK) {
         sqlite3_busy_timeout(other, 250);
-        write.rc = sqlite3_exec(other, "INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr);
+        write.rc = sqlite3_exec(
+            other, "PRAGMA synchronous = OFF; INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr);
     }
     sqlite3_close(other);
     write.ms = timer.elapsed();
