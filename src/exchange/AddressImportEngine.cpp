@@ -1,6 +1,5 @@
 #include "exchange/AddressImportEngine.h"
 
-#include "competition/RecordWrite.h"
 #include "db/AddressDB.h"
 #include "db/Federations.h"
 #include "db/MessageSeam.h"
@@ -10,15 +9,17 @@
 #include "db/UciLicence.h"
 #include "exchange/AddressImport.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportWrites.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
-#include <optional>
-
 namespace {
+
+const QString htmlStart = QStringLiteral("<html>");
 
 /** Texts of a code column, each once, in the order met, without empty ones. */
 void collectCodes(QStringList &codes, QSet<QString> &seen, const QString &text)
@@ -39,12 +40,15 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 {
     if (!readAddresses(reader))
         return false;
-    return runAsOneWrite(db, [this, db] { return mergeAddresses(db); });
+    beginWrites(db);
+    const bool merged = mergeAddresses(db);
+    return endWrites(db) && merged;
 }
 
 bool AddressImportEngine::readAddresses(AddressImport *reader)
 {
     m_fileRefused = false;
+    m_refusal.clear();
     if (!reader) {
         errorText = tr("Das Format wird nicht unterstützt!");
         return false;
@@ -54,7 +58,7 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
     clubsAddedBeside = 0;
     athletesAddedBeside = 0;
     errorText.clear();
-    summary = QStringLiteral("<html>");
+    summary = htmlStart;
 
     if (!reader->readAll()) {
         errorText = reader->errorText;
@@ -74,42 +78,93 @@ bool AddressImportEngine::mergeAddresses(AddressDB *db)
     return mergeClubs(db) && mergeAthletes(db);
 }
 
-bool AddressImportEngine::runAsOneWrite(AddressDB *db, const std::function<bool()> &stage)
+void AddressImportEngine::beginWrites(AddressDB *db)
 {
     m_fileRefused = false;
-    if (!db)
-        return stage();
-    const TuvoLockWatch watch(db);
-    std::optional<RecordWrite> run;
-    {
-        // The user waits for the import: it waits for another program's write like a save.
-        const TuvoWork starting(db);
-        run.emplace(*db, "import_run");
-    }
-    if (!run->isOpen()) {
-        refused(db, tr("Der Import kann nicht beginnen:"));
-        return false;
-    }
-    const bool done = stage();
-    // A lock met anywhere in the run may have hidden a record from a read
-    // that a layer took as an empty answer: the run counts for nothing then.
-    if (!m_fileRefused && watch.metLock())
-        refused(db, tr("Die Daten konnten nicht gelesen werden:"), true);
-    bool committed = false;
-    if (m_fileRefused) {
-        run->rollback();
+    m_refusal.clear();
+    m_writes = std::make_unique<ImportWrites>(db);
+    m_writesDb = db;
+}
+
+bool AddressImportEngine::endWrites(AddressDB *db)
+{
+    commitWrites(db);
+    m_writes.reset();
+    m_writesDb = nullptr;
+    if (!m_fileRefused)
+        return true;
+    // What the stages counted is what the file holds: the records of a short
+    // write the file refused are counted nowhere.
+    const QString kept = summary.mid(htmlStart.size());
+    errorText = m_refusal + tr("Der Import wurde angehalten.") + QStringLiteral("<br>");
+    errorText += kept.isEmpty() ? tr("Bis dahin wurde nichts übernommen.") + QStringLiteral("<br>")
+                                : tr("Bis dahin wurde übernommen:") + kept;
+    errorText += QStringLiteral("<br>")
+        + tr("Importieren Sie dieselbe Datei noch einmal, um den Rest zu übernehmen; was schon übernommen ist, "
+             "wird dabei nicht doppelt angelegt.");
+    return false;
+}
+
+bool AddressImportEngine::openWrite(AddressDB *db, Step step)
+{
+    if (!m_writes || m_writes->open())
+        return true;
+    refused(db, step);
+    return false;
+}
+
+bool AddressImportEngine::commitWrites(AddressDB *db)
+{
+    if (!m_writes || m_writes->commit())
+        return true;
+    refused(db, Step::Writing);
+    return false;
+}
+
+bool AddressImportEngine::recordDone(AddressDB *db)
+{
+    if (!m_writes || m_writes->recordDone())
+        return true;
+    refused(db, Step::Writing);
+    return false;
+}
+
+void AddressImportEngine::whenKept(std::function<void()> count)
+{
+    if (m_writes)
+        m_writes->whenKept(std::move(count));
+    else
+        count();
+}
+
+bool AddressImportEngine::lockMet() const
+{
+    return m_writes && m_writes->metLock();
+}
+
+void AddressImportEngine::refused(TuvoDB *db, Step step, bool lockMetThere)
+{
+    if (m_fileRefused)
+        return;
+    m_fileRefused = true;
+    qCWarning(zelmoExchange).noquote() << "import stopped:" << (db ? db->errorText() : QString());
+    QString reason;
+    if (db && (lockMetThere || (db == m_writesDb && lockMet()) || db->failedOnLock())) {
+        // A lock met in a read that a layer took as empty may not be the last failure.
+        reason = db->lockRefusalText();
+    } else if (db && db->failedOnFullDisk()) {
+        reason = db->refusalText();
+    } else if (db && db->sqliteCode() == 0 && !db->errorText().isEmpty()) {
+        // The layers' own words, without the name of the function that failed.
+        reason = db->errorText().remove(QRegularExpression(QStringLiteral("^\\w+ ?\\(\\): ")));
     } else {
-        const TuvoWork ending(db);
-        committed = run->commit();
+        // SQLite's words stay in the log.
+        reason = step == Step::Reading ? tr("Die Datendatei hat das Lesen verweigert.")
+                                       : tr("Die Datendatei hat das Schreiben verweigert.");
     }
-    if (!committed) {
-        if (!m_fileRefused)
-            writeFailed(db);
-        // No count of the run is true any more.
-        summary = QStringLiteral("<html>");
-        return false;
-    }
-    return done;
+    const QString what = step == Step::Reading ? tr("Die Daten konnten nicht gelesen werden:")
+                                               : tr("Die Daten konnten nicht gespeichert werden:");
+    m_refusal = what + QStringLiteral("<br><b>%1</b><br><br>").arg(reason.toHtmlEscaped());
 }
 
 void AddressImportEngine::deriveClubNations()
@@ -146,9 +201,11 @@ void AddressImportEngine::tidyImportedClubs()
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
     TuvoDBList<Club> stored;
+    if (!openWrite(db, Step::Reading))
+        return false;
     // Clubs that could not be read would all count as new.
-    if (!db->getVereine(stored)) {
-        readFailed(db);
+    if (!db->getVereine(stored) || lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
 
@@ -169,30 +226,47 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         const int fileId = club.ID;
         club.ID = 0;
         const Club *found = stored.findSame(club, false);
-        if (!found)
+        if (!found && stored.findSimilar(club, false)) {
+            // The user is asked: nothing of the file may be held meanwhile.
+            if (!commitWrites(db)) {
+                stopped = true;
+                break;
+            }
             found = stored.findSimilar(club, true);
+        }
 
         int databaseId = 0;
         if (found && found->ID > 0) {
             databaseId = found->ID;
-            if (!askClubChanges(databaseId, club, db))
-                return false;
+            if (!askClubChanges(databaseId, club, db)) {
+                stopped = true;
+                break;
+            }
             qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
-        } else {
-            if (interactive) {
-                editNewClub(db, club);
-                databaseId = club.ID;
-            } else {
-                databaseId = db->insertVerein(club);
-                qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
-                if (databaseId < 1) {
-                    writeFailed(db);
-                    return false;
-                }
+        } else if (interactive) {
+            if (!commitWrites(db)) {
+                stopped = true;
+                break;
             }
+            // The editor stores the club itself, in a write of its own.
+            editNewClub(db, club);
+            databaseId = club.ID;
             if (databaseId > 0)
                 ++added;
+        } else {
+            if (!openWrite(db, Step::Writing)) {
+                stopped = true;
+                break;
+            }
+            databaseId = db->insertVerein(club);
+            qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
+            if (databaseId < 1) {
+                refused(db, Step::Writing);
+                stopped = true;
+                break;
+            }
+            whenKept([&added] { ++added; });
         }
         if (databaseId < 1) {
             stopped = true;
@@ -200,7 +274,14 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         }
         club.ID = databaseId;
         databaseIds.insert(fileId, databaseId);
+        if (!recordDone(db)) {
+            stopped = true;
+            break;
+        }
     }
+    // The clubs written before a stop are kept, and counted once they are.
+    if (!commitWrites(db))
+        stopped = true;
     summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
                    .arg(added + clubsAddedBeside)
                    .arg(identical);
@@ -217,9 +298,11 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
     TuvoDBList<Athlete> persons;
+    if (!openWrite(db, Step::Reading))
+        return false;
     // Persons that could not be read would all count as new.
-    if (!db->getPersons(persons)) {
-        readFailed(db);
+    if (!db->getPersons(persons) || lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     // The same and the similar person always belong to the same club: each
@@ -236,38 +319,74 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         athlete.ID = 0;
         TuvoDBList<Athlete> &candidates = personsOfClub[athlete.Verein];
         const Athlete *found = candidates.findSame(athlete, false);
-        if (!found)
+        if (!found && candidates.findSimilar(athlete, false)) {
+            if (!commitWrites(db)) {
+                stopped = true;
+                break;
+            }
             found = candidates.findSimilar(athlete, true);
+        }
 
         if (found && found->ID > 0) {
             const int databaseId = found->ID;
-            if (!askAthleteChanges(databaseId, athlete, db))
-                return false;
+            if (!askAthleteChanges(databaseId, athlete, db)) {
+                stopped = true;
+                break;
+            }
             qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
             athlete.ID = databaseId;
-            continue;
-        }
-
-        checkUciLicence(athlete, false);
-        if (interactive) {
-            editNewAthlete(db, athlete);
-        } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-            if (db->insertAthlete(athlete) <= 0) {
-                writeFailed(db);
-                return false;
-            }
         } else {
-            qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
-            incompleteAthlete(db, athlete);
+            // The licence warning is a box: nothing of the file may be held while it is up.
+            if (!isUciId(athlete.Lizense) && !commitWrites(db)) {
+                stopped = true;
+                break;
+            }
+            checkUciLicence(athlete, false);
+            bool written = false;
+            if (interactive) {
+                if (!commitWrites(db)) {
+                    stopped = true;
+                    break;
+                }
+                editNewAthlete(db, athlete);
+            } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
+                if (!openWrite(db, Step::Writing)) {
+                    stopped = true;
+                    break;
+                }
+                if (db->insertAthlete(athlete) <= 0) {
+                    refused(db, Step::Writing);
+                    stopped = true;
+                    break;
+                }
+                written = true;
+            } else {
+                qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
+                if (!commitWrites(db)) {
+                    stopped = true;
+                    break;
+                }
+                incompleteAthlete(db, athlete);
+            }
+            if (athlete.ID <= 0) {
+                stopped = true;
+                break;
+            }
+            qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
+            // A person stored in an editor is in the file already.
+            if (written)
+                whenKept([&added] { ++added; });
+            else
+                ++added;
         }
-        if (athlete.ID <= 0) {
+        if (!recordDone(db)) {
             stopped = true;
             break;
         }
-        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
-        ++added;
     }
+    if (!commitWrites(db))
+        stopped = true;
     summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
                    .arg(added + athletesAddedBeside)
                    .arg(identical);
@@ -277,13 +396,17 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
 bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
 {
     Club stored;
-    if (!db->getVerein(stored, id, true)) {
-        readFailed(db);
+    if (!openWrite(db, Step::Reading))
+        return false;
+    if (!db->getVerein(stored, id, true) || lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
     if (!changes.isEmpty()) {
+        if (!commitWrites(db))
+            return false;
         const QString text
             = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
                  "die neuen Daten übernommen werden?")
@@ -292,26 +415,40 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return true;
+        // The file was free while the user read the question: the changes go
+        // into the club as it is now, not over what another program wrote meanwhile.
+        if (!openWrite(db, Step::Reading))
+            return false;
+        if (!db->getVerein(stored, id, true) || lockMet()) {
+            refused(db, Step::Reading);
+            return false;
+        }
         stored.merge(imported, true, nullptr);
     } else if (!filled) {
         return true;
     }
+    if (!openWrite(db, Step::Writing))
+        return false;
     if (db->updateVerein(stored))
         return true;
-    writeFailed(db);
+    refused(db, Step::Writing);
     return false;
 }
 
 bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
 {
     Athlete stored;
-    if (!db->getPerson(stored, id)) {
-        readFailed(db);
+    if (!openWrite(db, Step::Reading))
+        return false;
+    if (!db->getPerson(stored, id) || lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
     if (!changes.isEmpty()) {
+        if (!commitWrites(db))
+            return false;
         const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
                                 "Daten übernommen werden?")
                                  .arg(Person::displayName(imported).toHtmlEscaped(), changes);
@@ -319,34 +456,22 @@ bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return true;
+        if (!openWrite(db, Step::Reading))
+            return false;
+        if (!db->getPerson(stored, id) || lockMet()) {
+            refused(db, Step::Reading);
+            return false;
+        }
         stored.merge(imported, true, nullptr);
     } else if (!filled) {
         return true;
     }
+    if (!openWrite(db, Step::Writing))
+        return false;
     if (db->updateAthlete(stored))
         return true;
-    writeFailed(db);
+    refused(db, Step::Writing);
     return false;
-}
-
-void AddressImportEngine::refused(AddressDB *db, const QString &what, bool lockMet)
-{
-    m_fileRefused = true;
-    // A lock met in a read that a layer took as empty may not be the last failure.
-    const QString reason = !db ? QString() : lockMet ? db->lockRefusalText() : db->refusalText();
-    qCWarning(zelmoExchange).noquote() << "import stopped, nothing kept:" << (db ? db->errorText() : QString());
-    errorText = what + QStringLiteral("<br><b>%1</b><br><br>").arg(reason.toHtmlEscaped())
-        + tr("Der Import wurde abgebrochen; es wurde nichts übernommen.");
-}
-
-void AddressImportEngine::writeFailed(AddressDB *db)
-{
-    refused(db, tr("Die Daten konnten nicht gespeichert werden:"));
-}
-
-void AddressImportEngine::readFailed(AddressDB *db)
-{
-    refused(db, tr("Die Daten konnten nicht gelesen werden:"));
 }
 
 void AddressImportEngine::editNewClub(AddressDB *, Club &)
@@ -365,12 +490,16 @@ void AddressImportEngine::editNewAthlete(AddressDB *, Athlete &)
 
 bool AddressImportEngine::importNameIcons(AddressDB *db, int bits)
 {
+    // Inside a run its writes are the run's; on its own it is a run of its own.
+    const bool ownRun = !m_writes;
+    if (ownRun)
+        beginWrites(db);
     bool result = true;
     if (bits & 1)
         result = importNations(db) && result;
-    if (bits & 2)
+    if (bits & 2 && !m_fileRefused)
         result = importFederations(db) && result;
-    return result;
+    return (!ownRun || endWrites(db)) && result;
 }
 
 bool AddressImportEngine::importNations(AddressDB *db)
@@ -383,15 +512,17 @@ bool AddressImportEngine::importNations(AddressDB *db)
         collectCodes(texts, seen, athlete.Nation);
 
     QStringList codes;
-    // Codes that another program's lock kept from being read would all be stored again.
-    const TuvoLockWatch watch(db);
+    if (!openWrite(db, Step::Reading))
+        return false;
     Nations::getCodes(*db, codes);
-    if (watch.metLock()) {
-        readFailed(db);
+    // Codes that another program's lock kept from being read would all be stored again.
+    if (lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     int added = 0;
     int present = 0;
+    bool stopped = false;
     for (const QString &text : qAsConst(texts)) {
         if (codes.contains(text)) {
             ++present;
@@ -400,16 +531,19 @@ bool AddressImportEngine::importNations(AddressDB *db)
         qCDebug(zelmoExchange) << "new Nation:" << text;
         Nations nation;
         nation.setName(text);
-        if (db->insertNameIcon(nation) <= 0) {
-            writeFailed(db);
-            return false;
+        if (!openWrite(db, Step::Writing) || db->insertNameIcon(nation) <= 0) {
+            refused(db, Step::Writing);
+            stopped = true;
+            break;
         }
-        ++added;
+        whenKept([&added] { ++added; });
     }
+    if (!commitWrites(db))
+        stopped = true;
     summary += tr("<br><b>%1 neue</b> Nationen übernommen<br><b>%2 identische</b> Nationen ignoriert<br>")
                    .arg(added)
                    .arg(present);
-    return true;
+    return !stopped;
 }
 
 bool AddressImportEngine::importFederations(AddressDB *db)
@@ -420,14 +554,16 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         collectCodes(texts, seen, club.Verband);
 
     QStringList codes;
-    const TuvoLockWatch watch(db);
+    if (!openWrite(db, Step::Reading))
+        return false;
     Federations::getCodes(*db, codes);
-    if (watch.metLock()) {
-        readFailed(db);
+    if (lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     int added = 0;
     int present = 0;
+    bool stopped = false;
     for (const QString &text : qAsConst(texts)) {
         if (codes.contains(text)) {
             ++present;
@@ -435,14 +571,17 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         }
         Federations federation;
         federation.setName(text);
-        if (db->insertNameIcon(federation) <= 0) {
-            writeFailed(db);
-            return false;
+        if (!openWrite(db, Step::Writing) || db->insertNameIcon(federation) <= 0) {
+            refused(db, Step::Writing);
+            stopped = true;
+            break;
         }
-        ++added;
+        whenKept([&added] { ++added; });
     }
+    if (!commitWrites(db))
+        stopped = true;
     summary += tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>")
                    .arg(added)
                    .arg(present);
-    return true;
+    return !stopped;
 }

@@ -10,21 +10,28 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class AddressDB;
 class AddressImport;
+class ImportWrites;
+class TuvoDB;
 
 /**
  * The first stage of every import run: merges the clubs and persons a reader
  * has read into the master data. Stored records are recognised (the same, or
  * similar after asking), their changed fields offered, new ones stored
  * directly or handed to the editor hooks, and the file's IDs translated into
- * those of the data file. A run is one write on the data file, taken as a
- * writer at its start: when the file refuses any of it (another program holds
- * the file, a full disk) nothing of the run is kept, and errorText tells why.
- * A run that stops for another reason (a record the user did not complete)
- * keeps what it stored before; the same file run again finds those records
- * and goes on with the rest.
+ * those of the data file.
+ *
+ * Every record is written the moment it is merged, in short writes of the
+ * import's own (see ImportWrites): nothing of the data file is held while a
+ * question, a box or an editor of the run waits for the user. The run stops
+ * at the first read or write the file refuses (another program holds it, a
+ * full disk) and errorText tells why and what was taken over until then. A
+ * run that stops, for that or another reason (a record the user did not
+ * complete), keeps what it stored before; the same file run again finds those
+ * records and goes on with the rest.
  *
  * Interaction beyond message boxes happens in the virtual hooks, which the
  * import dialog overrides with its editors.
@@ -39,12 +46,12 @@ public:
     Q_DISABLE_COPY(AddressImportEngine)
 
     /**
-     * Reads the file and merges its clubs, then its athletes, as one write.
-     * False when the run must stop: errorText says why, or is empty when a
-     * new record ended without a database ID.
+     * Reads the file and merges its clubs, then its athletes. False when the
+     * run must stop: errorText says why, or is empty when a new record ended
+     * without a database ID.
      */
     bool importAddresses(AddressImport *reader, AddressDB *db);
-    /** The last run stopped because the data file refused it: nothing of it was kept. */
+    /** The last run stopped because the data file refused a read or a write; errorText tells what was kept. */
     bool fileRefused() const { return m_fileRefused; }
 
     /** Bit 0 adds the nation codes the run's records name, bit 1 the federation codes. */
@@ -74,6 +81,9 @@ public:
     int athletesAddedBeside = 0;
 
 protected:
+    /** What a refused step of the run was doing, for the first line of its report. */
+    enum class Step { Reading, Writing };
+
     /**
      * Offers the imported club's differing fields for the stored club with
      * that ID; fills empty ones silently. False when the club could not be
@@ -85,13 +95,13 @@ protected:
     bool importNations(AddressDB *db);
     bool importFederations(AddressDB *db);
     /**
-     * A record could not be written: the run stops there, nothing of it is
-     * kept, and errorText names the data file's reason (the in-use sentence
-     * when another program holds the file) for the one box the caller shows.
+     * The file (the data file, or the rule book) refused a step of the run:
+     * the run stops there, and the report of the stop names the file's
+     * reason (its in-use sentence when another program holds it; lockMet: a
+     * statement of the step met a lock, whatever failed last). The first
+     * refusal of a run is the one told.
      */
-    void writeFailed(AddressDB *db);
-    /** The same for records that could not be read: without them nothing can be merged. */
-    void readFailed(AddressDB *db);
+    void refused(TuvoDB *db, Step step, bool lockMet = false);
     /**
      * The first part of a run, before the data file is touched: reads the
      * file and makes its clubs and athletes ready to merge. False, with
@@ -100,33 +110,42 @@ protected:
     bool readAddresses(AddressImport *reader);
     /** Merges the clubs, then the athletes read; false when the run must stop. */
     bool mergeAddresses(AddressDB *db);
+
+    /** Starts the run's writes on the data file. */
+    void beginWrites(AddressDB *db);
     /**
-     * Runs the stage as one write on the data file (see RecordWrite): the
-     * file is taken as a writer at the start and the write committed at the
-     * end, each under a busy cursor and waiting the usual wait. When the file
-     * refuses the start, the end, or a read or a write of the stage (also one
-     * that a layer read as an empty answer), everything of the stage is
-     * rolled back and errorText tells why; a stage that stops for another
-     * reason keeps what it stored. Stages nest: the outermost is the write.
+     * Ends the run's writes: the last short write is committed. False when
+     * the file refused any step of the run; errorText then says why, what was
+     * taken over before, and that the same file imported again takes over the
+     * rest.
      */
-    bool runAsOneWrite(AddressDB *db, const std::function<bool()> &stage);
+    bool endWrites(AddressDB *db);
+    /** A short write of the run is open for the next statements; false (refused) when the file refused it. */
+    bool openWrite(AddressDB *db, Step step);
+    /** Commits what the run wrote so far: before the user is asked or an editor opens, and at a stage's end. */
+    bool commitWrites(AddressDB *db);
+    /** A record is merged: its short write is committed once it has held the file for a moment. */
+    bool recordDone(AddressDB *db);
+    /** Counts something of the records written since the last commit once they are committed. */
+    void whenKept(std::function<void()> count);
+    /** A statement of the open short write met another program's lock, also one read as an empty answer. */
+    bool lockMet() const;
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;
 
 private:
-    /**
-     * The reason of a refusal in the one box of the run: what failed, why,
-     * and that nothing was kept. lockMet: a lock was met before, whatever
-     * failed last.
-     */
-    void refused(AddressDB *db, const QString &what, bool lockMet = false);
     void deriveClubNations();
     void tidyImportedClubs();
     /** Merges the clubs; false when a new club ended without a database ID. */
     bool mergeClubs(AddressDB *db);
     /** Merges the athletes; false when a new athlete ended without a database ID. */
     bool mergeAthletes(AddressDB *db);
+    /** The first lines of the report of a refused run: what failed, and the file's reason. */
+    QString m_refusal;
+    std::unique_ptr<ImportWrites> m_writes;
+    /** The data file the run writes. */
+    const TuvoDB *m_writesDb = nullptr;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/SportlerEdit.h"
 #include "editors/VereinEdit.h"
@@ -149,7 +150,13 @@ void MeldeImportDialog::importRequest(const QStringList &list, WertungListeDB *d
 
 void MeldeImportDialog::editNewClub(AddressDB *db, Club &club)
 {
-    clubsAddedBeside += runCountingOthers(VereinEdit::openForImport(db, &club), club);
+    VereinEdit *editor = nullptr;
+    {
+        // Opening the editor is the import's work; the user's time in it is not.
+        const TuvoWork opening(db);
+        editor = VereinEdit::openForImport(db, &club);
+    }
+    clubsAddedBeside += runCountingOthers(editor, club);
 }
 
 void MeldeImportDialog::incompleteAthlete(AddressDB *db, Athlete &athlete)
@@ -159,7 +166,12 @@ void MeldeImportDialog::incompleteAthlete(AddressDB *db, Athlete &athlete)
 
 void MeldeImportDialog::editNewAthlete(AddressDB *db, Athlete &athlete)
 {
-    athletesAddedBeside += runCountingOthers(SportlerEdit::openForImport(db, &athlete), athlete);
+    SportlerEdit *editor = nullptr;
+    {
+        const TuvoWork opening(db);
+        editor = SportlerEdit::openForImport(db, &athlete);
+    }
+    athletesAddedBeside += runCountingOthers(editor, athlete);
 }
 
 void MeldeImportDialog::importError(ACCompetitorSheet &sheet)
@@ -169,7 +181,11 @@ void MeldeImportDialog::importError(ACCompetitorSheet &sheet)
 
 void MeldeImportDialog::editSheet(ACCompetitorSheet &sheet)
 {
-    auto *editor = new ACSheetEdit(&sheet);
+    ACSheetEdit *editor = nullptr;
+    {
+        const TuvoWork opening(sheet.db);
+        editor = new ACSheetEdit(&sheet);
+    }
     editor->setWindowTitle(QStringLiteral("ViLo-Qt Starter Import"));
     runModally(editor);
 }

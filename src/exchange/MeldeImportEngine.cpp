@@ -3,6 +3,7 @@
 #include "competition/MeldeListeDB.h"
 #include "db/Competition.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/MeldeImporter.h"
 #include "rulebook/ReglementDB.h"
@@ -51,16 +52,15 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 {
     importedSheetIds.clear();
     competitors.clear();
-    // The file is read before the data file is taken: a file that cannot be read is told as such.
+    // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;
+    beginWrites(db);
     QString report;
-    const bool done = runAsOneWrite(db, [&] { return runEntries(reader, db, reglement, report); });
-    if (fileRefused()) {
-        // Nothing of the run is in the file: no sheet counts, no summary claims any.
-        importedSheetIds.clear();
+    const bool done = runEntries(reader, db, reglement, report);
+    // A refusal is told by the caller, with what was taken over until then.
+    if (!endWrites(db))
         return false;
-    }
     if (!report.isEmpty() && !reader->quiet)
         showMessage(report, MessageBox::Information, Qt::RichText);
     return done;
@@ -86,44 +86,93 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         year = 2006;
     const bool accepted = checkReglementYear(reglement, year);
     if (accepted) {
+        // The sheet reads its team as it is made.
+        if (!openWrite(db, Step::Reading))
+            return false;
         ACCompetitorSheet sheet(db, reglement, Competition());
         int identical = 0;
+        bool stopped = false;
         for (const ACCompetitorData &competitor : qAsConst(competitors)) {
-            sheet.setCompetitor(competitor);
-            prepareSheet(sheet);
-            if (!sheet.testAll(false)) {
-                importError(sheet);
-            } else {
-                const int existing = findExistingSheet(sheet);
-                if (existing < 0) {
-                    readFailed(db);
-                    return false;
-                }
-                if (existing != 0) {
-                    ++identical;
-                    continue;
-                }
-                // The sheet has just passed its checks unchanged: it is stored as
-                // testAndSave would store a new sheet, without checking it twice.
-                if (interactive) {
-                    editSheet(sheet);
-                } else if (db->insertACCompetitor(sheet.competitor) <= 0) {
-                    // A full disk refuses every later sheet as well: one box, not one per sheet.
-                    writeFailed(db);
-                    return false;
-                }
+            if (!importSheet(sheet, competitor, identical)) {
+                stopped = true;
+                break;
             }
-            // A failed insert leaves -1: only a stored sheet counts.
-            if (sheet.competitor.ID > 0)
-                importedSheetIds.append(sheet.competitor.ID);
         }
+        // The sheets written before a stop are kept, and counted once they are.
+        if (!commitWrites(db))
+            stopped = true;
         summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
                       "ignoriert<br>")
                        .arg(importedSheetIds.size())
                        .arg(identical);
+        if (stopped)
+            return false;
     }
     report = summary;
     return accepted;
+}
+
+bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical)
+{
+    MeldeListeDB *db = sheet.db;
+    // The sheet reads its team and its athletes from the data file, its exercises from the rule book.
+    if (!openWrite(db, Step::Reading))
+        return false;
+    const TuvoLockWatch book(sheet.reglement);
+    sheet.setCompetitor(competitor);
+    if (!prepareSheet(sheet) || !openWrite(db, Step::Reading))
+        return false;
+    const bool checked = sheet.testAll(false);
+    // A sheet whose athletes or exercises could not be read is no faulty sheet.
+    if (lockMet()) {
+        refused(db, Step::Reading);
+        return false;
+    }
+    if (book.metLock()) {
+        refused(sheet.reglement, Step::Reading, true);
+        return false;
+    }
+    bool written = false;
+    if (!checked) {
+        if (!commitWrites(db))
+            return false;
+        importError(sheet);
+    } else {
+        const int existing = findExistingSheet(sheet);
+        if (existing < 0) {
+            refused(db, Step::Reading);
+            return false;
+        }
+        if (existing != 0) {
+            ++identical;
+            return recordDone(db);
+        }
+        // The sheet has just passed its checks unchanged: it is stored as
+        // testAndSave would store a new sheet, without checking it twice.
+        if (interactive) {
+            if (!commitWrites(db))
+                return false;
+            editSheet(sheet);
+        } else {
+            if (!openWrite(db, Step::Writing))
+                return false;
+            if (db->insertACCompetitor(sheet.competitor) <= 0) {
+                // A full disk refuses every later sheet as well: one box, not one per sheet.
+                refused(db, Step::Writing);
+                return false;
+            }
+            written = true;
+        }
+    }
+    // A failed insert leaves -1: only a stored sheet counts. One the editor stored is in the file already.
+    const int id = sheet.competitor.ID;
+    if (id > 0) {
+        if (written)
+            whenKept([this, id] { importedSheetIds.append(id); });
+        else
+            importedSheetIds.append(id);
+    }
+    return recordDone(db);
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
@@ -140,9 +189,11 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     }
 
     TuvoDBList<ACTeamData> stored;
+    if (!openWrite(db, Step::Reading))
+        return false;
     // Teams that could not be read would all count as new.
-    if (!db->getTeams(stored)) {
-        readFailed(db);
+    if (!db->getTeams(stored) || lockMet()) {
+        refused(db, Step::Reading);
         return false;
     }
     // The same and the similar team always ride the same discipline.
@@ -153,6 +204,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     int added = 0;
     int updated = 0;
     int identical = 0;
+    bool stopped = false;
     for (ACCompetitorData &competitor : competitors) {
         competitor.ID = 0;
         competitor.team.ID = 0;
@@ -162,8 +214,14 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
 
         TuvoDBList<ACTeamData> &candidates = teamsOfDiscipline[team.diszi];
         ACTeamData *found = candidates.findSame(team, false);
-        if (!found)
+        if (!found && candidates.findSimilar(team, false)) {
+            // The user is asked: nothing of the file may be held meanwhile.
+            if (!commitWrites(db)) {
+                stopped = true;
+                break;
+            }
             found = candidates.findSimilar(team, true);
+        }
 
         if (found && found->ID > 0) {
             competitor.team.ID = found->ID;
@@ -174,12 +232,13 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 better.bestPlace = team.bestPlace;
                 better.bestValue = team.bestValue;
                 // The list keeps what the data file holds, also when the write fails.
-                if (!db->updateTeam(better)) {
-                    writeFailed(db);
-                    return false;
+                if (!openWrite(db, Step::Writing) || !db->updateTeam(better)) {
+                    refused(db, Step::Writing);
+                    stopped = true;
+                    break;
                 }
                 *found = better;
-                ++updated;
+                whenKept([&updated] { ++updated; });
             } else {
                 ++identical;
             }
@@ -189,21 +248,29 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             competitor.team.bestPlace = found->bestPlace;
             competitor.team.bestValue = found->bestValue;
         } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
-            const int id = db->insertTeam(team);
+            const int id = openWrite(db, Step::Writing) ? db->insertTeam(team) : -1;
             if (id <= 0) {
-                writeFailed(db);
-                return false;
+                refused(db, Step::Writing);
+                stopped = true;
+                break;
             }
             competitor.team.ID = id;
-            ++added;
+            whenKept([&added] { ++added; });
+        }
+        if (!recordDone(db)) {
+            stopped = true;
+            break;
         }
     }
+    // The teams written before a stop are kept, and counted once they are.
+    if (!commitWrites(db))
+        stopped = true;
     summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
                   "identische</b> Teams ignoriert<br>")
                    .arg(added)
                    .arg(updated)
                    .arg(identical);
-    return true;
+    return !stopped;
 }
 
 QStringList MeldeImportEngine::reglementChanges(int year)
@@ -313,6 +380,9 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         if (competitor.getDisci() > 2 && competitor.name != before) {
             SheetPrintHeader header;
             sheet.getHeader(header);
+            // A box: nothing of the file may be held while it is up.
+            if (!commitWrites(sheet.db))
+                return false;
             MessageSeam::inform(nullptr, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
@@ -337,8 +407,10 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
     filter.team.ID = 0;
 
     TuvoDBList<ACCompetitorData> found;
+    if (!openWrite(db, Step::Reading))
+        return -1;
     // Sheets that could not be read are no proof that the sheet is new.
-    if (!db->getACCompetitors(found, &filter))
+    if (!db->getACCompetitors(found, &filter) || lockMet())
         return -1;
     if (!found.isEmpty()) {
         QStringList names;
@@ -353,6 +425,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
+        if (!commitWrites(db))
+            return -1;
         if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No,
                 MessageBox::Question, Qt::RichText)
             == MessageBox::Yes)
@@ -368,7 +442,9 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
     filter.team.ID = competitor.team.ID;
     filter.team.athletes.clear();
     filter.team.substitutes.clear();
-    if (!db->getACCompetitors(found, &filter))
+    if (!openWrite(db, Step::Reading))
+        return -1;
+    if (!db->getACCompetitors(found, &filter) || lockMet())
         return -1;
     if (found.isEmpty())
         return 0;
@@ -386,6 +462,8 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
+    if (!commitWrites(db))
+        return -1;
     if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
             MessageBox::Question, Qt::RichText)
         == MessageBox::No)

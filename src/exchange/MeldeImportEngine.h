@@ -19,9 +19,10 @@ class ReglementDB;
  * competitor of the file as a scoring sheet: named when it has no name,
  * checked against the rules, skipped when it is stored already, stored
  * otherwise (or handed to the sheet editor hook in an interactive run). One
- * summary box reports the counts of every stage. The whole run is one write
- * on the data file (see AddressImportEngine::runAsOneWrite): when the file
- * refuses any of it, nothing is kept and no summary is shown.
+ * summary box reports the counts of every stage. Each team and sheet is
+ * written the moment it is merged, as the addresses are (see
+ * AddressImportEngine): a run the file refuses stops there, keeps what it
+ * stored, shows no summary and tells in errorText what was taken over.
  */
 class MeldeImportEngine : public AddressImportEngine
 {
@@ -41,8 +42,8 @@ public:
 
     /**
      * Translates the competitors' references and merges their teams into the
-     * stored ones; false, with errorText saying why, at the first team that
-     * could not be written.
+     * stored ones; false when the file refused a read or a write (the run
+     * stops, see fileRefused).
      */
     bool importTeams(MeldeImporter *reader, MeldeListeDB *db);
     /**
@@ -50,9 +51,12 @@ public:
      * user accepts the difference (which makes the run interactive).
      */
     bool checkReglementYear(ReglementDB *reglement, int year);
-    /** Names a sheet without name after its team; always true. */
+    /** Names a sheet without name after its team; false only when the file refused the run's writes before its box. */
     bool prepareSheet(ACCompetitorSheet &sheet);
-    /** The ID of a stored sheet that stands for this one, 0 to import it, -1 when the sheets could not be read. */
+    /**
+     * The ID of a stored sheet that stands for this one, 0 to import it, -1
+     * when the file refused the read of the sheets or the commit before a question.
+     */
     int findExistingSheet(ACCompetitorSheet &sheet);
 
     /** The change lines of the rule book since the file's year, each an HTML list item. */
@@ -65,10 +69,16 @@ public:
 
 private:
     /**
-     * The stages of the run inside its write, the file read already; report
-     * gets the summary to show once the write is committed.
+     * The stages of the run, the file read already; report gets the summary
+     * to show once every write of the run is committed.
      */
     bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
+    /**
+     * One competitor as a sheet: named, checked, skipped when stored already,
+     * stored or handed to a hook; identical counts the skipped ones. False
+     * when the file refused a read or a write (the run stops).
+     */
+    bool importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical);
 };
 
 #endif

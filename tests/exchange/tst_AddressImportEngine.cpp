@@ -2,7 +2,6 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
-#include "LockedFile.h"
 #include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
@@ -416,17 +415,31 @@ private slots:
             QCOMPARE(storedPerson(file, engine.athletes.first().ID).Verein, engine.clubs.first().ID);
     }
 
-    void refusedWriteStopsTheRunAndKeepsNothing_data()
+    void refusedWriteStopsTheRunAndKeepsWhatCameBefore_data()
     {
         QTest::addColumn<QString>("trigger");
-        // The club is refused before any athlete is merged, the athlete after every club was written.
-        QTest::newRow("club insert fails") << "BEFORE INSERT ON vereine WHEN NEW.Name = 'RV Beta'";
-        QTest::newRow("athlete insert fails") << "BEFORE INSERT ON sportler WHEN NEW.Nachname = 'Bach'";
+        QTest::addColumn<QStringList>("clubs");
+        QTest::addColumn<QStringList>("persons");
+        QTest::addColumn<QString>("summary");
+
+        const QString clubs = QStringLiteral("<br><b>%1 neue</b> Vereine übernommen<br><b>0 identische</b> "
+                                             "Vereine ignoriert<br>");
+        // The athlete step does not run after a club that was not stored.
+        QTest::newRow("club insert fails") << "BEFORE INSERT ON vereine WHEN NEW.Name = 'RV Beta'"
+                                           << QStringList { "RV Alpha" } << QStringList() << clubs.arg(1);
+        QTest::newRow("athlete insert fails")
+            << "BEFORE INSERT ON sportler WHEN NEW.Nachname = 'Bach'"
+            << QStringList { "RV Alpha", "RV Beta", "RV Gamma" } << QStringList { "Adler" }
+            << clubs.arg(3)
+                + QStringLiteral("<br><b>1 neue</b> Sportler übernommen<br><b>0 identische</b> Sportler ignoriert<br>");
     }
 
-    void refusedWriteStopsTheRunAndKeepsNothing()
+    void refusedWriteStopsTheRunAndKeepsWhatCameBefore()
     {
         QFETCH(QString, trigger);
+        QFETCH(QStringList, clubs);
+        QFETCH(QStringList, persons);
+        QFETCH(QString, summary);
 
         DataFile file;
         QVERIFY(file.db.exec(
@@ -440,19 +453,38 @@ private slots:
                             << fileAthlete(-3, -3, QStringLiteral("Carla"), QStringLiteral("Christ"));
         RecordingResponder boxes;
         RecordingEngine engine;
-        const QByteArray before = bytesOf(file.path());
         QVERIFY(!engine.importAddresses(&reader, &file.db));
         QVERIFY(engine.fileRefused());
-        // The file's reason for the caller's one box, and nothing of the run in the file.
-        QVERIFY2(engine.errorText.contains(QStringLiteral("<b>voll</b>")), qPrintable(engine.errorText));
-        QVERIFY2(
-            engine.errorText.endsWith(QStringLiteral("es wurde nichts übernommen.")), qPrintable(engine.errorText));
         QCOMPARE(boxes.count(), 0);
         QVERIFY(engine.calls.isEmpty());
-        QCOMPARE(storedClubNames(file), QStringList());
-        QCOMPARE(file.countRows("sportler"), 0);
-        QCOMPARE(bytesOf(file.path()), before);
-        QCOMPARE(engine.summary, QStringLiteral("<html>"));
+        // What was merged before the refused record stays, and the counts are what the file holds.
+        QCOMPARE(storedClubNames(file), clubs);
+        QCOMPARE(file.column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;")), persons);
+        QCOMPARE(engine.summary, QStringLiteral("<html>") + summary);
+        // The text of the caller's one box: why, in German (SQLite's words stay in the log), what was
+        // taken over, and that the same file imported again takes over the rest.
+        QCOMPARE(engine.errorText,
+            QStringLiteral("Die Daten konnten nicht gespeichert werden:<br><b>Die Datendatei hat das Schreiben "
+                           "verweigert.</b><br><br>Der Import wurde angehalten.<br>Bis dahin wurde übernommen:")
+                + summary
+                + QStringLiteral("<br>Importieren Sie dieselbe Datei noch einmal, um den Rest zu übernehmen; was "
+                                 "schon übernommen ist, wird dabei nicht doppelt angelegt."));
+        QVERIFY(!file.db.inTransaction());
+
+        // The same file once the file takes it: the rest is taken over, nothing twice.
+        QVERIFY(file.db.exec("DROP TRIGGER refuse;"));
+        QVERIFY(engine.importAddresses(&reader, &file.db));
+        QVERIFY(!engine.fileRefused());
+        QCOMPARE(storedClubNames(file), (QStringList { "RV Alpha", "RV Beta", "RV Gamma" }));
+        QCOMPARE(file.column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;")),
+            (QStringList { "Adler", "Bach", "Christ" }));
+        QCOMPARE(engine.summary,
+            QStringLiteral("<html><br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>"
+                           "<br><b>%3 neue</b> Sportler übernommen<br><b>%4 identische</b> Sportler ignoriert<br>")
+                .arg(3 - clubs.size())
+                .arg(clubs.size())
+                .arg(3 - persons.size())
+                .arg(persons.size()));
     }
 
     void defaultHooksStopInteractiveRun()

@@ -6,6 +6,7 @@
 #include "SqlFailures.h"
 #include "ZelmoTest.h"
 
+#include "../app/helper_HelpPage.h"
 #include "helper_ImportRun.h"
 
 #include "db/TuvoProps.h"
@@ -18,13 +19,13 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
-
-/** The lock another program holds on the data file while the import runs. */
 
 EntryPerson rider(const QString &first, const QString &last)
 {
@@ -35,10 +36,10 @@ EntryPerson rider(const QString &first, const QString &last)
     return p;
 }
 
-Entry single(const QString &sheetName, const EntryPerson &athlete)
+Entry single(const QString &sheetName, const EntryPerson &athlete, const QString &club = QStringLiteral("RV Alpha"))
 {
     Entry entry;
-    entry.club = QStringLiteral("RV Alpha");
+    entry.club = club;
     entry.federation = QStringLiteral("BAY");
     entry.sheetName = sheetName;
     entry.athletes << athlete;
@@ -46,11 +47,24 @@ Entry single(const QString &sheetName, const EntryPerson &athlete)
     return entry;
 }
 
+/** Four adults of one club on a 4er sheet, riders A to D of the club by default. */
+Entry fourOf(const QString &sheetName, const QString &club, const QStringList &letters = { "A", "B", "C", "D" })
+{
+    Entry entry;
+    entry.club = club;
+    entry.federation = QStringLiteral("BAY");
+    entry.sheetName = sheetName;
+    for (const QString &letter : letters)
+        entry.athletes << rider(QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+    entry.exercises = QStringList { "4001a" };
+    return entry;
+}
+
 QStringList texts(const RecordingResponder &boxes)
 {
     QStringList all;
     for (const MessageRequest &request : boxes.requests)
-        all << request.text;
+        all << request.title + QStringLiteral(": ") + request.text;
     return all;
 }
 
@@ -61,15 +75,131 @@ void saveAndClose(QWidget *editor)
     editor->findChild<QPushButton *>(QStringLiteral("close"))->click();
 }
 
+ModalDriver::Step choose(const QString &file)
+{
+    return [file](QWidget *chooser) {
+        chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
+        QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
+    };
+}
+
+/** What another program's short write met: SQLite's answer and how long it waited. */
+struct OtherWrite
+{
+    int rc = SQLITE_ERROR;
+    qint64 ms = 0;
+    /** Whether this program held the file open in a transaction at that moment. */
+    bool heldByImport = false;
+};
+
+/**
+ * Another program (a sync tool, a second copy) that writes one row into the
+ * data file on its own connection, waiting a quarter of a second at most for
+ * this program's lock, as such programs do.
+ */
+OtherWrite otherProgramWrites(const QString &path, TuvoDB &db)
+{
+    OtherWrite write;
+    write.heldByImport = db.inTransaction();
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3 *other = nullptr;
+    write.rc = sqlite3_open(path.toUtf8().constData(), &other);
+    if (write.rc == SQLITE_OK) {
+        sqlite3_busy_timeout(other, 250);
+        write.rc = sqlite3_exec(
+            other, "PRAGMA synchronous = OFF; INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(other);
+    write.ms = timer.elapsed();
+    return write;
+}
+
+/** At every box of the code under test, another program writes the data file; the box is answered as before. */
+class OtherProgramAtBoxes
+{
+public:
+    OtherProgramAtBoxes(const QString &path, TuvoDB &db) : m_previous(MessageSeam::responder())
+    {
+        MessageSeam::setResponder([this, path, &db](const MessageRequest &request) {
+            writes << otherProgramWrites(path, db);
+            return m_previous(request);
+        });
+    }
+    ~OtherProgramAtBoxes() { MessageSeam::setResponder(m_previous); }
+    Q_DISABLE_COPY(OtherProgramAtBoxes)
+
+    QList<OtherWrite> writes;
+
+private:
+    MessageSeam::Responder m_previous;
+};
+
+/** The kinds of question and editor an import run may wait on. */
+enum class Asks {
+    SimilarClub,
+    ClubChanges,
+    SimilarAthlete,
+    AthleteChanges,
+    LicenceWarning,
+    SimilarTeam,
+    TeamNamed,
+    SheetUnderOtherName,
+    RuleBookOfAnotherYear,
+    Editors,
+};
+
+/** How a run is stopped in its middle. */
+enum class Stop {
+    /** The file refuses the record's write (a trigger stands for any refusal of SQLite's). */
+    RefusedWrite,
+    /** Another program takes the file once the short write that holds the record is committed. */
+    TakenAfterTheWrite,
+    /** Another program begins to read while the record's short write is open: its commit is refused. */
+    ReadDuringTheWrite,
+    /** The disk is full once the record is written: the file may not grow by a page. */
+    FullDisk,
+};
+
+/** The number that the report of a run gives for the new records of a kind ("Vereine", "Sportler" ...). */
+int reportedNew(const QString &report, const QString &kind)
+{
+    const QRegularExpression pattern(QStringLiteral("<b>(\\d+) neue</b> %1 übernommen").arg(kind));
+    const QRegularExpressionMatch match = pattern.match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+/** Every row of every table of the file, table by table, in the order of their row IDs. */
+QStringList everyRow(DataFile &data)
+{
+    QStringList rows;
+    const QStringList tables = data.column(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name;"));
+    for (const QString &table : tables) {
+        QueryResult result;
+        if (!data.db.select(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid;").arg(table), result)) {
+            rows << table + QStringLiteral(": unreadable");
+            continue;
+        }
+        for (const QStringList &row : qAsConst(result.rows))
+            rows << table + QStringLiteral(": ") + row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Held)
+Q_DECLARE_METATYPE(Asks)
+Q_DECLARE_METATYPE(Stop)
 
 /**
- * The import as the program runs it while another program holds the data
- * file: the settings store on the file's connection, a short usual wait (the
- * import may wait it, the user started it), and the file as it was before the
- * run whenever the file refuses any of it.
+ * The import as the program runs it while another program shares the data
+ * file: the settings store on the file's connection, the other program on a
+ * connection of its own. Nothing of the file is held while the run waits for
+ * the user; the run stops at the first read or write the file refuses, keeps
+ * what it stored before and tells what, and the same file imported again
+ * takes over the rest, nothing twice.
  */
 class tst_HeldFileImport : public QObject
 {
@@ -79,6 +209,86 @@ private:
     ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
     QTemporaryDir m_dir;
     std::unique_ptr<ReglementDB> m_book;
+
+    QString filePath(const QString &name) const
+    {
+        return m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), '_') + name);
+    }
+
+    /** The data file and entry list of a run whose questions are of that kind; interactive runs go through editors. */
+    bool prepare(Asks asks, DataFile &data, QList<Entry> &entries, QString &reglement, bool &interactive)
+    {
+        reglement = QStringLiteral("01.01.2022");
+        interactive = false;
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        Athlete anna = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        switch (asks) {
+        case Asks::SimilarClub:
+            entries << single(QStringLiteral("Bogen A"), rider("Berta", "Bach"), QStringLiteral("RV Alpha 1898 e.V."));
+            break;
+        case Asks::ClubChanges:
+            if (!data.db.exec("UPDATE vereine SET Verband = 'BW';"))
+                return false;
+            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            break;
+        case Asks::SimilarAthlete:
+            if (data.db.insertAthlete(anna) <= 0)
+                return false;
+            entries << single(QStringLiteral("Bogen A"), rider("Anna Maria", "Ast"));
+            break;
+        case Asks::AthleteChanges:
+            anna.Lizense = QStringLiteral("10011111111");
+            if (data.db.insertAthlete(anna) <= 0)
+                return false;
+            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            break;
+        case Asks::LicenceWarning: {
+            EntryPerson old = rider("Berta", "Bach");
+            old.licence = QStringLiteral("GER12345678");
+            entries << single(QStringLiteral("Bogen B"), old);
+            break;
+        }
+        case Asks::SimilarTeam: {
+            const int vier = data.addClub(QStringLiteral("RV Vier"), QStringLiteral("BAY"), QStringLiteral("GER"));
+            ACTeamData team;
+            team.diszi = 4;
+            for (const char *letter : { "A", "B", "C", "D" }) {
+                Athlete rider = fileAthlete(0, vier, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+                team.addAthlete(data.db.insertAthlete(rider));
+            }
+            team.setName(QStringLiteral("Die Vier"));
+            if (data.db.insertTeam(team) <= 0)
+                return false;
+            Entry four = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Vier"), { "A", "B", "C", "X" });
+            four.teamName = QStringLiteral("Vierer");
+            four.teamMail = QStringLiteral("vier@example.org");
+            entries << four;
+            break;
+        }
+        case Asks::TeamNamed:
+            entries << fourOf(QString(), QStringLiteral("RV Vier 1898"));
+            break;
+        case Asks::SheetUnderOtherName: {
+            const int stored = data.db.insertAthlete(anna);
+            ACCompetitorData sheet = data.makeSheet(alpha, { stored }, 1, 2, 7, 0, QStringLiteral("Alt"));
+            sheet.setFigure(0, QStringLiteral("1001a"));
+            sheet.setFigure(1, QStringLiteral("1002a"));
+            if (data.db.insertACCompetitor(sheet) <= 0)
+                return false;
+            entries << single(QStringLiteral("Neu"), rider("Anna", "Ast"));
+            break;
+        }
+        case Asks::RuleBookOfAnotherYear:
+            reglement = QStringLiteral("01.01.2020");
+            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            break;
+        case Asks::Editors:
+            interactive = true;
+            entries << single(QStringLiteral("Bogen B"), rider("Berta", "Bach"), QStringLiteral("RV Beta"));
+            break;
+        }
+        return true;
+    }
 
 private slots:
     void initTestCase()
@@ -96,47 +306,37 @@ private slots:
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 
-    void importRefusedKeepsNothing_data()
+    void heldFileStopsTheRunAtItsFirstWrite_data()
     {
         QTest::addColumn<Held>("held");
-        QTest::addColumn<bool>("interactive");
-        QTest::addColumn<int>("entries");
         QTest::addColumn<QString>("refused");
 
-        // The run holds the file as a writer from its start: another program can refuse its start, or (a
-        // reader that stays) its end, which takes back everything written in between.
-        const QString atStart = QStringLiteral("Der Import kann nicht beginnen:");
-        const QString atEnd = QStringLiteral("Die Daten konnten nicht gespeichert werden:");
-        QTest::newRow("held by another program") << Held::Exclusive << false << 2 << atStart;
-        QTest::newRow("another program writes") << Held::Writer << false << 2 << atStart;
-        QTest::newRow("another program reads until the end") << Held::Reader << false << 2 << atEnd;
-        QTest::newRow("another program reads, the user saves in the editors") << Held::Reader << true << 1 << atEnd;
+        // Held as a writer does, the file refuses the run's first short write; a reader that stays lets the run
+        // read and write, but no write is committed while it reads.
+        QTest::newRow("held by another program") << Held::Exclusive << "Die Daten konnten nicht gelesen werden:";
+        QTest::newRow("another program writes") << Held::Writer << "Die Daten konnten nicht gelesen werden:";
+        QTest::newRow("another program reads") << Held::Reader << "Die Daten konnten nicht gespeichert werden:";
     }
 
-    void importRefusedKeepsNothing()
+    void heldFileStopsTheRunAtItsFirstWrite()
     {
         QFETCH(Held, held);
-        QFETCH(bool, interactive);
-        QFETCH(int, entries);
         QFETCH(QString, refused);
         announceSqlFailures();
         // The user started the import and waits for it: the usual wait is meant to happen, short here.
         const int usualWait = 300;
         const UsualWait wait(usualWait);
-        DataFile data(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".tdb")));
+        DataFile data(filePath(QStringLiteral(".tdb")));
         QVERIFY(data.opened);
         QCOMPARE(data.db.connectionBusyTimeout(), usualWait);
         TuvoProps::instance()->setDB(&data.db);
         MeldeImportDialog::setImportPath(QStringLiteral("/Meldungen/alt"));
-        const int stored = data.addClub(QStringLiteral("RSV Beta"), QStringLiteral("BAY"), QStringLiteral("GER"));
-        QVERIFY(stored > 0);
-
-        QList<Entry> list;
-        for (int i = 0; i < entries; ++i)
-            list << single(
-                QStringLiteral("Bogen %1").arg(i), rider(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i)));
-        const QString file = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".xml"));
-        QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
+        QVERIFY(data.addClub(QStringLiteral("RSV Beta"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
+        const QString file = filePath(QStringLiteral(".xml"));
+        QVERIFY(writeBytes(file,
+            entryListXml({ single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")),
+                             single(QStringLiteral("Bogen 1"), rider("Anna", "Ast1")) },
+                QStringLiteral("01.01.2022"))));
 
         // A chooser of clubs that follows what the file announces, as an open editor's does.
         VereinSelector clubs(nullptr, &data.db, false);
@@ -148,18 +348,8 @@ private slots:
 
         RecordingResponder boxes;
         ModalDriver driver;
-        driver.then([file](QWidget *chooser) {
-            chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
-            QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
-        });
-        if (interactive) {
-            // Yes to what the file announces; then the new club, person and sheet are saved in their editors.
-            boxes.answer({ MessageBox::Yes });
-            driver.then(saveAndClose);
-            driver.then(saveAndClose);
-            driver.then(saveAndClose);
-        }
-        MeldeImportDialog dialog(interactive);
+        driver.then(choose(file));
+        MeldeImportDialog dialog(false);
         bool imported = true;
         qint64 took;
         {
@@ -169,51 +359,334 @@ private slots:
         }
         QVERIFY(!imported);
         QCOMPARE(driver.pending(), 0);
-        // The usual wait is waited, once or twice (the start or the end), never once per record.
+        // The usual wait is waited once, at the short write the file refuses, never once per record.
         QVERIFY2(took >= usualWait / 2 && took < 10 * usualWait, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
-        // One box tells why, in German, that nothing was taken over; no summary counts anything.
+        // One box tells why, in German, that the run stopped, that nothing was taken over and how to go on.
+        QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MessageBox::Critical);
         const QString reason = boxes.last().text;
-        QVERIFY2(reason.startsWith(QStringLiteral("<html>") + refused), qPrintable(reason));
-        QVERIFY2(reason.contains(TuvoDB::inUseText()), qPrintable(reason));
-        QVERIFY2(reason.contains(QStringLiteral("es wurde nichts übernommen")), qPrintable(reason));
-        QCOMPARE(boxes.count(), interactive ? 2 : 1);
-        for (const QString &text : texts(boxes)) {
-            QVERIFY2(!text.contains(QStringLiteral("locked")), qPrintable(text));
-            QVERIFY2(!text.contains(QStringLiteral("übernommen<br>")), qPrintable(text));
-        }
+        QVERIFY2(reason.startsWith(QStringLiteral("<html>") + refused + QStringLiteral("<br><b>") + TuvoDB::inUseText()
+                     + QStringLiteral("</b>")),
+            qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("Der Import wurde angehalten.")), qPrintable(reason));
+        QCOMPARE(reportedNew(reason, QStringLiteral("Vereine")), 0);
+        QVERIFY2(
+            reason.contains(QStringLiteral("Importieren Sie dieselbe Datei noch einmal, um den Rest zu übernehmen")),
+            qPrintable(reason));
+        QVERIFY2(!reason.contains(QStringLiteral("locked")), qPrintable(reason));
         QVERIFY(dialog.importedSheetIds.isEmpty());
         QCOMPARE(bytesOf(data.path()), before);
         // The folder of the file chosen could not be stored either: the one in force stays.
         QCOMPARE(MeldeImportDialog::getImportPath(), QStringLiteral("/Meldungen/alt"));
 
         QVERIFY(other->release());
-        // The file as before the run, and the chooser that followed the run shows it so.
         QCOMPARE(data.column(QStringLiteral("SELECT Name FROM vereine;")), QStringList { "RSV Beta" });
         QCOMPARE(data.countRows("sportler"), 0);
         QCOMPARE(data.countRows("starter"), 0);
-        QCOMPARE(data.countRows("Teams"), 0);
         QCOMPARE(clubs.entries().size(), 1);
-        QCOMPARE(clubs.entries().first().text(), QStringLiteral("RSV Beta"));
 
         // The same file once the other program is gone: everything is taken over.
         boxes.clear();
-        boxes.answer({ MessageBox::Yes });
-        driver.then([file](QWidget *chooser) {
-            chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
-            QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
-        });
-        if (interactive) {
-            driver.then(saveAndClose);
-            driver.then(saveAndClose);
-            driver.then(saveAndClose);
-        }
+        driver.then(choose(file));
         QVERIFY(dialog.importFile(&data.db, m_book.get()));
-        QCOMPARE(data.countRows("starter"), entries);
+        QCOMPARE(data.countRows("vereine"), 2);
+        QCOMPARE(data.countRows("sportler"), 2);
+        QCOMPARE(data.countRows("starter"), 2);
         QCOMPARE(MeldeImportDialog::getImportPath(), QFileInfo(file).absolutePath());
-        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>%1 neue</b> Wertungsbögen übernommen").arg(entries)),
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Wertungsbögen übernommen")),
             qPrintable(boxes.last().text));
+    }
+
+    void anotherProgramWritesWhileTheRunAsks_data()
+    {
+        QTest::addColumn<Asks>("asks");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("a club like a stored one") << Asks::SimilarClub << "Handelt es sich um den gleichen Verein ?";
+        QTest::newRow("changes of a stored club") << Asks::ClubChanges << "Änderungen</b> für den Verein";
+        QTest::newRow("an athlete like a stored one")
+            << Asks::SimilarAthlete << "Handelt es sich um den gleichen Sportler ?";
+        QTest::newRow("changes of a stored athlete") << Asks::AthleteChanges << "Änderungen</b> für <b>";
+        QTest::newRow("a licence that is no UCI-ID") << Asks::LicenceWarning << "11-stellige UCI-ID";
+        QTest::newRow("a team like a stored one") << Asks::SimilarTeam << "Handelt es sich um den gleichen Team ?";
+        QTest::newRow("a team's sheet named by the run") << Asks::TeamNamed << "wurde automatisch angepaßt";
+        QTest::newRow("a sheet stored under another name")
+            << Asks::SheetUnderOtherName << "exisitiert bereits unter folgenden Namen";
+        QTest::newRow("a rule book of another year, the sheet editor")
+            << Asks::RuleBookOfAnotherYear << "Wollen Sie die Wertungsbogen importieren?";
+        QTest::newRow("the club, person and sheet editors") << Asks::Editors << "Wollen Sie die Meldung importieren?";
+    }
+
+    void anotherProgramWritesWhileTheRunAsks()
+    {
+        QFETCH(Asks, asks);
+        QFETCH(QString, asked);
+        // A wait of the other program's for this program would show: the usual wait is long.
+        const UsualWait wait(30000);
+        DataFile data(filePath(QStringLiteral(".tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QVERIFY(data.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
+        QList<Entry> entries;
+        QString reglement;
+        bool interactive = false;
+        QVERIFY(prepare(asks, data, entries, reglement, interactive));
+        const QString file = filePath(QStringLiteral(".xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, reglement)));
+
+        // Every question is answered Yes (a message box with Ok only takes its default).
+        RecordingResponder boxes;
+        boxes.answer({ MessageBox::Yes, MessageBox::Yes, MessageBox::Yes, MessageBox::Yes, MessageBox::Yes });
+        OtherProgramAtBoxes atBoxes(data.path(), data.db);
+        QList<OtherWrite> atEditors;
+        ModalDriver driver;
+        driver.then(choose(file));
+        // Every editor of the run: the other program writes while it is open, then the user saves.
+        const ModalDriver::Step editor = [&](QWidget *dialog) {
+            atEditors << otherProgramWrites(data.path(), data.db);
+            saveAndClose(dialog);
+        };
+        const int editors = asks == Asks::Editors ? 3 : asks == Asks::RuleBookOfAnotherYear ? 1 : 0;
+        for (int i = 0; i < editors; ++i)
+            driver.then(editor);
+        MeldeImportDialog dialog(interactive);
+        QVERIFY2(dialog.importFile(&data.db, m_book.get()), qPrintable(texts(boxes).join(QStringLiteral("\n"))));
+        QCOMPARE(driver.pending(), 0);
+        QVERIFY2(texts(boxes).join(QStringLiteral("\n")).contains(asked), qPrintable(texts(boxes).join("\n")));
+
+        // The other program's write went through at once at every box and every editor: nothing of the file
+        // was held meanwhile.
+        const QList<OtherWrite> writes = atBoxes.writes + atEditors;
+        QCOMPARE(writes.size(), boxes.count() + editors);
+        for (const OtherWrite &write : writes) {
+            QCOMPARE(write.rc, SQLITE_OK);
+            QVERIFY(!write.heldByImport);
+            QVERIFY2(write.ms < 200, qPrintable(QStringLiteral("%1 ms").arg(write.ms)));
+        }
+        QCOMPARE(data.countRows("otherProgram"), writes.size());
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("Wertungsbögen übernommen")), qPrintable(boxes.last().text));
+        QCOMPARE(data.countRows("starter"), asks == Asks::SheetUnderOtherName ? 2 : 1);
+    }
+
+    void stoppedRunImportedAgainIsOneImport_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<Stop>("stop");
+        QTest::addColumn<QString>("reason");
+
+        const QString inUse = TuvoDB::inUseText();
+        const QString refusedWrite = QStringLiteral("Die Datendatei hat das Schreiben verweigert.");
+        QTest::newRow("after the clubs, another program takes the file")
+            << "vereine"
+            << "RV Delta" << Stop::TakenAfterTheWrite << inUse;
+        QTest::newRow("in the middle of the athletes, a refused write")
+            << "sportler"
+            << "Ast06" << Stop::RefusedWrite << refusedWrite;
+        QTest::newRow("in the middle of the athletes, another program reads")
+            << "sportler"
+            << "Ast06" << Stop::ReadDuringTheWrite << inUse;
+        QTest::newRow("at the team, a refused write") << "Teams"
+                                                      << "Die Vier" << Stop::RefusedWrite << refusedWrite;
+        QTest::newRow("among the sheets, a refused write") << "starter"
+                                                           << "Bogen 06" << Stop::RefusedWrite << refusedWrite;
+        QTest::newRow("among the sheets, another program reads") << "starter"
+                                                                 << "Bogen 06" << Stop::ReadDuringTheWrite << inUse;
+        QTest::newRow("among the sheets, a full disk") << "starter"
+                                                       << "Bogen 02" << Stop::FullDisk << TuvoDB::diskFullText();
+    }
+
+    void stoppedRunImportedAgainIsOneImport()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, record);
+        QFETCH(Stop, stop);
+        QFETCH(QString, reason);
+        announceSqlFailures();
+        // The stops are meant to come: the usual wait is short.
+        const UsualWait wait(300);
+
+        // The data file before the import: a club of the list and two of its athletes are stored already.
+        const QString start = filePath(QStringLiteral("-start.tdb"));
+        {
+            DataFile data(start);
+            QVERIFY(data.opened);
+            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+            for (const QString &name : { QStringLiteral("Ast00"), QStringLiteral("Ast01") }) {
+                Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), name);
+                QVERIFY(data.db.insertAthlete(stored) > 0);
+            }
+        }
+        // Sheets with long names, so that a few fill a page of the file.
+        QList<Entry> entries;
+        const QStringList clubs { "RV Alpha", "RV Beta", "RV Gamma" };
+        for (int i = 0; i < 12; ++i) {
+            entries << single(QStringLiteral("Bogen %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(400, 'x'),
+                rider(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i, 2, 10, QLatin1Char('0'))),
+                clubs.at(i % clubs.size()));
+        }
+        Entry four = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Delta"));
+        four.teamName = QStringLiteral("Die Vier");
+        four.teamMail = QStringLiteral("vier@example.org");
+        entries << four;
+        const QString file = filePath(QStringLiteral(".xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+
+        // One undisturbed import.
+        const QString once = filePath(QStringLiteral("-once.tdb"));
+        QVERIFY(QFile::copy(start, once));
+        DataFile undisturbed(once);
+        QVERIFY(undisturbed.opened);
+        TuvoProps::instance()->setDB(&undisturbed.db);
+        {
+            RecordingResponder boxes;
+            ModalDriver driver;
+            driver.then(choose(file));
+            MeldeImportDialog dialog(false);
+            QVERIFY2(dialog.importFile(&undisturbed.db, m_book.get()), qPrintable(texts(boxes).join("\n")));
+        }
+        const QStringList tables { "vereine", "sportler", "Teams", "starter" };
+        const QStringList kinds { "Vereine", "Sportler", "Teams", "Wertungsbögen" };
+        QMap<QString, int> before;
+        QMap<QString, int> all;
+        DataFile started(start);
+        for (const QString &name : tables) {
+            before[name] = started.countRows(name.toLatin1().constData());
+            all[name] = undisturbed.countRows(name.toLatin1().constData());
+        }
+        started.db.close();
+
+        // The same import, stopped at the record.
+        const QString stopped = filePath(QStringLiteral("-stopped.tdb"));
+        QVERIFY(QFile::copy(start, stopped));
+        DataFile data(stopped);
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const QMap<QString, QString> nameColumn { { "vereine", "Name" }, { "sportler", "Nachname" },
+            { "Teams", "Name" }, { "starter", "WbName" } };
+        const QString column = nameColumn.value(table);
+        std::unique_ptr<OtherProgramLock> other;
+        bool stopping = false;
+        bool afterTheWrite = false;
+        QObject stopper;
+        const auto reached = [&](const char *changed, int id) {
+            if (stopping || QLatin1String(changed) != table)
+                return;
+            const QString name
+                = data.column(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3;").arg(column, table).arg(id)).value(0);
+            if (!name.startsWith(record))
+                return;
+            stopping = true;
+            if (stop == Stop::ReadDuringTheWrite) {
+                other = otherProgramHolding(Held::Reader, data.path());
+                QVERIFY(other->held);
+            } else if (stop == Stop::TakenAfterTheWrite) {
+                afterTheWrite = true;
+            } else if (stop == Stop::FullDisk) {
+                QueryResult pages;
+                QVERIFY(data.db.select("PRAGMA page_count;", pages));
+                QVERIFY(data.db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))));
+            }
+        };
+        connect(&data.db, &AddressDB::signalVereinChanged, &stopper, [&](int id) { reached("vereine", id); });
+        connect(&data.db, &AddressDB::signalSportlerChanged, &stopper, [&](int id) { reached("sportler", id); });
+        connect(&data.db, &MeldeListeDB::signalTeamChanged, &stopper, [&](int id) { reached("Teams", id); });
+        connect(&data.db, &MeldeListeDB::signalStarterChanged, &stopper, [&](int id) { reached("starter", id); });
+        connect(&data.db, &TuvoDB::transactionEnded, &stopper, [&](bool committed) {
+            if (committed && std::exchange(afterTheWrite, false)) {
+                other = otherProgramHolding(Held::Exclusive, data.path());
+                QVERIFY(other->held);
+            }
+        });
+        if (stop == Stop::RefusedWrite) {
+            stopping = true;
+            QVERIFY(data.db.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 WHEN NEW.%2 LIKE '%3%' "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                     .arg(table, column, record)));
+        }
+
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then(choose(file));
+        MeldeImportDialog dialog(false);
+        QVERIFY(!dialog.importFile(&data.db, m_book.get()));
+        QVERIFY(stopping);
+        QVERIFY(!data.db.inTransaction());
+        // The other program is done; what the file holds can be read again.
+        other.reset();
+
+        // One box: why, in German; what was taken over, which is what the file holds; how to go on.
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
+        const QString told = boxes.last().text;
+        QVERIFY2(told.contains(QStringLiteral("<b>") + reason + QStringLiteral("</b>")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Der Import wurde angehalten.")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Importieren Sie dieselbe Datei noch einmal")), qPrintable(told));
+        for (const char *word : { "locked", "full", "refused", "():" })
+            QVERIFY2(!told.contains(QLatin1String(word)), qPrintable(told));
+        for (int i = 0; i < tables.size(); ++i) {
+            const int added = data.countRows(tables.at(i).toLatin1().constData()) - before.value(tables.at(i));
+            QVERIFY2(reportedNew(told, kinds.at(i)) == added,
+                qPrintable(QStringLiteral("%1: %2 added, %3").arg(tables.at(i)).arg(added).arg(told)));
+        }
+        // The run stopped: not all of the list is taken over.
+        int taken = 0;
+        int listed = 0;
+        for (const QString &name : tables) {
+            taken += data.countRows(name.toLatin1().constData());
+            listed += all.value(name);
+        }
+        QVERIFY(taken < listed);
+        QCOMPARE(dialog.importedSheetIds.size(), data.countRows("starter") - before.value("starter"));
+
+        // The file takes writes again: the same file imported again gives what one undisturbed import gives.
+        if (stop == Stop::RefusedWrite)
+            QVERIFY(data.db.exec("DROP TRIGGER refuse;"));
+        if (stop == Stop::FullDisk)
+            QVERIFY(data.db.exec("PRAGMA max_page_count = 1073741823;"));
+        boxes.clear();
+        driver.then(choose(file));
+        QVERIFY2(dialog.importFile(&data.db, m_book.get()), qPrintable(texts(boxes).join("\n")));
+        QCOMPARE(everyRow(data), everyRow(undisturbed));
+    }
+
+    void heldRuleBookStopsTheRunBeforeTheSheets()
+    {
+        announceSqlFailures();
+        const int usualWait = 300;
+        const UsualWait wait(usualWait);
+        DataFile data(filePath(QStringLiteral("book.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const QString file = filePath(QStringLiteral("book.xml"));
+        QVERIFY(writeBytes(file,
+            entryListXml({ single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")) }, QStringLiteral("01.01.2022"))));
+        ExclusiveLock lock(m_book->fileName());
+        QVERIFY(lock.held);
+
+        RecordingResponder boxes;
+        ModalDriver driver;
+        driver.then(choose(file));
+        MeldeImportDialog dialog(false);
+        QVERIFY(!dialog.importFile(&data.db, m_book.get()));
+        // No sheet is checked against exercises the rule book did not give: none goes to the editor as faulty.
+        QCOMPARE(driver.pending(), 0);
+        QCOMPARE(boxes.count(), 1);
+        const QString told = boxes.last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("<html>Die Daten konnten nicht gelesen werden:<br><b>")
+                     + m_book->inUseSentence() + QStringLiteral("</b>")),
+            qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("<b>1 neue</b> Sportler übernommen")), qPrintable(told));
+        QCOMPARE(data.countRows("sportler"), 1);
+        QCOMPARE(data.countRows("starter"), 0);
+
+        // Once the rule book is free, the same file takes over the sheet.
+        QVERIFY(lock.release());
+        boxes.clear();
+        driver.then(choose(file));
+        QVERIFY(dialog.importFile(&data.db, m_book.get()));
+        QCOMPARE(data.countRows("sportler"), 1);
+        QCOMPARE(data.countRows("starter"), 1);
     }
 
     void unreadableFileIsToldWithoutWaitingForTheDataFile()
@@ -221,10 +694,10 @@ private slots:
         announceSqlFailures();
         // Nothing here may wait for the data file: the usual wait is long, so that a wait would show.
         const UsualWait wait(30000);
-        DataFile data(m_dir.filePath(QStringLiteral("unreadable.tdb")));
+        DataFile data(filePath(QStringLiteral("unreadable.tdb")));
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
-        const QString file = m_dir.filePath(QStringLiteral("kaputt.xml"));
+        const QString file = filePath(QStringLiteral("kaputt.xml"));
         QVERIFY(writeBytes(file, "<Meldung><Startpositionen>"));
         ExclusiveLock lock(data.path());
         QVERIFY(lock.held);
@@ -232,10 +705,7 @@ private slots:
 
         RecordingResponder boxes;
         ModalDriver driver;
-        driver.then([file](QWidget *chooser) {
-            chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
-            QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
-        });
+        driver.then(choose(file));
         MeldeImportDialog dialog(false);
         bool imported = true;
         const qint64 took = millisecondsOf([&] { imported = dialog.importFile(&data.db, m_book.get()); });
@@ -246,6 +716,19 @@ private slots:
         for (const QString &text : texts(boxes))
             QVERIFY2(!text.contains(TuvoDB::inUseText()), qPrintable(text));
         QCOMPARE(bytesOf(data.path()), before);
+    }
+
+    void helpPageTellsWhatAStoppedImportDoes()
+    {
+        const QString passage = helpPassage(
+            QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html"), QStringLiteral("Ein <b>Import</b>"));
+        QVERIFY2(passage.contains(QStringLiteral("wartet er einige Sekunden")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("hält er die Datei nicht fest")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("Mauszeiger")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("angehalten")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("dieselbe Datei noch einmal")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("nichts doppelt")), qPrintable(passage));
+        QVERIFY2(!passage.contains(QStringLiteral("ganz oder gar nicht")), qPrintable(passage));
     }
 };
 

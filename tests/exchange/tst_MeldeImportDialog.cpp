@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -429,17 +430,22 @@ private slots:
 
     void fullDiskStopsTheRunWithOneBox()
     {
+        // Sheets with long names, so that a few fill a page of the file.
         QList<Entry> entries;
         for (int i = 0; i < 40; ++i) {
-            entries << single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen %1").arg(i),
+            entries << single(QStringLiteral("RV Alpha"), QStringLiteral("Bogen %1 ").arg(i) + QString(400, 'x'),
                 rider(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i)));
         }
         const QString file = entryFile(QStringLiteral("Meldung.xml"), entries);
-        // Once the first sheet is stored the disk is full: every later write
-        // of a sheet is refused with SQLite's own reason.
-        QObject::connect(&m_data->db, &MeldeListeDB::signalStarterChanged, this, [this] {
-            m_data->db.exec("CREATE TRIGGER IF NOT EXISTS full BEFORE INSERT ON starter "
-                            "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
+        // Once the first sheet is written the disk is full: the file may not grow by a single page.
+        QObject disk;
+        bool full = false;
+        QObject::connect(&m_data->db, &MeldeListeDB::signalStarterChanged, &disk, [this, &full] {
+            if (std::exchange(full, true))
+                return;
+            QueryResult pages;
+            QVERIFY(m_data->db.select("PRAGMA page_count;", pages));
+            QVERIFY(m_data->db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))));
         });
         announceSqlFailures();
         RecordingResponder boxes;
@@ -451,14 +457,35 @@ private slots:
 
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MessageBox::Critical);
-        QVERIFY2(boxes.last().text.contains(QStringLiteral("full")), qPrintable(boxes.last().text));
+        const QString told = boxes.last().text;
+        // A full disk in a German sentence of its own; SQLite's words stay in the log.
+        QVERIFY2(told.contains(TuvoDB::diskFullText()), qPrintable(told));
+        QVERIFY2(!told.contains(QStringLiteral("full")), qPrintable(told));
+        // What was written before stays, and the box counts what the file holds.
+        const int stored = m_data->countRows("starter");
+        QVERIFY2(stored < entries.size(), qPrintable(told));
+        QCOMPARE(dialog.importedSheetIds.size(), stored);
         QVERIFY2(
-            boxes.last().text.contains(QStringLiteral("es wurde nichts übernommen")), qPrintable(boxes.last().text));
-        // Nothing of the run stays: not the first sheet, not the athletes.
-        QCOMPARE(m_data->countRows("starter"), 0);
-        QCOMPARE(dialog.importedSheetIds.size(), 0);
-        QCOMPARE(m_data->countRows("sportler"), 0);
+            told.contains(QStringLiteral("<b>%1 neue</b> Wertungsbögen übernommen").arg(stored)), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("<b>40 neue</b> Sportler übernommen")), qPrintable(told));
+        QCOMPARE(m_data->countRows("sportler"), entries.size());
         QCOMPARE(m_data->column(QStringLiteral("PRAGMA integrity_check;")), QStringList { "ok" });
+        QVERIFY(!m_data->db.inTransaction());
+
+        // Room again: the same file takes over the rest, nothing twice.
+        QVERIFY(m_data->db.exec("PRAGMA max_page_count = 1073741823;"));
+        boxes.clear();
+        driver.then(choose(file));
+        QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
+        QCOMPARE(m_data->countRows("starter"), entries.size());
+        QCOMPARE(m_data->countRows("sportler"), entries.size());
+        QCOMPARE(m_data->countRows("vereine"), 1);
+        QCOMPARE(m_data->column(QStringLiteral("SELECT COUNT(DISTINCT WbName) FROM starter;")), QStringList { "40" });
+        QVERIFY2(boxes.last().text.contains(
+                     QStringLiteral("<b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen")
+                         .arg(entries.size() - stored)
+                         .arg(stored)),
+            qPrintable(boxes.last().text));
     }
 
     void interactiveRunGoesThroughTheEditors()

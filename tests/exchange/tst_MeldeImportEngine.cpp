@@ -2,7 +2,6 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
-#include "LockedFile.h"
 #include "SqlFailures.h"
 #include "helper_ImportRun.h"
 
@@ -12,7 +11,6 @@
 #include "rulebookgen/RuleBookGenerator.h"
 
 #include <memory>
-#include <utility>
 
 namespace {
 
@@ -299,7 +297,15 @@ private slots:
         RecordingEngine engine;
         // A team that could not be written stops the run there: one reason, no sheet after it.
         QVERIFY(!engine.importEntries(&reader, &file.db, reglement.get()));
-        QVERIFY2(engine.errorText.contains(QStringLiteral("voll")), qPrintable(engine.errorText));
+        // The reason in German; SQLite's words stay in the log.
+        QVERIFY2(engine.errorText.startsWith(QStringLiteral("Die Daten konnten nicht gespeichert werden:<br><b>Die "
+                                                            "Datendatei hat das Schreiben verweigert.</b>")),
+            qPrintable(engine.errorText));
+        QVERIFY2(!engine.errorText.contains(QStringLiteral("voll")), qPrintable(engine.errorText));
+        // The athletes merged before the team stay; the report counts them and no team.
+        QVERIFY2(engine.errorText.contains(QStringLiteral("<br><b>0 neue</b> Teams übernommen")),
+            qPrintable(engine.errorText));
+        QCOMPARE(file.countRows("sportler"), 4);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(file.countRows("Teams"), stored ? 1 : 0);
         QCOMPARE(file.countRows("starter"), 0);
@@ -682,14 +688,10 @@ private slots:
                 singles(QStringLiteral("Kür Dora"), person("Dora", "Dach"), kSingles) }));
         RecordingResponder boxes;
         RecordingEngine engine;
-        const QByteArray before = bytesOf(file.path());
-        // The third sheet cannot be written, nor any after it: the disk is full.
-        // (Once: the sheets announced again after the rollback find the disk as it was.)
-        bool filled = false;
-        connect(&file.db, &MeldeListeDB::signalStarterChanged, this, [&file, &filled] {
-            if (!std::exchange(filled, true))
-                file.db.exec("CREATE TRIGGER full BEFORE INSERT ON starter "
-                             "BEGIN SELECT RAISE(ABORT, 'kein Platz <mehr>'); END;");
+        // The third sheet cannot be written, nor any after it.
+        connect(&file.db, &MeldeListeDB::signalStarterChanged, this, [&file] {
+            file.db.exec("CREATE TRIGGER IF NOT EXISTS full BEFORE INSERT ON starter "
+                         "BEGIN SELECT RAISE(ABORT, 'kein Platz <mehr>'); END;");
         });
         QVERIFY(!engine.importEntries(&reader, &file.db, reglement.get()));
         QCOMPARE(engine.calls, QStringList { "importError <a href='x'>Kür</a>" });
@@ -701,14 +703,15 @@ private slots:
             QStringLiteral("Import Error<br>WbName='&lt;a href='x'&gt;Kür&lt;/a&gt;'<br><br>02: Nr 2: Übung '1999a' "
                            "nicht im Reglement<br>"));
         QCOMPARE(boxes.requests.at(0).format, Qt::RichText);
-        QVERIFY2(engine.errorText.contains(QStringLiteral("kein Platz &lt;mehr&gt;")), qPrintable(engine.errorText));
-        QVERIFY2(
-            engine.errorText.endsWith(QStringLiteral("es wurde nichts übernommen.")), qPrintable(engine.errorText));
-        // The run is one write: the sheet stored before the refusal is not kept either, nor its athletes.
-        QCOMPARE(sheetNames(file), QStringList());
-        QCOMPARE(file.countRows("sportler"), 0);
-        QCOMPARE(engine.importedSheetIds.size(), 0);
-        QCOMPARE(bytesOf(file.path()), before);
+        // The file's refusal in German: SQLite's words stay in the log.
+        QVERIFY2(!engine.errorText.contains(QStringLiteral("kein Platz")), qPrintable(engine.errorText));
+        QVERIFY2(engine.errorText.contains(QStringLiteral("<b>Die Datendatei hat das Schreiben verweigert.</b>")),
+            qPrintable(engine.errorText));
+        // The sheet stored before the refusal stays, and the report counts it.
+        QCOMPARE(sheetNames(file), QStringList { "Kür Berta" });
+        QCOMPARE(engine.importedSheetIds.size(), 1);
+        QVERIFY2(engine.errorText.contains(sheetSummary(1, 0)), qPrintable(engine.errorText));
+        QCOMPARE(file.countRows("sportler"), 4);
     }
 
     void fileWithoutCompetitors_data()

@@ -1,0 +1,92 @@
+#include "exchange/ImportWrites.h"
+
+#include "db/AddressDB.h"
+#include "exchange/ExchangeLog.h"
+
+#include <QDebug>
+
+#include <utility>
+
+ImportWrites::ImportWrites(AddressDB *db) : m_db(db)
+{ }
+
+ImportWrites::~ImportWrites()
+{
+    if (isOpen()) {
+        qCWarning(zelmoExchange) << "import write left open: rolled back";
+        drop();
+    }
+}
+
+bool ImportWrites::open()
+{
+    if (!m_db || isOpen())
+        return true;
+    // The user started the import and waits for it: it waits for another program's short write.
+    m_work.emplace(m_db);
+    m_write.emplace(*m_db, "import_records");
+    if (!m_write->isOpen()) {
+        m_write.reset();
+        m_work.reset();
+        return false;
+    }
+    m_held.start();
+    m_stamp = m_db->changeStamp();
+    return true;
+}
+
+bool ImportWrites::commit()
+{
+    if (!isOpen())
+        return true;
+    bool kept = false;
+    if (!m_db->inTransaction()) {
+        // SQLite rolled the write back by itself (a full disk may): there is nothing to commit.
+        m_write->rollback();
+    } else if (m_db->changeStamp() == m_stamp) {
+        // Only read: ended without a commit, which would wait for every
+        // program that reads the file (a backup, say) to finish.
+        m_write->rollback();
+        kept = true;
+    } else {
+        kept = m_write->commit();
+    }
+    m_write.reset();
+    m_work.reset();
+    if (!kept) {
+        qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
+        m_counts.clear();
+        return false;
+    }
+    for (const std::function<void()> &count : std::exchange(m_counts, {}))
+        count();
+    return true;
+}
+
+bool ImportWrites::recordDone()
+{
+    if (isOpen() && m_held.elapsed() >= holdMs)
+        return commit();
+    return true;
+}
+
+void ImportWrites::whenKept(std::function<void()> count)
+{
+    if (isOpen())
+        m_counts.append(std::move(count));
+    else
+        count();
+}
+
+bool ImportWrites::metLock() const
+{
+    return m_work && m_work->metLock();
+}
+
+void ImportWrites::drop()
+{
+    m_write->rollback();
+    m_write.reset();
+    m_work.reset();
+    m_counts.clear();
+}
