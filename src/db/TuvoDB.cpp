@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 #include <crypt.h>
 #include <sqlite3.h>
@@ -256,7 +255,10 @@ void TuvoDB::close()
 {
     bool abandoned = false;
     {
-        QMutexLocker lock(&m_mutex);
+        const Entry entry(*this);
+        // Never while a statement of the connection runs: it would go on on a closed connection.
+        if (!entry.entered())
+            return;
         if (m_db) {
             // SQLite rolls an open transaction back without its hook.
             abandoned = sqlite3_get_autocommit(m_db) == 0;
@@ -363,13 +365,12 @@ bool TuvoDB::vacuum()
 
 bool TuvoDB::inTransaction()
 {
-    QMutexLocker lock(&m_mutex);
+    // Asked also while a statement waits for a lock (a flag of the connection, read on the same thread).
     return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 quint64 TuvoDB::changeStamp()
 {
-    QMutexLocker lock(&m_mutex);
     // SQLite's count also covers a write run through select.
     return m_writeCount + (m_db ? quint64(sqlite3_total_changes64(m_db)) : 0);
 }

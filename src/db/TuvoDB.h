@@ -347,6 +347,26 @@ protected:
 private:
     friend class TuvoSavepoint;
 
+    /**
+     * The connection taken for one statement. A statement asked for while
+     * another of the same connection runs (from an event handled while a
+     * statement waits for another program's lock) is refused at once as a
+     * lock of this program's own, instead of hanging on the mutex or
+     * reentering SQLite.
+     */
+    class Entry
+    {
+    public:
+        explicit Entry(TuvoDB &db);
+        ~Entry();
+        Q_DISABLE_COPY(Entry)
+        bool entered() const { return m_entered; }
+
+    private:
+        TuvoDB &m_db;
+        bool m_entered;
+    };
+
     /** The connection's hooks: they only note what happened, the statement's caller announces it. */
     static int commitHook(void *self);
     static void rollbackHook(void *self);

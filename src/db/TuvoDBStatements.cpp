@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMutexLocker>
 
 #include <sqlite3.h>
 
@@ -32,6 +31,22 @@ bool mayWrite(TuvoDB &db)
 }
 
 } // namespace
+
+TuvoDB::Entry::Entry(TuvoDB &db) : m_db(db), m_entered(db.m_mutex.tryLock())
+{
+    // The connection is used on the GUI thread only: a held mutex means a statement of the same thread is running.
+    if (!m_entered) {
+        m_db.setErrorText(
+            QStringLiteral("statement asked for while another statement of the connection runs"), SQLITE_LOCKED);
+        qCWarning(zelmoDb) << "a statement was asked for while another of the same connection ran";
+    }
+}
+
+TuvoDB::Entry::~Entry()
+{
+    if (m_entered)
+        m_db.m_mutex.unlock();
+}
 
 int TuvoDB::commitHook(void *self)
 {
@@ -82,7 +97,9 @@ bool TuvoDB::execRollback(const char *sql)
 
 bool TuvoDB::execLocked(const char *sql, int *rowId, TransactionEnd &end, bool rollback)
 {
-    QMutexLocker lock(&m_mutex);
+    const Entry entry(*this);
+    if (!entry.entered())
+        return false;
     if (rollback ? !isOpen() : !mayWrite(*this)) {
         if (rollback)
             setError(DB_NO_DATABASE);
@@ -129,8 +146,8 @@ bool TuvoDB::exec(const char *sql, const QVector<SqlValue> &values, int *rowId, 
 bool TuvoDB::execBoundLocked(
     const char *sql, const QVector<SqlValue> &values, int *rowId, int *changes, TransactionEnd &end)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!mayWrite(*this))
+    const Entry entry(*this);
+    if (!entry.entered() || !mayWrite(*this))
         return false;
     ++m_writeCount;
     startStatement();
@@ -221,9 +238,9 @@ bool TuvoDB::canRead()
 
 bool TuvoDB::select(const char *sql, QueryResult &result)
 {
-    QMutexLocker lock(&m_mutex);
     result.clear();
-    if (!canRead())
+    const Entry entry(*this);
+    if (!entry.entered() || !canRead())
         return false;
     startStatement();
     sqlite3_stmt *statement = nullptr;
@@ -388,8 +405,8 @@ void TuvoDB::finalizeKeptStatements()
 bool TuvoDB::select(
     const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!canRead())
+    const Entry entry(*this);
+    if (!entry.entered() || !canRead())
         return false;
     startStatement();
     sqlite3_stmt *statement = nullptr;
@@ -445,8 +462,8 @@ QStringList TuvoDB::getTables(bool *ok)
 {
     if (ok)
         *ok = false;
-    QMutexLocker lock(&m_mutex);
-    if (!canRead())
+    const Entry entry(*this);
+    if (!entry.entered() || !canRead())
         return QStringList();
     startStatement();
     sqlite3_stmt *statement = nullptr;

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 /** The ordinary wait of these tests: long, so that a wait that must not happen is plain. */
@@ -56,6 +58,7 @@ private slots:
     void connectionMostCapsEveryWait();
     void workShowsTheBusyCursor();
     void userEndsTheWaitOfWork();
+    void statementAskedForWhileOneWaitsIsRefused();
 };
 
 void TestTuvoWait::init()
@@ -358,6 +361,37 @@ void TestTuvoWait::userEndsTheWaitOfWork()
     // Once the work is over, the next turn waits a click's wait again.
     QCoreApplication::processEvents();
     QCOMPARE(file.db.waitInForce(), TuvoDB::clickWaitMs);
+}
+
+void TestTuvoWait::statementAskedForWhileOneWaitsIsRefused()
+{
+    const UsualWait usual(1000);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    // An event handled while the work's statement waits (the window beside the wait) asks the same connection.
+    bool inner = true;
+    int innerCode = -1;
+    qint64 innerTook = -1;
+    TuvoWork work(&file.db);
+    work.whileWaiting([&](qint64) {
+        if (innerTook >= 0)
+            return;
+        QTest::ignoreMessage(QtWarningMsg, "a statement was asked for while another of the same connection ran");
+        innerTook = millisecondsOf([&] { inner = file.read(); });
+        innerCode = file.db.sqliteCode();
+    });
+    bool outer = true;
+    const qint64 took = millisecondsOf([&] { outer = file.read(); });
+    // Refused at once as this program's own lock, never hanging on the statement that runs.
+    QVERIFY(!inner);
+    QCOMPARE(innerCode, int(SQLITE_LOCKED));
+    QVERIFY2(innerTook >= 0 && innerTook < 100, qPrintable(QString::number(innerTook)));
+    // The statement that waited goes on as it would have.
+    QVERIFY(!outer);
+    QVERIFY(file.db.failedOnOtherConnectionsLock());
+    QVERIFY2(took >= 900 && took < 3000, qPrintable(QString::number(took)));
 }
 
 ZELMO_TEST_MAIN(TestTuvoWait)
