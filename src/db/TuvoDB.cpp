@@ -244,7 +244,7 @@ bool TuvoDB::refuseLockedOpen(const QString &fileName)
     // Closed, not kept write-protected: what the file holds was never seen. The
     // caller tells the user that the file is in use; the box of a refused file
     // would name a wrong reason.
-    qCWarning(zelmoDb).noquote() << "the data file" << fileName << "is in use:" << m_lockText;
+    qCWarning(zelmoDb).noquote() << "the file" << fileName << "is in use:" << m_lockText;
     close();
     setErrorText(m_lockText, m_lockCode);
     emit newDB();

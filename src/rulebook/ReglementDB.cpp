@@ -124,7 +124,9 @@ int ReglementDB::validYears()
 
 QString ReglementDB::getVersionText()
 {
-    reopenIfHeld();
+    // A book another program kept from its open has no edition to tell yet: say why instead of a year 0.
+    if (!reopenIfHeld())
+        return inUseSentence();
     const QString version = getVersion();
     const int lastYear = yearOfVersion(version) + validYears() - 1;
     return version + QStringLiteral(" - 31.12.%1").arg(lastYear);

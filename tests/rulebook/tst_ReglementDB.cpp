@@ -232,6 +232,8 @@ void TestReglementDB::bookHeldAtItsOpenOpensAtItsNextUse()
     QVERIFY(db.failedOnLock());
     QCOMPARE(db.getMaxUebungen(1, 6), -1);
     QCOMPARE(names(db.getDisziplinen()), builtinDisciplines);
+    // The about box names no edition it could not read.
+    QCOMPARE(db.getVersionText(), db.refusalText());
     QVERIFY(db.isHeld());
 
     // Free again: the next query opens the book, and it answers from the file.
@@ -247,6 +249,7 @@ void TestReglementDB::bookHeldAtItsOpenOpensAtItsNextUse()
     QCOMPARE(db.year(), -1);
     QCOMPARE(db.validYears(), 3);
     QCOMPARE(db.getMaxUebungen(1, 6), 28);
+    QCOMPARE(db.getVersionText(), QStringLiteral("01.01.2022 - 31.12.2024"));
 }
 
 void TestReglementDB::readThatMetALockIsReadAgain()
