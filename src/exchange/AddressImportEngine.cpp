@@ -510,40 +510,15 @@ bool AddressImportEngine::importNations(AddressDB *db)
         collectCodes(texts, seen, club.Nation);
     for (const Athlete &athlete : qAsConst(athletes))
         collectCodes(texts, seen, athlete.Nation);
-
-    QStringList codes;
-    if (!openWrite(db, Step::Reading))
-        return false;
-    Nations::getCodes(*db, codes);
-    // Codes that another program's lock kept from being read would all be stored again.
-    if (lockMet()) {
-        refused(db, Step::Reading);
-        return false;
-    }
-    int added = 0;
-    int present = 0;
-    bool stopped = false;
-    for (const QString &text : qAsConst(texts)) {
-        if (codes.contains(text)) {
-            ++present;
-            continue;
-        }
-        qCDebug(zelmoExchange) << "new Nation:" << text;
-        Nations nation;
-        nation.setName(text);
-        if (!openWrite(db, Step::Writing) || db->insertNameIcon(nation) <= 0) {
-            refused(db, Step::Writing);
-            stopped = true;
-            break;
-        }
-        whenKept([&added] { ++added; });
-    }
-    if (!commitWrites(db))
-        stopped = true;
-    summary += tr("<br><b>%1 neue</b> Nationen übernommen<br><b>%2 identische</b> Nationen ignoriert<br>")
-                   .arg(added)
-                   .arg(present);
-    return !stopped;
+    return importCodes(
+        db, texts, [db](QStringList &codes) { Nations::getCodes(*db, codes); },
+        [db](const QString &text) {
+            qCDebug(zelmoExchange) << "new Nation:" << text;
+            Nations nation;
+            nation.setName(text);
+            return db->insertNameIcon(nation);
+        },
+        tr("<br><b>%1 neue</b> Nationen übernommen<br><b>%2 identische</b> Nationen ignoriert<br>"));
 }
 
 bool AddressImportEngine::importFederations(AddressDB *db)
@@ -552,11 +527,25 @@ bool AddressImportEngine::importFederations(AddressDB *db)
     QSet<QString> seen;
     for (const Club &club : qAsConst(clubs))
         collectCodes(texts, seen, club.Verband);
+    return importCodes(
+        db, texts, [db](QStringList &codes) { Federations::getCodes(*db, codes); },
+        [db](const QString &text) {
+            Federations federation;
+            federation.setName(text);
+            return db->insertNameIcon(federation);
+        },
+        tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>"));
+}
 
+bool AddressImportEngine::importCodes(AddressDB *db, const QStringList &texts,
+    const std::function<void(QStringList &)> &readCodes, const std::function<int(const QString &)> &insert,
+    const QString &summaryLine)
+{
     QStringList codes;
     if (!openWrite(db, Step::Reading))
         return false;
-    Federations::getCodes(*db, codes);
+    readCodes(codes);
+    // Codes that another program's lock kept from being read would all be stored again.
     if (lockMet()) {
         refused(db, Step::Reading);
         return false;
@@ -564,14 +553,12 @@ bool AddressImportEngine::importFederations(AddressDB *db)
     int added = 0;
     int present = 0;
     bool stopped = false;
-    for (const QString &text : qAsConst(texts)) {
+    for (const QString &text : texts) {
         if (codes.contains(text)) {
             ++present;
             continue;
         }
-        Federations federation;
-        federation.setName(text);
-        if (!openWrite(db, Step::Writing) || db->insertNameIcon(federation) <= 0) {
+        if (!openWrite(db, Step::Writing) || insert(text) <= 0) {
             refused(db, Step::Writing);
             stopped = true;
             break;
@@ -580,8 +567,6 @@ bool AddressImportEngine::importFederations(AddressDB *db)
     }
     if (!commitWrites(db))
         stopped = true;
-    summary += tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>")
-                   .arg(added)
-                   .arg(present);
+    summary += summaryLine.arg(added).arg(present);
     return !stopped;
 }

@@ -95,6 +95,13 @@ protected:
     bool importNations(AddressDB *db);
     bool importFederations(AddressDB *db);
     /**
+     * Stores the codes of a code table (nations, federations) that the file
+     * lacks: readCodes reads those it has, insert stores one (its ID, 0 or
+     * less when refused); summaryLine takes the counts of new and known codes.
+     */
+    bool importCodes(AddressDB *db, const QStringList &texts, const std::function<void(QStringList &)> &readCodes,
+        const std::function<int(const QString &)> &insert, const QString &summaryLine);
+    /**
      * The file (the data file, or the rule book) refused a step of the run:
      * the run stops there, and the report of the stop names the file's
      * reason (its in-use sentence when another program holds it; lockMet: a
