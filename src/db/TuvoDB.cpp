@@ -78,6 +78,11 @@ QString TuvoDB::inUseText()
     return QCoreApplication::translate("TuvoDB", "Die Datendatei wird gerade von einem anderen Programm benutzt.");
 }
 
+QString TuvoDB::ownLockText()
+{
+    return QCoreApplication::translate("TuvoDB", "Die Datendatei ist gerade gesperrt.");
+}
+
 QString TuvoDB::inUseSentence() const
 {
     return m_inUseSentence.isEmpty() ? inUseText() : m_inUseSentence;
@@ -99,7 +104,7 @@ QString TuvoDB::refusalText() const
     if (failedOnOtherConnectionsLock())
         return inUseSentence();
     if (failedOnLock())
-        return QCoreApplication::translate("TuvoDB", "Die Datendatei ist gerade gesperrt.");
+        return ownLockText();
     if (failedOnFullDisk())
         return diskFullText();
     return m_errorText;

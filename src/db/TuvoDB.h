@@ -237,6 +237,8 @@ public:
     QString refusalText() const;
     /** The sentence that tells the user that another program holds the data file. */
     static QString inUseText();
+    /** The sentence of a lock of this program's own on the data file (SQLite's locked, or a write of its own open). */
+    static QString ownLockText();
     /** The sentence that tells the user that another program holds this file: inUseText() unless set otherwise. */
     QString inUseSentence() const;
     /** The sentence of full disk when this file could not be written. */

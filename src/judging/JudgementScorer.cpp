@@ -8,7 +8,6 @@
 #include "rulebook/TaktischInfo.h"
 #include "sheets/ACCompetitorSheet.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -268,8 +267,7 @@ void JudgementScorer::forgetRefusedStores()
 
 QString JudgementScorer::ownWriteText()
 {
-    // The sentence the data file gives for a lock of this program's own.
-    return QCoreApplication::translate("TuvoDB", "Die Datendatei ist gerade gesperrt.");
+    return TuvoDB::ownLockText();
 }
 
 QString JudgementScorer::storeFailureText(const TuvoDB &db)

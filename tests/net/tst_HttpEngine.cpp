@@ -932,8 +932,12 @@ void tst_HttpEngine::answersBeyondTheirLimitFail()
     QCOMPARE(refused.error, int(QNetworkReply::UnknownContentError));
     QVERIFY2(refused.errorText.contains(QStringLiteral("zu groß")), qPrintable(refused.errorText));
     QVERIFY(refused.body.isEmpty());
-    // Too large stays too large: no second try, and the queue goes on.
-    QCOMPARE(server.requests().size(), 2);
+    // Too large stays too large: no second try, and the queue goes on. Counted by path: Qt's own HTTP layer
+    // may send the next request again on a connection the server closed under it, which is not a second try.
+    int tries = 0;
+    for (const LocalHttpServer::Received &request : server.requests())
+        tries += request.path == QByteArray("/big") ? 1 : 0;
+    QCOMPARE(tries, 1);
     QCOMPARE(deliveries.at(1).body, QByteArray("next"));
     // The refusal came long before the end of a huge answer.
     QVERIFY2(server.fillerSent() < (qint64(64) << 20), qPrintable(QString::number(server.fillerSent())));
