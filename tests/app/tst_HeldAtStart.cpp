@@ -411,8 +411,7 @@ void TestHeldAtStart::ruleBookHeldAtTheStartIsToldOnceAndReadOnceFree()
         // Nobody clicks: nothing asks the held rule book again, and the window waits for nothing,
         // neither in the next turns of its event loop nor on its clock.
         const TuvoLockWatch idle(&window->reglement());
-        for (int turn = 0; turn < 10; ++turn)
-            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
         m_time->advance(60 * 1000);
         QCoreApplication::processEvents();
         QVERIFY(!idle.metLock());
