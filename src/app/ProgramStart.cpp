@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
+#include "judging/KeptJudgements.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"
@@ -203,5 +204,6 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
     if (QApplication::exec() != 0)
         qCDebug(zelmoApp, "terminated by a signal\n");
     HttpUpdateChecker::checkInstallUpdate();
-    return 0;
+    // A judgement that could be kept nowhere went to standard error: the end was no success.
+    return KeptJudgements::lostThisRun() ? 1 : 0;
 }

@@ -18,7 +18,8 @@ struct StartHooks
  * The whole run of the program: input method, application object,
  * single-instance guard, program folder as working directory, debug log, main
  * window, event loop, then the hand-over to a downloaded installer. Returns
- * the exit code: 1 when this copy is refused (another one runs), else 0.
+ * the exit code: 1 when this copy is refused (another one runs) or a judgement
+ * could be kept nowhere at the end (KeptJudgements::lostThisRun), else 0.
  */
 int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
 

@@ -431,7 +431,9 @@ bool JudgingSession::keepUnstored()
         kept.inFile = m_inFile;
     kept.starter = starterText();
     kept.sheet = m_sheet->competitor.name;
-    if (!KeptJudgements::keep(m_db->fileName(), kept))
+    kept.athletes = m_sheet->competitor.team.athletes;
+    // The file's identity was read when it was opened: the file may be held now.
+    if (!KeptJudgements::keep(m_db->fileName(), m_db->fileIdentity(), kept))
         return false;
     // Kept once: a later close of this run keeps nothing more, and no retry stores beside the kept inputs.
     dropUnstored();
