@@ -134,9 +134,14 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
     if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
         panel->session()->holdBack(kept->waitingIds());
     const QStringList waiting = kept->waitingJudgements();
+    // The window grows by the status bar and shrinks back, so the panel keeps its room and shows no scroll bars.
+    const bool shown = m_KeptNotice && statusBar()->isVisible();
     if (waiting.isEmpty()) {
-        if (m_KeptNotice)
+        if (shown) {
+            const int height = statusBar()->height();
             statusBar()->hide();
+            resize(width(), this->height() - height);
+        }
         return;
     }
     if (!m_KeptNotice) {
@@ -148,7 +153,10 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
     m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
                              "Datendatei frei wird: %1")
                               .arg(waiting.join(QStringLiteral("; "))));
+    if (shown)
+        return;
     statusBar()->show();
+    resize(width(), height() + statusBar()->sizeHint().height());
 }
 
 void TrainerWindow::keyMapChosen(QAction *action)

@@ -144,7 +144,7 @@ void KeptJudgementStore::gather()
                              .arg(place)
                     + QLatin1Char(' ')
                     + (to.isEmpty() ? tr("Die Datei konnte auch nicht verschoben werden und bleibt, wo sie ist.")
-                                    : tr("Sie wurde unverändert nach „%1“ verschoben.").arg(to));
+                                    : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
             continue;
         }
         if (file.identity != identity) {
@@ -157,7 +157,7 @@ void KeptJudgementStore::gather()
                              .arg(place, file.dataFile)
                     + QLatin1Char(' ')
                     + (to.isEmpty() ? tr("Die Datei konnte nicht verschoben werden und bleibt, wo sie ist.")
-                                    : tr("Sie wurde unverändert nach „%1“ verschoben.").arg(to));
+                                    : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
             continue;
         }
         entries += file.entries;
