@@ -5,6 +5,7 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
+#include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "app/TrainingMainWindow.h"
 #include "app/TrainingPanelSession.h"
@@ -29,9 +30,8 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include <csignal>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,16 +50,15 @@ QString dataFilePath()
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
 }
 
-/** The desktop ends the program (a logout, a shutdown): the signal's byte reaches the window as it does in main. */
+/**
+ * The desktop ends the program (a logout, a shutdown): a SIGTERM, caught as
+ * main catches it, whose byte reaches the window as it does in main.
+ */
 void terminate(Window &window)
 {
-    int pipe[2] = { -1, -1 };
-    QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipe) == 0);
-    const char byte = 1;
-    QVERIFY(::write(pipe[0], &byte, 1) == 1);
-    window.signal_handler(pipe[1]);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
+    catchTerminationSignals();
+    QCOMPARE(::raise(SIGTERM), 0);
+    window.signal_handler(terminationSignalSocket());
 }
 
 /** One column of the one judgement in the file, read as another program would. */
