@@ -51,7 +51,10 @@ public:
      * user accepts the difference (which makes the run interactive).
      */
     bool checkReglementYear(ReglementDB *reglement, int year);
-    /** Names a sheet without name after its team; false only when the file refused the run's writes before its box. */
+    /**
+     * Names a sheet without name after its team; false when the file refused
+     * the run's writes before its box, or the rule book was held.
+     */
     bool prepareSheet(ACCompetitorSheet &sheet);
     /**
      * The ID of a stored sheet that stands for this one, 0 to import it, -1
