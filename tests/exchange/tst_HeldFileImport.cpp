@@ -871,6 +871,8 @@ private slots:
         QVERIFY2(passage.contains(QStringLiteral("angehalten")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("dieselbe Datei noch einmal")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("nichts doppelt")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("immer wieder kurz frei")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("nur, was Sie dort gespeichert haben")), qPrintable(passage));
         QVERIFY2(!passage.contains(QStringLiteral("ganz oder gar nicht")), qPrintable(passage));
     }
 };

@@ -10,6 +10,8 @@
 //                                       after "." was chosen as decimal separator there
 //   zelmo-start-probe grab-help PNG     ... of the screen with the help viewer, once at the main window's
 //                                       place and once at each chapter, PNG's name numbered from -1 on
+//   zelmo-start-probe grab-import PNG LIST  imports the entry list LIST through "Datei" > "Import...", "Ok"
+//                                       and saves the screen with the box that ends the run
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -27,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -269,6 +272,43 @@ void grabHelpPages(TrainerWindow *window, const QString &picture, int *grabbed)
     QTimer::singleShot(800, window, [window, stem, grabbed] { grabHelpChapter(window, stem, grabbed, 0); });
 }
 
+/**
+ * "Datei" > "Import..." with the list put into the chooser and "Ok"; the box
+ * that ends the run (the summary, or why it stopped) is grabbed, its text
+ * printed, and the program ends.
+ */
+void grabImport(TrainerWindow *window, const QString &picture, const QString &list, int *grabbed)
+{
+    auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    QAction *import = file ? entryOf(file, 10) : nullptr;
+    if (!import) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("DateiDialog", [picture, list, grabbed](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileName"));
+        auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("ok"));
+        if (!name || !ok) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        name->setText(list);
+        std::fprintf(stderr, "import started\n");
+        // A long import runs before the box shows: up to two minutes.
+        whenModal(
+            "QMessageBox",
+            [picture, grabbed](QWidget *box) {
+                *grabbed = grabScreen(picture) ? 1 : -1;
+                std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
+                box->close();
+                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            },
+            600);
+        ok->click();
+    });
+    import->trigger();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -281,58 +321,66 @@ int main(int argc, char *argv[])
     const bool grabPreview = std::strcmp(mode, "grab-preview") == 0 && argc >= 3;
     const bool grabSettings = std::strcmp(mode, "grab-settings") == 0 && argc >= 3;
     const bool grabHelp = std::strcmp(mode, "grab-help") == 0 && argc >= 3;
-    const bool grab
-        = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings || grabHelp;
+    const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
+    const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
+        || grabHelp || grabImportBox;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | "
-            "grab|grab-delete|grab-preview|grab-settings|grab-help PNG [ARGS]\n",
+            "grab|grab-delete|grab-preview|grab-settings|grab-help PNG [ARGS] | grab-import PNG LIST [ARGS]\n",
             argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString list = grabImportBox ? QString::fromLocal8Bit(argv[3]) : QString();
     // The program sees its own name and the arguments after the probe's.
     std::vector<char *> arguments { argv[0] };
-    for (int i = grab ? 3 : 2; i < argc; ++i)
+    for (int i = grabImportBox ? 4 : grab ? 3 : 2; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp](TrainerWindow *window) {
-        new ExposeWatch(
-            window->windowHandle(), [window, picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp] {
-                if (picture.isEmpty()) {
-                    QCoreApplication::quit();
-                    return;
-                }
-                if (grabSettings || grabHelp) {
-                    QTimer::singleShot(1000, window, [window, picture, &grabbed, grabSettings] {
-                        if (grabSettings)
-                            grabSettingsMenu(window, picture, &grabbed);
-                        else
-                            grabHelpPages(window, picture, &grabbed);
-                    });
-                    return;
-                }
-                if (grabDelete || grabPreview) {
-                    // Queued: the dialogs run their own event loops, not inside the expose event.
-                    QTimer::singleShot(1000, window, [window, picture, &grabbed, grabDelete] {
-                        if (grabDelete)
-                            grabDeleteQuestion(window, picture, &grabbed);
-                        else
-                            grabPrintPreview(window, picture, &grabbed);
-                    });
-                    return;
-                }
-                // Time for the layout and the first paint of every child.
-                QTimer::singleShot(1500, window, [window, picture, &grabbed] {
-                    grabbed = window->grab().save(picture) ? 1 : -1;
-                    QCoreApplication::quit();
-                });
-            });
-    };
+    hooks.windowShown
+        = [&picture, &list, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp](TrainerWindow *window) {
+              new ExposeWatch(window->windowHandle(),
+                  [window, picture, list, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp] {
+                      if (picture.isEmpty()) {
+                          QCoreApplication::quit();
+                          return;
+                      }
+                      if (grabSettings || grabHelp) {
+                          QTimer::singleShot(1000, window, [window, picture, &grabbed, grabSettings] {
+                              if (grabSettings)
+                                  grabSettingsMenu(window, picture, &grabbed);
+                              else
+                                  grabHelpPages(window, picture, &grabbed);
+                          });
+                          return;
+                      }
+                      if (!list.isEmpty()) {
+                          QTimer::singleShot(1000, window,
+                              [window, picture, list, &grabbed] { grabImport(window, picture, list, &grabbed); });
+                          return;
+                      }
+                      if (grabDelete || grabPreview) {
+                          // Queued: the dialogs run their own event loops, not inside the expose event.
+                          QTimer::singleShot(1000, window, [window, picture, &grabbed, grabDelete] {
+                              if (grabDelete)
+                                  grabDeleteQuestion(window, picture, &grabbed);
+                              else
+                                  grabPrintPreview(window, picture, &grabbed);
+                          });
+                          return;
+                      }
+                      // Time for the layout and the first paint of every child.
+                      QTimer::singleShot(1500, window, [window, picture, &grabbed] {
+                          grabbed = window->grab().save(picture) ? 1 : -1;
+                          QCoreApplication::quit();
+                      });
+                  });
+          };
     const int result = runProgram(count, arguments.data(), hooks);
     if (grab && grabbed != 1) {
         std::fprintf(stderr, "no picture saved to %s\n", qPrintable(picture));
