@@ -131,7 +131,7 @@ protected:
     bool openWrite(AddressDB *db, Step step);
     /** Commits what the run wrote so far: before the user is asked or an editor opens, and at a stage's end. */
     bool commitWrites(AddressDB *db);
-    /** A record is merged: its short write is committed once it has held the file for a moment. */
+    /** A record is merged: its short write is committed once the run has held the file a stretch (ImportWrites). */
     bool recordDone(AddressDB *db);
     /** Counts something of the records written since the last commit once they are committed. */
     void whenKept(std::function<void()> count);
