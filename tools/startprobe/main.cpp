@@ -15,6 +15,8 @@
 //   zelmo-start-probe judge PNG KEYS    opens the judging window of the panel's sheet, types KEYS (letters of
 //                                       the key map; "+" waits a second) telling each on standard error, saves
 //                                       the screen and runs on until the program is ended (SIGTERM)
+//   zelmo-start-probe grab-import PNG LIST  imports the entry list LIST through "Datei" > "Import...", "Ok"
+//                                       and saves the screen with the box that ends the run
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -330,6 +333,43 @@ void judgeWithKeys(TrainerWindow *window, const QString &keys, const QString &pi
     judge->click();
 }
 
+/**
+ * "Datei" > "Import..." with the list put into the chooser and "Ok"; the box
+ * that ends the run (the summary, or why it stopped) is grabbed, its text
+ * printed, and the program ends.
+ */
+void grabImport(TrainerWindow *window, const QString &picture, const QString &list, int *grabbed)
+{
+    auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    QAction *import = file ? entryOf(file, 10) : nullptr;
+    if (!import) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("DateiDialog", [picture, list, grabbed](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileName"));
+        auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("ok"));
+        if (!name || !ok) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        name->setText(list);
+        std::fprintf(stderr, "import started\n");
+        // A long import runs before the box shows: up to two minutes.
+        whenModal(
+            "QMessageBox",
+            [picture, grabbed](QWidget *box) {
+                *grabbed = grabScreen(picture) ? 1 : -1;
+                std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
+                box->close();
+                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            },
+            600);
+        ok->click();
+    });
+    import->trigger();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -344,30 +384,33 @@ int main(int argc, char *argv[])
     const bool grabHelp = std::strcmp(mode, "grab-help") == 0 && argc >= 3;
     const bool grabStart = std::strcmp(mode, "grab-start") == 0 && argc >= 3;
     const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
+    const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
     const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
-        || grabHelp || grabStart || judge;
+        || grabHelp || grabStart || judge || grabImportBox;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | "
-            "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start PNG [ARGS] | judge PNG KEYS\n",
+            "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start PNG [ARGS] | judge PNG KEYS | "
+            "grab-import PNG LIST [ARGS]\n",
             argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString keys = judge ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString list = grabImportBox ? QString::fromLocal8Bit(argv[3]) : QString();
     // The program sees its own name and the arguments after the probe's.
     std::vector<char *> arguments { argv[0] };
-    for (int i = judge ? 4 : grab ? 3 : 2; i < argc; ++i)
+    for (int i = (judge || grabImportBox) ? 4 : grab ? 3 : 2; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed, &keys, grabDelete, grabPreview, grabSettings, grabHelp, grabStart, judge](
-                            TrainerWindow *window) {
+    hooks.windowShown = [&picture, &grabbed, &keys, &list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
+                            judge](TrainerWindow *window) {
         new ExposeWatch(window->windowHandle(),
-            [window, picture, &grabbed, keys, grabDelete, grabPreview, grabSettings, grabHelp, grabStart, judge] {
+            [window, picture, &grabbed, keys, list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart, judge] {
                 if (picture.isEmpty()) {
                     QCoreApplication::quit();
                     return;
@@ -387,6 +430,11 @@ int main(int argc, char *argv[])
                         else
                             grabHelpPages(window, picture, &grabbed);
                     });
+                    return;
+                }
+                if (!list.isEmpty()) {
+                    QTimer::singleShot(1000, window,
+                        [window, picture, list, &grabbed] { grabImport(window, picture, list, &grabbed); });
                     return;
                 }
                 if (grabDelete || grabPreview) {
