@@ -12,9 +12,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,6 +137,122 @@ void case6_import_entries_floor(benchmark::State &state)
     state.SetLabel(std::to_string(rows) + " rows");
 }
 
+/**
+ * Another program beside the import: on a thread and a connection of its own,
+ * it writes one row into the data file every interval, waiting for this
+ * program's lock with SQLite's own busy handler (a busy timeout of 30 s, so
+ * that no write is refused and every wait shows whole). The wait of each of
+ * its writes is kept.
+ */
+class OtherProgram
+{
+public:
+    OtherProgram(const QString &path, int intervalMs) : m_path(path.toUtf8()), m_intervalMs(intervalMs) { }
+    ~OtherProgram() { stop(); }
+    Q_DISABLE_COPY(OtherProgram)
+
+    void start()
+    {
+        m_stop = false;
+        m_thread = std::thread([this] { run(); });
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    /** Milliseconds each write waited, in order; valid once stopped. */
+    const std::vector<double> &waits() const { return m_waits; }
+    int refused() const { return m_refused; }
+
+private:
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open(m_path.constData(), &db) != SQLITE_OK) {
+            ++m_refused;
+            sqlite3_close(db);
+            return;
+        }
+        sqlite3_busy_timeout(db, 30000);
+        sqlite3_exec(db, "PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+        while (!m_stop) {
+            QElapsedTimer waited;
+            waited.start();
+            if (sqlite3_exec(db, "INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr) == SQLITE_OK)
+                m_waits.push_back(waited.nsecsElapsed() / 1e6);
+            else
+                ++m_refused;
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_intervalMs));
+        }
+        sqlite3_close(db);
+    }
+
+    QByteArray m_path;
+    int m_intervalMs;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+    std::vector<double> m_waits;
+    int m_refused = 0;
+};
+
+/**
+ * Case 6 while another program writes into the data file every 100 ms: the
+ * import's time, and how long the other program's writes waited for it
+ * (counters worst_wait_ms and mean_wait_ms over all repetitions' writes).
+ */
+void case6_import_beside_writer(benchmark::State &state)
+{
+    const ImportFixture *fixture = importFixture(state);
+    if (!fixture)
+        return;
+    ReglementDB book;
+    if (!book.open(fixture->ruleBook, true)) {
+        state.SkipWithError(book.errorText().toUtf8().constData());
+        return;
+    }
+    const MessageSeam::Responder previous = MessageSeam::responder();
+    MessageSeam::setResponder([](const MessageRequest &request) { return request.defaultButton; });
+    std::vector<double> waits;
+    int refused = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString copy;
+        WertungListeDB db;
+        if (!freshCopy(*fixture, copy) || !db.open(copy) || !db.exec("CREATE TABLE otherProgram (a INTEGER);")) {
+            state.SkipWithError("cannot open a copy of the data file");
+            break;
+        }
+        OtherProgram other(copy, static_cast<int>(state.range(1)));
+        other.start();
+        state.ResumeTiming();
+
+        XmlImport reader(fixture->entryList);
+        MeldeImportEngine engine;
+        const bool imported = engine.importEntries(&reader, &db, &book);
+
+        state.PauseTiming();
+        other.stop();
+        waits.insert(waits.end(), other.waits().begin(), other.waits().end());
+        refused += other.refused();
+        db.close();
+        state.ResumeTiming();
+        if (!imported) {
+            state.SkipWithError(engine.errorText.toUtf8().constData());
+            break;
+        }
+    }
+    MessageSeam::setResponder(previous);
+    double sum = 0;
+    for (double wait : waits)
+        sum += wait;
+    state.counters["worst_wait_ms"] = waits.empty() ? 0 : *std::max_element(waits.begin(), waits.end());
+    state.counters["mean_wait_ms"] = waits.empty() ? 0 : sum / waits.size();
+    state.SetLabel(
+        std::to_string(waits.size()) + " writes of the other program, " + std::to_string(refused) + " refused");
+}
+
 const bool registered = [] {
     SummaryReporter::describe("case6_import_entries", "6", "import an entry list");
     SummaryReporter::describeGrowth("case6_import_entries", "athletes:2000", "athletes:4000");
@@ -142,6 +266,11 @@ const bool registered = [] {
             ->Arg(athletes)
             ->Unit(benchmark::kMillisecond);
     }
+    SummaryReporter::describe("case6_import_beside_writer", "6", "import beside a writer");
+    benchmark::RegisterBenchmark("case6_import_beside_writer", case6_import_beside_writer)
+        ->ArgNames({ "athletes", "every_ms" })
+        ->Args({ 4000, 100 })
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -204,7 +204,7 @@ private:
  * The start's open of the data file: work the user waits for, under a busy
  * cursor and the usual wait. A wait longer than a click shows that the
  * program waits (where there is a screen); ended tells whether the user
- * stopped it there.
+ * stopped it there, or the program is being ended from outside.
  */
 bool openAsWork(QWidget *window, TuvoDB *database, const QString &fileName, bool *ended = nullptr)
 {
@@ -217,6 +217,7 @@ bool openAsWork(QWidget *window, TuvoDB *database, const QString &fileName, bool
             if (waitedMs < TuvoDB::clickWaitMs)
                 return;
             if (!shown) {
+                qCInfo(zelmoApp).noquote() << "waiting for the data file:" << fileName;
                 shown = std::make_unique<DataFileWait>(windowTitleOf(window), fileName);
                 lifted.emplace();
                 shown->show();
@@ -227,7 +228,7 @@ bool openAsWork(QWidget *window, TuvoDB *database, const QString &fileName, bool
     }
     const bool opened = database->open(fileName, false);
     if (ended)
-        *ended = shown && shown->ended();
+        *ended = (shown && shown->ended()) || opening.endedFromOutside();
     return opened;
 }
 
@@ -239,7 +240,7 @@ DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fi
     bool ended = false;
     while (!openAsWork(window, database, fileName, &ended)) {
         if (ended) {
-            qCWarning(zelmoApp).noquote() << "the user stopped waiting for the data file:" << fileName;
+            qCWarning(zelmoApp).noquote() << "the wait for the data file was ended:" << fileName;
             return DataFileOpened::Ended;
         }
         if (database->failedOnLock()) {

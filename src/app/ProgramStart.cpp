@@ -6,6 +6,8 @@
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
+#include "db/TuvoWait.h"
+#include "judging/KeptJudgements.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"
@@ -20,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,19 +33,24 @@ int signalPipe[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
-    // Only what is safe in a signal handler: the notifier does the rest.
+    // Only what is safe in a signal handler: the notifier does the rest. A
+    // wait for another program's lock is not the event loop's: it ends now.
+    TuvoWait::endWorkFromOutside();
+    // The code the signal interrupted may be about to read errno.
+    const int interruptedErrno = errno;
     const char byte = 1;
-    if (::write(signalPipe[0], &byte, sizeof byte) < 0)
-        return;
+    if (::write(signalPipe[0], &byte, sizeof byte) < 0) {
+        // Nothing more is safe here; the wait has ended all the same.
+    }
+    errno = interruptedErrno;
 }
 
-/**
- * TERM, INT and HUP close the windows through the normal close protocol
- * instead of killing the process. Caught from before the single-instance
- * guard listens, since from then on the desktop (or a test) may send them.
- */
+} // namespace
+
 void catchTerminationSignals()
 {
+    if (signalPipe[0] >= 0)
+        return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
         return;
     struct sigaction action = {};
@@ -52,6 +60,13 @@ void catchTerminationSignals()
     for (int signal : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(signal, &action, nullptr);
 }
+
+int terminationSignalSocket()
+{
+    return signalPipe[1];
+}
+
+namespace {
 
 /**
  * Hands the signals to the main window once it exists. While the window is
@@ -203,5 +218,6 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
     if (QApplication::exec() != 0)
         qCDebug(zelmoApp, "terminated by a signal\n");
     HttpUpdateChecker::checkInstallUpdate();
-    return 0;
+    // A judgement that could be kept nowhere went to standard error: the end was no success.
+    return KeptJudgements::lostThisRun() ? 1 : 0;
 }

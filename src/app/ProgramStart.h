@@ -18,9 +18,23 @@ struct StartHooks
  * The whole run of the program: input method, application object,
  * single-instance guard, program folder as working directory, debug log, main
  * window, event loop, then the hand-over to a downloaded installer. Returns
- * the exit code: 1 when this copy is refused (another one runs), else 0.
+ * the exit code: 1 when this copy is refused (another one runs) or a judgement
+ * could be kept nowhere at the end (KeptJudgements::lostThisRun), else 0.
  */
 int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
+
+/**
+ * From now on TERM, INT and HUP close the windows through the normal close
+ * protocol instead of killing the process: the signal ends the wait of work
+ * begun before it at once (TuvoWait::endWorkFromOutside), and hands the rest
+ * to the event loop through terminationSignalSocket(). The start catches them
+ * from before the single-instance guard listens, since from then on the
+ * desktop (or a test) may send them. Safe to call more than once.
+ */
+void catchTerminationSignals();
+
+/** The socket the event loop reads a caught signal's byte from; -1 before catchTerminationSignals(). */
+int terminationSignalSocket();
 
 /**
  * Hands the boxes and dialogs of the network library to the program's message

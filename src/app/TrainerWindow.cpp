@@ -11,7 +11,7 @@
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "exchange/MeldeImportDialog.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementStore.h"
 #include "judging/KeymapTable.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
@@ -21,7 +21,9 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace {
@@ -73,6 +75,7 @@ TrainerWindow::TrainerWindow()
     // free, after the window shows.
     auto *kept = new KeptJudgementStore(&m_DB, this, this);
     kept->setObjectName(QStringLiteral("keptJudgements"));
+    connect(kept, &KeptJudgementStore::waitingChanged, this, [this, kept] { showKeptJudgementsWaiting(kept); });
     QTimer::singleShot(0, kept, [kept] { kept->start(); });
 
     m_UpdateTimer = new TimeSourceTimer(this);
@@ -123,6 +126,37 @@ void TrainerWindow::buildMenus()
     m_InternetAction->setChecked(HttpEngine::instance()->internetAccess());
     menuEntry(m_SettingsMenu, QIcon(), QString(), m_UpdateChecker, &HttpUpdateChecker::dialog, QKeySequence(), 182);
     m_AboutAction->setData(912);
+}
+
+void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
+{
+    // Until their inputs are in, those judgements are not printed or exported as if they were final.
+    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+        panel->session()->holdBack(kept->waitingIds());
+    const QStringList waiting = kept->waitingJudgements();
+    // The window grows by the status bar and shrinks back, so the panel keeps its room and shows no scroll bars.
+    const bool shown = m_KeptNotice && statusBar()->isVisible();
+    if (waiting.isEmpty()) {
+        if (shown) {
+            const int height = statusBar()->height();
+            statusBar()->hide();
+            resize(width(), this->height() - height);
+        }
+        return;
+    }
+    if (!m_KeptNotice) {
+        m_KeptNotice = new QLabel(this);
+        m_KeptNotice->setObjectName(QStringLiteral("keptJudgementsWaiting"));
+        m_KeptNotice->setWordWrap(true);
+        statusBar()->addWidget(m_KeptNotice, 1);
+    }
+    m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
+                             "Datendatei frei wird: %1")
+                              .arg(waiting.join(QStringLiteral("; "))));
+    if (shown)
+        return;
+    statusBar()->show();
+    resize(width(), height() + statusBar()->sizeHint().height());
 }
 
 void TrainerWindow::keyMapChosen(QAction *action)

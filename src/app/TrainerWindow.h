@@ -8,8 +8,10 @@
 #include <QStringList>
 
 class HttpUpdateChecker;
+class KeptJudgementStore;
 class QAction;
 class QActionGroup;
+class QLabel;
 class TimeSourceTimer;
 
 /**
@@ -21,7 +23,7 @@ class TimeSourceTimer;
  * program that holds the data file while the window is built makes it wait
  * no longer than a click; the settings follow once the file is free, and so
  * do the judgements that the last run kept beside the file at its end
- * (KeptJudgementStore).
+ * (KeptJudgementStore); while they wait, the status bar names them.
  */
 class TrainerWindow : public ApplicationWindow, public TrainingPanelHost
 {
@@ -63,6 +65,8 @@ private:
     void importEntries() override { Import(); }
     void showHelp() override { help(); }
     void buildMenus();
+    /** Names the kept judgements that wait for the file, and holds them back from printing; nothing once stored. */
+    void showKeptJudgementsWaiting(const KeptJudgementStore *kept);
 
     WertungListeDB m_DB;
     /** Requests that came while an import ran, oldest first. */
@@ -73,6 +77,7 @@ private:
     TimeSourceTimer *m_UpdateTimer = nullptr;
     QAction *m_InternetAction = nullptr;
     QActionGroup *m_KeyMapGroup = nullptr;
+    QLabel *m_KeptNotice = nullptr;
 };
 
 #endif

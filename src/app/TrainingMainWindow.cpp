@@ -414,6 +414,14 @@ void TrainingMainWindow::sheetChosen(int sheetId)
     tellRefusedChoice(refusal);
 }
 
+bool TrainingMainWindow::selectionPrintable()
+{
+    const QString refusal = m_Session->heldBackRefusal(m_Listing->selectedIDs());
+    if (!refusal.isEmpty())
+        tellRefusal(this, refusal);
+    return refusal.isEmpty();
+}
+
 bool TrainingMainWindow::sheetAnswers()
 {
     QString refusal;
@@ -614,7 +622,7 @@ void TrainingMainWindow::printPreview(QPrinter *printer)
 void TrainingMainWindow::printAll()
 {
     // Without a sheet there is nothing to print: no printer job, not even an empty one.
-    if (!m_Session->hasSheet() || !sheetAnswers())
+    if (!m_Session->hasSheet() || !selectionPrintable() || !sheetAnswers())
         return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     PrinterDialog dialog(printer.get(), nullptr);
@@ -625,7 +633,7 @@ void TrainingMainWindow::printAll()
 
 void TrainingMainWindow::previewAll()
 {
-    if (!m_Session->hasSheet() || !sheetAnswers())
+    if (!m_Session->hasSheet() || !selectionPrintable() || !sheetAnswers())
         return;
     PrintPreview preview(nullptr, Qt::WindowFlags());
     connect(&preview, &PrintPreview::paintRequested, this, &TrainingMainWindow::printPreview);
@@ -645,6 +653,8 @@ void TrainingMainWindow::Export()
             return;
     }
     const QList<int> ids = m_Listing->selectedIDs();
+    if (!selectionPrintable())
+        return;
     if (TrainingPanelSession::exportAsksFirst(ids)) {
         const QString text = tr("Es sind <b>keine Wertungen ausgewählt</b>.<p>Wolle sie wirklich nur den "
                                 "Wertungsbogen exportieren?");

@@ -128,6 +128,8 @@ private:
     void tellRefusedChoice(const QString &refusal);
     /** The rule book's names of the disciplines in the discipline chooser, unless they are listed already. */
     void listDisciplines();
+    /** No selected judgement is held back (TrainingPanelSession::holdBack); else that is told. */
+    bool selectionPrintable();
     /**
      * The chosen sheet can be read now, with its exercises from the rule book;
      * else the refusal of the data file or of the rule book is told.

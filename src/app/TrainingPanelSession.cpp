@@ -85,6 +85,12 @@ std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
         refusal->clear();
     if (m_SheetId == 0 || !m_DB)
         return nullptr;
+    const QString heldBack = heldBackRefusal(judgementIds);
+    if (!heldBack.isEmpty()) {
+        if (refusal)
+            *refusal = heldBack;
+        return nullptr;
+    }
     const TuvoLockWatch watch(m_DB);
     ACCompetitorData competitor;
     std::unique_ptr<ACCompetitorSheet> sheet;
@@ -110,6 +116,17 @@ std::unique_ptr<ACCompetitorSheet> TrainingPanelSession::sheetWithJudgements(
     if (refusal)
         *refusal = refused;
     return nullptr;
+}
+
+QString TrainingPanelSession::heldBackRefusal(const QList<int> &judgementIds) const
+{
+    for (int id : judgementIds) {
+        if (m_HeldBack.contains(id))
+            return tr("Eine ausgewählte Wertung wartet noch darauf, mit den beim letzten Beenden des Programms nicht "
+                      "gespeicherten Eingaben vervollständigt zu werden. Sie kann erst gedruckt oder exportiert "
+                      "werden, wenn die Datendatei wieder frei ist.");
+    }
+    return QString();
 }
 
 int TrainingPanelSession::keymap() const

@@ -74,11 +74,21 @@ public:
      * judgements deleted in the meantime are left out. Null without a
      * loadable sheet, and null with refusal (when given) set to what the user
      * is told when another program's lock stopped a read of the data file or
-     * of the rule book: a sheet with a part missing is none. The refusal is
-     * empty otherwise.
+     * of the rule book: a sheet with a part missing is none. The same with
+     * heldBackRefusal() when a judgement is held back. The refusal is empty
+     * otherwise.
      */
     std::unique_ptr<ACCompetitorSheet> sheetWithJudgements(
         const QList<int> &judgementIds, QString *refusal = nullptr) const;
+
+    /**
+     * Judgements whose inputs of the program's last end still wait to be
+     * stored (KeptJudgementStore): the file holds them unfinished, so they
+     * are neither printed nor exported until then.
+     */
+    void holdBack(const QList<int> &judgementIds) { m_HeldBack = judgementIds; }
+    /** What the user is told when a judgement of the IDs is held back; empty when none is. */
+    QString heldBackRefusal(const QList<int> &judgementIds) const;
 
     /** The judging dialog's key map as the data file holds it: 0 Zelmo, 1 Gorlax. */
     int keymap() const;
@@ -138,6 +148,7 @@ private:
     /** The music was started for the judging window now open. */
     bool m_MusicStarted = false;
     int m_PrintForm = ScoringSheet;
+    QList<int> m_HeldBack;
 };
 
 #endif

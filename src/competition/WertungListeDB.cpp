@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QUuid>
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,23 @@ const TableSchema &oocSchema()
     static const TableSchema schema(QString::fromLatin1(oocTable),
         { { QStringLiteral("competition"), QStringLiteral("INTEGER ") },
             { QStringLiteral("wb"), QStringLiteral("INTEGER") } });
+    return schema;
+}
+
+// The file's identity: one row, written once. Kept judgements name it, so that they go only into their own file.
+const TableSchema &identitySchema()
+{
+    static const TableSchema schema(
+        QStringLiteral("FileIdentity"), { { QStringLiteral("token"), QStringLiteral("TEXT") } });
+    return schema;
+}
+
+// The kept judgements that are in the file: an entry found here is never stored again.
+const TableSchema &keptCompletedSchema()
+{
+    static const TableSchema schema(QStringLiteral("KeptCompleted"),
+        { { QStringLiteral("token"), QStringLiteral("TEXT PRIMARY KEY") },
+            { QStringLiteral("wertung"), QStringLiteral("INTEGER") } });
     return schema;
 }
 
@@ -69,6 +87,7 @@ QString WertungListeDB::createWertungStatement() const
 
 bool WertungListeDB::checkDB()
 {
+    m_fileIdentity.clear();
     // A Descriptor that another program's lock keeps from being read tells
     // nothing of the file: it is neither set up nor refused as foreign then.
     if (!readDescriptor())
@@ -80,8 +99,12 @@ bool WertungListeDB::checkDB()
         if (!exec(createWertungStatement()) || !setMagic(magic))
             return false;
     }
-    if (getMagic() == magic)
-        return WertungListeDB::upgradeTables();
+    if (getMagic() == magic) {
+        if (!WertungListeDB::upgradeTables())
+            return false;
+        readFileIdentity();
+        return true;
+    }
     unlockRead(nullptr);
     unlockWrite(nullptr);
     setError(DB_WRONG_TYPE);
@@ -99,7 +122,7 @@ bool WertungListeDB::upgradeTables()
         bool ooc = zeiten;
         if (zeiten && !tableExists(oocSchema().name()))
             ooc = exec(oocSchema().createStatement());
-        result = zeiten && ooc;
+        result = zeiten && ooc && ensureKeptTables();
     }
     // Stop at the first failure: its reason is what the user is shown.
     if (!result)
@@ -166,6 +189,49 @@ bool WertungListeDB::upgradeTables()
         return false;
     convertMannschaft2Team();
     return result;
+}
+
+bool WertungListeDB::ensureKeptTables()
+{
+    if (!tableExists(keptCompletedSchema().name()) && !exec(keptCompletedSchema().createStatement()))
+        return false;
+    if (!tableExists(identitySchema().name()) && !exec(identitySchema().createStatement()))
+        return false;
+    QueryResult rows;
+    if (!select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(identitySchema().name()), rows))
+        return false;
+    if (stringToInt(rows.value(0, 0)) > 0)
+        return true;
+    return exec(
+        "INSERT INTO FileIdentity VALUES (?1);", { SqlValue(QUuid::createUuid().toString(QUuid::WithoutBraces)) });
+}
+
+void WertungListeDB::readFileIdentity()
+{
+    m_fileIdentity.clear();
+    QueryResult rows;
+    if (tableExists(identitySchema().name())
+        && select(QStringLiteral("SELECT token FROM %1 LIMIT 1;").arg(identitySchema().name()), rows))
+        m_fileIdentity = rows.value(0, 0);
+}
+
+bool WertungListeDB::keptCompletions(QSet<QString> &tokens)
+{
+    tokens.clear();
+    QueryResult rows;
+    if (!select(QStringLiteral("SELECT token FROM %1;").arg(keptCompletedSchema().name()), rows))
+        return false;
+    for (const QStringList &row : qAsConst(rows.rows)) {
+        if (!row.isEmpty())
+            tokens.insert(row.first());
+    }
+    return true;
+}
+
+bool WertungListeDB::recordKeptCompletion(const QString &token, int judgementId)
+{
+    return exec(
+        "INSERT OR IGNORE INTO KeptCompleted VALUES (?1, ?2);", { SqlValue(token), SqlValue(qint64(judgementId)) });
 }
 
 bool WertungListeDB::readSheetJudgements(int wbId, PtrList<Wertung_t> &list)

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,26 @@ public:
     bool updateACCompetitor(ACCompetitorData &competitor) override;
     /** Refused while the sheet has judgements, absence records included. */
     bool removeStarter(int id) override;
+
+    /**
+     * What tells this data file from every other, also from a copy of another
+     * one put under its name: a random token written once into the file when
+     * it is first opened for writing. Read at every open; empty for a file
+     * without one (a write-protected file of an older version).
+     */
+    QString fileIdentity() const { return m_fileIdentity; }
+    /**
+     * The tokens of the judgements kept at an end of the program that are in
+     * the file already (see recordKeptCompletion); false when they could not
+     * be read.
+     */
+    bool keptCompletions(QSet<QString> &tokens);
+    /**
+     * Notes in the file that the kept entry with the token is in it now, as
+     * judgement judgementId; run in the write that stores it, so that the
+     * entry is never stored twice whatever becomes of the kept file.
+     */
+    bool recordKeptCompletion(const QString &token, int judgementId);
 
     /** The judgements as older records (all without filter); the list owns them. */
     virtual bool getWertung(PtrList<Wertung_t> &list, const Wertung_t *filter = nullptr);
@@ -130,6 +151,10 @@ private:
     /** The sheets' judgements in the competition decide about a change; false when they cannot be read. */
     bool readSheetJudgements(int wbId, PtrList<Wertung_t> &list);
     QString createWertungStatement() const;
+    /** Creates the tables of the file's identity and of the completed kept judgements, and the identity. */
+    bool ensureKeptTables();
+    /** Reads the file's identity into memory; empty when the file has none. */
+    void readFileIdentity();
     void clearJuries();
     /**
      * Takes one row of the result query into the working record: a new start
@@ -144,6 +169,7 @@ private:
     // Working state of one result-list run; meaningless between runs.
     Ergebnis_t m_working;
     std::array<JuryRow, 3> m_juries;
+    QString m_fileIdentity;
 };
 
 #endif

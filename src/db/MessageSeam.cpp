@@ -1,6 +1,7 @@
 #include "db/MessageSeam.h"
 
 #include "db/DbLog.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
 
 namespace {
@@ -36,6 +37,8 @@ MessageBox::StandardButton MessageSeam::show(const MessageRequest &request, QObj
     // The question answered itself before it was asked.
     if (request.dismissal && request.dismissal->isDismissed())
         return MessageBox::NoButton;
+    // Nothing of a file may be held while the user reads the box.
+    TuvoDB::nothingHeldWhileAsking("message box");
     // A box in the middle of some work waits for the user, not for the file.
     const CursorLift lift;
     if (responderSlot())
@@ -52,6 +55,7 @@ int MessageSeam::choose(const MessageRequest &request, QObject *parent)
 {
     if (request.dismissal && request.dismissal->isDismissed())
         return -1;
+    TuvoDB::nothingHeldWhileAsking("message box");
     const CursorLift lift;
     if (choiceSlot())
         return choiceSlot()(request);

@@ -101,13 +101,16 @@ bool SportlerTable::upgradeSportlerTable(TuvoDB &db)
             ok = db.exec(sql) && ok;
         }
         if (qstrcmp(step[0], "Attributes") == 0) {
-            // Every person stored before the table held more than athletes was an athlete.
-            MessageSeam::inform(nullptr, MessageBox::Information, QStringLiteral("Sportler Daten"),
-                QCoreApplication::translate("Athlete",
-                    "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für "
-                    "Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt als "
-                    "<b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als "
-                    "Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe."));
+            // Every person stored before the table held more than athletes was an athlete. The user hears of it
+            // once the upgrade is kept: nothing of the file may be held while the notice waits for the user.
+            db.afterCheck([] {
+                MessageSeam::inform(nullptr, MessageBox::Information, QStringLiteral("Sportler Daten"),
+                    QCoreApplication::translate("Athlete",
+                        "Das Datenfeld <b>Sportler</b> wurde verallgemeinert und wird als <b>Personen</b> auch für "
+                        "Kommissäre und Verantwortliche genutzt.<p>Alle bisher gespeicherten Personen werden jetzt "
+                        "als <b>Sportler</b> gekennzeichnet.<p>Bitte ergänzen Sie selbständig die Kennzeichnung als "
+                        "Kommissär und/oder Verantworlicher.<br>Weitere Hinweise finden Sie in der Hilfe."));
+            });
             ok = db.exec(QString::asprintf(
                      "UPDATE %s SET Attributes = %s;", tableName, qPrintable(sqlQuote(QStringLiteral("A")))))
                 && ok;

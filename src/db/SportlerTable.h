@@ -27,8 +27,9 @@ public:
     static bool createSportlerTable(TuvoDB &db);
     /**
      * Appends the columns that older files lack; when the attribute column is
-     * new, tells the user (through MessageSeam) and marks every stored person
-     * as athlete. True when every statement run succeeded.
+     * new, marks every stored person as athlete and tells the user (through
+     * MessageSeam, once the open's check is kept: TuvoDB::afterCheck). True
+     * when every statement run succeeded.
      */
     static bool upgradeSportlerTable(TuvoDB &db);
     /** Deletes the person with that ID; ID 0 runs nothing and answers false. */

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,13 @@ const char createDescriptor[]
     = "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
 
 int busyTimeoutMs = 5000;
+
+/** Every connection of the program that is open now: the data file's, the rule book's, a tool's. */
+QVector<TuvoDB *> &openConnections()
+{
+    static QVector<TuvoDB *> connections;
+    return connections;
+}
 
 QString cutUtf8(const QString &text, int bytes)
 {
@@ -45,6 +53,7 @@ TuvoDB::TuvoDB() = default;
 TuvoDB::~TuvoDB()
 {
     close();
+    openConnections().removeAll(this);
 }
 
 QString TuvoDB::errorText(int code)
@@ -120,8 +129,9 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         return false;
 
     // A file held by another program reads as nothing at all: it must not be
-    // taken for a new file to set up, nor for one of another kind.
-    const quint64 locksBefore = m_lockFailures;
+    // taken for a new file to set up, nor for one of another kind. Counted are
+    // the open's own statements, not those of events run beside its wait.
+    const quint64 locksBefore = locksMetHere();
     bool accept = false;
     if (!readProtection(readOnly, accept))
         return refuseLockedOpen(fileName);
@@ -129,7 +139,7 @@ bool TuvoDB::open(const QString &fileName, bool readOnly)
         emit newDB();
         return true;
     }
-    if (m_lockFailures != locksBefore)
+    if (locksMetHere() != locksBefore)
         return refuseLockedOpen(fileName);
 
     readDescriptor();
@@ -157,6 +167,8 @@ bool TuvoDB::openConnection(const QString &fileName, bool readOnly)
         return false;
     }
     m_db = db;
+    if (!openConnections().contains(this))
+        openConnections().append(this);
     m_busyTimeout = busyTimeoutMs;
     m_savepointDepth = 0;
     m_hookCommitted = false;
@@ -180,14 +192,20 @@ bool TuvoDB::readProtection(bool readOnly, bool &accept)
 {
     // The pragma reads the file's schema already, so it is the first to meet
     // another program's lock; any other failure of it is of no account.
-    const quint64 locksBefore = m_lockFailures;
-    char *message = nullptr;
-    startStatement();
-    const int pragma = sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, &message);
-    if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED)
-        noteSqliteFailure(fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db)), pragma);
-    sqlite3_free(message);
-    if (m_lockFailures != locksBefore || !readDescriptor())
+    const quint64 locksBefore = locksMetHere();
+    {
+        // A statement like any other: an event run beside its wait must not enter the connection.
+        const Entry entry(*this);
+        if (!entry.entered())
+            return false;
+        char *message = nullptr;
+        startStatement();
+        const int pragma = sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, &message);
+        if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED)
+            noteSqliteFailure(fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db)), pragma);
+        sqlite3_free(message);
+    }
+    if (locksMetHere() != locksBefore || !readDescriptor())
         return false;
 
     const bool countsReadOnly = readOnly || !QFileInfo(m_fileName).isWritable();
@@ -211,7 +229,7 @@ bool TuvoDB::checkLayers(quint64 locksBefore)
 {
     // Nothing is written to a protected file: the layers take it as it is.
     if (m_readProtected || m_writeProtected)
-        return checkDB() && m_lockFailures == locksBefore;
+        return checkDB() && locksMetHere() == locksBefore;
 
     // Most opens find the file as the layers want it and only read: such a
     // check takes the file as a reader, so another program that only reads
@@ -220,12 +238,13 @@ bool TuvoDB::checkLayers(quint64 locksBefore)
     // once, SQLite's way out of a deadlock: it is done again from the start
     // as a writer, which waits for that write.
     const quint64 gaveUpBefore = m_gaveUp;
+    const quint64 failuresBefore = m_lockFailures;
     const QVector<quint64> levelsBefore = m_locksAtLevel;
     if (checkInOneWrite(TuvoSavepoint::Deferred, locksBefore))
         return true;
-    if (m_lockFailures == locksBefore || m_gaveUp != gaveUpBefore)
+    if (locksMetHere() == locksBefore || m_gaveUp != gaveUpBefore)
         return false;
-    m_lockFailures = locksBefore;
+    m_lockFailures = failuresBefore;
     m_locksAtLevel = levelsBefore;
     return checkInOneWrite(TuvoSavepoint::AsWriter, locksBefore);
 }
@@ -237,11 +256,31 @@ bool TuvoDB::checkInOneWrite(int mode, quint64 locksBefore)
     // or upgraded anew at the next open instead of staying half made. A read
     // of a layer that met a lock may have answered as if a table were
     // missing: then nothing of the check counts.
-    TuvoSavepoint check(*this, "check_layers", static_cast<TuvoSavepoint::Mode>(mode));
-    if (check.isOpen() && checkDB() && m_lockFailures == locksBefore && check.commit())
-        return true;
-    check.rollback();
-    return false;
+    m_afterCheck.clear();
+    m_checking = true;
+    bool kept = false;
+    {
+        TuvoSavepoint check(*this, "check_layers", static_cast<TuvoSavepoint::Mode>(mode));
+        kept = check.isOpen() && checkDB() && locksMetHere() == locksBefore && check.commit();
+        if (!kept)
+            check.rollback();
+    }
+    m_checking = false;
+    // Told once nothing of the file is held any more, and only of what was kept.
+    const QVector<std::function<void()>> calls = std::exchange(m_afterCheck, {});
+    if (kept) {
+        for (const std::function<void()> &call : calls)
+            call();
+    }
+    return kept;
+}
+
+void TuvoDB::afterCheck(std::function<void()> call)
+{
+    if (m_checking)
+        m_afterCheck.append(std::move(call));
+    else
+        call();
 }
 
 bool TuvoDB::refuseLockedOpen(const QString &fileName)
@@ -274,6 +313,7 @@ void TuvoDB::close()
             sqlite3_close(m_db);
             m_db = nullptr;
             m_savepointDepth = 0;
+            openConnections().removeAll(this);
         }
     }
     if (abandoned)
@@ -372,6 +412,25 @@ bool TuvoDB::inTransaction()
 {
     // Asked also while a statement waits for a lock (a flag of the connection, read on the same thread).
     return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+bool TuvoDB::holdsFile() const
+{
+    // Also asked while a statement of the connection waits for a lock, from the same thread.
+    return m_db && (sqlite3_get_autocommit(m_db) == 0 || sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_NONE);
+}
+
+bool TuvoDB::nothingHeldWhileAsking(const char *asking)
+{
+    bool none = true;
+    for (const TuvoDB *db : qAsConst(openConnections())) {
+        if (!db->holdsFile())
+            continue;
+        none = false;
+        qCWarning(zelmoDb).noquote() << QStringLiteral("the user is asked while the program holds a file: %1 (%2)")
+                                            .arg(db->fileName(), QString::fromUtf8(asking));
+    }
+    return none;
 }
 
 quint64 TuvoDB::changeStamp()

@@ -184,6 +184,18 @@ public:
     /** True while a transaction or savepoint is open on the connection. */
     bool inTransaction();
     /**
+     * True while the connection holds the file in any way: a transaction or
+     * savepoint is open, or a statement that runs holds a lock on it.
+     */
+    bool holdsFile() const;
+    /**
+     * To be called as the user is about to be asked (a box, a dialog, a
+     * chooser): a file of the program that a connection holds then (see
+     * holdsFile) keeps every other program out for as long as the user takes.
+     * Each such file is logged as a fault, with what asks; true when none is.
+     */
+    static bool nothingHeldWhileAsking(const char *asking);
+    /**
      * A number that grows whenever a statement that may write runs through
      * this object, a row changes through its connection, or the file is
      * closed: a reader may keep what it read while the number stays the same.
@@ -327,6 +339,13 @@ public:
 
     /** The type check after open: creates, upgrades or refuses the file. */
     virtual bool checkDB();
+    /**
+     * Has the call made once the layers' check of the open that runs now is
+     * kept (its one write committed), at once outside such a check: for a
+     * notice of an upgrade, which must neither ask the user while the check
+     * holds the file nor tell of an upgrade that was rolled back.
+     */
+    void afterCheck(std::function<void()> call);
 
 signals:
     void newDB();
@@ -403,6 +422,8 @@ private:
     void takeSqliteFailure(int rc);
     /** Keeps a failure reported by SQLite with its text and code, counting the locks. */
     void noteSqliteFailure(const QString &text, int rc);
+    /** The locks met by the statements of the event loop running now (see locksMetAt). */
+    quint64 locksMetHere() const;
     /** Logs a failed statement, unless it met a lock while QuietLocks lives. */
     void logFailure(const char *sql) const;
     /** Ends an open whose reads met another lock: nothing of the file is known, nothing was written. */
@@ -437,6 +458,9 @@ private:
     qint64 m_statementWaitedMs = 0;
     QString m_inUseSentence;
     int m_savepointDepth = 0;
+    /** The layers' check runs in its one write; what is to follow once it is kept (see afterCheck). */
+    bool m_checking = false;
+    QVector<std::function<void()>> m_afterCheck;
     bool m_quietLocks = false;
     bool m_hookCommitted = false;
     bool m_hookRolledBack = false;

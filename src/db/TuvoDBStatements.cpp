@@ -36,7 +36,8 @@ TuvoDB::Entry::Entry(TuvoDB &db) : m_db(db), m_entered(db.m_mutex.tryLock())
 {
     // The connection is used on the GUI thread only: a held mutex means a statement of the same thread is running.
     if (!m_entered) {
-        m_db.setErrorText(
+        // A lock like any other: a watch of the step that asked sees it.
+        m_db.noteSqliteFailure(
             QStringLiteral("statement asked for while another statement of the connection runs"), SQLITE_LOCKED);
         qCWarning(zelmoDb) << "a statement was asked for while another of the same connection ran";
     }
@@ -350,6 +351,11 @@ void TuvoDB::noteSqliteFailure(const QString &text, int rc)
     if (m_locksAtLevel.size() <= level)
         m_locksAtLevel.resize(level + 1);
     ++m_locksAtLevel[level];
+}
+
+quint64 TuvoDB::locksMetHere() const
+{
+    return locksMetAt(TuvoWait::loopLevel());
 }
 
 int TuvoDB::busyHandler(void *self, int count)

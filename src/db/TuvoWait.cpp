@@ -9,12 +9,18 @@
 #include <QThread>
 #include <QVector>
 
+#include <atomic>
+
 namespace {
 
 bool hasScreen()
 {
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
+
+/** How often the program was told to end from outside: raised by a signal handler, so lock-free. */
+std::atomic<int> endsFromOutside { 0 };
+static_assert(std::atomic<int>::is_always_lock_free, "raised in a signal handler");
 
 } // namespace
 
@@ -24,10 +30,21 @@ class TuvoWaitRule
 public:
     static TuvoWaitRule &instance()
     {
-        // The program's files are used on the GUI thread only.
         static TuvoWaitRule *const rule = new TuvoWaitRule;
+        // The rule keeps no lock: the program's files are used on the GUI thread only.
+        Q_ASSERT_X(rule->onItsThread(), "TuvoWait", "the wait rule was used from a thread other than the GUI thread");
         return *rule;
     }
+
+    /** The thread of the application, or without one the thread that first used the rule. */
+    bool onItsThread() const
+    {
+        const QCoreApplication *application = QCoreApplication::instance();
+        return QThread::currentThread() == (application ? application->thread() : m_firstThread);
+    }
+
+    /** How many listeners of waiting work run now, each a turn outside its work (see tellWaiting). */
+    int tellingDepth() const { return m_told.size(); }
 
     /** Every turn of the thread's event loop starts with a click's wait: the loop tells when it runs. */
     void followEventLoop()
@@ -52,6 +69,7 @@ public:
                 scope->m_budget = around->m_budget;
             else
                 scope->m_leftMs = TuvoDB::busyTimeout();
+            scope->m_endsBefore = endsFromOutside.load();
             break;
         case TuvoWaitScope::Click:
             scope->m_leftMs = TuvoDB::clickWaitMs;
@@ -86,7 +104,10 @@ public:
             return qMax<qint64>(0, m_turnLeftMs);
         if (scope->m_kind == TuvoWaitScope::Aside)
             return 0;
-        return qMax<qint64>(0, scope->m_budget->m_leftMs);
+        const TuvoWaitScope *budget = scope->m_budget;
+        if (budget->m_kind == TuvoWaitScope::Work && budget->endedFromOutside())
+            return 0;
+        return qMax<qint64>(0, budget->m_leftMs);
     }
 
     bool aside() const
@@ -118,8 +139,9 @@ public:
 
     void endWork()
     {
-        const int level = TuvoWait::loopLevel();
-        for (int i = m_scopes.size() - 1; i >= 0 && m_scopes.at(i)->m_level == level; --i) {
+        // Beside a wait (from the listener of the work that waits) it is that work which ends.
+        const int level = m_told.isEmpty() ? TuvoWait::loopLevel() : m_told.constLast()->m_level;
+        for (int i = m_scopes.size() - 1; i >= 0 && m_scopes.at(i)->m_level >= level; --i) {
             if (m_scopes.at(i)->m_kind == TuvoWaitScope::Work)
                 m_scopes.at(i)->m_leftMs = 0;
         }
@@ -129,7 +151,7 @@ public:
     void tellWaiting(qint64 spent)
     {
         TuvoWaitScope *scope = current(TuvoWait::loopLevel());
-        if (!scope || m_telling)
+        if (!scope)
             return;
         TuvoWaitScope *work = scope->m_budget;
         if (work->m_kind != TuvoWaitScope::Work)
@@ -137,22 +159,30 @@ public:
         work->m_waitedMs += spent;
         if (!work->m_whileWaiting)
             return;
-        m_telling = true;
+        // What the listener runs (the events of a window beside the wait) is a
+        // turn of its own outside the work, as in a box's event loop: a click's
+        // wait, and a lock it meets is none of the work's.
+        m_told.append(work);
+        const qint64 turnLeft = m_turnLeftMs;
+        m_turnLeftMs = TuvoDB::clickWaitMs;
         work->m_whileWaiting(work->m_waitedMs);
-        m_telling = false;
+        m_turnLeftMs = turnLeft;
+        m_told.removeLast();
     }
 
 private:
     QVector<TuvoWaitScope *> m_scopes;
     qint64 m_turnLeftMs = TuvoDB::clickWaitMs;
     QPointer<QAbstractEventDispatcher> m_dispatcher;
-    /** A work's listener runs: its own statements do not call it again. */
-    bool m_telling = false;
+    /** The works whose listeners run now, innermost last. */
+    QVector<TuvoWaitScope *> m_told;
+    QThread *m_firstThread = QThread::currentThread();
 };
 
 int TuvoWait::loopLevel()
 {
-    return QThread::currentThread()->loopLevel();
+    // A listener of waiting work counts as an event loop inside the work's.
+    return QThread::currentThread()->loopLevel() + TuvoWaitRule::instance().tellingDepth();
 }
 
 qint64 TuvoWait::remainingMs()
@@ -186,6 +216,17 @@ void TuvoWait::newTurn()
 void TuvoWait::endWork()
 {
     TuvoWaitRule::instance().endWork();
+}
+
+void TuvoWait::endWorkFromOutside()
+{
+    // Nothing but a lock-free atomic: called from a signal handler.
+    endsFromOutside.fetch_add(1);
+}
+
+bool TuvoWaitScope::endedFromOutside() const
+{
+    return m_budget->m_endsBefore != endsFromOutside.load();
 }
 
 TuvoWaitScope::TuvoWaitScope(Kind kind) : m_kind(kind), m_level(TuvoWait::loopLevel())

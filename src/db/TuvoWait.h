@@ -34,10 +34,16 @@ class TuvoDB;
  *   one else's wait and is seen by no TuvoLockWatch.
  *
  * A connection may wait less than all that (TuvoDB::setConnectionBusyTimeout).
+ * The rule is kept for the GUI thread, where the program uses its files; a
+ * use from another thread is a fault (asserted).
  */
 namespace TuvoWait {
 
-/** The event loop level of the thread now: the one a scope made now belongs to. */
+/**
+ * The event loop level of the thread now: the one a scope made now belongs
+ * to. The listener of waiting work (TuvoWork::whileWaiting) counts as a loop
+ * inside the work's.
+ */
 int loopLevel();
 /** How long a statement run now may still wait for another program's lock, in milliseconds. */
 qint64 remainingMs();
@@ -55,6 +61,13 @@ void newTurn();
  * that waits gives up at its next look.
  */
 void endWork();
+/**
+ * The program is being ended from outside (a termination signal): the work
+ * begun before now waits no more, and a statement of it that waits gives up
+ * at its next look. Work begun afterwards (what the end itself stores) waits
+ * as usual. Safe in a signal handler, and on any thread.
+ */
+void endWorkFromOutside();
 
 } // namespace TuvoWait
 
@@ -70,6 +83,8 @@ public:
 protected:
     explicit TuvoWaitScope(Kind kind);
     void setWhileWaiting(std::function<void(qint64)> call) { m_whileWaiting = std::move(call); }
+    /** Of work: the program was told to end from outside since it began (TuvoWait::endWorkFromOutside). */
+    bool endedFromOutside() const;
 
 private:
     friend class TuvoWaitRule;
@@ -82,6 +97,8 @@ private:
     /** Of work: how long its statements have waited so far, and who hears of it while they wait. */
     qint64 m_waitedMs = 0;
     std::function<void(qint64)> m_whileWaiting;
+    /** Of work: how often the program had been told to end from outside when it began. */
+    int m_endsBefore = 0;
 };
 
 /**
@@ -131,10 +148,13 @@ public:
      * Called again and again while a statement of the work waits for another
      * program's lock, between its short sleeps, with the time the work has
      * waited so far: for a window that shows the wait and lets the user end it
-     * (TuvoWait::endWork). It may run the events of the event loop; a
-     * statement it runs itself does not call it again.
+     * (TuvoWait::endWork). It may run the events of the event loop: what it
+     * runs is a turn of its own outside the work, as in a box's event loop
+     * (a click's wait, and a lock met there is none of the work's).
      */
     void whileWaiting(std::function<void(qint64 waitedMs)> call) { setWhileWaiting(std::move(call)); }
+    /** The program is being ended from outside since the work began: it waits no more. */
+    bool endedFromOutside() const { return TuvoWaitScope::endedFromOutside(); }
 
 private:
     TuvoLockWatch m_watch;

@@ -1,13 +1,11 @@
 #include "editors/ClubSession.h"
 
-#include "competition/RecordWrite.h"
 #include "db/AddressDB.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoWait.h"
 #include "editors/EditorsLog.h"
 
 #include <QCoreApplication>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
 #include <optional>
@@ -217,63 +215,10 @@ bool ClubSession::mergeInto(const Club *existing)
     }
     const Club edited = m_edited;
     const Club stored = m_stored;
-    // The existing club as the file holds it; null when it could not be read.
     std::optional<Club> joined;
     QString removalRefused;
     QString refusal;
-    bool merged;
-    {
-        const TuvoWork saving(m_db);
-        const QScopedValueRollback<bool> own(m_ownWrite, true);
-        // Moving the persons and removing the club are one write: a lock between
-        // the two would leave a club without persons that still looks like one.
-        std::optional<RecordWrite> change;
-        if (oldId != 0)
-            change.emplace(*m_db, "club_merge");
-        merged = !change || change->isOpen();
-        // The persons move together or not at all: a club split between the
-        // two would look merged and be neither.
-        const int target = existing->ID;
-        if (merged && oldId != 0) {
-            QList<int> moved;
-            merged = rewriteClubPersons(
-                oldId, [target](Athlete &person) { person.Verein = target; }, moved);
-            // Announced within the write, which announces them again should it be rolled back.
-            if (merged)
-                announcePersons(moved);
-        }
-        if (merged) {
-            // From here on the session edits the existing club: the removal of the old one is its own.
-            m_edited.ID = target;
-            const TuvoLockWatch reading(m_db);
-            Club read;
-            if (readRecord(read, target))
-                joined = read;
-            // An existing club that could not be read is not taken over.
-            merged = !reading.metLock();
-        }
-        if (merged && oldId > 0 && !m_db->removeVerein(oldId)) {
-            // Scoring sheets still name the old club: it stays, without persons,
-            // and the user learns why. A lock is no such reason: nothing moves then.
-            if (m_db->failedOnLock())
-                merged = false;
-            else
-                removalRefused = m_db->refusalText();
-        }
-        if (!merged)
-            refusal = refusalText();
-        if (change) {
-            m_endingWrite = true;
-            if (!merged) {
-                change->rollback();
-            } else if (!change->commit()) {
-                merged = false;
-                refusal = refusalText();
-            }
-            m_endingWrite = false;
-        }
-    }
-    tellAfterOwnWrite(merged);
+    const bool merged = writeMerge(oldId, existing->ID, joined, removalRefused, refusal);
     if (!merged) {
         qCDebug(zelmoEditors).noquote() << "clubs not merged:" << m_db->errorText();
         m_edited = edited;
@@ -295,6 +240,54 @@ bool ClubSession::mergeInto(const Club *existing)
         tellWarning(removalRefused);
     passToImport();
     return true;
+}
+
+bool ClubSession::writeMerge(
+    int oldId, int target, std::optional<Club> &joined, QString &removalRefused, QString &refusal)
+{
+    // From here on the session edits the existing club: the removal of the old one is its own.
+    const auto takeExisting = [&] {
+        m_edited.ID = target;
+        const TuvoLockWatch reading(m_db);
+        Club read;
+        if (readRecord(read, target))
+            joined = read;
+        // An existing club that could not be read is not taken over.
+        return !reading.metLock();
+    };
+    if (oldId == 0) {
+        // A new club has no persons to move and no row to remove: the existing club is only read.
+        const TuvoWork reading(m_db);
+        if (takeExisting())
+            return true;
+        refusal = refusalText();
+        return false;
+    }
+    // Moving the persons and removing the club are one write: a lock between
+    // the two would leave a club without persons that still looks like one.
+    return writeWhole(
+        *m_db, "club_merge",
+        [&] {
+            // The persons move together or not at all: a club split between the
+            // two would look merged and be neither.
+            QList<int> moved;
+            if (!rewriteClubPersons(
+                    oldId, [target](Athlete &person) { person.Verein = target; }, moved))
+                return false;
+            // Announced within the write, which announces them again should it be rolled back.
+            announcePersons(moved);
+            if (!takeExisting())
+                return false;
+            if (oldId > 0 && !m_db->removeVerein(oldId)) {
+                // Scoring sheets still name the old club: it stays, without persons,
+                // and the user learns why. A lock is no such reason: nothing moves then.
+                if (m_db->failedOnLock())
+                    return false;
+                removalRefused = m_db->refusalText();
+            }
+            return true;
+        },
+        refusal);
 }
 
 bool ClubSession::followClubChange(int ID)

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <functional>
+#include <optional>
 
 class AddressDB;
 
@@ -77,6 +78,14 @@ private:
     bool rewriteClubPersons(int clubId, const std::function<void(Athlete &)> &change, QList<int> &written);
     /** Tells the file's listeners that these persons changed. */
     void announcePersons(const QList<int> &persons);
+    /**
+     * The write of a merge into club target: a stored club (oldId) gives its
+     * persons to it and is removed, in one write; joined gets the target as
+     * the file holds it. A removal refused for another reason than a lock
+     * keeps the old club, told by removalRefused. False, with refusal set,
+     * when nothing was merged.
+     */
+    bool writeMerge(int oldId, int target, std::optional<Club> &joined, QString &removalRefused, QString &refusal);
 
     AddressDB *m_db;
 };

@@ -198,94 +198,92 @@ void AddressImportEngine::tidyImportedClubs()
     }
 }
 
-bool AddressImportEngine::mergeClubs(AddressDB *db)
+bool AddressImportEngine::runStage(AddressDB *db, const std::function<bool()> &readStored, int count,
+    const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
 {
-    TuvoDBList<Club> stored;
     if (!openWrite(db, Step::Reading))
         return false;
-    // Clubs that could not be read would all count as new.
-    if (!db->getVereine(stored) || lockMet()) {
+    // Records that could not be read would all count as new.
+    if ((readStored && !readStored()) || lockMet()) {
         refused(db, Step::Reading);
         return false;
     }
+    bool stopped = false;
+    for (int i = 0; i < count && !stopped; ++i)
+        stopped = !mergeOne(i) || !recordDone(db);
+    // The records written before a stop are kept, and counted once they are.
+    if (!commitWrites(db))
+        stopped = true;
+    report();
+    return !stopped;
+}
 
+bool AddressImportEngine::writeRecord(AddressDB *db, const std::function<bool()> &write)
+{
+    if (!openWrite(db, Step::Writing))
+        return false;
+    if (write())
+        return true;
+    refused(db, Step::Writing);
+    return false;
+}
+
+bool AddressImportEngine::mergeClubs(AddressDB *db)
+{
+    TuvoDBList<Club> stored;
     // File ID to database ID. Each athlete's club is translated once, after the
-    // loop, so a file ID that equals a database ID given out earlier can never
+    // stage, so a file ID that equals a database ID given out earlier can never
     // move an athlete a second time.
     QHash<int, int> databaseIds;
     int added = 0;
     int identical = 0;
-    bool stopped = false;
-    for (Club &club : clubs) {
+    const auto mergeClub = [&](int i) {
+        Club &club = clubs[i];
         if (club.Name.isEmpty()) {
             // A club that is not taken over has no database ID; keeping the
             // file's ID would let the next stage read it as one.
             club.ID = 0;
-            continue;
+            return true;
         }
         const int fileId = club.ID;
         club.ID = 0;
-        const Club *found = stored.findSame(club, false);
-        if (!found && stored.findSimilar(club, false)) {
-            // The user is asked: nothing of the file may be held meanwhile.
-            if (!commitWrites(db)) {
-                stopped = true;
-                break;
-            }
-            found = stored.findSimilar(club, true);
-        }
-
+        Club *found = nullptr;
+        if (!lookUp(db, stored, club, found))
+            return false;
         int databaseId = 0;
         if (found && found->ID > 0) {
             databaseId = found->ID;
-            if (!askClubChanges(databaseId, club, db)) {
-                stopped = true;
-                break;
-            }
+            if (!askClubChanges(databaseId, club, db))
+                return false;
             qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
         } else if (interactive) {
-            if (!commitWrites(db)) {
-                stopped = true;
-                break;
-            }
+            if (!commitWrites(db))
+                return false;
             // The editor stores the club itself, in a write of its own.
             editNewClub(db, club);
             databaseId = club.ID;
             if (databaseId > 0)
                 ++added;
         } else {
-            if (!openWrite(db, Step::Writing)) {
-                stopped = true;
-                break;
-            }
-            databaseId = db->insertVerein(club);
+            if (!writeRecord(db, [&] { return (databaseId = db->insertVerein(club)) > 0; }))
+                return false;
             qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
-            if (databaseId < 1) {
-                refused(db, Step::Writing);
-                stopped = true;
-                break;
-            }
             whenKept([&added] { ++added; });
         }
-        if (databaseId < 1) {
-            stopped = true;
-            break;
-        }
+        if (databaseId < 1)
+            return false;
         club.ID = databaseId;
         databaseIds.insert(fileId, databaseId);
-        if (!recordDone(db)) {
-            stopped = true;
-            break;
-        }
-    }
-    // The clubs written before a stop are kept, and counted once they are.
-    if (!commitWrites(db))
-        stopped = true;
-    summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
-                   .arg(added + clubsAddedBeside)
-                   .arg(identical);
-    if (stopped)
+        return true;
+    };
+    if (!runStage(
+            db, [&] { return db->getVereine(stored); }, clubs.size(), mergeClub,
+            [&] {
+                summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
+                               .arg(added + clubsAddedBeside)
+                               .arg(identical);
+            }))
         return false;
 
     // An athlete whose club was not taken over (a club without name) has no
@@ -297,100 +295,69 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
 
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
-    TuvoDBList<Athlete> persons;
-    if (!openWrite(db, Step::Reading))
-        return false;
-    // Persons that could not be read would all count as new.
-    if (!db->getPersons(persons) || lockMet()) {
-        refused(db, Step::Reading);
-        return false;
-    }
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
     QHash<int, TuvoDBList<Athlete>> personsOfClub;
-    for (const Athlete &person : qAsConst(persons))
-        personsOfClub[person.Verein].append(person);
-
+    const auto readPersons = [&] {
+        TuvoDBList<Athlete> persons;
+        if (!db->getPersons(persons))
+            return false;
+        for (const Athlete &person : qAsConst(persons))
+            personsOfClub[person.Verein].append(person);
+        return true;
+    };
     int added = 0;
     int identical = 0;
-    bool stopped = false;
-    for (Athlete &athlete : athletes) {
+    const auto mergeAthlete = [&](int i) {
+        Athlete &athlete = athletes[i];
         const int fileId = athlete.ID;
         athlete.ID = 0;
-        TuvoDBList<Athlete> &candidates = personsOfClub[athlete.Verein];
-        const Athlete *found = candidates.findSame(athlete, false);
-        if (!found && candidates.findSimilar(athlete, false)) {
-            if (!commitWrites(db)) {
-                stopped = true;
-                break;
-            }
-            found = candidates.findSimilar(athlete, true);
-        }
-
+        Athlete *found = nullptr;
+        if (!lookUp(db, personsOfClub[athlete.Verein], athlete, found))
+            return false;
         if (found && found->ID > 0) {
             const int databaseId = found->ID;
-            if (!askAthleteChanges(databaseId, athlete, db)) {
-                stopped = true;
-                break;
-            }
+            if (!askAthleteChanges(databaseId, athlete, db))
+                return false;
             qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileId, databaseId);
             ++identical;
             athlete.ID = databaseId;
+            return true;
+        }
+        // The licence warning is a box: nothing of the file may be held while it is up.
+        if (!isUciId(athlete.Lizense) && !commitWrites(db))
+            return false;
+        checkUciLicence(athlete, false);
+        bool written = false;
+        if (interactive) {
+            if (!commitWrites(db))
+                return false;
+            editNewAthlete(db, athlete);
+        } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
+            if (!writeRecord(db, [&] { return db->insertAthlete(athlete) > 0; }))
+                return false;
+            written = true;
         } else {
-            // The licence warning is a box: nothing of the file may be held while it is up.
-            if (!isUciId(athlete.Lizense) && !commitWrites(db)) {
-                stopped = true;
-                break;
-            }
-            checkUciLicence(athlete, false);
-            bool written = false;
-            if (interactive) {
-                if (!commitWrites(db)) {
-                    stopped = true;
-                    break;
-                }
-                editNewAthlete(db, athlete);
-            } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-                if (!openWrite(db, Step::Writing)) {
-                    stopped = true;
-                    break;
-                }
-                if (db->insertAthlete(athlete) <= 0) {
-                    refused(db, Step::Writing);
-                    stopped = true;
-                    break;
-                }
-                written = true;
-            } else {
-                qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
-                if (!commitWrites(db)) {
-                    stopped = true;
-                    break;
-                }
-                incompleteAthlete(db, athlete);
-            }
-            if (athlete.ID <= 0) {
-                stopped = true;
-                break;
-            }
-            qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
-            // A person stored in an editor is in the file already.
-            if (written)
-                whenKept([&added] { ++added; });
-            else
-                ++added;
+            qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
+            if (!commitWrites(db))
+                return false;
+            incompleteAthlete(db, athlete);
         }
-        if (!recordDone(db)) {
-            stopped = true;
-            break;
-        }
-    }
-    if (!commitWrites(db))
-        stopped = true;
-    summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
-                   .arg(added + athletesAddedBeside)
-                   .arg(identical);
-    return !stopped;
+        if (athlete.ID <= 0)
+            return false;
+        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
+        // A person stored in an editor is in the file already.
+        if (written)
+            whenKept([&added] { ++added; });
+        else
+            ++added;
+        return true;
+    };
+    return runStage(db, readPersons, athletes.size(), mergeAthlete, [&] {
+        summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
+                       .arg(added + athletesAddedBeside)
+                       .arg(identical);
+    });
 }
 
 bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
@@ -542,31 +509,25 @@ bool AddressImportEngine::importCodes(AddressDB *db, const QStringList &texts,
     const QString &summaryLine)
 {
     QStringList codes;
-    if (!openWrite(db, Step::Reading))
-        return false;
-    readCodes(codes);
-    // Codes that another program's lock kept from being read would all be stored again.
-    if (lockMet()) {
-        refused(db, Step::Reading);
-        return false;
-    }
     int added = 0;
     int present = 0;
-    bool stopped = false;
-    for (const QString &text : texts) {
+    const auto importCode = [&](int i) {
+        const QString &text = texts.at(i);
         if (codes.contains(text)) {
             ++present;
-            continue;
+            return true;
         }
-        if (!openWrite(db, Step::Writing) || insert(text) <= 0) {
-            refused(db, Step::Writing);
-            stopped = true;
-            break;
-        }
+        if (!writeRecord(db, [&] { return insert(text) > 0; }))
+            return false;
         whenKept([&added] { ++added; });
-    }
-    if (!commitWrites(db))
-        stopped = true;
-    summary += summaryLine.arg(added).arg(present);
-    return !stopped;
+        return true;
+    };
+    // Codes that another program's lock kept from being read would all be stored again.
+    return runStage(
+        db,
+        [&] {
+            readCodes(codes);
+            return true;
+        },
+        texts.size(), importCode, [&] { summary += summaryLine.arg(added).arg(present); });
 }

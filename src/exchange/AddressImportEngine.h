@@ -131,12 +131,40 @@ protected:
     bool openWrite(AddressDB *db, Step step);
     /** Commits what the run wrote so far: before the user is asked or an editor opens, and at a stage's end. */
     bool commitWrites(AddressDB *db);
-    /** A record is merged: its short write is committed once it has held the file for a moment. */
+    /** A record is merged: its short write is committed once the run has held the file a stretch (ImportWrites). */
     bool recordDone(AddressDB *db);
     /** Counts something of the records written since the last commit once they are committed. */
     void whenKept(std::function<void()> count);
     /** A statement of the open short write met another program's lock, also one read as an empty answer. */
     bool lockMet() const;
+
+    /**
+     * One stage of the run over count records: readStored (may be empty)
+     * reads what the file holds, and the stage is refused when that fails or
+     * met a lock; mergeOne merges record i and stops the stage with false;
+     * report adds the stage's counts to the summary once its writes are
+     * committed, also after a stop. False when the stage stopped.
+     */
+    bool runStage(AddressDB *db, const std::function<bool()> &readStored, int count,
+        const std::function<bool(int)> &mergeOne, const std::function<void()> &report);
+    /**
+     * The stored record that stands for this one: the same, else a similar
+     * one the user confirms, asked with nothing of the file held. False when
+     * the commit before the question was refused.
+     */
+    template<typename Record>
+    bool lookUp(AddressDB *db, TuvoDBList<Record> &stored, const Record &record, Record *&found)
+    {
+        found = stored.findSame(record, false);
+        if (found || !stored.findSimilar(record, false))
+            return true;
+        if (!commitWrites(db))
+            return false;
+        found = stored.findSimilar(record, true);
+        return true;
+    }
+    /** A write of the run: write() inside a short write; false, the run refused, when the file refused either. */
+    bool writeRecord(AddressDB *db, const std::function<bool()> &write);
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;

@@ -4,6 +4,7 @@
 #include "exchange/ExchangeLog.h"
 
 #include <QDebug>
+#include <QThread>
 
 #include <utility>
 
@@ -22,6 +23,7 @@ bool ImportWrites::open()
 {
     if (!m_db || isOpen())
         return true;
+    giveWay();
     // The user started the import and waits for it: it waits for another program's short write.
     m_work.emplace(m_db);
     m_write.emplace(*m_db, "import_records");
@@ -30,7 +32,8 @@ bool ImportWrites::open()
         m_work.reset();
         return false;
     }
-    m_held.start();
+    if (!m_stretch.isValid())
+        m_stretch.start();
     m_stamp = m_db->changeStamp();
     return true;
 }
@@ -53,6 +56,7 @@ bool ImportWrites::commit()
     }
     m_write.reset();
     m_work.reset();
+    m_free.start();
     if (!kept) {
         qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
         m_counts.clear();
@@ -65,9 +69,24 @@ bool ImportWrites::commit()
 
 bool ImportWrites::recordDone()
 {
-    if (isOpen() && m_held.elapsed() >= holdMs)
+    if (isOpen() && m_stretch.elapsed() >= holdMs)
         return commit();
     return true;
+}
+
+void ImportWrites::giveWay()
+{
+    if (!m_free.isValid() || !m_stretch.isValid())
+        return;
+    const qint64 free = m_free.elapsed();
+    if (free < giveWayMs) {
+        // Free for a moment only: the stretch goes on until it has lasted holdMs.
+        if (m_stretch.elapsed() < holdMs)
+            return;
+        // A sleep, not the event loop: the run is one piece of work the user waits for.
+        QThread::msleep(static_cast<unsigned long>(giveWayMs - free));
+    }
+    m_stretch.invalidate();
 }
 
 void ImportWrites::whenKept(std::function<void()> count)
@@ -88,5 +107,6 @@ void ImportWrites::drop()
     m_write->rollback();
     m_write.reset();
     m_work.reset();
+    m_free.start();
     m_counts.clear();
 }

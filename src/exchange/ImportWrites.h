@@ -17,12 +17,18 @@ class AddressDB;
  * file as a writer (RecordWrite) and waiting the import's work wait
  * (TuvoWork) under a busy cursor. A short write is committed before the run
  * asks the user anything or hands a record to an editor, at the end of each
- * stage, and once it has held the file for a moment: nothing of the file is
- * held while the user is asked, and another program is never shut out for
- * long. Records merged one after another without a question between them
- * share a short write, for speed; the layers write each record with the rows
- * that belong to it in one statement or savepoint, so a short write holds
- * whole records only.
+ * stage, and once the run has held the file for holdMs: nothing of the file
+ * is held while the user is asked. Records merged one after another without a
+ * question between them share a short write, for speed; the layers write each
+ * record with the rows that belong to it in one statement or savepoint, so a
+ * short write holds whole records only.
+ *
+ * Another program that waits for the file is never shut out for long: after
+ * holding the file for holdMs, the run leaves it free for giveWayMs before it
+ * takes it again. SQLite keeps no queue of those who wait; each looks again
+ * after a sleep of its own, up to 100 ms, so a free moment shorter than that
+ * may pass between two looks unseen. A free moment of the user's (a question,
+ * an editor) counts when it lasted as long.
  *
  * What the run counts of a record (new, updated, a sheet's ID) counts only
  * once the short write that holds it is committed, so that after a stop the
@@ -31,8 +37,14 @@ class AddressDB;
 class ImportWrites
 {
 public:
-    /** How long one short write holds the file at most, counted at the end of a record. */
-    static constexpr int holdMs = 100;
+    /**
+     * How long the run holds the file at a stretch, counted at the end of a
+     * record, before it gives way; short writes with only short free moments
+     * between them count as one stretch.
+     */
+    static constexpr int holdMs = 400;
+    /** How long the file is left free after a stretch: longer than SQLite's longest sleep between two looks. */
+    static constexpr int giveWayMs = 130;
 
     /** db may be null: nothing is written then. */
     explicit ImportWrites(AddressDB *db);
@@ -59,11 +71,16 @@ public:
 private:
     /** Ends the short write without keeping anything of it. */
     void drop();
+    /** Before a short write: leaves the file free for the rest of giveWayMs when the stretch has lasted holdMs. */
+    void giveWay();
 
     AddressDB *m_db;
     std::optional<TuvoWork> m_work;
     std::optional<RecordWrite> m_write;
-    QElapsedTimer m_held;
+    /** Since when the run holds the file with no free moment of giveWayMs; invalid while none began. */
+    QElapsedTimer m_stretch;
+    /** Since when the file is free: the last short write's end; invalid before the first. */
+    QElapsedTimer m_free;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
     QVector<std::function<void()>> m_counts;

@@ -19,6 +19,7 @@
 #include "widgets/DateiDialog.h"
 #include "widgets/DialogSeam.h"
 #include "widgets/FileFormat.h"
+#include "widgets/TuvoDialog.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -32,10 +33,13 @@ namespace {
 /**
  * Runs a record editor modally until the user closes it. The editors delete
  * themselves when they close; one that is still there afterwards is deleted
- * here, so its record is handed back before the engine reads it.
+ * here, so its record is handed back before the engine reads it. The run
+ * takes over what the user saves in it, and nothing else: at the program's
+ * end, what is not saved is dropped.
  */
-void runModally(QDialog *editor)
+void runModally(TuvoDialog *editor)
 {
+    editor->setUnsavedDroppedAtEnd(true);
     QPointer<QDialog> guard(editor);
     DialogSeam::exec(*editor);
     delete guard.data();

@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QHash>
 
+#include <optional>
+
 namespace {
 
 const QString importerTitle = QStringLiteral("ViLo-Qt Importer");
@@ -86,26 +88,23 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         year = 2006;
     const bool accepted = checkReglementYear(reglement, year);
     if (accepted) {
-        // The sheet reads its team as it is made.
-        if (!openWrite(db, Step::Reading))
-            return false;
-        ACCompetitorSheet sheet(db, reglement, Competition());
+        // The sheet is made inside a short write: it reads its team as it is made.
+        std::optional<ACCompetitorSheet> sheet;
         int identical = 0;
-        bool stopped = false;
-        for (const ACCompetitorData &competitor : qAsConst(competitors)) {
-            if (!importSheet(sheet, competitor, identical)) {
-                stopped = true;
-                break;
-            }
-        }
-        // The sheets written before a stop are kept, and counted once they are.
-        if (!commitWrites(db))
-            stopped = true;
-        summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
-                      "ignoriert<br>")
-                       .arg(importedSheetIds.size())
-                       .arg(identical);
-        if (stopped)
+        const bool stored = runStage(
+            db,
+            [&] {
+                sheet.emplace(db, reglement, Competition());
+                return true;
+            },
+            competitors.size(), [&](int i) { return importSheet(*sheet, competitors.at(i), identical); },
+            [&] {
+                summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
+                              "ignoriert<br>")
+                               .arg(importedSheetIds.size())
+                               .arg(identical);
+            });
+        if (!stored)
             return false;
     }
     report = summary;
@@ -122,7 +121,14 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
     sheet.setCompetitor(competitor);
     if (!prepareSheet(sheet) || !openWrite(db, Step::Reading))
         return false;
-    const bool checked = sheet.testAll(false);
+    bool checked;
+    {
+        // The data file is held as a writer here, so its reads wait for
+        // nobody; only the rule book's may, and another program's hold on the
+        // rule book must not hold the data file for the usual wait.
+        const TuvoClickWait ruleBook;
+        checked = sheet.testAll(false);
+    }
     // A sheet whose athletes or exercises could not be read is no faulty sheet.
     if (lockMet()) {
         refused(db, Step::Reading);
@@ -145,7 +151,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
         }
         if (existing != 0) {
             ++identical;
-            return recordDone(db);
+            return true;
         }
         // The sheet has just passed its checks unchanged: it is stored as
         // testAndSave would store a new sheet, without checking it twice.
@@ -154,13 +160,9 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
                 return false;
             editSheet(sheet);
         } else {
-            if (!openWrite(db, Step::Writing))
+            // A full disk refuses every later sheet as well: the run stops at the first, one box.
+            if (!writeRecord(db, [&] { return db->insertACCompetitor(sheet.competitor) > 0; }))
                 return false;
-            if (db->insertACCompetitor(sheet.competitor) <= 0) {
-                // A full disk refuses every later sheet as well: one box, not one per sheet.
-                refused(db, Step::Writing);
-                return false;
-            }
             written = true;
         }
     }
@@ -172,7 +174,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
         else
             importedSheetIds.append(id);
     }
-    return recordDone(db);
+    return true;
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
@@ -188,41 +190,30 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
         translate(competitor.team.substitutes, athleteIds);
     }
 
-    TuvoDBList<ACTeamData> stored;
-    if (!openWrite(db, Step::Reading))
-        return false;
-    // Teams that could not be read would all count as new.
-    if (!db->getTeams(stored) || lockMet()) {
-        refused(db, Step::Reading);
-        return false;
-    }
     // The same and the similar team always ride the same discipline.
     QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
-    for (const ACTeamData &team : qAsConst(stored))
-        teamsOfDiscipline[team.diszi].append(team);
-
+    const auto readTeams = [&] {
+        TuvoDBList<ACTeamData> stored;
+        if (!db->getTeams(stored))
+            return false;
+        for (const ACTeamData &team : qAsConst(stored))
+            teamsOfDiscipline[team.diszi].append(team);
+        return true;
+    };
     int added = 0;
     int updated = 0;
     int identical = 0;
-    bool stopped = false;
-    for (ACCompetitorData &competitor : competitors) {
+    const auto mergeTeam = [&](int i) {
+        ACCompetitorData &competitor = competitors[i];
         competitor.ID = 0;
         competitor.team.ID = 0;
         ACTeamData team = competitor.team;
         if (team.Name.isEmpty())
             team.setName(competitor.name);
 
-        TuvoDBList<ACTeamData> &candidates = teamsOfDiscipline[team.diszi];
-        ACTeamData *found = candidates.findSame(team, false);
-        if (!found && candidates.findSimilar(team, false)) {
-            // The user is asked: nothing of the file may be held meanwhile.
-            if (!commitWrites(db)) {
-                stopped = true;
-                break;
-            }
-            found = candidates.findSimilar(team, true);
-        }
-
+        ACTeamData *found = nullptr;
+        if (!lookUp(db, teamsOfDiscipline[team.diszi], team, found))
+            return false;
         if (found && found->ID > 0) {
             competitor.team.ID = found->ID;
             competitor.team.Name = found->Name;
@@ -232,11 +223,8 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 better.bestPlace = team.bestPlace;
                 better.bestValue = team.bestValue;
                 // The list keeps what the data file holds, also when the write fails.
-                if (!openWrite(db, Step::Writing) || !db->updateTeam(better)) {
-                    refused(db, Step::Writing);
-                    stopped = true;
-                    break;
-                }
+                if (!writeRecord(db, [&] { return db->updateTeam(better); }))
+                    return false;
                 *found = better;
                 whenKept([&updated] { ++updated; });
             } else {
@@ -248,29 +236,21 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             competitor.team.bestPlace = found->bestPlace;
             competitor.team.bestValue = found->bestValue;
         } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
-            const int id = openWrite(db, Step::Writing) ? db->insertTeam(team) : -1;
-            if (id <= 0) {
-                refused(db, Step::Writing);
-                stopped = true;
-                break;
-            }
+            int id = 0;
+            if (!writeRecord(db, [&] { return (id = db->insertTeam(team)) > 0; }))
+                return false;
             competitor.team.ID = id;
             whenKept([&added] { ++added; });
         }
-        if (!recordDone(db)) {
-            stopped = true;
-            break;
-        }
-    }
-    // The teams written before a stop are kept, and counted once they are.
-    if (!commitWrites(db))
-        stopped = true;
-    summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
-                  "identische</b> Teams ignoriert<br>")
-                   .arg(added)
-                   .arg(updated)
-                   .arg(identical);
-    return !stopped;
+        return true;
+    };
+    return runStage(db, readTeams, competitors.size(), mergeTeam, [&] {
+        summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
+                      "identische</b> Teams ignoriert<br>")
+                       .arg(added)
+                       .arg(updated)
+                       .arg(identical);
+    });
 }
 
 QStringList MeldeImportEngine::reglementChanges(int year)
@@ -373,13 +353,26 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
     ACCompetitorData &competitor = sheet.competitor;
     if (competitor.name.isEmpty()) {
         const QString before = competitor.name;
-        ACCompetitorData named = competitor;
-        named.setName(sheet.team.makeTeamName(false, nullptr));
-        // The line-up is checked with the name it carries: set anew with it.
-        sheet.setCompetitor(named);
-        if (competitor.getDisci() > 2 && competitor.name != before) {
-            SheetPrintHeader header;
-            sheet.getHeader(header);
+        SheetPrintHeader header;
+        bool told;
+        const TuvoLockWatch book(sheet.reglement);
+        {
+            // Inside the run's short write: the rule book waits a click (see importSheet).
+            const TuvoClickWait ruleBook;
+            ACCompetitorData named = competitor;
+            named.setName(sheet.team.makeTeamName(false, nullptr));
+            // The line-up is checked with the name it carries: set anew with it.
+            sheet.setCompetitor(named);
+            told = competitor.getDisci() > 2 && competitor.name != before;
+            if (told)
+                sheet.getHeader(header);
+        }
+        // A category the held rule book did not give is not shown as the team's.
+        if (book.metLock()) {
+            refused(sheet.reglement, Step::Reading, true);
+            return false;
+        }
+        if (told) {
             // A box: nothing of the file may be held while it is up.
             if (!commitWrites(sheet.db))
                 return false;

@@ -51,7 +51,10 @@ public:
      * user accepts the difference (which makes the run interactive).
      */
     bool checkReglementYear(ReglementDB *reglement, int year);
-    /** Names a sheet without name after its team; false only when the file refused the run's writes before its box. */
+    /**
+     * Names a sheet without name after its team; false when the file refused
+     * the run's writes before its box, or the rule book was held.
+     */
     bool prepareSheet(ACCompetitorSheet &sheet);
     /**
      * The ID of a stored sheet that stands for this one, 0 to import it, -1
@@ -76,7 +79,9 @@ private:
     /**
      * One competitor as a sheet: named, checked, skipped when stored already,
      * stored or handed to a hook; identical counts the skipped ones. False
-     * when the file refused a read or a write (the run stops).
+     * when the data file refused a read or a write, or the rule book a read
+     * (the run stops). Inside the run's short write the rule book waits only
+     * a click: another program's hold on it must not keep the data file held.
      */
     bool importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical);
 };

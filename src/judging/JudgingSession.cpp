@@ -431,11 +431,13 @@ bool JudgingSession::keepUnstored()
         kept.inFile = m_inFile;
     kept.starter = starterText();
     kept.sheet = m_sheet->competitor.name;
-    if (!KeptJudgements::keep(m_db->fileName(), kept))
-        return false;
-    // Kept once: a later close of this run keeps nothing more, and no retry stores beside the kept inputs.
+    kept.athletes = m_sheet->competitor.team.athletes;
+    // The file's identity was read when it was opened: the file may be held now.
+    const bool keptForTheNextStart = KeptJudgements::keep(m_db->fileName(), m_db->fileIdentity(), kept);
+    // Kept once (or, kept nowhere, written to standard error once): a later close of this run keeps nothing
+    // more, and no retry stores beside the kept inputs.
     dropUnstored();
-    return true;
+    return keptForTheNextStart;
 }
 
 QString JudgingSession::starterText() const

@@ -164,7 +164,8 @@ public:
      * Keeps what the file did not take beside the data file for the next
      * start (KeptJudgements), with what the file held of the judgement at its
      * last store; nothing is pending afterwards. True when nothing was pending
-     * or it was kept.
+     * or it was kept; false when it could be kept nowhere (it went to standard
+     * error then, see KeptJudgements::keep).
      */
     bool keepUnstored();
     /** The judge gave up the inputs not stored: they are tried no more. */

@@ -3,15 +3,12 @@
 
 #include "competition/ACJudgementData.h"
 
+#include <QByteArray>
 #include <QList>
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class QWidget;
-class TimeSourceTimer;
-class WertungListeDB;
+#include <functional>
 
 /** A judgement that the data file did not take before the program ended, kept for the next start. */
 struct KeptJudgement
@@ -26,73 +23,117 @@ struct KeptJudgement
     /** Who was judged on which sheet, as the judging screen named them: the next start tells the user. */
     QString starter;
     QString sheet;
+    /** The athletes of the sheet's line-up (IDs above 0, in order): the next start stores only onto that line-up. */
+    QList<int> athletes;
+    /** Names this entry for good; the data file records it once the entry is stored. Set by keep(). */
+    QString token;
+    /** The tokens of the older entries of the same judgement that this one took the place of. */
+    QStringList replaces;
+};
+
+/** A kept file moved aside by the keep of an end: the next start tells the user. */
+struct KeptAside
+{
+    QString from;
+    QString to;
+};
+
+/** What a kept file holds, as read from its bytes. */
+struct KeptFile
+{
+    enum class State {
+        /** Nothing at the path. */
+        Missing,
+        /** Read; its entries that passed the checks are in entries. */
+        Readable,
+        /** Not a regular file, too large, not this program's format: nothing of it is taken. */
+        Refused
+    };
+
+    State state = State::Missing;
+    /** Why it was refused, for the log. */
+    QString reason;
+    /** The identity of the data file the judgements belong to; empty when that file had none. */
+    QString identity;
+    /** The data file it was kept for, as the keep named it. */
+    QString dataFile;
+    QList<KeptJudgement> entries;
+    /** Entries that failed the checks, as far as they can be named: never stored. */
+    QStringList refusedEntries;
+    /** Kept files that the keep which wrote this one moved aside. */
+    QList<KeptAside> setAside;
 };
 
 /**
- * The judgements of a data file kept beside it, in "<data file>.pending-judgements":
- * a small JSON file of the judgements' own fields, written whole or not at all.
+ * The judgements of a data file kept at the program's end for the next start:
+ * a small JSON file of the judgements' own fields, written whole or not at
+ * all, "<data file>.pending-judgements" beside the data file, or, when
+ * nothing can be written there (a full disk), a file named for the data file
+ * in the user's data folder, else in the user's state folder. It carries the
+ * data file's identity, so that it is never stored into another file of the
+ * same name.
+ *
+ * A kept file is read only when it is a regular file of at most maxFileBytes,
+ * opened so that nothing at its path can block the program; every value is
+ * checked against what the judging screen can produce. A kept file that
+ * cannot be read is moved aside, never written over and never deleted.
  */
 namespace KeptJudgements {
 
-/** Where the judgements of the data file are kept. */
-QString pathFor(const QString &dataFile);
-/** Adds the judgement to those kept for the data file; false when the file could not be written. */
-bool keep(const QString &dataFile, const KeptJudgement &kept);
-/** The judgements kept for the data file, none when there are none; ok false when the file cannot be read. */
-QList<KeptJudgement> read(const QString &dataFile, bool *ok = nullptr);
+/** The most a kept file may hold: a few judgements of the last ends take a few dozen kilobytes. */
+constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+/** The most entries a kept file may hold; a keep that would write more starts a new file. */
+constexpr int maxEntries = 100;
 
-} // namespace KeptJudgements
+/** Where the judgements of the data file are kept first: beside it. */
+QString pathFor(const QString &dataFile);
+/** Every place a keep tries for the data file, in that order; the next start looks in all of them. */
+QStringList placesFor(const QString &dataFile);
+
+/** What the bytes of a kept file hold; a file that is not this program's format is Refused. */
+KeptFile parse(const QByteArray &bytes);
+/** Reads the kept file at path: only a regular file of at most maxFileBytes, without waiting on anything. */
+KeptFile readFile(const QString &path);
+/**
+ * The judgements kept for the data file at all its places, those that passed
+ * the checks; ok false when a kept file is there that cannot be read.
+ */
+QList<KeptJudgement> read(const QString &dataFile, bool *ok = nullptr);
+/** The same entries, taking each once: the newest of a judgement, none that a newer one replaced. */
+QList<KeptJudgement> merged(const QList<KeptJudgement> &entries);
 
 /**
- * Stores at the start what the last run of the program kept beside the data
- * file, once the file is free: another program holding it (or a write of
- * this program's own) is waited out aside, a few times a second, on the
- * program's clock. All kept judgements go into the file in one write, and
- * the kept file goes only once that write is committed, so nothing is stored
- * twice. A judgement that changed in the file since its last store (or was
- * deleted) is not overwritten: what the judge entered afterwards is given up.
- * The user is told once, in a box, which judgements were completed and which
- * were given up.
+ * Adds the judgement to those kept for the data file (replacing an older
+ * entry of the same judgement, whose inFile it takes over), at the first
+ * place that takes the file. identity is the data file's (see
+ * WertungListeDB::fileIdentity). A kept file there that this run cannot read
+ * is moved aside first. False when nothing could be written anywhere: the
+ * judgement then went to standard error, and lostThisRun() is set.
  */
-class KeptJudgementStore : public QObject
-{
-    Q_OBJECT
+bool keep(const QString &dataFile, const QString &identity, const KeptJudgement &kept);
 
-public:
-    /** What came of the kept judgements. */
-    enum class Outcome {
-        /** Nothing kept, or all stored or given up and the kept file removed. */
-        Done,
-        /** The file is held (or a write of this program's is open): tried again. */
-        Waiting,
-        /** The file refused otherwise (read-only, damaged kept file): the kept file stays for a later start. */
-        Failed
-    };
-    Q_ENUM(Outcome)
+/**
+ * Moves what lies at path (a file, a folder, a link, a FIFO) to a free name
+ * beside it, never over anything; the new path, empty when it could not be moved.
+ */
+QString moveAside(const QString &path);
+/** Removes the temporary files that a keep killed before its last step left beside path. */
+void removeStrayTemporaries(const QString &path);
 
-    /** The box stands over window (may be null). Neither is owned. */
-    KeptJudgementStore(WertungListeDB *db, QWidget *window, QObject *parent = nullptr);
-    ~KeptJudgementStore() override;
-    Q_DISABLE_COPY(KeptJudgementStore)
+/** The next start stored these entries: a later keep of this run does not keep them again. */
+void noteCompleted(const QStringList &tokens);
+/** A judgement could be kept nowhere in this run: the program ends with a failure. */
+bool lostThisRun();
 
-    /** Stores the kept judgements now, or starts trying again while the file is held. */
-    Outcome start();
-    /** True while it waits for the file. */
-    bool isWaiting() const;
+/** Where "beside the data file" is for the kept file; tests point it at a folder that refuses new files. */
+void setFolderBeside(const std::function<QString(const QString &dataFile)> &folder);
+/** How a kept file that was stored is removed; tests make it fail. Null restores QFile::remove. */
+void setRemover(const std::function<bool(const QString &path)> &remover);
+/** Removes a kept file that was stored, through the remover. */
+bool remove(const QString &path);
+/** Forgets what this run noted (completed entries, a loss); for tests that play several runs. */
+void forgetRun();
 
-signals:
-    /** Nothing waits any more: stored, given up, or failed. */
-    void finished(KeptJudgementStore::Outcome outcome);
-
-private:
-    Outcome tryStore();
-    void retry();
-    /** The one box that tells what became of the kept judgements. */
-    void tell(const QStringList &completed, const QStringList &givenUp);
-
-    WertungListeDB *m_db;
-    QPointer<QWidget> m_window;
-    TimeSourceTimer *m_retry;
-};
+} // namespace KeptJudgements
 
 #endif

@@ -3,7 +3,6 @@
 #include "competition/WertungListeDB.h"
 #include "db/MessageSeam.h"
 #include "judging/JudgingLog.h"
-#include "judging/KeptJudgements.h"
 #include "judging/WertungKeymap.h"
 #include "judging/ZelmoClock.h"
 #include "widgets/IconTable.h"
@@ -121,10 +120,9 @@ void WertungDialog::keepAtTheEnd()
     if (session->storeAtTheEnd())
         return;
     if (session->keepUnstored())
-        qCWarning(zelmoJudging).noquote() << "judgement not stored at the end of the program, kept in"
-                                          << KeptJudgements::pathFor(session->database()->fileName());
+        qCWarning(zelmoJudging) << "judgement not stored at the end of the program, kept for the next start";
     else
-        qCWarning(zelmoJudging) << "judgement not stored at the end of the program";
+        qCWarning(zelmoJudging) << "judgement not stored at the end of the program, and kept nowhere";
 }
 
 bool WertungDialog::discardUnstored()

@@ -1,5 +1,6 @@
 #include "widgets/ChooserSeam.h"
 
+#include "db/TuvoDB.h"
 #include "widgets/DialogSeam.h"
 
 #include <QFileIconProvider>
@@ -36,8 +37,11 @@ FileChooserAnswer ChooserSeam::chooseFile(const FileChooserRequest &given, QWidg
     // The working directory is the program's folder: with nothing stored the user's documents are the place.
     if (request.startPath.isEmpty())
         request.startPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (responderSlot())
+    if (responderSlot()) {
+        // Answered here, the chooser never reaches the dialog seam, which looks for a held file otherwise.
+        TuvoDB::nothingHeldWhileAsking("chooser");
         return responderSlot()->chooseFile(request);
+    }
 
     // The constructor preselects the file when the start path names one.
     QFileDialog dialog(parent, request.caption, request.startPath);
@@ -82,8 +86,10 @@ QString ChooserSeam::saveFileName(QWidget *parent, const QString &caption, const
 
 FontChooserAnswer ChooserSeam::chooseFont(const FontChooserRequest &request, QWidget *parent)
 {
-    if (responderSlot())
+    if (responderSlot()) {
+        TuvoDB::nothingHeldWhileAsking("chooser");
         return responderSlot()->chooseFont(request);
+    }
 
     // What QFontDialog::getFont does, run through the dialog seam.
     QFontDialog dialog(parent);
@@ -99,8 +105,10 @@ FontChooserAnswer ChooserSeam::chooseFont(const FontChooserRequest &request, QWi
 
 QColor ChooserSeam::chooseColour(const ColourChooserRequest &request, QWidget *parent)
 {
-    if (responderSlot())
+    if (responderSlot()) {
+        TuvoDB::nothingHeldWhileAsking("chooser");
         return responderSlot()->chooseColour(request);
+    }
 
     QColorDialog dialog(request.initial, parent);
     if (!request.title.isEmpty())

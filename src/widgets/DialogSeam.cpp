@@ -1,5 +1,6 @@
 #include "widgets/DialogSeam.h"
 
+#include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
 
 #include <QDialog>
@@ -16,6 +17,8 @@ DialogSeam::Runner &runnerSlot()
 
 int DialogSeam::exec(QDialog &dialog)
 {
+    // Nothing of a file may be held while the user works in the dialog.
+    TuvoDB::nothingHeldWhileAsking(dialog.metaObject()->className());
     // A dialog in the middle of some work (an editor the import opens) waits for the user, not for the file.
     const CursorLift lift;
     if (runnerSlot())

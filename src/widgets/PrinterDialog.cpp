@@ -2,6 +2,7 @@
 
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
+#include "db/TuvoDB.h"
 #include "widgets/ChooserSeam.h"
 #include "widgets/DialogSeam.h"
 #include "widgets/WidgetsLog.h"
@@ -87,8 +88,11 @@ int PrinterDialog::exec()
 
 int PrinterDialog::runPrintDialog(QPrintDialog &dialog)
 {
-    if (runnerSlot())
+    if (runnerSlot()) {
+        // Answered here, the print dialog never reaches the dialog seam, which looks for a held file otherwise.
+        TuvoDB::nothingHeldWhileAsking("print dialog");
         return runnerSlot()(dialog);
+    }
     return DialogSeam::exec(dialog);
 }
 

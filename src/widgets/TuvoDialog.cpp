@@ -200,6 +200,10 @@ bool TuvoDialog::askForSave()
     if (!isEdited())
         return true;
     if (isEnding()) {
+        if (m_unsavedDroppedAtEnd) {
+            qCInfo(zelmoWidgets, "%s: unsaved edits dropped at the end of the program", metaObject()->className());
+            return true;
+        }
         // Nobody is left to ask: keep what can be kept, then let the program end.
         if (!save())
             qCWarning(zelmoWidgets, "%s: edits lost at the end of the program", metaObject()->className());

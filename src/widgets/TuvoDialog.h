@@ -52,9 +52,16 @@ public:
     /**
      * The program is being ended from outside (the desktop's TERM, which sets
      * the message seam unattended): every dialog closes without asking, after
-     * storing what it can.
+     * storing what it can, unless it drops what was not saved (see
+     * setUnsavedDroppedAtEnd).
      */
     static bool isEnding();
+    /**
+     * At the program's end, input the user did not save is dropped instead of
+     * stored: for an editor whose record a piece of work takes over only when
+     * the user saves it (the import's editors).
+     */
+    void setUnsavedDroppedAtEnd(bool drop) { m_unsavedDroppedAtEnd = drop; }
     /** Shows, raises and activates the window. */
     void bringToFront();
     /**
@@ -91,6 +98,7 @@ protected:
 private:
     QObject *m_database;
     void *m_data;
+    bool m_unsavedDroppedAtEnd = false;
 };
 
 #endif

@@ -5,12 +5,17 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
+#include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
+#include "app/TrainingMainWindow.h"
+#include "app/TrainingPanelSession.h"
+#include "app/WertungListing.h"
 #include "competition/WertungListeDB.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "judging/JudgingSession.h"
+#include "judging/KeptJudgementStore.h"
 #include "judging/KeptJudgements.h"
 #include "judging/WertungDialog.h"
 #include "net/HttpUpdateChecker.h"
@@ -22,10 +27,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
+#include <QTreeWidget>
 
+#include <csignal>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,16 +50,15 @@ QString dataFilePath()
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
 }
 
-/** The desktop ends the program (a logout, a shutdown): the signal's byte reaches the window as it does in main. */
+/**
+ * The desktop ends the program (a logout, a shutdown): a SIGTERM, caught as
+ * main catches it, whose byte reaches the window as it does in main.
+ */
 void terminate(Window &window)
 {
-    int pipe[2] = { -1, -1 };
-    QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipe) == 0);
-    const char byte = 1;
-    QVERIFY(::write(pipe[0], &byte, 1) == 1);
-    window.signal_handler(pipe[1]);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
+    catchTerminationSignals();
+    QCOMPARE(::raise(SIGTERM), 0);
+    window.signal_handler(terminationSignalSocket());
 }
 
 /** One column of the one judgement in the file, read as another program would. */
@@ -84,6 +89,7 @@ private slots:
 
     void marksOfTheEndReachTheFileAtTheNextStart_data();
     void marksOfTheEndReachTheFileAtTheNextStart();
+    void judgementWaitingAtTheStartIsNeitherPrintedNorExported();
 
 private:
     std::unique_ptr<PackFolder> m_packs;
@@ -109,22 +115,29 @@ void TestJudgementKeptAtTheEnd::cleanup()
     MessageSeam::setUnattended(false);
     TuvoProps::instance()->setDB(nullptr);
     m_time.reset();
-    QFile::remove(KeptJudgements::pathFor(dataFilePath()));
+    KeptJudgements::setFolderBeside(nullptr);
+    KeptJudgements::forgetRun();
+    for (const QString &place : KeptJudgements::placesFor(dataFilePath()))
+        QFile::remove(place);
 }
 
 void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart_data()
 {
     QTest::addColumn<bool>("heldAtTheNextStart");
     QTest::addColumn<bool>("changedMeanwhile");
-    QTest::newRow("file free at the next start") << false << false;
-    QTest::newRow("file held at the next start") << true << false;
-    QTest::newRow("judgement changed meanwhile") << false << true;
+    // Nothing can be written beside the data file at the end (a full disk): the kept file goes elsewhere.
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("file free at the next start") << false << false << false;
+    QTest::newRow("file held at the next start") << true << false << false;
+    QTest::newRow("judgement changed meanwhile") << false << true << false;
+    QTest::newRow("full disk beside the data file at the end") << false << false << true;
 }
 
 void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
 {
     QFETCH(bool, heldAtTheNextStart);
     QFETCH(bool, changedMeanwhile);
+    QFETCH(bool, fullDisk);
     announceSqlFailures();
     const QString path = dataFilePath();
     QFile::remove(path);
@@ -136,6 +149,15 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
         const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
         QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
     }
+    if (fullDisk) {
+        // A folder that takes no new file: its path runs through a regular file.
+        const QString blocker = QFileInfo(path).absolutePath() + QStringLiteral("/blocker");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        KeptJudgements::setFolderBeside([blocker](const QString &) { return blocker + QStringLiteral("/x"); });
+    }
+    const QString keptAt = KeptJudgements::placesFor(path).at(fullDisk ? 1 : 0);
     // The usual wait, which the end's last try waits, kept short enough to measure.
     const int usual = 1500;
     const UsualWait wait(usual);
@@ -181,6 +203,9 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QVERIFY(lock && lock->held);
     QCOMPARE(bytesOf(path), fileBefore);
     // Kept once, though the main window's close asks the judging window to close again.
+    QVERIFY(QFile::exists(keptAt));
+    KeptJudgements::setFolderBeside(nullptr);
+    KeptJudgements::forgetRun();
     const QList<KeptJudgement> kept = KeptJudgements::read(path);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().judgement.ID, id);
@@ -208,12 +233,19 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
     if (heldAtTheNextStart) {
-        // Nothing said while the file is held: the kept judgement waits, and is tried again aside.
+        // No box while the file is held: the kept judgement waits, and is tried again aside.
         m_time->advance(4 * JudgingSession::storeRetryMs);
         QCOMPARE(boxes.count(), 0);
         QVERIFY(QFile::exists(KeptJudgements::pathFor(path)));
+        // The main window says which judgement waits.
+        auto *notice = next.findChild<QLabel *>(QStringLiteral("keptJudgementsWaiting"));
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("Berta Birke, Wertungsbogen „Kür Berta“")),
+            qPrintable(notice->text()));
         QVERIFY(lock->release());
         m_time->advance(JudgingSession::storeRetryMs);
+        QVERIFY(!next.statusBar()->isVisible());
     }
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().format, Qt::PlainText);
@@ -237,6 +269,74 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     // Told once: nothing more comes later.
     m_time->advance(4 * JudgingSession::storeRetryMs);
     QCOMPARE(boxes.count(), 1);
+}
+
+void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExported()
+{
+    announceSqlFailures();
+    const QString path = dataFilePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // The file holds a judgement with an X (0,20); the last end kept more of it (1,90).
+    int id = 0;
+    {
+        DataFile data(path);
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        const int sheet = data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta"));
+        id = data.addJudgement(sheet, 0, 0, 0, ACJudgementData::StateRunning, 0, 20);
+        QVERIFY(id > 0);
+        KeptJudgement kept;
+        QVERIFY(data.db.getJudgementById(kept.inFile, id));
+        kept.judgement = kept.inFile;
+        kept.judgement.AbzugAusf = 190;
+        kept.starter = QStringLiteral("Berta Birke");
+        kept.sheet = QStringLiteral("Kür Berta");
+        kept.athletes = { rider };
+        QVERIFY(KeptJudgements::keep(path, data.db.fileIdentity(), kept));
+    }
+    // Another program writes at the start: the file reads, but takes nothing.
+    WriterLock writer(path);
+    QVERIFY(writer.held);
+    RecordingResponder boxes;
+    Window next;
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCoreApplication::processEvents();
+    m_time->advance(2 * JudgingSession::storeRetryMs);
+    auto *kept = next.findChild<KeptJudgementStore *>(QStringLiteral("keptJudgements"));
+    QVERIFY(kept && kept->isWaiting());
+    auto *notice = next.findChild<QLabel *>(QStringLiteral("keptJudgementsWaiting"));
+    QVERIFY(notice && notice->isVisible());
+    QVERIFY2(
+        notice->text().contains(QStringLiteral("Berta Birke, Wertungsbogen „Kür Berta“")), qPrintable(notice->text()));
+
+    // The list shows the judgement as the file holds it; printed or exported it would pass for the final one.
+    auto *listing = next.findChild<WertungListing *>(QStringLiteral("listing"));
+    QVERIFY(listing);
+    QCOMPARE(listing->tree()->topLevelItemCount(), 1);
+    listing->tree()->setCurrentItem(listing->tree()->topLevelItem(0));
+    QCOMPARE(listing->selectedIDs(), QList<int> { id });
+    for (const char *button : { "preview", "print", "export" }) {
+        boxes.clear();
+        QTest::mouseClick(next.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("wartet noch darauf")), qPrintable(boxes.last().text));
+    }
+
+    // Once the file is free the kept inputs are stored, the notice goes and the box tells as before.
+    boxes.clear();
+    QVERIFY(writer.release());
+    m_time->advance(JudgingSession::storeRetryMs);
+    QVERIFY(!kept->isWaiting());
+    QVERIFY(!next.statusBar()->isVisible());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("190"));
+    auto *panel = qobject_cast<TrainingMainWindow *>(next.centralWidget());
+    QVERIFY(panel);
+    QVERIFY(panel->session()->heldBackRefusal({ id }).isEmpty());
 }
 
 ZELMO_TEST_MAIN(TestJudgementKeptAtTheEnd)

@@ -169,6 +169,8 @@ void TestTableLayout::newFileHasTheStoredLayout_data()
                             << split("ID INTEGER,total INTEGER,u1 INTEGER,u2 INTEGER,u3 INTEGER,u4 INTEGER,"
                                      "u5 INTEGER,u6 INTEGER");
     QTest::newRow("OOC") << "OOC" << split("competition INTEGER,wb INTEGER");
+    QTest::newRow("FileIdentity") << "FileIdentity" << split("token TEXT");
+    QTest::newRow("KeptCompleted") << "KeptCompleted" << split("token TEXT PRIMARY KEY,wertung INTEGER");
 }
 
 void TestTableLayout::newFileHasTheStoredLayout()

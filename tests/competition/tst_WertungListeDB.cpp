@@ -9,7 +9,11 @@
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
 
+#include <QFile>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
 
 #include <cstring>
 
@@ -96,6 +100,7 @@ class TestWertungListeDB : public QObject
 
 private slots:
     void newFileGetsEveryTable();
+    void identityIsWrittenOnceAndTravelsWithTheFile();
     void judgementReadsUseIndexes();
     void otherLayersFilesAreRefusedAndLocked_data();
     void otherLayersFilesAreRefusedAndLocked();
@@ -127,14 +132,51 @@ private slots:
     void olderStatementMatchesTheJudgementStatement();
 };
 
+void TestWertungListeDB::identityIsWrittenOnceAndTravelsWithTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("first.tdb"));
+    const QString copy = dir.filePath(QStringLiteral("copy.tdb"));
+    QString identity;
+    {
+        WertungListeDB db;
+        QVERIFY(db.open(path));
+        identity = db.fileIdentity();
+        QVERIFY(!QUuid::fromString(identity).isNull());
+        QVERIFY(db.recordKeptCompletion(QStringLiteral("11111111-2222-4333-8444-555555555555"), 7));
+        QVERIFY(db.recordKeptCompletion(QStringLiteral("11111111-2222-4333-8444-555555555555"), 7));
+    }
+    QVERIFY(QFile::copy(path, copy));
+    WertungListeDB again;
+    QVERIFY(again.open(path));
+    QCOMPARE(again.fileIdentity(), identity);
+    QSet<QString> tokens;
+    QVERIFY(again.keptCompletions(tokens));
+    QCOMPARE(tokens, QSet<QString> { QStringLiteral("11111111-2222-4333-8444-555555555555") });
+    // The identity is what the file holds, not where it lies: a copy has it, another file has its own.
+    WertungListeDB copied;
+    QVERIFY(copied.open(copy));
+    QCOMPARE(copied.fileIdentity(), identity);
+    WertungListeDB other;
+    QVERIFY(other.open(dir.filePath(QStringLiteral("other.tdb"))));
+    QVERIFY(!other.fileIdentity().isEmpty());
+    QVERIFY(other.fileIdentity() != identity);
+    // Opened read-only, a file without one is not written: it has none.
+    QVERIFY(other.exec("DELETE FROM FileIdentity;"));
+    other.close();
+    WertungListeDB readOnly;
+    QVERIFY(readOnly.open(dir.filePath(QStringLiteral("other.tdb")), true));
+    QCOMPARE(readOnly.fileIdentity(), QString());
+}
+
 void TestWertungListeDB::newFileGetsEveryTable()
 {
     DataFile file;
     QVERIFY(file.opened);
     QCOMPARE(file.db.getMagic(), 640112);
     const QStringList tables = file.db.getTables();
-    for (const char *table :
-        { "Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams", "wertung", "zeiten", "OOC" })
+    for (const char *table : { "Descriptor", "vereine", "sportler", "namen", "wettkampf", "starter", "Teams", "wertung",
+             "zeiten", "OOC", "FileIdentity", "KeptCompleted" })
         QVERIFY2(tables.contains(QLatin1String(table)), table);
     QueryResult columns;
     QVERIFY(file.db.getColumns("wertung", columns));

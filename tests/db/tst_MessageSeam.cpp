@@ -1,8 +1,13 @@
 #include "ZelmoTest.h"
 
 #include "db/MessageSeam.h"
+#include "db/TuvoDB.h"
+#include "db/TuvoSavepoint.h"
 
 #include <QPixmap>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace {
 
@@ -30,6 +35,8 @@ private slots:
     void askAndInformBuildTheRequest();
     void withoutPresenterTheDefaultAnswers();
     void presenterShowsWhatNobodyAnswers();
+    void fileHeldWhileAskingIsAFault_data();
+    void fileHeldWhileAskingIsAFault();
 };
 
 void TestMessageSeam::ownButtonsAnsweredByIndex()
@@ -117,6 +124,90 @@ void TestMessageSeam::presenterShowsWhatNobodyAnswers()
     QCOMPARE(MessageSeam::choose(languageQuestion(), &window), -1);
     MessageSeam::setUnattended(false);
     QCOMPARE(shown.size(), 2);
+}
+
+// How the program's files stand as a box asks.
+enum class Holding {
+    Nothing,
+    SavepointOfTheDataFile,
+    WriteCommittedBefore,
+    TransactionBegunOnTheOtherFile,
+    QueryRunningOnTheDataFile,
+    HeldFileClosedBefore
+};
+
+void TestMessageSeam::fileHeldWhileAskingIsAFault_data()
+{
+    QTest::addColumn<int>("holding");
+    QTest::addColumn<bool>("ownButtons");
+    QTest::addColumn<QString>("heldFile");
+    QTest::newRow("nothing held") << int(Holding::Nothing) << false << QString();
+    QTest::newRow("a savepoint with a write") << int(Holding::SavepointOfTheDataFile) << false << "data.tdb";
+    QTest::newRow("a savepoint, a box with own buttons") << int(Holding::SavepointOfTheDataFile) << true << "data.tdb";
+    QTest::newRow("a write committed before") << int(Holding::WriteCommittedBefore) << false << QString();
+    // BEGIN takes no lock yet; the next read would, and keep it while the user reads.
+    QTest::newRow("a transaction begun on the other file")
+        << int(Holding::TransactionBegunOnTheOtherFile) << false << "book.ldb";
+    QTest::newRow("asked from the rows of a query") << int(Holding::QueryRunningOnTheDataFile) << true << "data.tdb";
+    QTest::newRow("a held file closed before") << int(Holding::HeldFileClosedBefore) << false << QString();
+}
+
+void TestMessageSeam::fileHeldWhileAskingIsAFault()
+{
+    QFETCH(int, holding);
+    QFETCH(bool, ownButtons);
+    QFETCH(QString, heldFile);
+    QTemporaryDir dir;
+    TuvoDB data;
+    TuvoDB book;
+    QVERIFY(data.open(dir.filePath(QStringLiteral("data.tdb"))));
+    QVERIFY(book.open(dir.filePath(QStringLiteral("book.ldb"))));
+    QVERIFY(data.exec("CREATE TABLE t (a INTEGER); INSERT INTO t VALUES (1);"));
+    if (!heldFile.isEmpty()) {
+        expectHeldWhileAsking(QRegularExpression(
+            QStringLiteral("^the user is asked while the program holds a file: %1 \\(message box\\)$")
+                .arg(QRegularExpression::escape(dir.filePath(heldFile)))));
+    }
+    RecordingResponder boxes;
+    const auto ask = [ownButtons] {
+        if (ownButtons)
+            MessageSeam::choose(languageQuestion());
+        else
+            MessageSeam::inform(nullptr, MessageBox::Warning, QStringLiteral("t"), QStringLiteral("Gespeichert?"));
+    };
+    std::unique_ptr<TuvoSavepoint> savepoint;
+    switch (Holding(holding)) {
+    case Holding::Nothing:
+        ask();
+        break;
+    case Holding::SavepointOfTheDataFile:
+    case Holding::WriteCommittedBefore:
+        savepoint = std::make_unique<TuvoSavepoint>(data, "asking", TuvoSavepoint::AsWriter);
+        QVERIFY(savepoint->isOpen());
+        QVERIFY(data.exec("INSERT INTO t VALUES (2);"));
+        if (Holding(holding) == Holding::WriteCommittedBefore)
+            QVERIFY(savepoint->commit());
+        ask();
+        break;
+    case Holding::TransactionBegunOnTheOtherFile:
+        QVERIFY(book.exec("BEGIN;"));
+        ask();
+        QVERIFY(book.exec("ROLLBACK;"));
+        break;
+    case Holding::QueryRunningOnTheDataFile:
+        QVERIFY(data.select("SELECT a FROM t;", {}, [&](const QueryRow &) {
+            if (boxes.count() == 0)
+                ask();
+        }));
+        break;
+    case Holding::HeldFileClosedBefore:
+        QVERIFY(book.exec("BEGIN;"));
+        book.close();
+        ask();
+        break;
+    }
+    // The box is asked all the same.
+    QCOMPARE(boxes.count(), 1);
 }
 
 ZELMO_TEST_MAIN(TestMessageSeam)

@@ -15,10 +15,8 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 /**
  * The settings in force are the file's: while another program holds it, when
@@ -42,6 +40,7 @@ private slots:
     void fileHeldAtTheAttachIsReadWithoutAnyWait();
     void tableOfAFileHeldAtTheAttachIsMadeOnceFree();
     void defaultLogoOfAHeldFileIsNotWaitedFor();
+    void settingAnsweredAsStoredIsInTheFile_data();
     void settingAnsweredAsStoredIsInTheFile();
     void rolledBackWriteIsNotKeptAfterAReadInsideTheTransaction();
     void retryWaitsUntilNoTransactionIsOpen_data();
@@ -363,6 +362,9 @@ void TestTuvoPropsInForce::defaultLogoOfAHeldFileIsNotWaitedFor()
 
 namespace {
 
+/** How often the user chooses the setting anew. */
+const int kChoices = 12;
+
 /** The setting's value as a connection of its own reads it, waiting long for another's write. */
 QString valueInFile(const QString &path, const char *key)
 {
@@ -386,44 +388,57 @@ QString valueInFile(const QString &path, const char *key)
 
 } // namespace
 
+void TestTuvoPropsInForce::settingAnsweredAsStoredIsInTheFile_data()
+{
+    QTest::addColumn<bool>("rewrittenMeanwhile");
+    QTest::addColumn<bool>("keptByATrigger");
+    QTest::addColumn<int>("refusals");
+    // A sync tool writes the setting's row anew (same value, another row id)
+    // just as the setter begins, and is done a moment later.
+    QTest::newRow("row written anew by another program meanwhile") << true << false << 0;
+    // A trigger of another tool leaves the row as it was: the write changes no row.
+    QTest::newRow("write changes no row") << false << true << int(kChoices);
+}
+
 void TestTuvoPropsInForce::settingAnsweredAsStoredIsInTheFile()
 {
+    QFETCH(bool, rewrittenMeanwhile);
+    QFETCH(bool, keptByATrigger);
+    QFETCH(int, refusals);
     QVERIFY(TuvoProps::instance()->setInt(TuvoProps::HeaderContent, 0));
-    // Another program that writes the setting's row anew, again and again (a
-    // sync tool): each time the row keeps its value and gets another row id.
-    std::atomic<bool> running { true };
-    std::thread rewriter([&running, path = m_db->fileName()] {
-        sqlite3 *other = nullptr;
-        if (sqlite3_open(path.toUtf8().constData(), &other) != SQLITE_OK)
-            return;
-        sqlite3_busy_timeout(other, 2000);
-        while (running) {
-            sqlite3_exec(other,
-                "BEGIN IMMEDIATE; INSERT INTO TuvoProps (key, value) SELECT key, value FROM TuvoProps "
-                "WHERE key = 'HEADER_CONTENT'; DELETE FROM TuvoProps WHERE key = 'HEADER_CONTENT' AND rowid "
-                "< (SELECT max(rowid) FROM TuvoProps WHERE key = 'HEADER_CONTENT'); COMMIT;",
-                nullptr, nullptr, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        sqlite3_close(other);
-    });
-    announceSqlFailures();
-    int answeredStored = 0;
-    QStringList missing;
-    for (int value = 1; value <= 200; ++value) {
+    if (keptByATrigger) {
+        QVERIFY(m_db->exec("CREATE TRIGGER keepHeader BEFORE UPDATE ON TuvoProps WHEN old.key = 'HEADER_CONTENT' "
+                           "BEGIN SELECT RAISE(IGNORE); END;"));
+    }
+    const QString path = m_db->fileName();
+    int refused = 0;
+    QStringList notInForce;
+    for (int value = 1; value <= kChoices; ++value) {
         // Each choice is a click of its own.
         TuvoWait::newTurn();
+        std::unique_ptr<BriefLock> rewrite;
+        if (rewrittenMeanwhile) {
+            rewrite = std::make_unique<BriefLock>(
+                std::make_unique<OtherProgramLock>(path,
+                    "BEGIN IMMEDIATE; INSERT INTO TuvoProps (key, value) SELECT key, value FROM TuvoProps "
+                    "WHERE key = 'HEADER_CONTENT'; DELETE FROM TuvoProps WHERE key = 'HEADER_CONTENT' AND rowid "
+                    "< (SELECT max(rowid) FROM TuvoProps WHERE key = 'HEADER_CONTENT');",
+                    "COMMIT;"),
+                100);
+            QVERIFY(rewrite->taken());
+        }
         if (!TuvoProps::instance()->setInt(TuvoProps::HeaderContent, value))
-            continue;
-        ++answeredStored;
-        // Read as another program reads it, patient with the rewriter's short writes.
-        if (valueInFile(m_db->fileName(), "HEADER_CONTENT") != QString::number(value))
-            missing << QString::number(value);
+            ++refused;
+        rewrite.reset();
+        // What the program answers from now on is what the file holds, as another program reads it.
+        const QString inForce = QString::number(getHeaderContent());
+        const QString inFile = valueInFile(path, "HEADER_CONTENT");
+        if (inForce != inFile)
+            notInForce << QStringLiteral("%1 in force, %2 in the file").arg(inForce, inFile);
     }
-    running = false;
-    rewriter.join();
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
-    QVERIFY2(answeredStored > 100, qPrintable(QString::number(answeredStored)));
+    QVERIFY2(notInForce.isEmpty(), qPrintable(notInForce.join(QLatin1String("; "))));
+    QCOMPARE(refused, refusals);
+    QCOMPARE(rowsFor(QStringLiteral("HEADER_CONTENT")), 1);
 }
 
 void TestTuvoPropsInForce::rolledBackWriteIsNotKeptAfterAReadInsideTheTransaction()

@@ -6,10 +6,14 @@
 #include "db/TuvoWait.h"
 
 #include <QEventLoop>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -17,6 +21,10 @@ namespace {
 
 /** The ordinary wait of these tests: long, so that a wait that must not happen is plain. */
 const int kUsualWait = 30000;
+
+/** Set in the environment of the child run, which alone uses the rule from another thread. */
+const char *const kChildVariable = "ZELMO_WAIT_RULE_THREAD_CHILD";
+const char *const kChildFunction = "usesTheRuleFromAnotherThread";
 
 /**
  * A data file with a table, opened as the program opens it; another program
@@ -59,6 +67,11 @@ private slots:
     void workShowsTheBusyCursor();
     void userEndsTheWaitOfWork();
     void statementAskedForWhileOneWaitsIsRefused();
+    void eventsBesideTheWaitOfWorkAreATurnOfTheirOwn();
+    void openGoesOnAfterAnEventBesideItsWaitAskedTheFile();
+    void endFromOutsideEndsTheWaitOfWorkBegunBefore();
+    void ruleUsedFromAnotherThreadFailsLoudly();
+    void usesTheRuleFromAnotherThread();
 };
 
 void TestTuvoWait::init()
@@ -195,10 +208,13 @@ void TestTuvoWait::scopesTakeAShortLockOfAnotherProgram()
 
 void TestTuvoWait::timeBetweenStatementsNeverCounts()
 {
-    const UsualWait usual(kUsualWait);
+    // The user reads the question longer than the whole wait of the work or the click.
+    const int usualWait = 800;
+    const int userReads = usualWait + 100;
+    const UsualWait usual(usualWait);
     WaitFile file;
     QVERIFY(file.opened);
-    // A save whose question the user reads for a second: the write after it
+    // A save whose question the user reads for a while: the write after it
     // still waits for another program's short write, in work as in a click.
     for (const bool asWork : { true, false }) {
         TuvoWait::newTurn();
@@ -206,10 +222,11 @@ void TestTuvoWait::timeBetweenStatementsNeverCounts()
         if (asWork)
             work = std::make_unique<TuvoWork>();
         QVERIFY(file.read());
-        QTest::qSleep(1000);
+        QTest::qSleep(userReads);
         BriefLock other(file.db.fileName(), 150);
         QVERIFY(other.taken());
-        QVERIFY2(file.write(), qPrintable(file.db.errorText()));
+        QVERIFY2(file.write(),
+            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(asWork ? "work" : "click"), file.db.errorText())));
     }
 }
 
@@ -374,13 +391,16 @@ void TestTuvoWait::statementAskedForWhileOneWaitsIsRefused()
     bool inner = true;
     int innerCode = -1;
     qint64 innerTook = -1;
+    bool innerSawLock = false;
     TuvoWork work(&file.db);
     work.whileWaiting([&](qint64) {
         if (innerTook >= 0)
             return;
         QTest::ignoreMessage(QtWarningMsg, "a statement was asked for while another of the same connection ran");
+        const TuvoLockWatch event(&file.db);
         innerTook = millisecondsOf([&] { inner = file.read(); });
         innerCode = file.db.sqliteCode();
+        innerSawLock = event.metLock();
     });
     bool outer = true;
     const qint64 took = millisecondsOf([&] { outer = file.read(); });
@@ -388,10 +408,155 @@ void TestTuvoWait::statementAskedForWhileOneWaitsIsRefused()
     QVERIFY(!inner);
     QCOMPARE(innerCode, int(SQLITE_LOCKED));
     QVERIFY2(innerTook >= 0 && innerTook < 100, qPrintable(QString::number(innerTook)));
+    // A watch of the event's step sees it as the lock it is.
+    QVERIFY(innerSawLock);
     // The statement that waited goes on as it would have.
     QVERIFY(!outer);
     QVERIFY(file.db.failedOnOtherConnectionsLock());
     QVERIFY2(took >= 900 && took < 3000, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::eventsBesideTheWaitOfWorkAreATurnOfTheirOwn()
+{
+    // Long enough that an event waiting the work's wait shows.
+    const UsualWait usual(3000);
+    WaitFile data;
+    WaitFile ruleBook;
+    QVERIFY(data.opened && ruleBook.opened);
+    ExclusiveLock dataHeld(data.db.fileName());
+    ExclusiveLock ruleBookHeld(ruleBook.db.fileName());
+    QVERIFY(dataHeld.held && ruleBookHeld.held);
+    // A watch of the step around the work, which never reads the rule book itself.
+    const TuvoLockWatch step(&ruleBook.db);
+    int inForce = -1;
+    bool read = true;
+    qint64 eventTook = -1;
+    bool eventSawLock = false;
+    TuvoWork work(&data.db);
+    // The window beside the wait runs a timer that reads the rule book, then the user ends the wait.
+    work.whileWaiting([&](qint64 waitedMs) {
+        if (eventTook < 0) {
+            inForce = ruleBook.db.waitInForce();
+            const TuvoLockWatch event(&ruleBook.db);
+            eventTook = millisecondsOf([&] { read = ruleBook.read(); });
+            eventSawLock = event.metLock();
+        }
+        if (waitedMs >= 500)
+            TuvoWait::endWork();
+    });
+    bool dataRead = true;
+    const qint64 took = millisecondsOf([&] { dataRead = data.read(); });
+    QCOMPARE(inForce, TuvoDB::clickWaitMs);
+    QVERIFY(!read);
+    QVERIFY2(eventTook >= TuvoDB::clickWaitMs - 50 && eventTook < 1000, qPrintable(QString::number(eventTook)));
+    QVERIFY(eventSawLock);
+    QVERIFY(!step.metLock());
+    // The work's own wait went on beside it, until the user ended it.
+    QVERIFY(!dataRead);
+    QVERIFY(work.metLock());
+    QVERIFY2(took >= 450 && took < 2500, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::openGoesOnAfterAnEventBesideItsWaitAskedTheFile()
+{
+    const UsualWait usual(1500);
+    WaitFile made;
+    QVERIFY(made.opened);
+    const QString path = made.db.fileName();
+    made.db.close();
+    TuvoDB db;
+    bool asked = false;
+    bool read = true;
+    int code = -1;
+    // Another program holds the file briefly as the start opens it; an event beside the wait asks the file.
+    BriefLock other(path, 800);
+    QVERIFY(other.taken());
+    TuvoWork opening(&db);
+    opening.whileWaiting([&](qint64) {
+        if (asked)
+            return;
+        asked = true;
+        QTest::ignoreMessage(QtWarningMsg, "a statement was asked for while another of the same connection ran");
+        QueryResult result;
+        read = db.select("SELECT * FROM t;", result);
+        code = db.sqliteCode();
+    });
+    QVERIFY2(db.open(path), qPrintable(db.errorText()));
+    // The event was refused as the program's own lock at once, and its lock is not the open's.
+    QVERIFY(asked);
+    QVERIFY(!read);
+    QCOMPARE(code, int(SQLITE_LOCKED));
+    QVERIFY(db.isOpen());
+    QVERIFY(!db.isWriteProtected());
+}
+
+void TestTuvoWait::endFromOutsideEndsTheWaitOfWorkBegunBefore()
+{
+    const UsualWait usual(kUsualWait);
+    WaitFile file;
+    QVERIFY(file.opened);
+    ExclusiveLock lock(file.db.fileName());
+    QVERIFY(lock.held);
+    bool read = true;
+    qint64 took = -1;
+    {
+        const TuvoWork before(&file.db);
+        QVERIFY(!before.endedFromOutside());
+        // The desktop ends the program while the work waits: its signal handler runs on whichever thread.
+        std::thread signal([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            TuvoWait::endWorkFromOutside();
+        });
+        took = millisecondsOf([&] { read = file.read(); });
+        signal.join();
+        QVERIFY(before.endedFromOutside());
+        QVERIFY(before.metLock());
+    }
+    QVERIFY(!read);
+    QVERIFY2(took >= 450 && took < 3000, qPrintable(QString::number(took)));
+    // What the end itself stores afterwards waits as work does.
+    const int endsWait = 600;
+    const UsualWait atTheEnd(endsWait);
+    const TuvoWork after(&file.db);
+    QVERIFY(!after.endedFromOutside());
+    QCOMPARE(file.db.waitInForce(), endsWait);
+    took = millisecondsOf([&] { read = file.read(); });
+    QVERIFY(!read);
+    QVERIFY2(took >= endsWait - 50 && took < endsWait + 2000, qPrintable(QString::number(took)));
+}
+
+void TestTuvoWait::ruleUsedFromAnotherThreadFailsLoudly()
+{
+#ifdef QT_NO_DEBUG
+    QSKIP("the thread of the wait rule is asserted in debug builds, as the tests are built");
+#endif
+    // In a child run of this same test program: the end of that run is the thing under test.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(kChildFunction) });
+    QVERIFY(child.waitForStarted());
+    const bool finished = child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    const QString output = QString::fromUtf8(child.readAll());
+    QVERIFY2(finished, qPrintable(output));
+    QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("the wait rule was used from a thread other than the GUI thread")),
+        qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("asked from another thread")), qPrintable(output));
+}
+
+void TestTuvoWait::usesTheRuleFromAnotherThread()
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        QSKIP("runs only as the child run of ruleUsedFromAnotherThreadFailsLoudly");
+    std::thread([] {
+        const qint64 left = TuvoWait::remainingMs();
+        qInfo("asked from another thread: %lld ms", left);
+    }).join();
 }
 
 ZELMO_TEST_MAIN(TestTuvoWait)

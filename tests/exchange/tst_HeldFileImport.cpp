@@ -8,10 +8,12 @@
 
 #include "../app/helper_HelpPage.h"
 #include "helper_ImportRun.h"
+#include "helper_OtherProgramWriting.h"
 
 #include "db/TuvoProps.h"
 #include "editors/VereinSelector.h"
 #include "exchange/MeldeImportDialog.h"
+#include "exchange/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 
@@ -135,6 +137,16 @@ private:
     MessageSeam::Responder m_previous;
 };
 
+/** When another program takes the data file for a moment during a run. */
+enum class Moment {
+    /** Before the run's first short write. */
+    AtTheStart,
+    /** Once the clubs' short write is committed, before the athletes'. */
+    AfterTheClubs,
+    /** While a short write is open: the program reads, so the commit waits. */
+    DuringAWrite,
+};
+
 /** The kinds of question and editor an import run may wait on. */
 enum class Asks {
     SimilarClub,
@@ -192,6 +204,8 @@ QStringList everyRow(DataFile &data)
 Q_DECLARE_METATYPE(Held)
 Q_DECLARE_METATYPE(Asks)
 Q_DECLARE_METATYPE(Stop)
+Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(Entry)
 
 /**
  * The import as the program runs it while another program shares the data
@@ -396,6 +410,111 @@ private slots:
         QCOMPARE(MeldeImportDialog::getImportPath(), QFileInfo(file).absolutePath());
         QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Wertungsbögen übernommen")),
             qPrintable(boxes.last().text));
+    }
+
+    void anotherProgramsShortHoldIsWaitedFor_data()
+    {
+        QTest::addColumn<Moment>("moment");
+        QTest::addColumn<Held>("held");
+        QTest::newRow("a writer at the start") << Moment::AtTheStart << Held::Writer;
+        QTest::newRow("held by another program at the start") << Moment::AtTheStart << Held::Exclusive;
+        QTest::newRow("a writer after the clubs") << Moment::AfterTheClubs << Held::Writer;
+        QTest::newRow("a reader during a write") << Moment::DuringAWrite << Held::Reader;
+    }
+
+    void anotherProgramsShortHoldIsWaitedFor()
+    {
+        QFETCH(Moment, moment);
+        QFETCH(Held, held);
+        announceSqlFailures();
+        // The user started the import and waits for it: the run waits for another program's short hold of the
+        // file with the usual wait, which is kept just long enough here; a click's wait is not.
+        const int usualWait = 1500;
+        const int holdMs = 800;
+        const UsualWait wait(usualWait);
+        DataFile data(filePath(QStringLiteral(".tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QVERIFY(data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
+        QList<Entry> entries;
+        for (int i = 0; i < 3; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), rider("Anna", QStringLiteral("Ast%1").arg(i)),
+                i == 0 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta"));
+        const QString file = filePath(QStringLiteral(".xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+
+        std::unique_ptr<BriefLock> other;
+        const auto take = [&] {
+            if (other)
+                return;
+            other = std::make_unique<BriefLock>(data.path(), holdMs, held);
+            QVERIFY(other->taken());
+        };
+        QObject watcher;
+        connect(&data.db, &TuvoDB::transactionEnded, &watcher, [&](bool committed) {
+            if (committed && moment == Moment::AfterTheClubs && data.countRows("vereine") == 2)
+                take();
+        });
+        connect(&data.db, &AddressDB::signalSportlerChanged, &watcher, [&] {
+            if (moment == Moment::DuringAWrite)
+                take();
+        });
+
+        RecordingResponder boxes;
+        XmlImport reader(file);
+        MeldeImportEngine engine;
+        bool imported = false;
+        const qint64 took = millisecondsOf([&] {
+            if (moment == Moment::AtTheStart)
+                take();
+            imported = engine.importEntries(&reader, &data.db, m_book.get());
+        });
+        QVERIFY2(imported, qPrintable(engine.errorText));
+        QVERIFY(other);
+        // It waited for the other program, and for no more than that.
+        QVERIFY2(took >= holdMs && took < usualWait, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QCOMPARE(data.countRows("vereine"), 2);
+        QCOMPARE(data.countRows("sportler"), 3);
+        QCOMPARE(data.countRows("starter"), 3);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>3 neue</b> Wertungsbögen übernommen")),
+            qPrintable(boxes.last().text));
+    }
+
+    void anotherProgramWritingAllAlongIsNeverShutOut()
+    {
+        announceSqlFailures();
+        // Nothing here waits for the other program for long: a wait of the run's would show.
+        const UsualWait wait(30000);
+        DataFile data(filePath(QStringLiteral("along.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QVERIFY(data.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
+        // A list long enough that the run holds the file again and again, for some seconds in all.
+        QList<Entry> entries;
+        const QStringList clubs { "RV Alpha", "RV Beta", "RV Gamma", "RV Delta" };
+        for (int i = 0; i < 700; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), rider("Anna", QStringLiteral("Ast%1").arg(i)),
+                clubs.at(i % clubs.size()));
+        const QString file = filePath(QStringLiteral("along.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+
+        RecordingResponder boxes;
+        XmlImport reader(file);
+        MeldeImportEngine engine;
+        bool imported = false;
+        qint64 took = 0;
+        // Another program writes all along, and waits up to a second for this one each time.
+        OtherProgramWriting other(data.path(), 1000, 50);
+        took = millisecondsOf([&] { imported = engine.importEntries(&reader, &data.db, m_book.get()); });
+        other.stop();
+        QVERIFY2(imported, qPrintable(engine.errorText));
+        QCOMPARE(data.countRows("starter"), entries.size());
+        // Every one of its writes got the file within its second, while the run went on.
+        qDebug().noquote() << "run" << took << "ms; other program's writes (answer:ms):" << other.log();
+        QVERIFY2(other.writes().size() >= 3, qPrintable(other.log()));
+        QVERIFY2(other.refused() == 0, qPrintable(other.log()));
+        QCOMPARE(data.countRows("otherProgram"), other.writes().size());
     }
 
     void anotherProgramWritesWhileTheRunAsks_data()
@@ -650,17 +769,30 @@ private slots:
         QCOMPARE(everyRow(data), everyRow(undisturbed));
     }
 
+    void heldRuleBookStopsTheRunBeforeTheSheets_data()
+    {
+        QTest::addColumn<Entry>("entry");
+        QTest::addColumn<int>("athletes");
+        // The rule book is first read to check the sheet, or to name a team's sheet after its category.
+        QTest::newRow("a named single") << single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")) << 1;
+        QTest::newRow("a team's sheet without name") << fourOf(QString(), QStringLiteral("RV Vier 1898")) << 4;
+    }
+
     void heldRuleBookStopsTheRunBeforeTheSheets()
     {
+        QFETCH(Entry, entry);
+        QFETCH(int, athletes);
         announceSqlFailures();
-        const int usualWait = 300;
+        // The rule book is read while the data file is held as a writer: a wait for it as long as the usual one
+        // would show, and would shut out the other program.
+        const int usualWait = 4000;
         const UsualWait wait(usualWait);
         DataFile data(filePath(QStringLiteral("book.tdb")));
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
+        QVERIFY(data.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
         const QString file = filePath(QStringLiteral("book.xml"));
-        QVERIFY(writeBytes(file,
-            entryListXml({ single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")) }, QStringLiteral("01.01.2022"))));
+        QVERIFY(writeBytes(file, entryListXml({ entry }, QStringLiteral("01.01.2022"))));
         ExclusiveLock lock(m_book->fileName());
         QVERIFY(lock.held);
 
@@ -668,7 +800,18 @@ private slots:
         ModalDriver driver;
         driver.then(choose(file));
         MeldeImportDialog dialog(false);
-        QVERIFY(!dialog.importFile(&data.db, m_book.get()));
+        bool imported = true;
+        qint64 took = 0;
+        {
+            // Another program writes into the data file all along, waiting up to a second each time.
+            OtherProgramWriting other(data.path(), 1000, 50);
+            took = millisecondsOf([&] { imported = dialog.importFile(&data.db, m_book.get()); });
+            other.stop();
+            QVERIFY2(other.refused() == 0, qPrintable(other.log()));
+            QVERIFY(!other.writes().isEmpty());
+        }
+        QVERIFY(!imported);
+        QVERIFY2(took < usualWait / 2, qPrintable(QStringLiteral("%1 ms").arg(took)));
         // No sheet is checked against exercises the rule book did not give: none goes to the editor as faulty.
         QCOMPARE(driver.pending(), 0);
         QCOMPARE(boxes.count(), 1);
@@ -676,8 +819,8 @@ private slots:
         QVERIFY2(told.startsWith(QStringLiteral("<html>Die Daten konnten nicht gelesen werden:<br><b>")
                      + m_book->inUseSentence() + QStringLiteral("</b>")),
             qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("<b>1 neue</b> Sportler übernommen")), qPrintable(told));
-        QCOMPARE(data.countRows("sportler"), 1);
+        QVERIFY2(told.contains(QStringLiteral("<b>%1 neue</b> Sportler übernommen").arg(athletes)), qPrintable(told));
+        QCOMPARE(data.countRows("sportler"), athletes);
         QCOMPARE(data.countRows("starter"), 0);
 
         // Once the rule book is free, the same file takes over the sheet.
@@ -685,7 +828,7 @@ private slots:
         boxes.clear();
         driver.then(choose(file));
         QVERIFY(dialog.importFile(&data.db, m_book.get()));
-        QCOMPARE(data.countRows("sportler"), 1);
+        QCOMPARE(data.countRows("sportler"), athletes);
         QCOMPARE(data.countRows("starter"), 1);
     }
 
@@ -728,6 +871,8 @@ private slots:
         QVERIFY2(passage.contains(QStringLiteral("angehalten")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("dieselbe Datei noch einmal")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("nichts doppelt")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("immer wieder kurz frei")), qPrintable(passage));
+        QVERIFY2(passage.contains(QStringLiteral("nur, was Sie dort gespeichert haben")), qPrintable(passage));
         QVERIFY2(!passage.contains(QStringLiteral("ganz oder gar nicht")), qPrintable(passage));
     }
 };

@@ -2,6 +2,7 @@
 #define JUDGINGFILE_H
 
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 
@@ -68,17 +69,13 @@ inline std::unique_ptr<JudgingFile> impatientFile()
     return data;
 }
 
-/** A second copy of the program that holds the file's write lock until released. */
-struct WriteLock
+/**
+ * A second copy of the program that holds the file's write lock until
+ * released: a connection of another process, none of this program's.
+ */
+struct WriteLock : OtherProgramLock
 {
-    explicit WriteLock(const QString &path)
-    {
-        held = other.open(path) && other.exec(QStringLiteral("BEGIN IMMEDIATE;"));
-    }
-    bool release() { return other.exec(QStringLiteral("ROLLBACK;")); }
-
-    TuvoDB other;
-    bool held = false;
+    explicit WriteLock(const QString &path) : OtherProgramLock(path, "BEGIN IMMEDIATE;", "ROLLBACK;") { }
 };
 
 #endif

@@ -96,7 +96,11 @@ inline std::unique_ptr<OtherProgramLock> otherProgramHolding(Held held, const QS
 class BriefLock
 {
 public:
-    BriefLock(const QString &path, int holdMs, Held held = Held::Exclusive) : m_lock(otherProgramHolding(held, path))
+    BriefLock(const QString &path, int holdMs, Held held = Held::Exclusive)
+        : BriefLock(otherProgramHolding(held, path), holdMs)
+    { }
+    /** The same for a lock that another program took in a way of its own (what it wrote, how it gives it back). */
+    BriefLock(std::unique_ptr<OtherProgramLock> lock, int holdMs) : m_lock(std::move(lock))
     {
         if (!m_lock->held)
             return;

@@ -57,12 +57,12 @@ namespace {
 
 QtMessageHandler previousHandler = nullptr;
 
-struct ExpectedSql
+struct ExpectedWarning
 {
     QByteArray test;
     QRegularExpression pattern;
 };
-QList<ExpectedSql> expectedSql;
+QList<ExpectedWarning> expectedWarnings;
 // Test functions (with their data row) that break tables on purpose.
 QList<QByteArray> failingSqlTests;
 
@@ -76,19 +76,23 @@ QByteArray currentTest()
     return QByteArray(function) + '/' + (tag ? tag : "");
 }
 
-/** True when the running test announced this failure; the announcement is used up. */
-bool takeExpectedSql(const QString &message)
+/** True when the running test announced this warning one by one; the announcement is used up. */
+bool takeExpected(const QString &message)
 {
     const QByteArray test = currentTest();
-    if (failingSqlTests.contains(test))
-        return true;
-    for (int i = 0; i < expectedSql.size(); ++i) {
-        if (expectedSql.at(i).test == test && expectedSql.at(i).pattern.match(message).hasMatch()) {
-            expectedSql.removeAt(i);
+    for (int i = 0; i < expectedWarnings.size(); ++i) {
+        if (expectedWarnings.at(i).test == test && expectedWarnings.at(i).pattern.match(message).hasMatch()) {
+            expectedWarnings.removeAt(i);
             return true;
         }
     }
     return false;
+}
+
+/** True when the running test announced this SQL failure, one by one or all of them. */
+bool takeExpectedSql(const QString &message)
+{
+    return failingSqlTests.contains(currentTest()) || takeExpected(message);
 }
 
 void strictHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -105,6 +109,11 @@ void strictHandler(QtMsgType type, const QMessageLogContext &context, const QStr
     if (type == QtWarningMsg && message.startsWith(QLatin1String("SQL FAILED")) && !takeExpectedSql(message)) {
         failTest(QStringLiteral("unannounced SQL failure: ") + message);
     }
+    // Another program would wait on the file for as long as the user takes.
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("the user is asked while the program holds a file"))
+        && !takeExpected(message)) {
+        failTest(QStringLiteral("file held while the user is asked: ") + message);
+    }
     if (previousHandler)
         previousHandler(type, context, message);
 }
@@ -113,7 +122,13 @@ void strictHandler(QtMsgType type, const QMessageLogContext &context, const QStr
 
 void expectSqlFailure(const QRegularExpression &pattern)
 {
-    expectedSql.append({ currentTest(), pattern });
+    expectedWarnings.append({ currentTest(), pattern });
+    QTest::ignoreMessage(QtWarningMsg, pattern);
+}
+
+void expectHeldWhileAsking(const QRegularExpression &pattern)
+{
+    expectedWarnings.append({ currentTest(), pattern });
     QTest::ignoreMessage(QtWarningMsg, pattern);
 }
 

@@ -29,7 +29,10 @@ private:
 /**
  * Turns Qt's warnings about failed connections ("No such signal",
  * "No such slot", "QObject::connect") into test failures, and so every
- * "SQL FAILED" warning that the test did not announce with expectSqlFailure.
+ * "SQL FAILED" warning that the test did not announce with expectSqlFailure,
+ * and every warning that a file was held while the user was asked
+ * (TuvoDB::nothingHeldWhileAsking) that it did not announce with
+ * expectHeldWhileAsking.
  */
 void installStrictMessageHandler();
 
@@ -38,6 +41,13 @@ void installStrictMessageHandler();
  * function (and data row); Qt Test then also fails the test if it never comes.
  */
 void expectSqlFailure(const QRegularExpression &pattern);
+
+/**
+ * Announces one warning matching the pattern that a file was held while the
+ * user was asked, in the running test function (and data row): for the tests
+ * of that check. Qt Test then also fails the test if it never comes.
+ */
+void expectHeldWhileAsking(const QRegularExpression &pattern);
 
 /**
  * Lets every test function begin as a click of the user does, with a click's

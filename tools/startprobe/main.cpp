@@ -10,6 +10,13 @@
 //                                       after "." was chosen as decimal separator there
 //   zelmo-start-probe grab-help PNG     ... of the screen with the help viewer, once at the main window's
 //                                       place and once at each chapter, PNG's name numbered from -1 on
+//   zelmo-start-probe grab-start PNG    ... of the screen with the box the start shows (PNG's name -1), and
+//                                       of the window once the box is answered (-2); ends after it
+//   zelmo-start-probe judge PNG KEYS    opens the judging window of the panel's sheet, types KEYS (letters of
+//                                       the key map; "+" waits a second) telling each on standard error, saves
+//                                       the screen and runs on until the program is ended (SIGTERM)
+//   zelmo-start-probe grab-import PNG LIST  imports the entry list LIST through "Datei" > "Import...", "Ok"
+//                                       and saves the screen with the box that ends the run
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -27,6 +34,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -269,6 +277,99 @@ void grabHelpPages(TrainerWindow *window, const QString &picture, int *grabbed)
     QTimer::singleShot(800, window, [window, stem, grabbed] { grabHelpChapter(window, stem, grabbed, 0); });
 }
 
+/** The box the start shows, grabbed with the time it took, answered, and the window grabbed after it. */
+void grabStartBox(TrainerWindow *window, const QString &picture, int *grabbed, int polls = 0)
+{
+    const QString stem = picture.endsWith(QLatin1String(".png")) ? picture.chopped(4) : picture;
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box && polls < 60) {
+        QTimer::singleShot(50, window, [=] { grabStartBox(window, picture, grabbed, polls + 1); });
+        return;
+    }
+    std::fprintf(
+        stderr, "box after %d ms of the shown window: %s\n", polls * 50, box ? qPrintable(box->text()) : "(none)");
+    QTimer::singleShot(300, window, [=] {
+        bool ok = grabScreen(stem + QStringLiteral("-1.png"));
+        QAbstractButton *answer = !box ? nullptr
+            : box->defaultButton()     ? box->defaultButton()
+                                       : box->buttons().value(0);
+        if (answer)
+            answer->click();
+        QTimer::singleShot(800, window, [=] {
+            const bool usable = window->isEnabled() && !QApplication::activeModalWidget();
+            std::fprintf(stderr, "window usable after the box: %s\n", usable ? "yes" : "no");
+            *grabbed = ok && grabScreen(stem + QStringLiteral("-2.png")) ? 1 : -1;
+            QCoreApplication::quit();
+        });
+    });
+}
+
+/** Types the keys into the judging window one after another, then saves the screen; the program runs on. */
+void typeKeys(QWidget *dialog, const QString &keys, const QString &picture, int *grabbed, int next = 0)
+{
+    if (next >= keys.size()) {
+        *grabbed = grabScreen(picture) ? 1 : -1;
+        std::fprintf(stderr, "keys done\n");
+        return;
+    }
+    const QChar key = keys.at(next);
+    if (key != QLatin1Char('+')) {
+        QKeyEvent press(QEvent::KeyPress, key.toUpper().unicode(), Qt::NoModifier, QString(key));
+        QCoreApplication::sendEvent(dialog, &press);
+        std::fprintf(stderr, "key %d sent: %c\n", next + 1, char(key.toLatin1()));
+    }
+    QTimer::singleShot(
+        key == QLatin1Char('+') ? 1000 : 300, dialog, [=] { typeKeys(dialog, keys, picture, grabbed, next + 1); });
+}
+
+void judgeWithKeys(TrainerWindow *window, const QString &keys, const QString &picture, int *grabbed)
+{
+    auto *judge = window->findChild<QPushButton *>(QStringLiteral("newJudgement"));
+    if (!judge) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("WertungDialog", [=](QWidget *dialog) { typeKeys(dialog, keys, picture, grabbed); });
+    judge->click();
+}
+
+/**
+ * "Datei" > "Import..." with the list put into the chooser and "Ok"; the box
+ * that ends the run (the summary, or why it stopped) is grabbed, its text
+ * printed, and the program ends.
+ */
+void grabImport(TrainerWindow *window, const QString &picture, const QString &list, int *grabbed)
+{
+    auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    QAction *import = file ? entryOf(file, 10) : nullptr;
+    if (!import) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("DateiDialog", [picture, list, grabbed](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileName"));
+        auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("ok"));
+        if (!name || !ok) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        name->setText(list);
+        std::fprintf(stderr, "import started\n");
+        // A long import runs before the box shows: up to two minutes.
+        whenModal(
+            "QMessageBox",
+            [picture, grabbed](QWidget *box) {
+                *grabbed = grabScreen(picture) ? 1 : -1;
+                std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
+                box->close();
+                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            },
+            600);
+        ok->click();
+    });
+    import->trigger();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -281,30 +382,45 @@ int main(int argc, char *argv[])
     const bool grabPreview = std::strcmp(mode, "grab-preview") == 0 && argc >= 3;
     const bool grabSettings = std::strcmp(mode, "grab-settings") == 0 && argc >= 3;
     const bool grabHelp = std::strcmp(mode, "grab-help") == 0 && argc >= 3;
-    const bool grab
-        = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings || grabHelp;
+    const bool grabStart = std::strcmp(mode, "grab-start") == 0 && argc >= 3;
+    const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
+    const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
+    const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
+        || grabHelp || grabStart || judge || grabImportBox;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | "
-            "grab|grab-delete|grab-preview|grab-settings|grab-help PNG [ARGS]\n",
+            "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start PNG [ARGS] | judge PNG KEYS | "
+            "grab-import PNG LIST [ARGS]\n",
             argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QString keys = judge ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString list = grabImportBox ? QString::fromLocal8Bit(argv[3]) : QString();
     // The program sees its own name and the arguments after the probe's.
     std::vector<char *> arguments { argv[0] };
-    for (int i = grab ? 3 : 2; i < argc; ++i)
+    for (int i = (judge || grabImportBox) ? 4 : grab ? 3 : 2; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp](TrainerWindow *window) {
-        new ExposeWatch(
-            window->windowHandle(), [window, picture, &grabbed, grabDelete, grabPreview, grabSettings, grabHelp] {
+    hooks.windowShown = [&picture, &grabbed, &keys, &list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
+                            judge](TrainerWindow *window) {
+        new ExposeWatch(window->windowHandle(),
+            [window, picture, &grabbed, keys, list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart, judge] {
                 if (picture.isEmpty()) {
                     QCoreApplication::quit();
+                    return;
+                }
+                if (grabStart) {
+                    grabStartBox(window, picture, &grabbed);
+                    return;
+                }
+                if (judge) {
+                    QTimer::singleShot(1000, window, [=, &grabbed] { judgeWithKeys(window, keys, picture, &grabbed); });
                     return;
                 }
                 if (grabSettings || grabHelp) {
@@ -314,6 +430,11 @@ int main(int argc, char *argv[])
                         else
                             grabHelpPages(window, picture, &grabbed);
                     });
+                    return;
+                }
+                if (!list.isEmpty()) {
+                    QTimer::singleShot(1000, window,
+                        [window, picture, list, &grabbed] { grabImport(window, picture, list, &grabbed); });
                     return;
                 }
                 if (grabDelete || grabPreview) {
