@@ -136,6 +136,8 @@ private:
     void createLanguageChooser();
     /** The tool-tip entry's tick and the tool tips as the stored choice says, storing nothing. */
     void showTooltipInForce();
+    /** Stores the tool-tip choice in force for a file that has none; a refusal is logged, not told. */
+    void storeTooltipDefault(bool on);
     /** Applies the style of that name unless it is in use already; an unknown or empty name changes nothing. */
     void applyStyle(const QString &name);
 

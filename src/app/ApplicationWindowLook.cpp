@@ -80,6 +80,16 @@ void ApplicationWindow::tooltipSwitched(bool on)
     tellSettingRefused(this);
 }
 
+void ApplicationWindow::storeTooltipDefault(bool on)
+{
+    // Another program's lock refuses the write now and then; the default is in
+    // force all the same, the next start stores it, and one line of the log says so.
+    TuvoDB *file = settingsFile();
+    const TuvoDB::QuietLocks quiet(file);
+    if (!m_TooltipEater->setTooltip(on) && file && file->failedOnLock())
+        qCDebug(zelmoApp).noquote() << "tool-tip default not stored, write refused:" << file->errorText();
+}
+
 void ApplicationWindow::followStoredSettings()
 {
     showTooltipInForce();
@@ -170,7 +180,7 @@ void ApplicationWindow::restoreSettings()
     // A file without the choice keeps the default from now on; settings not
     // read yet (another program holds the file) are not written over.
     if (!tooltipFound && !TuvoProps::instance()->readPending())
-        m_TooltipEater->setTooltip(tooltips);
+        storeTooltipDefault(tooltips);
 
     if (m_NameFormatGroup) {
         const int format = TuvoProps::instance()->getInt(TuvoProps::NameFormat);

@@ -8,6 +8,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
+#include "db/TimeSource.h"
 #include "db/TuvoProps.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
@@ -134,7 +135,7 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     {
         const ClickRead read(m_DB);
         if (!read.taken() || !m_Team->setDiszi(kStartDiscipline))
-            m_RereadTimer->start(kRereadRetryMs);
+            m_RereadTimer->start();
     }
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
@@ -298,13 +299,13 @@ QWidget *TrainingMainWindow::buildButtonColumn(QWidget *window)
 
 void TrainingMainWindow::followEntries()
 {
-    // An import announces every record: one read after the burst is enough.
-    m_RereadTimer = new QTimer(this);
+    // Lists a held file refused are asked for again a little later, on the program's clock.
+    m_RereadTimer = new TimeSourceTimer(this);
+    m_RereadTimer->setObjectName(QStringLiteral("entriesRetry"));
     m_RereadTimer->setSingleShot(true);
-    m_RereadTimer->setInterval(0);
+    m_RereadTimer->setInterval(kRereadRetryMs);
     // A retry after a refusal does not wait at all: it comes again soon.
-    connect(m_RereadTimer, &QTimer::timeout, this,
-        [this] { rereadEntries(m_RereadTimer->interval() > 0 ? ClickRead::Aside : ClickRead::Click); });
+    connect(m_RereadTimer, &TimeSourceTimer::timeout, this, [this] { rereadEntries(ClickRead::Aside); });
     if (!m_DB)
         return;
     connect(m_DB, &MeldeListeDB::signalStarterChanged, this, &TrainingMainWindow::entriesChanged);
@@ -318,7 +319,14 @@ void TrainingMainWindow::followEntries()
 
 void TrainingMainWindow::entriesChanged()
 {
-    m_RereadTimer->start(0);
+    // An import announces every record: one read after the burst is enough.
+    if (m_RereadQueued)
+        return;
+    m_RereadQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_RereadQueued = false;
+        rereadEntries(ClickRead::Click);
+    });
 }
 
 void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
@@ -331,10 +339,10 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     const bool read = reading.taken() && (listed != diszi ? m_Team->setDiszi(diszi) : m_Team->updateStarter());
     if (!read) {
         // What is shown stays; the file is asked again soon, without waiting.
-        m_RereadTimer->start(kRereadRetryMs);
+        m_RereadTimer->start();
         return;
     }
-    m_RereadTimer->setInterval(0);
+    m_RereadTimer->stop();
     // The sheet list keeps its choice by name; a renamed sheet is still the same sheet.
     if (chosenSheet != 0 && m_WbSelector->currentID() != chosenSheet)
         m_WbSelector->setCurrentID(chosenSheet);
@@ -345,7 +353,7 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
 void TrainingMainWindow::tellRefusedChoice(const QString &refusal)
 {
     if (m_Starting) {
-        m_RereadTimer->start(kRereadRetryMs);
+        m_RereadTimer->start();
         return;
     }
     tellRefusal(this, refusal);

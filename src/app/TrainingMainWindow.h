@@ -20,9 +20,9 @@ class QLabel;
 class QPainter;
 class QPrinter;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class ReglementDB;
+class TimeSourceTimer;
 class TrainingPanelSession;
 class WertungListeDB;
 class WertungListing;
@@ -147,7 +147,10 @@ private:
     QToolButton *m_EditButton = nullptr;
     QToolButton *m_MusicButton = nullptr;
     QLabel *m_Punkte = nullptr;
-    QTimer *m_RereadTimer = nullptr;
+    /** Asks again for the lists a held file refused. */
+    TimeSourceTimer *m_RereadTimer = nullptr;
+    /** A read of the lists after the announcements of the file is on its way. */
+    bool m_RereadQueued = false;
     TrainingPanelSession *m_Session = nullptr;
     /** The panel is being built: lists the file refuses are read later, nothing is told. */
     bool m_Starting = true;

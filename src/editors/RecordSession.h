@@ -2,6 +2,7 @@
 #define RECORDSESSION_H
 
 #include "competition/RecordWrite.h"
+#include "db/AddressDB.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoWait.h"
 

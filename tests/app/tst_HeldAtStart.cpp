@@ -408,9 +408,12 @@ void TestHeldAtStart::ruleBookHeldAtTheStartIsToldOnceAndReadOnceFree()
     QVERIFY2(!told.text.contains(QStringLiteral("starten Sie")), qPrintable(told.text));
     QVERIFY(window->reglement().isHeld());
     {
-        // Nobody clicks: nothing asks the held rule book again, and the window waits for nothing.
+        // Nobody clicks: nothing asks the held rule book again, and the window waits for nothing,
+        // neither in the next turns of its event loop nor on its clock.
         const TuvoLockWatch idle(&window->reglement());
-        QTest::qWait(1000);
+        QCoreApplication::processEvents();
+        m_time->advance(60 * 1000);
+        QCoreApplication::processEvents();
         QVERIFY(!idle.metLock());
         QCOMPARE(boxes.count(), 1);
     }

@@ -3,6 +3,8 @@
 #include "helper_TrainingFile.h"
 
 #include "LockedFile.h"
+#include "LogCapture.h"
+#include "ManualTime.h"
 #include "ModalDriver.h"
 #include "RecordingChooser.h"
 #include "ScriptedPrintDialog.h"
@@ -41,37 +43,6 @@ QStringList shown(const Panel &view)
           << QString::number(view.child<QToolButton>("edit")->isEnabled());
     return state;
 }
-
-/** The messages logged while it lives, handed on to the handler before it. */
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        s_lines = &lines;
-        s_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(s_previous);
-        s_lines = nullptr;
-    }
-    Q_DISABLE_COPY(LogCapture)
-
-    QStringList lines;
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (s_lines)
-            s_lines->append(message);
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline QStringList *s_lines = nullptr;
-};
 
 int sheetEditorsOpen()
 {
@@ -336,39 +307,36 @@ void TestHeldFileClicks::listsAskedForAgainLogTheirFirstRefusalOnly()
     // The first refusal of each run is logged, as every refused read is.
     announceSqlFailures();
     const UsualWait wait(30000);
+    // The lists are asked for again on the program's clock, which the test moves on.
+    ManualTime clock;
     TrainingFile data;
     QVERIFY(data.ok);
     Panel view(data);
     view.chooseDiscipline(2);
+    // How often the refusal was logged while the file was held: as a refused click, and as SQLite's reason.
     const auto refusedWhileHeld = [&](const QString &sheetName) {
         LogCapture log;
         // A sheet comes, and another program takes the file before the lists are read again.
         if (data.addSheet({ data.anna, data.clara }, 2, sheetName, { "2001a" }) <= 0)
-            return QStringList { QStringLiteral("sheet not added") };
+            return QList<int> { -1 };
         ExclusiveLock lock(data.file.path());
         if (!lock.held)
-            return QStringList { QStringLiteral("not held") };
-        // Asked for again a few times a second while the file is held.
-        QTest::qWait(1200);
-        return log.lines;
-    };
-    const auto count = [](const QStringList &lines, const QString &part) {
-        int found = 0;
-        for (const QString &line : lines)
-            found += line.contains(part) ? 1 : 0;
-        return found;
+            return QList<int> { -2 };
+        // The read that follows the new sheet, then a few more each second while the file is held.
+        QCoreApplication::processEvents();
+        clock.advance(1000);
+        return QList<int> { log.count(QStringLiteral("click refused")),
+            log.count(QStringLiteral("database is locked")) };
     };
 
-    QStringList logged = refusedWhileHeld(QStringLiteral("Kür 2027"));
-    QCOMPARE(count(logged, QStringLiteral("click refused")), 1);
-    QCOMPARE(count(logged, QStringLiteral("database is locked")), 1);
-    QTRY_COMPARE(view.sheetIds().size(), 4);
+    QCOMPARE(refusedWhileHeld(QStringLiteral("Kür 2027")), QList<int>({ 1, 1 }));
+    clock.advance(250);
+    QCOMPARE(view.sheetIds().size(), 4);
 
     // A read the file gave ends the run: the next one is logged again, once.
-    logged = refusedWhileHeld(QStringLiteral("Kür 2028"));
-    QCOMPARE(count(logged, QStringLiteral("click refused")), 1);
-    QCOMPARE(count(logged, QStringLiteral("database is locked")), 1);
-    QTRY_COMPARE(view.sheetIds().size(), 5);
+    QCOMPARE(refusedWhileHeld(QStringLiteral("Kür 2028")), QList<int>({ 1, 1 }));
+    clock.advance(250);
+    QCOMPARE(view.sheetIds().size(), 5);
 }
 
 ZELMO_TEST_MAIN(TestHeldFileClicks)

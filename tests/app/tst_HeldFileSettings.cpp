@@ -2,6 +2,7 @@
 
 #include "DataFile.h"
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
 #include "app/ProgramStart.h"
@@ -112,6 +113,8 @@ QString pointsShown(const Window &window)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Held)
+
 /**
  * The settings of the main window while another program holds the data file:
  * a choice the file refuses is told and not in force, and settings a held
@@ -128,6 +131,8 @@ private slots:
     void menuChoiceTheFileRefusesIsToldAndNotInForce_data();
     void menuChoiceTheFileRefusesIsToldAndNotInForce();
     void settingsHeldAtTheStartFollowOnceFree();
+    void toolTipDefaultRefusedAtTheStartIsLoggedOnceAndStoredLater_data();
+    void toolTipDefaultRefusedAtTheStartIsLoggedOnceAndStoredLater();
     void helpPageTellsWhatAHeldFileDoes();
 
 private:
@@ -286,6 +291,44 @@ void TestHeldFileSettings::settingsHeldAtTheStartFollowOnceFree()
     QVERIFY(!TuvoProps::instance()->readPending());
     // Nothing was told: nobody clicked.
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestHeldFileSettings::toolTipDefaultRefusedAtTheStartIsLoggedOnceAndStoredLater_data()
+{
+    QTest::addColumn<Held>("held");
+    QTest::newRow("another program writes") << Held::Writer;
+    QTest::newRow("another program reads") << Held::Reader;
+}
+
+void TestHeldFileSettings::toolTipDefaultRefusedAtTheStartIsLoggedOnceAndStoredLater()
+{
+    QFETCH(Held, held);
+    // A file of an older run that never stored the tool-tip choice; its settings can be read.
+    QVERIFY(writeDataFile({ { "NAMEFORMAT", "0" } }));
+    const std::unique_ptr<OtherProgramLock> lock = otherProgramHolding(held, dataFilePath());
+    QVERIFY(lock->held);
+    {
+        LogCapture log;
+        Window window;
+        QVERIFY(!window.endedAtStart());
+        QVERIFY(!TuvoProps::instance()->readPending());
+        // The default is in force all the same, and nobody is told.
+        QVERIFY(window.tooltipEater()->isEnabled());
+        QVERIFY(entryOf(window.menu("helpMenu"), 991)->isChecked());
+        // One line says the write was refused; no statement's failure stands beside it.
+        QCOMPARE(log.count(QStringLiteral("tool-tip default not stored, write refused: database is locked")), 1);
+        QCOMPARE(log.count(QStringLiteral("SQL FAILED")), 0);
+    }
+    QVERIFY(lock->release());
+    QCOMPARE(settingInFile("TOOLTIP"), QString());
+
+    // The next start, with the file free, stores the default.
+    {
+        LogCapture log;
+        const Window window;
+        QCOMPARE(log.count(QStringLiteral("tool-tip default not stored")), 0);
+    }
+    QCOMPARE(settingInFile("TOOLTIP"), QStringLiteral("1"));
 }
 
 void TestHeldFileSettings::helpPageTellsWhatAHeldFileDoes()

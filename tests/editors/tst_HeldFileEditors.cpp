@@ -107,14 +107,18 @@ namespace {
  * data file: at every box another program's insert, waiting no more than a
  * moment, must go through (nothing of the file is held while the user
  * reads). The box numbered slowAt (from 0; none for -1) is read slowly: it is
- * answered after a second, just as another program's short write takes the
+ * answered after readingMs, just as another program's short write takes the
  * file.
  */
 class UserAtBoxes
 {
 public:
-    UserAtBoxes(const QString &path, const QList<MessageBox::StandardButton> &answers, int slowAt)
-        : m_path(path), m_answers(answers), m_slowAt(slowAt), m_previous(MessageSeam::responder())
+    UserAtBoxes(const QString &path, const QList<MessageBox::StandardButton> &answers, int slowAt, int readingMs = 0)
+        : m_path(path)
+        , m_answers(answers)
+        , m_slowAt(slowAt)
+        , m_readingMs(readingMs)
+        , m_previous(MessageSeam::responder())
     {
         MessageSeam::setResponder([this](const MessageRequest &request) { return answer(request); });
     }
@@ -139,7 +143,7 @@ private:
         busy << (QGuiApplication::overrideCursor() != nullptr);
         otherWrote << otherProgramInserts();
         if (slowly) {
-            QTest::qWait(1000);
+            QTest::qWait(m_readingMs);
             m_write = std::make_unique<BriefLock>(m_path, 150);
             writeTaken = m_write->taken();
             sinceSlowAnswer.start();
@@ -160,6 +164,7 @@ private:
     QString m_path;
     QList<MessageBox::StandardButton> m_answers;
     int m_slowAt;
+    int m_readingMs;
     MessageSeam::Responder m_previous;
     std::unique_ptr<BriefLock> m_write;
 };
@@ -765,8 +770,10 @@ void TestHeldFileEditors::questionsOfASaveHoldNothing()
 {
     QFETCH(Asked, asked);
     QFETCH(QString, word);
-    // Shorter than the user's reading: a wait that counted the reading would be used up by it.
-    constexpr int usualWait = 800;
+    // Shorter than the user's reading: a wait that counted the reading would be used up by it. Long
+    // enough for the other program's short write after the reading, and no longer, so the test stays short.
+    constexpr int usualWait = 500;
+    constexpr int reading = usualWait + 100;
     const UsualWait usual(usualWait);
     m_file.db.setConnectionBusyTimeout(2 * usualWait);
     makeOtherProgramsTable();
@@ -931,7 +938,7 @@ void TestHeldFileEditors::questionsOfASaveHoldNothing()
     QVERIFY(saved);
     settle();
 
-    UserAtBoxes user(m_file.path(), answers, slowAt);
+    UserAtBoxes user(m_file.path(), answers, slowAt, reading);
     button(editor, "save")->click();
     const qint64 waited = user.sinceSlowAnswer.elapsed();
     // The questions of the save, no box of a refusal after them.
