@@ -11,6 +11,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
 
 #include <QDir>
@@ -32,20 +33,7 @@ namespace {
 /** The ordinary wait of these tests: long, so that a wait that goes on after the end is plain. */
 const int kUsualWait = 30000;
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
+using Window = ProgramWindow;
 
 /** An entry list for the rule book of 2024 with one single rider of the club. */
 QByteArray entryList(const QString &club, const QString &sheetName, const QString &first, const QString &last)

@@ -9,6 +9,7 @@
 #include "db/TuvoProps.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
+#include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
 #include "widgets/DisziplinArtSelector.h"
 #include "widgets/TuvoDBSelector.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
+using Window = ProgramWindow;
 
 QStringList textsOf(const TuvoDBSelector *selector)
 {

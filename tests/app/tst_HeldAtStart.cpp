@@ -13,6 +13,7 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "helper_ProgramWindow.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungEdit.h"
 #include "judging/WertungTable.h"
@@ -34,20 +35,7 @@
 
 namespace {
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
+using Window = ProgramWindow;
 
 /** The user's data file with a club in it, made anew. */
 bool writeDataFile(const QString &path)

@@ -15,6 +15,7 @@
 #include "editors/ACTeamSelector.h"
 #include "helper_AppFixture.h"
 #include "helper_HelpPage.h"
+#include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
 
 #include <QApplication>
@@ -31,22 +32,13 @@
 namespace {
 
 /** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
+class Window : public ProgramWindow
 {
     Q_OBJECT
 public:
-    ~Window() override { delete updateChecker(); }
-
     TrainingMainWindow *panel() const { return qobject_cast<TrainingMainWindow *>(centralWidget()); }
     QMenu *menu(const char *name) const { return findChild<QMenu *>(QLatin1String(name)); }
 };
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
 
 /**
  * The data file a former run left: the rider Anna Beispiel with the sheet

@@ -10,6 +10,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
 #include "widgets/TuvoDialog.h"
 
@@ -23,37 +24,10 @@
 #include <QStandardPaths>
 
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
-
-/** The desktop ends the program (a logout, a shutdown): the signal's byte reaches the window as it does in main. */
-void terminate(Window &window)
-{
-    int pipe[2] = { -1, -1 };
-    QVERIFY(::socketpair(AF_UNIX, SOCK_STREAM, 0, pipe) == 0);
-    const char byte = 1;
-    QVERIFY(::write(pipe[0], &byte, 1) == 1);
-    window.signal_handler(pipe[1]);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-}
+using Window = ProgramWindow;
 
 /** The rows of a table of the data file, counted as another program would. */
 int storedRows(const char *table)

@@ -14,6 +14,7 @@
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
+#include "helper_ProgramWindow.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementStore.h"
 #include "judging/KeptJudgements.h"
@@ -30,36 +31,11 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
-#include <csignal>
 #include <memory>
 
 namespace {
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
-}
-
-/**
- * The desktop ends the program (a logout, a shutdown): a SIGTERM, caught as
- * main catches it, whose byte reaches the window as it does in main.
- */
-void terminate(Window &window)
-{
-    catchTerminationSignals();
-    QCOMPARE(::raise(SIGTERM), 0);
-    window.signal_handler(terminationSignalSocket());
-}
+using Window = ProgramWindow;
 
 /** One column of the one judgement in the file, read as another program would. */
 QString storedColumn(const QString &column, int id)

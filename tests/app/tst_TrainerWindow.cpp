@@ -18,6 +18,7 @@
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "helper_HelpPage.h"
+#include "helper_ProgramWindow.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
@@ -46,13 +47,7 @@
 
 namespace {
 
-/** The window as main keeps it; its update checker, which outlives it in the program, goes with it here. */
-class Window : public TrainerWindow
-{
-    Q_OBJECT
-public:
-    ~Window() override { delete updateChecker(); }
-};
+using Window = ProgramWindow;
 
 /** The sheets the window's training panel lists. */
 QStringList listedSheets(const QWidget &window)
@@ -112,13 +107,6 @@ void restartEngineWith(const QVariant &stored)
 QString demoHelpPage()
 {
     return QStringLiteral(ZELMO_PROGRAM_FOLDER "/DE/TrainingHelp.html");
-}
-
-/** Where the window keeps its data file. */
-QString dataFilePath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
 }
 
 } // namespace
