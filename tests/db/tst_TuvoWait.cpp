@@ -1,3 +1,4 @@
+#include "ChildRun.h"
 #include "LockedFile.h"
 #include "SqlFailures.h"
 #include "ZelmoTest.h"
@@ -6,8 +7,6 @@
 #include "db/TuvoWait.h"
 
 #include <QEventLoop>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -531,19 +530,11 @@ void TestTuvoWait::ruleUsedFromAnotherThreadFailsLoudly()
     QSKIP("the thread of the wait rule is asserted in debug builds, as the tests are built");
 #endif
     // In a child run of this same test program: the end of that run is the thing under test.
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(kChildFunction) });
-    QVERIFY(child.waitForStarted());
-    const bool finished = child.waitForFinished(120000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromUtf8(child.readAll());
-    QVERIFY2(finished, qPrintable(output));
-    QVERIFY2(child.exitStatus() == QProcess::CrashExit, qPrintable(output));
+    const ChildRun child(kChildVariable, kChildFunction);
+    const QString &output = child.output;
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, qPrintable(output));
+    QVERIFY2(child.exitStatus == QProcess::CrashExit, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("the wait rule was used from a thread other than the GUI thread")),
         qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("asked from another thread")), qPrintable(output));

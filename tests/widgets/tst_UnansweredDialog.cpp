@@ -1,10 +1,8 @@
+#include "ChildRun.h"
 #include "ZelmoTest.h"
 
 #include "widgets/DialogSeam.h"
 #include "widgets/PrintPreview.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 namespace {
 
@@ -30,22 +28,13 @@ private slots:
 
 void TestUnansweredDialog::unansweredDialogFailsTheRun()
 {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QLatin1String(kChildVariable), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), { QLatin1String(kChildFunction) });
-    QVERIFY(child.waitForStarted());
-    // Far below CTest's time-out: a child that hangs on the dialog fails here, not there.
-    const bool finished = child.waitForFinished(120000);
-    if (!finished)
-        child.kill();
-    const QString output = QString::fromUtf8(child.readAll());
-    QVERIFY2(finished, qPrintable(output));
-    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    const ChildRun child(kChildVariable, kChildFunction);
+    const QString &output = child.output;
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, qPrintable(output));
+    QCOMPARE(child.exitStatus, QProcess::NormalExit);
     // One failed test function: the guard's, naming the dialog; the code behind the dialog went on.
-    QVERIFY2(child.exitCode() == 1, qPrintable(output));
+    QVERIFY2(child.exitCode == 1, qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("FAIL!  : TestUnansweredDialog::opensADialogNobodyAnswers()")),
         qPrintable(output));
     QVERIFY2(
