@@ -102,7 +102,9 @@ bool WertungListeDB::checkDB()
     if (getMagic() == magic) {
         if (!WertungListeDB::upgradeTables())
             return false;
-        readFileIdentity();
+        // A file that may be written read its identity in the upgrade, or was given one there.
+        if (m_fileIdentity.isEmpty())
+            readFileIdentity();
         return true;
     }
     unlockRead(nullptr);
@@ -197,22 +199,27 @@ bool WertungListeDB::ensureKeptTables()
         return false;
     if (!tableExists(identitySchema().name()) && !exec(identitySchema().createStatement()))
         return false;
-    QueryResult rows;
-    if (!select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(identitySchema().name()), rows))
+    if (!readFileIdentity())
         return false;
-    if (stringToInt(rows.value(0, 0)) > 0)
+    if (!m_fileIdentity.isEmpty())
         return true;
-    return exec(
-        "INSERT INTO FileIdentity VALUES (?1);", { SqlValue(QUuid::createUuid().toString(QUuid::WithoutBraces)) });
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!exec("INSERT INTO FileIdentity VALUES (?1);", { SqlValue(token) }))
+        return false;
+    m_fileIdentity = token;
+    return true;
 }
 
-void WertungListeDB::readFileIdentity()
+bool WertungListeDB::readFileIdentity()
 {
     m_fileIdentity.clear();
+    if (!tableExists(identitySchema().name()))
+        return true;
     QueryResult rows;
-    if (tableExists(identitySchema().name())
-        && select(QStringLiteral("SELECT token FROM %1 LIMIT 1;").arg(identitySchema().name()), rows))
-        m_fileIdentity = rows.value(0, 0);
+    if (!select(QStringLiteral("SELECT token FROM %1 LIMIT 1;").arg(identitySchema().name()), rows))
+        return false;
+    m_fileIdentity = rows.value(0, 0);
+    return true;
 }
 
 bool WertungListeDB::keptCompletions(QSet<QString> &tokens)

@@ -153,8 +153,8 @@ private:
     QString createWertungStatement() const;
     /** Creates the tables of the file's identity and of the completed kept judgements, and the identity. */
     bool ensureKeptTables();
-    /** Reads the file's identity into memory; empty when the file has none. */
-    void readFileIdentity();
+    /** Reads the file's identity into memory, empty when the file has none; false when it could not be read. */
+    bool readFileIdentity();
     void clearJuries();
     /**
      * Takes one row of the result query into the working record: a new start
