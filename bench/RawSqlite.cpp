@@ -1,5 +1,7 @@
 #include "RawSqlite.h"
 
+#include "db/TuvoDB.h"
+
 #include <sqlite3.h>
 
 RawSqlite::~RawSqlite()
@@ -11,7 +13,8 @@ bool RawSqlite::open(const QString &fileName)
 {
     close();
     // The flags and the synchronous setting of the data-file wrapper, so a
-    // floor pays for the same journal and cache behaviour as the layer does.
+    // floor pays for the same journal, syncs and cache behaviour as the layer
+    // does: a store's floor is a durable commit.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE;
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &m_db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -20,7 +23,7 @@ bool RawSqlite::open(const QString &fileName)
         m_db = nullptr;
         return false;
     }
-    return exec("PRAGMA synchronous=OFF");
+    return exec(TuvoDB::durableWrites);
 }
 
 void RawSqlite::close()

@@ -198,9 +198,16 @@ bool TuvoDB::readProtection(bool readOnly, bool &accept)
         const Entry entry(*this);
         if (!entry.entered())
             return false;
+        // A power cut or a crash of the system must leave the file whole, holding every store that was told as
+        // done: the judge moves on once a key's store returned. Without syncs the journal may not be on disk when
+        // the file's pages are written over, and the file is lost. With the rollback journal (which other
+        // programs that open the file expect) the journal's removal is the commit: FULL syncs the file and the
+        // journal but not that removal, so a cut just after a commit can still roll it back; EXTRA syncs the
+        // folder after it too. A commit then takes about a millisecond instead of a tenth of one, where a judge
+        // presses a few keys a second.
         char *message = nullptr;
         startStatement();
-        const int pragma = sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, &message);
+        const int pragma = sqlite3_exec(m_db, durableWrites, nullptr, nullptr, &message);
         if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED)
             noteSqliteFailure(fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db)), pragma);
         sqlite3_free(message);

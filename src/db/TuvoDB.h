@@ -116,6 +116,13 @@ public:
      */
     static constexpr int clickWaitMs = 300;
 
+    /**
+     * How every connection of the program writes: a commit returns only once
+     * it is on disk, the journal's removal included. The raw floors of the
+     * benchmarks run the same statement.
+     */
+    static constexpr const char *durableWrites = "PRAGMA synchronous=EXTRA";
+
     TuvoDB();
     ~TuvoDB() override;
     Q_DISABLE_COPY(TuvoDB)

@@ -1,0 +1,227 @@
+#include "PowerCut.h"
+#include "SqlFailures.h"
+#include "ZelmoTest.h"
+
+#include "JudgingFile.h"
+#include "LockedFile.h"
+#include "db/TuvoWait.h"
+#include "judging/JudgementScorer.h"
+#include "judging/JudgingSession.h"
+#include "judging/KeptJudgementStore.h"
+#include "judging/KeptJudgements.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
+
+/** A judging session on a sheet of the file, as the judging screen holds one. */
+struct Judging
+{
+    Judging(JudgingFile &data, int sheet) : session(&data.file.db, &data.book, 0, 0)
+    {
+        session.scorer()->setState(ACJudgementData::StateNew);
+        loaded = session.load(sheet, 0, 0);
+    }
+
+    JudgingSession session;
+    bool loaded = false;
+};
+
+/**
+ * Keeps a judgement at the program's end as the judging screen does while
+ * another program holds the file: an X stored first (unless storedBefore is
+ * false), then marks the file does not take. True when it was kept.
+ */
+bool keepAtAnEnd(JudgingFile &data, int sheet, bool storedBefore)
+{
+    Judging judging(data, sheet);
+    JudgingSession &session = judging.session;
+    if (!judging.loaded)
+        return false;
+    session.stepUebung(true);
+    std::unique_ptr<ExclusiveLock> lock;
+    if (!storedBefore)
+        lock = std::make_unique<ExclusiveLock>(data.file.path());
+    session.stepX(true);
+    if (storedBefore)
+        lock = std::make_unique<ExclusiveLock>(data.file.path());
+    TuvoWait::newTurn();
+    session.stepWelle(true);
+    session.stepStrich(true);
+    const bool kept = lock->held && session.storePending() && session.keepUnstored();
+    lock.reset();
+    TuvoWait::newTurn();
+    return kept;
+}
+
+/** The tokens the image records as stored kept judgements; empty when it cannot be read. */
+QStringList completedIn(sqlite3 *image)
+{
+    QStringList tokens;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(image, "SELECT token FROM KeptCompleted;", -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            tokens << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    return tokens;
+}
+
+} // namespace
+
+/**
+ * A power cut at every write and sync of the data file's folder while a judge
+ * keys and while the next start stores what was kept: the file opens whole,
+ * holds every store that returned, and no kept judgement is lost between the
+ * file and its kept file. The rows with a weaker pragma forced on the
+ * connection show what the cut catches.
+ */
+class TestPowerCut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void judgesKeysSurviveACutAtEveryWrite_data();
+    void judgesKeysSurviveACutAtEveryWrite();
+    void keptJudgementsSurviveACutAtEveryWrite_data();
+    void keptJudgementsSurviveACutAtEveryWrite();
+};
+
+void TestPowerCut::init()
+{
+    KeptJudgements::forgetRun();
+}
+
+void TestPowerCut::cleanup()
+{
+    KeptJudgements::forgetRun();
+}
+
+void TestPowerCut::judgesKeysSurviveACutAtEveryWrite_data()
+{
+    QTest::addColumn<QByteArray>("pragma");
+    QTest::addColumn<bool>("durable");
+    QTest::newRow("as the program writes") << QByteArray() << true;
+    // The journal's removal, which commits, is not synced: the last store may be rolled back.
+    QTest::newRow("synchronous=FULL") << QByteArray("PRAGMA synchronous=FULL") << false;
+    QTest::newRow("synchronous=OFF") << QByteArray("PRAGMA synchronous=OFF") << false;
+}
+
+void TestPowerCut::judgesKeysSurviveACutAtEveryWrite()
+{
+    QFETCH(QByteArray, pragma);
+    QFETCH(bool, durable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.tdb"));
+    PowerCut cut(path, 66);
+    JudgingFile data(path);
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots);
+    QVERIFY(sheet > 0);
+    Judging judging(data, sheet);
+    QVERIFY(judging.loaded);
+    if (!pragma.isEmpty())
+        QVERIFY(data.file.db.exec(pragma.constData()));
+
+    cut.start();
+    // Every key stores the judgement at once; the finish stores it closed with its times.
+    JudgingSession &session = judging.session;
+    session.stepUebung(true);
+    session.stepX(true);
+    session.stepX(true);
+    session.stepUebung(true);
+    session.stepWelle(true);
+    session.stepStrich(true);
+    session.stepUebung(true);
+    session.stepKreis(true);
+    session.setCurrentRow(JudgementScorer::ERow);
+    session.stepUebung(true);
+    session.abschliessen();
+    QCOMPARE(session.state(), int(ACJudgementData::StateClosed));
+    QVERIFY(!session.storePending());
+    const PowerCut::Outcome outcome = cut.finish();
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts > 50, qPrintable(outcome.summary()));
+    if (durable) {
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    } else {
+        QVERIFY2(outcome.lost > 0, qPrintable(outcome.summary()));
+    }
+}
+
+void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite_data()
+{
+    QTest::addColumn<QByteArray>("pragma");
+    QTest::addColumn<bool>("durable");
+    QTest::newRow("as the program writes") << QByteArray() << true;
+    QTest::newRow("synchronous=OFF") << QByteArray("PRAGMA synchronous=OFF") << false;
+}
+
+void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
+{
+    QFETCH(QByteArray, pragma);
+    QFETCH(bool, durable);
+    // The keep meets the other program's lock.
+    announceSqlFailures();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.tdb"));
+    PowerCut cut(path, 65);
+    JudgingFile data(path);
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots);
+    QVERIFY(sheet > 0);
+    // One judgement stored in part before the end, one never stored.
+    QVERIFY(keepAtAnEnd(data, sheet, true));
+    QVERIFY(keepAtAnEnd(data, sheet, false));
+    const QString keptFile = KeptJudgements::pathFor(path);
+    const QList<KeptJudgement> kept = KeptJudgements::read(path);
+    QCOMPARE(kept.size(), 2);
+    QStringList tokens;
+    for (const KeptJudgement &entry : kept)
+        tokens << entry.token;
+    if (!pragma.isEmpty())
+        QVERIFY(data.file.db.exec(pragma.constData()));
+
+    cut.watch(keptFile);
+    cut.start();
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QVERIFY(!QFile::exists(keptFile));
+    QCOMPARE(data.file.countRows("wertung"), 2);
+    // Where the kept file is gone, the image holds every kept judgement as stored.
+    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &watchedPresent) {
+        if (watchedPresent.contains(keptFile))
+            return QString();
+        const QStringList completed = completedIn(image);
+        for (const QString &token : qAsConst(tokens)) {
+            if (!completed.contains(token))
+                return QStringLiteral("kept judgement %1 in neither the file nor a kept file").arg(token);
+        }
+        return QString();
+    });
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts > 10, qPrintable(outcome.summary()));
+    if (durable) {
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    } else {
+        QVERIFY2(outcome.refused > 0 && outcome.lost > 0, qPrintable(outcome.summary()));
+    }
+}
+
+ZELMO_TEST_MAIN(TestPowerCut)
+#include "tst_PowerCut.moc"

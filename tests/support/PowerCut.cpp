@@ -1,0 +1,844 @@
+#include "PowerCut.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QVector>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+/** What a torn write keeps or loses as a whole: a disk's sector. */
+constexpr int sectorBytes = 512;
+/** Images with a random part of what is not synced, per cut. */
+constexpr int partImagesPerCut = 2;
+/** Failures told in full; the rest are counted. */
+constexpr int failuresTold = 8;
+
+/** A write (data at offset) or, with truncateTo at 0 or above, a truncation. */
+struct Op
+{
+    qint64 offset = 0;
+    QByteArray data;
+    qint64 truncateTo = -1;
+};
+
+QByteArray applied(QByteArray content, const QVector<Op> &ops)
+{
+    for (const Op &op : ops) {
+        if (op.truncateTo >= 0) {
+            if (content.size() > op.truncateTo)
+                content.truncate(int(op.truncateTo));
+            else
+                content.append(QByteArray(int(op.truncateTo - content.size()), '\0'));
+            continue;
+        }
+        const qint64 end = op.offset + op.data.size();
+        if (content.size() < end)
+            content.append(QByteArray(int(end - content.size()), '\0'));
+        std::memcpy(content.data() + op.offset, op.data.constData(), size_t(op.data.size()));
+    }
+    return content;
+}
+
+/** One file's bytes: what a sync put on disk, and what was written since. */
+struct Inode
+{
+    QByteArray synced;
+    QVector<Op> unsynced;
+
+    QByteArray live() const { return applied(synced, unsynced); }
+};
+using InodePtr = std::shared_ptr<Inode>;
+
+/** A change of the folder not synced yet: a file made (inode) or removed (null) under the name. */
+struct FolderChange
+{
+    QString name;
+    InodePtr inode;
+};
+
+/** One file of an image: its bytes once the ops are applied to the base. */
+struct ImageFile
+{
+    QString name;
+    QByteArray base;
+    QVector<Op> ops;
+};
+
+struct Image
+{
+    QString moment;
+    QVector<ImageFile> files;
+    /** The last commit that had returned before the cut. */
+    int state = 0;
+};
+
+/** A file SQLite opened through the layer; the real layer's file follows it in the same allocation. */
+struct CutFile
+{
+    sqlite3_file base;
+    sqlite3_file *real;
+    /** Its entry in handles(), 0 when it is not one of the folder's. */
+    int handle;
+};
+
+struct Handle
+{
+    QString name;
+    /** The real layer syncs the folder at the first sync of a journal it made. */
+    bool syncFolderAtSync = false;
+};
+
+sqlite3_vfs *realVfs()
+{
+    static sqlite3_vfs *const unixVfs = sqlite3_vfs_find("unix");
+    return unixVfs;
+}
+
+QHash<int, Handle> &handles()
+{
+    static QHash<int, Handle> open;
+    return open;
+}
+
+PowerCut::Model *&active()
+{
+    static PowerCut::Model *model = nullptr;
+    return model;
+}
+
+QString opName(const char *what, const QString &name, qint64 offset = -1, qint64 bytes = -1)
+{
+    QString text = QStringLiteral("%1 of %2").arg(QLatin1String(what), name);
+    if (offset >= 0)
+        text += QStringLiteral(" at %1, %2 bytes").arg(offset).arg(bytes);
+    return text;
+}
+
+/** The rows of a statement, each column with its type, or empty with the error in error. */
+QByteArray rowsOf(sqlite3 *db, const QByteArray &sql, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return QByteArray();
+    }
+    QByteArray rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            const int type = sqlite3_column_type(statement, c);
+            rows += QByteArray::number(type) + ':';
+            if (type == SQLITE_BLOB) {
+                const auto *blob = static_cast<const char *>(sqlite3_column_blob(statement, c));
+                rows += QByteArray(blob, sqlite3_column_bytes(statement, c)).toHex();
+            } else if (type != SQLITE_NULL) {
+                rows += QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, c)),
+                    sqlite3_column_bytes(statement, c));
+            }
+            rows += '\x1f';
+        }
+        rows += '\x1e';
+    }
+    if (rc != SQLITE_DONE)
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+/** Everything the file holds, schema and rows, as one text to compare; empty with error set when it cannot be read. */
+QByteArray contentOf(sqlite3 *db, QString *error)
+{
+    QByteArray content = rowsOf(db, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name;", error);
+    QStringList tables;
+    sqlite3_stmt *statement = nullptr;
+    if (error->isEmpty()
+        && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;", -1,
+               &statement, nullptr)
+            == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    }
+    sqlite3_finalize(statement);
+    for (const QString &table : qAsConst(tables)) {
+        if (!error->isEmpty())
+            break;
+        QString quoted = table;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        content += table.toUtf8() + '\x1d' + rowsOf(db, "SELECT * FROM \"" + quoted.toUtf8() + "\";", error);
+    }
+    return error->isEmpty() ? content : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+/** A file's bytes; null when nothing is at the path. */
+QByteArray bytesAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    // An empty file is there all the same.
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
+
+} // namespace
+
+QString PowerCut::Outcome::summary() const
+{
+    QString text = QStringLiteral("%1 cuts, %2 images: %3 damaged, %4 lost a commit, %5 half, %6 refused")
+                       .arg(cuts)
+                       .arg(images)
+                       .arg(damaged)
+                       .arg(lost)
+                       .arg(half)
+                       .arg(refused);
+    for (const QString &failure : failures)
+        text += QStringLiteral("\n  ") + failure;
+    return text;
+}
+
+/** The layer's record of the folder and the images it laid out. */
+class PowerCut::Model
+{
+public:
+    Model(const QString &dataFile, quint32 seed) : m_random(seed)
+    {
+        const QFileInfo info(dataFile);
+        m_folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        m_dataName = info.fileName();
+    }
+
+    /** The name of a path of the folder, empty for one elsewhere. */
+    QString nameIn(const char *path) const
+    {
+        if (!path || m_folder.isEmpty())
+            return QString();
+        const QFileInfo info(QString::fromUtf8(path));
+        if (QFileInfo(info.absolutePath()).canonicalFilePath() != m_folder)
+            return QString();
+        return info.fileName();
+    }
+
+    void watch(const QString &path)
+    {
+        const QString name = QFileInfo(path).fileName();
+        m_watched[name] = bytesAt(QDir(m_folder).filePath(name));
+    }
+
+    void start()
+    {
+        m_live.clear();
+        m_pending.clear();
+        const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            if (m_watched.contains(name)) {
+                m_watched[name] = bytesAt(QDir(m_folder).filePath(name));
+                continue;
+            }
+            auto inode = std::make_shared<Inode>();
+            inode->synced = bytesAt(QDir(m_folder).filePath(name));
+            m_live[name] = inode;
+        }
+        m_synced = m_live;
+        m_states = { liveData() };
+        m_recording = true;
+    }
+
+    bool recording() const { return m_recording; }
+
+    void opened(const QString &name, bool made)
+    {
+        if (!made || m_live.contains(name))
+            return;
+        auto inode = std::make_shared<Inode>();
+        m_live[name] = inode;
+        m_pending.append({ name, inode });
+    }
+
+    void write(const QString &name, const void *data, int bytes, qint64 offset)
+    {
+        cut(opName("write", name, offset, bytes));
+        Op op;
+        op.offset = offset;
+        op.data = QByteArray(static_cast<const char *>(data), bytes);
+        inode(name)->unsynced.append(op);
+    }
+
+    void truncate(const QString &name, qint64 size)
+    {
+        cut(opName("truncation", name, size, 0));
+        Op op;
+        op.truncateTo = size;
+        inode(name)->unsynced.append(op);
+    }
+
+    void beforeSync(const QString &name) { cut(opName("sync", name)); }
+
+    void synced(const QString &name, bool folderToo)
+    {
+        const InodePtr file = inode(name);
+        file->synced = file->live();
+        file->unsynced.clear();
+        if (folderToo)
+            syncFolder();
+    }
+
+    void beforeRemoval(const QString &name) { cut(opName("removal", name)); }
+
+    void removed(const QString &name, bool syncDir)
+    {
+        m_live.remove(name);
+        m_pending.append({ name, nullptr });
+        if (syncDir)
+            syncFolder();
+        // With the rollback journal the journal's removal ends the transaction: the file holds its commit now.
+        if (name == m_dataName + QStringLiteral("-journal"))
+            m_states.append(liveData());
+    }
+
+    PowerCut::Outcome finish(const PowerCut::Check &check)
+    {
+        noticeWatched();
+        cut(QStringLiteral("the end of the run"));
+        m_recording = false;
+        m_states.append(liveData());
+        PowerCut::Outcome outcome;
+        outcome.cuts = m_cuts;
+        outcome.images = m_images.size();
+        QTemporaryDir images;
+        for (const Image &image : qAsConst(m_images))
+            judge(image, images, check, outcome);
+        m_images.clear();
+        return outcome;
+    }
+
+private:
+    InodePtr inode(const QString &name)
+    {
+        InodePtr &file = m_live[name];
+        // A file of the folder from before start() that the layer did not see made: on disk as it was read.
+        if (!file) {
+            file = std::make_shared<Inode>();
+            file->synced = bytesAt(QDir(m_folder).filePath(name));
+            m_synced[name] = file;
+        }
+        return file;
+    }
+
+    QByteArray liveData() const
+    {
+        const InodePtr file = m_live.value(m_dataName);
+        return file ? file->live() : QByteArray();
+    }
+
+    void syncFolder()
+    {
+        for (const FolderChange &change : qAsConst(m_pending)) {
+            if (change.inode)
+                m_synced[change.name] = change.inode;
+            else
+                m_synced.remove(change.name);
+        }
+        m_pending.clear();
+    }
+
+    /** A watched file changed since the last look: the disk before the change is a moment of its own. */
+    void noticeWatched()
+    {
+        for (auto it = m_watched.begin(); it != m_watched.end(); ++it) {
+            const QByteArray now = bytesAt(QDir(m_folder).filePath(it.key()));
+            if (now.isNull() == it.value().isNull() && now == it.value())
+                continue;
+            cut(QStringLiteral("the change of ") + it.key(), false);
+            it.value() = now;
+            // The program syncs the folder after it changed the file.
+            syncFolder();
+        }
+    }
+
+    void cut(const QString &moment, bool lookAtWatched = true)
+    {
+        if (lookAtWatched)
+            noticeWatched();
+        ++m_cuts;
+        const QString at = QStringLiteral("cut %1 before %2").arg(m_cuts).arg(moment);
+        addImage(at + QStringLiteral(", none of the unsynced on disk"), Part::None);
+        addImage(at + QStringLiteral(", all of it on disk"), Part::All);
+        for (int n = 0; n < partImagesPerCut; ++n)
+            addImage(at + QStringLiteral(", a random part on disk"), Part::Random);
+    }
+
+    enum class Part { None, All, Random };
+
+    void addImage(const QString &moment, Part part)
+    {
+        Image image;
+        image.moment = moment;
+        image.state = m_states.size() - 1;
+        QMap<QString, InodePtr> names = m_synced;
+        const int changes = part == Part::None ? 0
+            : part == Part::All                ? m_pending.size()
+                                               : int(m_random.bounded(m_pending.size() + 1));
+        for (int i = 0; i < changes; ++i) {
+            const FolderChange &change = m_pending.at(i);
+            if (change.inode)
+                names[change.name] = change.inode;
+            else
+                names.remove(change.name);
+        }
+        // Which of the writes reach the disk, and one of them in part only.
+        QVector<QPair<int, int>> tearable;
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            ImageFile file;
+            file.name = it.key();
+            file.base = it.value()->synced;
+            for (const Op &op : it.value()->unsynced) {
+                if (part == Part::None || (part == Part::Random && m_random.bounded(2) == 0))
+                    continue;
+                if (part == Part::Random && op.truncateTo < 0 && op.data.size() >= 2 * sectorBytes)
+                    tearable.append({ image.files.size(), file.ops.size() });
+                file.ops.append(op);
+            }
+            image.files.append(file);
+        }
+        if (!tearable.isEmpty())
+            tear(image, tearable.at(int(m_random.bounded(tearable.size()))));
+        for (auto it = m_watched.cbegin(); it != m_watched.cend(); ++it) {
+            if (!it.value().isNull())
+                image.files.append({ it.key(), it.value(), {} });
+        }
+        // An image the same as one before with the same commits to hold is opened once.
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QByteArray::number(image.state));
+        for (const ImageFile &file : qAsConst(image.files)) {
+            hash.addData(file.name.toUtf8() + '\0');
+            hash.addData(applied(file.base, file.ops));
+        }
+        const QByteArray key = hash.result();
+        if (m_seen.contains(key))
+            return;
+        m_seen.insert(key);
+        m_images.append(image);
+    }
+
+    /** Only some sectors of the write reach the disk: at least one, never all. */
+    void tear(Image &image, const QPair<int, int> &which)
+    {
+        QVector<Op> &ops = image.files[which.first].ops;
+        const Op whole = ops.at(which.second);
+        const int sectors = (whole.data.size() + sectorBytes - 1) / sectorBytes;
+        QVector<bool> kept(sectors);
+        int keptCount = 0;
+        for (int s = 0; s < sectors; ++s) {
+            kept[s] = m_random.bounded(2) == 1;
+            keptCount += kept[s] ? 1 : 0;
+        }
+        if (keptCount == 0 || keptCount == sectors) {
+            const int flip = int(m_random.bounded(sectors));
+            kept[flip] = !kept[flip];
+        }
+        QVector<Op> parts;
+        for (int s = 0; s < sectors; ++s) {
+            if (!kept[s])
+                continue;
+            Op part;
+            part.offset = whole.offset + qint64(s) * sectorBytes;
+            part.data = whole.data.mid(s * sectorBytes, sectorBytes);
+            parts.append(part);
+        }
+        ops.remove(which.second);
+        for (int i = 0; i < parts.size(); ++i)
+            ops.insert(which.second + i, parts.at(i));
+    }
+
+    /** What the file held at the end of the transaction; empty when it cannot be read. */
+    QByteArray stateContent(int state, const QTemporaryDir &dir)
+    {
+        if (m_stateContents.contains(state))
+            return m_stateContents.value(state);
+        const QString path = dir.filePath(QStringLiteral("state.db"));
+        QFile::remove(path);
+        QByteArray content;
+        sqlite3 *db = nullptr;
+        QString error;
+        if (writeFile(path, m_states.at(state))
+            && sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK)
+            content = contentOf(db, &error);
+        sqlite3_close(db);
+        m_stateContents.insert(state, content);
+        return content;
+    }
+
+    void fail(PowerCut::Outcome &outcome, int &count, const QString &why, const Image &image)
+    {
+        ++count;
+        if (outcome.failures.size() < failuresTold)
+            outcome.failures << why + QStringLiteral(": ") + image.moment;
+    }
+
+    void judge(const Image &image, const QTemporaryDir &dir, const PowerCut::Check &check, PowerCut::Outcome &outcome)
+    {
+        QDir folder(dir.path());
+        const QString imageFolder = QStringLiteral("image");
+        folder.mkpath(imageFolder);
+        QDir place(folder.filePath(imageFolder));
+        for (const QString &old : place.entryList(QDir::Files | QDir::Hidden))
+            place.remove(old);
+        bool hasData = false;
+        QStringList watchedPresent;
+        for (const ImageFile &file : image.files) {
+            writeFile(place.filePath(file.name), applied(file.base, file.ops));
+            hasData = hasData || file.name == m_dataName;
+            if (m_watched.contains(file.name))
+                watchedPresent << QDir(m_folder).filePath(file.name);
+        }
+        if (!hasData) {
+            fail(outcome, outcome.damaged, QStringLiteral("no data file"), image);
+            return;
+        }
+        sqlite3 *db = nullptr;
+        const QByteArray path = place.filePath(m_dataName).toUtf8();
+        if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, "unix") != SQLITE_OK) {
+            fail(outcome, outcome.damaged, QStringLiteral("does not open"), image);
+            sqlite3_close(db);
+            return;
+        }
+        QString error;
+        const QByteArray integrity = rowsOf(db, "PRAGMA integrity_check;", &error);
+        if (!error.isEmpty() || integrity != QByteArray("3:ok\x1f\x1e")) {
+            QStringList found { error };
+            if (error.isEmpty()) {
+                found.clear();
+                for (const QByteArray &row : integrity.split('\x1e')) {
+                    if (!row.isEmpty())
+                        found << QString::fromUtf8(row.mid(row.indexOf(':') + 1)).remove(QChar(0x1f)).simplified();
+                }
+            }
+            fail(outcome, outcome.damaged, QStringLiteral("damaged (%1)").arg(found.join(QStringLiteral("; ")).left(160)),
+                image);
+            sqlite3_close(db);
+            return;
+        }
+        const QByteArray content = contentOf(db, &error);
+        const int last = image.state;
+        const bool held = !content.isEmpty()
+            && (content == stateContent(last, dir)
+                || (last + 1 < m_states.size() && content == stateContent(last + 1, dir)));
+        if (!held) {
+            bool earlier = false;
+            for (int state = 0; state < last && !earlier; ++state)
+                earlier = content == stateContent(state, dir);
+            if (earlier)
+                fail(outcome, outcome.lost, QStringLiteral("lost the commit that had returned"), image);
+            else
+                fail(outcome, outcome.half, QStringLiteral("holds no commit") + error, image);
+        }
+        const QString refused = check ? check(db, watchedPresent) : QString();
+        if (!refused.isEmpty())
+            fail(outcome, outcome.refused, refused, image);
+        sqlite3_close(db);
+    }
+
+    QString m_folder;
+    QString m_dataName;
+    QRandomGenerator m_random;
+    bool m_recording = false;
+    /** The files as the program sees them, and as they lie on disk for sure. */
+    QMap<QString, InodePtr> m_live;
+    QMap<QString, InodePtr> m_synced;
+    /** The folder's changes since its last sync, in their order. */
+    QVector<FolderChange> m_pending;
+    /** The watched files as last seen: null while missing. */
+    QMap<QString, QByteArray> m_watched;
+    /** The data file's bytes at start() and at the end of each transaction since. */
+    QVector<QByteArray> m_states;
+    QHash<int, QByteArray> m_stateContents;
+    QVector<Image> m_images;
+    QSet<QByteArray> m_seen;
+    int m_cuts = 0;
+};
+
+namespace {
+
+PowerCut::Model *recordingFor(const CutFile *file)
+{
+    PowerCut::Model *model = active();
+    return file->handle != 0 && model && model->recording() ? model : nullptr;
+}
+
+QString nameOf(const CutFile *file)
+{
+    return handles().value(file->handle).name;
+}
+
+CutFile *cutFile(sqlite3_file *file)
+{
+    return reinterpret_cast<CutFile *>(file);
+}
+
+int cutClose(sqlite3_file *file)
+{
+    CutFile *cut = cutFile(file);
+    const int rc = cut->real->pMethods ? cut->real->pMethods->xClose(cut->real) : SQLITE_OK;
+    handles().remove(cut->handle);
+    return rc;
+}
+
+int cutRead(sqlite3_file *file, void *data, int bytes, sqlite3_int64 offset)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xRead(real, data, bytes, offset);
+}
+
+int cutWrite(sqlite3_file *file, const void *data, int bytes, sqlite3_int64 offset)
+{
+    CutFile *cut = cutFile(file);
+    if (PowerCut::Model *model = recordingFor(cut))
+        model->write(nameOf(cut), data, bytes, offset);
+    return cut->real->pMethods->xWrite(cut->real, data, bytes, offset);
+}
+
+int cutTruncate(sqlite3_file *file, sqlite3_int64 size)
+{
+    CutFile *cut = cutFile(file);
+    if (PowerCut::Model *model = recordingFor(cut))
+        model->truncate(nameOf(cut), size);
+    return cut->real->pMethods->xTruncate(cut->real, size);
+}
+
+int cutSync(sqlite3_file *file, int flags)
+{
+    CutFile *cut = cutFile(file);
+    PowerCut::Model *model = recordingFor(cut);
+    if (model)
+        model->beforeSync(nameOf(cut));
+    const int rc = cut->real->pMethods->xSync(cut->real, flags);
+    if (cut->handle != 0) {
+        Handle &handle = handles()[cut->handle];
+        if (model && rc == SQLITE_OK)
+            model->synced(handle.name, handle.syncFolderAtSync);
+        if (rc == SQLITE_OK)
+            handle.syncFolderAtSync = false;
+    }
+    return rc;
+}
+
+int cutFileSize(sqlite3_file *file, sqlite3_int64 *size)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xFileSize(real, size);
+}
+
+int cutLock(sqlite3_file *file, int level)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xLock(real, level);
+}
+
+int cutUnlock(sqlite3_file *file, int level)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xUnlock(real, level);
+}
+
+int cutCheckReservedLock(sqlite3_file *file, int *reserved)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xCheckReservedLock(real, reserved);
+}
+
+int cutFileControl(sqlite3_file *file, int op, void *arg)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xFileControl(real, op, arg);
+}
+
+int cutSectorSize(sqlite3_file *file)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xSectorSize(real);
+}
+
+int cutDeviceCharacteristics(sqlite3_file *file)
+{
+    sqlite3_file *real = cutFile(file)->real;
+    return real->pMethods->xDeviceCharacteristics(real);
+}
+
+// Version 1 of the file methods: no shared memory (the file keeps its rollback journal) and no memory mapping,
+// so that every write passes through the layer.
+const sqlite3_io_methods cutMethods = { 1, cutClose, cutRead, cutWrite, cutTruncate, cutSync, cutFileSize, cutLock,
+    cutUnlock, cutCheckReservedLock, cutFileControl, cutSectorSize, cutDeviceCharacteristics, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr };
+
+int cutOpen(sqlite3_vfs *, const char *path, sqlite3_file *file, int flags, int *outFlags)
+{
+    CutFile *cut = cutFile(file);
+    cut->base.pMethods = nullptr;
+    cut->real = reinterpret_cast<sqlite3_file *>(cut + 1);
+    cut->real->pMethods = nullptr;
+    cut->handle = 0;
+    PowerCut::Model *model = active();
+    const QString name = model ? model->nameIn(path) : QString();
+    const bool made = !name.isEmpty() && (flags & SQLITE_OPEN_CREATE) && ::access(path, F_OK) != 0;
+    const int rc = realVfs()->xOpen(realVfs(), path, cut->real, flags, outFlags);
+    if (!cut->real->pMethods)
+        return rc;
+    cut->base.pMethods = &cutMethods;
+    if (rc != SQLITE_OK || name.isEmpty())
+        return rc;
+    static int lastHandle = 0;
+    cut->handle = ++lastHandle;
+    Handle handle;
+    handle.name = name;
+    handle.syncFolderAtSync = (flags & SQLITE_OPEN_CREATE)
+        && (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL | SQLITE_OPEN_WAL));
+    handles().insert(cut->handle, handle);
+    if (model->recording())
+        model->opened(name, made);
+    return rc;
+}
+
+int cutDelete(sqlite3_vfs *, const char *path, int syncDir)
+{
+    PowerCut::Model *model = active();
+    const QString name = model && model->recording() ? model->nameIn(path) : QString();
+    if (!name.isEmpty())
+        model->beforeRemoval(name);
+    const int rc = realVfs()->xDelete(realVfs(), path, syncDir);
+    if (!name.isEmpty() && rc == SQLITE_OK)
+        model->removed(name, syncDir != 0);
+    return rc;
+}
+
+int cutAccess(sqlite3_vfs *, const char *path, int flags, int *result)
+{
+    return realVfs()->xAccess(realVfs(), path, flags, result);
+}
+
+int cutFullPathname(sqlite3_vfs *, const char *path, int size, char *out)
+{
+    return realVfs()->xFullPathname(realVfs(), path, size, out);
+}
+
+void *cutDlOpen(sqlite3_vfs *, const char *path)
+{
+    return realVfs()->xDlOpen(realVfs(), path);
+}
+
+void cutDlError(sqlite3_vfs *, int size, char *message)
+{
+    realVfs()->xDlError(realVfs(), size, message);
+}
+
+void (*cutDlSym(sqlite3_vfs *, void *library, const char *symbol))(void)
+{
+    return realVfs()->xDlSym(realVfs(), library, symbol);
+}
+
+void cutDlClose(sqlite3_vfs *, void *library)
+{
+    realVfs()->xDlClose(realVfs(), library);
+}
+
+int cutRandomness(sqlite3_vfs *, int size, char *out)
+{
+    return realVfs()->xRandomness(realVfs(), size, out);
+}
+
+int cutSleep(sqlite3_vfs *, int microseconds)
+{
+    return realVfs()->xSleep(realVfs(), microseconds);
+}
+
+int cutCurrentTime(sqlite3_vfs *, double *now)
+{
+    return realVfs()->xCurrentTime(realVfs(), now);
+}
+
+int cutGetLastError(sqlite3_vfs *, int size, char *message)
+{
+    return realVfs()->xGetLastError(realVfs(), size, message);
+}
+
+int cutCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
+{
+    return realVfs()->xCurrentTimeInt64(realVfs(), now);
+}
+
+sqlite3_vfs *cutVfs()
+{
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs layer {};
+        layer.iVersion = 2;
+        layer.szOsFile = int(sizeof(CutFile)) + realVfs()->szOsFile;
+        layer.mxPathname = realVfs()->mxPathname;
+        layer.zName = "powercut";
+        layer.xOpen = cutOpen;
+        layer.xDelete = cutDelete;
+        layer.xAccess = cutAccess;
+        layer.xFullPathname = cutFullPathname;
+        layer.xDlOpen = cutDlOpen;
+        layer.xDlError = cutDlError;
+        layer.xDlSym = cutDlSym;
+        layer.xDlClose = cutDlClose;
+        layer.xRandomness = cutRandomness;
+        layer.xSleep = cutSleep;
+        layer.xCurrentTime = cutCurrentTime;
+        layer.xGetLastError = cutGetLastError;
+        layer.xCurrentTimeInt64 = cutCurrentTimeInt64;
+        return layer;
+    }();
+    return &vfs;
+}
+
+} // namespace
+
+PowerCut::PowerCut(const QString &dataFile, quint32 seed) : d(std::make_unique<Model>(dataFile, seed))
+{
+    static_assert(sizeof(CutFile) % sizeof(void *) == 0, "the real file follows at its alignment");
+    Q_ASSERT(!active());
+    active() = d.get();
+    sqlite3_vfs_register(cutVfs(), 1);
+}
+
+PowerCut::~PowerCut()
+{
+    active() = nullptr;
+    sqlite3_vfs_register(realVfs(), 1);
+}
+
+void PowerCut::watch(const QString &path)
+{
+    d->watch(path);
+}
+
+void PowerCut::start()
+{
+    d->start();
+}
+
+PowerCut::Outcome PowerCut::finish(const Check &check)
+{
+    return d->finish(check);
+}

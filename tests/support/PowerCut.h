@@ -1,0 +1,95 @@
+#ifndef POWERCUT_H
+#define POWERCUT_H
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+/**
+ * A power cut at every write, sync and removal of the files in a data file's
+ * folder, as SQLite's own crash tests make one, and a check of what the disk
+ * may hold after each.
+ *
+ * While it lives, a file-system layer of its own is SQLite's default: every
+ * call goes on to the real "unix" layer, so the program works on real files
+ * as always. Beside that it keeps what the disk holds for sure once start()
+ * took the folder as it lies: each file's bytes as of its last sync and the
+ * writes and truncations since, and which files were made or removed since the
+ * folder's last sync (a removal with SQLite's syncDir flag syncs the folder,
+ * and so does the first sync of a journal SQLite made, as the real layer
+ * does).
+ *
+ * At each write, truncation, sync or removal, before it takes effect, the
+ * disk is laid out as a power cut at that instant may leave it: none of what
+ * is not synced, all of it, and twice a seeded random part of it (the
+ * folder's changes in their order up to a random one; each write or not; one
+ * of the writes torn, only some of its 512-byte sectors on disk). A watched
+ * file (one the program writes and removes outside SQLite, syncing its
+ * folder, such as the kept judgements) lies in each image as it lay on the
+ * disk then; its change is a moment of its own, cut before and after.
+ *
+ * finish() opens each image with a plain connection (one of the real layer),
+ * which rolls back a journal it finds, and counts an image as
+ *  - damaged: the data file is missing, does not open, or fails
+ *    PRAGMA integrity_check;
+ *  - lost: it holds what the file held before the last commit that had
+ *    returned by the cut (a commit is the journal's removal);
+ *  - half: it holds what the file never held at the end of a transaction;
+ *  - refused: the test's own check says why.
+ * Anything else is exactly the last commit that returned before the cut or
+ * the one under way then: every store acknowledged is there, and no record
+ * is half.
+ */
+class PowerCut
+{
+public:
+    /** The test's own look at an image: why it fails, or empty. watchedPresent lists the watched files in it. */
+    using Check = std::function<QString(sqlite3 *image, const QStringList &watchedPresent)>;
+
+    /** What came of the images of a run. */
+    struct Outcome
+    {
+        /** The moments cut: writes, truncations, syncs, removals, watched changes and the end. */
+        int cuts = 0;
+        /** The different images laid out and opened. */
+        int images = 0;
+        int damaged = 0;
+        int lost = 0;
+        int half = 0;
+        int refused = 0;
+        /** The first few failures, each with its moment and what was on disk. */
+        QStringList failures;
+
+        int failed() const { return damaged + lost + half + refused; }
+        QString summary() const;
+    };
+
+    /**
+     * Makes the layer SQLite's default for the files in dataFile's folder (which
+     * must exist); files elsewhere pass through untouched. Made before the
+     * program opens the data file, so that its connection writes through it.
+     */
+    PowerCut(const QString &dataFile, quint32 seed);
+    /** The real layer is the default again; connections still open pass through. */
+    ~PowerCut();
+    Q_DISABLE_COPY(PowerCut)
+
+    /** A file of the folder that the program writes and removes itself: each image holds it as it lay. */
+    void watch(const QString &path);
+    /** From now on every write is a cut: what lies in the folder counts as on disk. */
+    void start();
+    /** A last cut after the run; then every image is opened and checked. */
+    Outcome finish(const Check &check = Check());
+
+    class Model;
+
+private:
+    std::unique_ptr<Model> d;
+};
+
+#endif
