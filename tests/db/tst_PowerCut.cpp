@@ -5,6 +5,7 @@
 #include "db/TuvoProps.h"
 
 #include <QColor>
+#include <QDebug>
 #include <QImage>
 #include <QTemporaryDir>
 

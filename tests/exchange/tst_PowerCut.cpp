@@ -9,6 +9,7 @@
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 
+#include <QDebug>
 #include <QTemporaryDir>
 
 namespace {

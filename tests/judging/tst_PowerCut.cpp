@@ -10,6 +10,7 @@
 #include "judging/KeptJudgementStore.h"
 #include "judging/KeptJudgements.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
 

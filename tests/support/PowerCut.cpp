@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -165,8 +166,8 @@ QByteArray contentOf(sqlite3 *db, QString *error)
     QStringList tables;
     sqlite3_stmt *statement = nullptr;
     if (error->isEmpty()
-        && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;", -1,
-               &statement, nullptr)
+        && sqlite3_prepare_v2(
+               db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name;", -1, &statement, nullptr)
             == SQLITE_OK) {
         while (sqlite3_step(statement) == SQLITE_ROW)
             tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
@@ -247,6 +248,8 @@ public:
 
     void start()
     {
+        // Read with files of its own, which is safe only while no connection holds a lock on them: closing
+        // them would drop the locks of the whole process.
         m_live.clear();
         m_pending.clear();
         const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -286,7 +289,7 @@ public:
 
     void truncate(const QString &name, qint64 size)
     {
-        cut(opName("truncation", name, size, 0));
+        cut(QStringLiteral("truncation of %1 to %2 bytes").arg(name).arg(size));
         Op op;
         op.truncateTo = size;
         inode(name)->unsynced.append(op);
@@ -318,7 +321,6 @@ public:
 
     PowerCut::Outcome finish(const PowerCut::Check &check)
     {
-        noticeWatched();
         cut(QStringLiteral("the end of the run"));
         m_recording = false;
         m_states.append(liveData());
@@ -534,8 +536,8 @@ private:
                         found << QString::fromUtf8(row.mid(row.indexOf(':') + 1)).remove(QChar(0x1f)).simplified();
                 }
             }
-            fail(outcome, outcome.damaged, QStringLiteral("damaged (%1)").arg(found.join(QStringLiteral("; ")).left(160)),
-                image);
+            fail(outcome, outcome.damaged,
+                QStringLiteral("damaged (%1)").arg(found.join(QStringLiteral("; ")).left(160)), image);
             sqlite3_close(db);
             return;
         }
@@ -688,8 +690,8 @@ int cutDeviceCharacteristics(sqlite3_file *file)
 // Version 1 of the file methods: no shared memory (the file keeps its rollback journal) and no memory mapping,
 // so that every write passes through the layer.
 const sqlite3_io_methods cutMethods = { 1, cutClose, cutRead, cutWrite, cutTruncate, cutSync, cutFileSize, cutLock,
-    cutUnlock, cutCheckReservedLock, cutFileControl, cutSectorSize, cutDeviceCharacteristics, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr };
+    cutUnlock, cutCheckReservedLock, cutFileControl, cutSectorSize, cutDeviceCharacteristics, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr };
 
 int cutOpen(sqlite3_vfs *, const char *path, sqlite3_file *file, int flags, int *outFlags)
 {

@@ -81,7 +81,7 @@ public:
 
     /** A file of the folder that the program writes and removes itself: each image holds it as it lay. */
     void watch(const QString &path);
-    /** From now on every write is a cut: what lies in the folder counts as on disk. */
+    /** From now on every write is a cut: what lies in the folder counts as on disk. No transaction may be open. */
     void start();
     /** A last cut after the run; then every image is opened and checked. */
     Outcome finish(const Check &check = Check());
