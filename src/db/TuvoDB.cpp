@@ -191,7 +191,8 @@ bool TuvoDB::openConnection(const QString &fileName, bool readOnly)
 bool TuvoDB::readProtection(bool readOnly, bool &accept)
 {
     // The pragma reads the file's schema already, so it is the first to meet
-    // another program's lock; any other failure of it is of no account.
+    // another program's lock; any other failure of it (a file that is no
+    // database) fails the reads that follow.
     const quint64 locksBefore = locksMetHere();
     {
         // A statement like any other: an event run beside its wait must not enter the connection.
