@@ -150,9 +150,16 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
         m_KeptNotice->setWordWrap(true);
         statusBar()->addWidget(m_KeptNotice, 1);
     }
-    m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
-                             "Datendatei frei wird: %1")
-                              .arg(waiting.join(QStringLiteral("; "))));
+    // A lock passes by itself; any other refusal (a full disk, a read-only file) is named for the user to mend.
+    if (kept->waitsForLock()) {
+        m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
+                                 "Datendatei frei wird: %1")
+                                  .arg(waiting.join(QStringLiteral("; "))));
+    } else {
+        m_KeptNotice->setText(tr("%1 Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
+                                 "Datendatei sie annimmt: %2")
+                                  .arg(kept->waitReason(), waiting.join(QStringLiteral("; "))));
+    }
     if (shown)
         return;
     statusBar()->show();
