@@ -457,54 +457,79 @@ void KeptJudgementStore::settleKeptFiles(const QHash<QString, int> &completions)
 
 void KeptJudgementStore::tell(const StoreReport &report)
 {
-    QStringList parts;
     // The end kept them for whatever reason the file refused them then: a lock, a full disk, a read-only file.
-    if (report.completed.size() == 1) {
-        parts << tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert, weil die "
-                    "Datendatei sie nicht annahm. Sie ist jetzt vollständig gespeichert:\n")
-                + report.completed.first();
-    } else if (!report.completed.isEmpty()) {
-        parts << tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert, weil die "
-                    "Datendatei sie nicht annahm. Sie sind jetzt vollständig gespeichert:\n")
-                     .arg(report.completed.size())
-                + report.completed.join(QLatin1Char('\n'));
-    }
-    if (!report.changed.isEmpty()) {
-        parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Eingaben wurden nicht übernommen, "
-                    "weil die Wertung inzwischen in der Datendatei geändert oder gelöscht wurde:\n")
-                + report.changed.join(QLatin1Char('\n'));
-    }
-    if (!report.sheetGone.isEmpty()) {
-        parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Wertungen wurden nicht übernommen, "
-                    "weil ihr Wertungsbogen nicht mehr unter diesem Namen und mit diesen Sportlern in der Datendatei "
-                    "ist:\n")
-                + report.sheetGone.join(QLatin1Char('\n'));
-    }
-    parts += m_notices;
+    const auto compose = [&](bool whole) {
+        QStringList parts;
+        if (report.completed.size() == 1) {
+            parts << tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert, weil die "
+                        "Datendatei sie nicht annahm. Sie ist jetzt vollständig gespeichert:\n")
+                    + report.completed.first();
+        } else if (!report.completed.isEmpty()) {
+            parts << tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert, weil "
+                        "die Datendatei sie nicht annahm. Sie sind jetzt vollständig gespeichert:\n")
+                         .arg(report.completed.size())
+                    + listed(report.completed, whole);
+        }
+        if (!report.changed.isEmpty()) {
+            parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Eingaben wurden nicht übernommen, "
+                        "weil die Wertung inzwischen in der Datendatei geändert oder gelöscht wurde:\n")
+                    + listed(report.changed, whole);
+        }
+        if (!report.sheetGone.isEmpty()) {
+            parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Wertungen wurden nicht übernommen, "
+                        "weil ihr Wertungsbogen nicht mehr unter diesem Namen und mit diesen Sportlern in der "
+                        "Datendatei ist:\n")
+                    + listed(report.sheetGone, whole);
+        }
+        parts += m_notices;
+        return parts.join(QStringLiteral("\n\n"));
+    };
     const bool warning = !report.changed.isEmpty() || !report.sheetGone.isEmpty() || !m_notices.isEmpty();
+    const QString text = compose(false);
+    const QString whole = compose(true);
     m_notices.clear();
-    if (!parts.isEmpty())
-        inform(warning, parts.join(QStringLiteral("\n\n")));
+    if (!text.isEmpty())
+        inform(warning, text, whole != text ? whole : QString());
 }
 
 void KeptJudgementStore::tellWaiting()
 {
     m_toldRefusal = true;
-    QStringList parts;
-    parts << tr("Beim letzten Beenden des Programms nicht gespeicherte Eingaben können auch jetzt nicht gespeichert "
-                "werden:\n%1\nSie werden immer wieder versucht. Bis dahin werden diese Wertungen weder gedruckt noch "
-                "exportiert noch neu bewertet:\n%2")
-                 .arg(m_refusal, waitingJudgements().join(QLatin1Char('\n')));
-    parts += m_notices;
+    const auto compose = [this](bool whole) {
+        QStringList parts;
+        parts << tr("Beim letzten Beenden des Programms nicht gespeicherte Eingaben können auch jetzt nicht "
+                    "gespeichert werden:\n%1\n\nSie werden immer wieder versucht. Bis dahin werden diese Wertungen "
+                    "weder gedruckt noch exportiert noch zum Bewerten geöffnet:\n%2")
+                     .arg(m_refusal, listed(waitingJudgements(), whole));
+        parts += m_notices;
+        return parts.join(QStringLiteral("\n\n"));
+    };
+    const QString text = compose(false);
+    const QString whole = compose(true);
     m_notices.clear();
-    inform(true, parts.join(QStringLiteral("\n\n")));
+    inform(true, text, whole != text ? whole : QString());
 }
 
-void KeptJudgementStore::inform(bool warning, const QString &text)
+QString KeptJudgementStore::listed(const QStringList &names, bool whole)
+{
+    // A box that names a hundred judgements would stand higher than the window and the screen: the rest are
+    // named behind its details button.
+    if (whole || names.size() <= maxNamesInABox)
+        return names.join(QLatin1Char('\n'));
+    return names.mid(0, maxNamesInABox).join(QLatin1Char('\n')) + QLatin1Char('\n')
+        + tr("… und %1 weitere (alle unter „Details“)").arg(names.size() - maxNamesInABox);
+}
+
+void KeptJudgementStore::inform(bool warning, const QString &text, const QString &details)
 {
     // The main window's box: its title, over it.
-    const QString title = m_window ? m_window->window()->windowTitle() : QCoreApplication::applicationName();
+    MessageRequest request;
+    request.icon = warning ? MessageBox::Warning : MessageBox::Information;
+    request.title = m_window ? m_window->window()->windowTitle() : QCoreApplication::applicationName();
+    request.text = text;
+    request.details = details;
+    request.format = Qt::PlainText;
     m_telling = true;
-    MessageSeam::inform(m_window, warning ? MessageBox::Warning : MessageBox::Information, title, text, Qt::PlainText);
+    MessageSeam::show(request, m_window);
     m_telling = false;
 }

@@ -54,6 +54,8 @@ public:
     };
     Q_ENUM(Outcome)
 
+    /** The most judgements a box of the store names; the whole list is in its details. */
+    static constexpr int maxNamesInABox = 10;
     /** How often kept judgements that the file refused otherwise than by a lock are tried again, in milliseconds. */
     static constexpr int retryAfterRefusalMs = 2000;
 
@@ -126,8 +128,10 @@ private:
     void tell(const StoreReport &report);
     /** The box, once, that tells that kept judgements wait for another reason than a lock. */
     void tellWaiting();
-    /** Shows a box of the store; the retries hold still while it waits for the user. */
-    void inform(bool warning, const QString &text);
+    /** The names one under another, at most maxNamesInABox of them unless whole. */
+    static QString listed(const QStringList &names, bool whole);
+    /** Shows a box of the store, with details when given; the retries hold still while it waits for the user. */
+    void inform(bool warning, const QString &text, const QString &details);
 
     WertungListeDB *m_db;
     QPointer<QWidget> m_window;

@@ -223,6 +223,7 @@ private slots:
     void refusalOtherThanALockWaitsVisiblyAndIsTriedAgain_data();
     void refusalOtherThanALockWaitsVisiblyAndIsTriedAgain();
     void keptFileGoesOnlyOnceItsStoreIsOnTheDisk();
+    void manyJudgementsAreNamedInTheBoxesDetails();
 };
 
 void TestKeptJudgements::init()
@@ -1146,6 +1147,33 @@ void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
     QCOMPARE(steps, (QStringList { "commit, synchronous 3", "removal" }));
     // The ordinary setting is back for the rest of the run.
     QCOMPARE(data.file.column(QStringLiteral("PRAGMA synchronous;")), QStringList { "0" });
+}
+
+void TestKeptJudgements::manyJudgementsAreNamedInTheBoxesDetails()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int many = KeptJudgementStore::maxNamesInABox + 2;
+    for (int n = 0; n < many; ++n)
+        QCOMPARE(keptAtAnEnd(
+                     data, data.addSheet(kSlots, 0, QStringLiteral("Bogen %1").arg(n, 2, 10, QLatin1Char('0'))), false)
+                     .AbzugAusf,
+            190);
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.countRows("wertung"), many);
+    // The box stays as high as a window: it names the first ones and how many more; its details name all.
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &box = boxes.last();
+    QVERIFY2(box.text.contains(QStringLiteral("Bogen 00")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("Bogen %1").arg(many - 1)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("und 2 weitere")), qPrintable(box.text));
+    for (int n = 0; n < many; ++n)
+        QVERIFY2(
+            box.details.contains(QStringLiteral("Bogen %1").arg(n, 2, 10, QLatin1Char('0'))), qPrintable(box.details));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)
