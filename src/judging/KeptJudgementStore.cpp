@@ -213,8 +213,12 @@ KeptJudgementStore::Outcome KeptJudgementStore::follow(Outcome outcome, const St
         emit finished(outcome);
         return outcome;
     }
-    // A lock passes soon; a full disk, a read-only or damaged file wait for the user, tried now and then.
-    const int interval = m_refusedByLock ? JudgingSession::storeRetryMs : retryAfterRefusalMs;
+    // A lock passes soon; a full disk, a read-only or damaged file wait for the user, tried less and less often
+    // (each try's failure is logged).
+    m_refusalsInARow = m_refusedByLock ? 0 : m_refusalsInARow + 1;
+    const int interval = m_refusedByLock
+        ? JudgingSession::storeRetryMs
+        : qMin(retryAfterRefusalMs << qMin(m_refusalsInARow - 1, 8), longestRetryAfterRefusalMs);
     const bool changed = !isWaiting() || m_refusal != m_announced;
     if (m_retry->interval() != interval || !isWaiting()) {
         m_retry->setInterval(interval);

@@ -56,8 +56,13 @@ public:
 
     /** The most judgements a box of the store names; the whole list is in its details. */
     static constexpr int maxNamesInABox = 10;
-    /** How often kept judgements that the file refused otherwise than by a lock are tried again, in milliseconds. */
+    /**
+     * When kept judgements that the file refused otherwise than by a lock are
+     * tried again, in milliseconds: first after retryAfterRefusalMs, then
+     * twice as long each time, at most longestRetryAfterRefusalMs.
+     */
     static constexpr int retryAfterRefusalMs = 2000;
+    static constexpr int longestRetryAfterRefusalMs = 16000;
 
     /** The box stands over window (may be null). Neither is owned. */
     KeptJudgementStore(WertungListeDB *db, QWidget *window, QObject *parent = nullptr);
@@ -150,6 +155,8 @@ private:
     bool m_refusedByLock = false;
     /** The refusal that the main window last heard of (waitingChanged). */
     QString m_announced;
+    /** Tries refused otherwise than by a lock since the last lock or store. */
+    int m_refusalsInARow = 0;
     /** A refusal that is no lock was told (in a box): told once. */
     bool m_toldRefusal = false;
     /** A box of the store waits for the user. */

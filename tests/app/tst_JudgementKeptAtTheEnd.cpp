@@ -368,7 +368,7 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
         QVERIFY(next.database().exec("PRAGMA max_page_count = 1073741823;"));
     else
         QVERIFY(writer->release());
-    m_time->advance(fullDisk ? KeptJudgementStore::retryAfterRefusalMs : JudgingSession::storeRetryMs);
+    m_time->advance(fullDisk ? KeptJudgementStore::longestRetryAfterRefusalMs : JudgingSession::storeRetryMs);
     QVERIFY(!kept->isWaiting());
     QVERIFY(!next.statusBar()->isVisible());
     QCOMPARE(boxes.count(), 1);

@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
+#include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
@@ -1072,8 +1073,13 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     // Nothing of it is in the file, and the kept file stays as it was.
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
     QCOMPARE(bytesOf(path), bytes);
-    // Tried again on the clock, told no more.
-    time.advance(3 * KeptJudgementStore::retryAfterRefusalMs);
+    // Tried again on the clock, less and less often, told no more.
+    const auto *retry = store->findChild<TimeSourceTimer *>(QStringLiteral("keptJudgementRetry"));
+    QVERIFY(retry);
+    QCOMPARE(retry->interval(), KeptJudgementStore::retryAfterRefusalMs);
+    time.advance(7 * KeptJudgementStore::retryAfterRefusalMs);
+    // Tried after 2, 6 and 14 seconds: the next one after 16.
+    QCOMPARE(retry->interval(), KeptJudgementStore::longestRetryAfterRefusalMs);
     QVERIFY(store->isWaiting());
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(waiting.size(), 1);
@@ -1089,7 +1095,7 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
         else
             QVERIFY(otherProgramRuns(data.file.path(),
                 QStringLiteral("CREATE TABLE KeptCompleted (token TEXT PRIMARY KEY, wertung INTEGER);")));
-        time.advance(KeptJudgementStore::retryAfterRefusalMs);
+        time.advance(KeptJudgementStore::longestRetryAfterRefusalMs);
         QVERIFY(!store->isWaiting());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(waiting.size(), 2);
