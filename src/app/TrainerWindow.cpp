@@ -132,7 +132,7 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
 {
     // Until their inputs are in, those judgements are not printed or exported as if they were final.
     if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
-        panel->session()->holdBack(kept->waitingIds());
+        panel->holdBack(kept->waitingIds());
     const QStringList waiting = kept->waitingJudgements();
     // The window grows by the status bar and shrinks back, so the panel keeps its room and shows no scroll bars.
     const bool shown = m_KeptNotice && statusBar()->isVisible();

@@ -353,6 +353,10 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     QCOMPARE(listing->tree()->topLevelItemCount(), 1);
     listing->tree()->setCurrentItem(listing->tree()->topLevelItem(0));
     QCOMPARE(listing->selectedIDs(), QList<int> { id });
+    // Its row says that it waits.
+    QVERIFY(listing->tree()->topLevelItem(0)->font(WertungListing::ColExecution).italic());
+    QVERIFY2(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution).contains(QStringLiteral("wartet")),
+        qPrintable(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution)));
     for (const char *button : { "preview", "print", "export" }) {
         boxes.clear();
         QTest::mouseClick(next.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
@@ -377,6 +381,8 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     auto *panel = qobject_cast<TrainingMainWindow *>(next.centralWidget());
     QVERIFY(panel);
     QVERIFY(panel->session()->heldBackRefusal({ id }).isEmpty());
+    QVERIFY(!listing->tree()->topLevelItem(0)->font(WertungListing::ColExecution).italic());
+    QVERIFY(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution).isEmpty());
 }
 
 ZELMO_TEST_MAIN(TestJudgementKeptAtTheEnd)
