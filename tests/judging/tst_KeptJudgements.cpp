@@ -1110,6 +1110,8 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     }
     QCOMPARE(boxes.count(), 2);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    // Why the end kept them is told as it was for every reason, never as another program's lock.
+    QVERIFY2(!boxes.last().text.contains(QStringLiteral("anderes Programm")), qPrintable(boxes.last().text));
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
     QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
 
