@@ -132,7 +132,7 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
 {
     // Until their inputs are in, those judgements are not printed or exported as if they were final.
     if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
-        panel->session()->holdBack(kept->waitingIds());
+        panel->holdBack(kept->waitingIds());
     const QStringList waiting = kept->waitingJudgements();
     // The window grows by the status bar and shrinks back, so the panel keeps its room and shows no scroll bars.
     const bool shown = m_KeptNotice && statusBar()->isVisible();
@@ -150,9 +150,22 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
         m_KeptNotice->setWordWrap(true);
         statusBar()->addWidget(m_KeptNotice, 1);
     }
-    m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
-                             "Datendatei frei wird: %1")
-                              .arg(waiting.join(QStringLiteral("; "))));
+    // A line or two: the bar of a hundred judgements waiting would take the window's room; all are in the tip.
+    const int shownNames = 5;
+    QString names = QStringList(waiting.mid(0, shownNames)).join(QStringLiteral("; "));
+    if (waiting.size() > shownNames)
+        names += tr(" und %1 weitere").arg(waiting.size() - shownNames);
+    // A lock passes by itself; any other refusal (a full disk, a read-only file) is named for the user to mend.
+    if (kept->waitsForLock()) {
+        m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
+                                 "Datendatei frei wird: %1")
+                                  .arg(names));
+    } else {
+        m_KeptNotice->setText(tr("%1 Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
+                                 "Datendatei sie annimmt: %2")
+                                  .arg(kept->waitReason(), names));
+    }
+    m_KeptNotice->setToolTip(waiting.join(QLatin1Char('\n')));
     if (shown)
         return;
     statusBar()->show();

@@ -414,6 +414,12 @@ void TrainingMainWindow::sheetChosen(int sheetId)
     tellRefusedChoice(refusal);
 }
 
+void TrainingMainWindow::holdBack(const QList<int> &judgementIds)
+{
+    m_Session->holdBack(judgementIds);
+    m_Listing->showWaiting(judgementIds);
+}
+
 bool TrainingMainWindow::selectionPrintable()
 {
     const QString refusal = m_Session->heldBackRefusal(m_Listing->selectedIDs());

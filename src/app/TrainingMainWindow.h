@@ -67,6 +67,12 @@ public:
     ~TrainingMainWindow() override;
 
     TrainingPanelSession *session() const { return m_Session; }
+    /**
+     * The judgements whose inputs kept at the last end wait for the file:
+     * neither printed nor exported (TrainingPanelSession::holdBack), and
+     * marked in the list.
+     */
+    void holdBack(const QList<int> &judgementIds);
 
 public slots:
     /** Texts the judgement tab again and lists the disciplines of the current rule book. */

@@ -124,7 +124,7 @@ QString TrainingPanelSession::heldBackRefusal(const QList<int> &judgementIds) co
         if (m_HeldBack.contains(id))
             return tr("Eine ausgewählte Wertung wartet noch darauf, mit den beim letzten Beenden des Programms nicht "
                       "gespeicherten Eingaben vervollständigt zu werden. Sie kann erst gedruckt oder exportiert "
-                      "werden, wenn die Datendatei wieder frei ist.");
+                      "werden, wenn diese gespeichert sind.");
     }
     return QString();
 }

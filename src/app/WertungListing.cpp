@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QHash>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -261,4 +262,28 @@ void WertungListing::fillRow(QTreeWidgetItem *item, const ACJudgementData &judge
     setNumber(item, ColTotal, points(total), total);
     setNumber(item, ColAchieved, points(achieved), achieved);
     setNumber(item, ColTime, QString::fromLatin1(formatZeit(judgement.times.total)), judgement.times.total);
+    markWaiting(item);
+}
+
+void WertungListing::showWaiting(const QList<int> &IDs)
+{
+    m_waiting = IDs;
+    for (QTreeWidgetItem *item : allRows())
+        markWaiting(item);
+}
+
+void WertungListing::markWaiting(QTreeWidgetItem *item)
+{
+    int id = 0;
+    const bool waiting = rowId(item, &id) && m_waiting.contains(id);
+    const QString tip = waiting ? tr("Diese Wertung wartet noch darauf, mit den beim letzten Beenden des Programms "
+                                     "nicht gespeicherten Eingaben vervollständigt zu werden: Sie zeigt, was die "
+                                     "Datendatei bisher enthält.")
+                                : QString();
+    for (int column = 0; column < ColumnCount; ++column) {
+        QFont font = item->font(column);
+        font.setItalic(waiting);
+        item->setFont(column, font);
+        item->setToolTip(column, tip);
+    }
 }

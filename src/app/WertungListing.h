@@ -3,6 +3,7 @@
 
 #include "widgets/TuvoDBListing.h"
 
+#include <QList>
 #include <QtGlobal>
 
 class ACJudgementData;
@@ -57,6 +58,12 @@ public slots:
      * numbers it shows, without reading the file; check marks and order stay.
      */
     void showPointsAgain();
+    /**
+     * The judgements whose inputs kept at the program's last end wait for the
+     * file: their rows show what the file holds, so they are set in italics
+     * and say so in their tips, until the IDs are taken back.
+     */
+    void showWaiting(const QList<int> &IDs);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -72,10 +79,13 @@ private:
     void makeRow(const ACJudgementData &judgement);
     /** Writes the judgement's texts into the row's columns. */
     void fillRow(QTreeWidgetItem *item, const ACJudgementData &judgement);
+    /** Sets the row in italics with its tip while its judgement waits (showWaiting), else plainly. */
+    void markWaiting(QTreeWidgetItem *item);
 
     WertungListeDB *m_db;
     int m_wbId = 0;
     quint16 m_declared = 0;
+    QList<int> m_waiting;
 };
 
 #endif

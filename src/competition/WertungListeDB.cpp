@@ -235,6 +235,19 @@ bool WertungListeDB::keptCompletions(QSet<QString> &tokens)
     return true;
 }
 
+bool WertungListeDB::keptCompletions(QHash<QString, int> &completions)
+{
+    completions.clear();
+    QueryResult rows;
+    if (!select(QStringLiteral("SELECT token, wertung FROM %1;").arg(keptCompletedSchema().name()), rows))
+        return false;
+    for (const QStringList &row : qAsConst(rows.rows)) {
+        if (row.size() == 2)
+            completions.insert(row.at(0), row.at(1).toInt());
+    }
+    return true;
+}
+
 bool WertungListeDB::recordKeptCompletion(const QString &token, int judgementId)
 {
     return exec(

@@ -9,6 +9,7 @@
 #include "db/Punkte.h"
 #include "db/TuvoDBList.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSet>
@@ -62,6 +63,8 @@ public:
      * be read.
      */
     bool keptCompletions(QSet<QString> &tokens);
+    /** The same, each token with the judgement it was stored as; 0 for an entry that was given up. */
+    bool keptCompletions(QHash<QString, int> &completions);
     /**
      * Notes in the file that the kept entry with the token is in it now, as
      * judgement judgementId; run in the write that stores it, so that the

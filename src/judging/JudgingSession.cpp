@@ -7,6 +7,7 @@
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
+#include "judging/KeptJudgementStore.h"
 #include "judging/KeptJudgements.h"
 #include "judging/RoutineClock.h"
 #include "sheets/ACCompetitorSheet.h"
@@ -99,6 +100,13 @@ bool JudgingSession::load(int sheetId, int startnummer, int wertungsId)
     }
     if (!m_db)
         return refuseLoad(TuvoLockWatch(nullptr), tr("Der Wertungsbogen ist nicht in der Datendatei."));
+    // Judged anew now, the judgement would lose the kept inputs, or a later end would keep over them.
+    if (wertungsId > 0 && KeptJudgementStore::holdsBack(m_db, wertungsId)) {
+        m_failureText = tr("Die Wertung wartet noch darauf, mit den beim letzten Beenden des Programms nicht "
+                           "gespeicherten Eingaben vervollständigt zu werden. Sie kann erst wieder bewertet werden, "
+                           "wenn diese gespeichert sind.");
+        return false;
+    }
     // Everything is read before anything shows, within a click's wait: a read that fails leaves the screen as it was.
     const TuvoLockWatch watch(m_db);
     ACJudgementData stored;

@@ -75,12 +75,12 @@ public:
     /**
      * Shows the sheet: a stored judgement (WertungsID above 0) closed, with
      * the sheet taken from the judgement, else a new judgement. Refused
-     * (false) while a judgement runs and while inputs of the judgement shown
-     * are not in the file. Everything is read before anything shows: when the
-     * sheet, its line-up or the judgement cannot be read (another program
-     * holds the file, or it is missing), or the rule book does not give the
-     * sheet's exercises (another program holds it), the session stays as it
-     * was and failureText() tells why.
+     * (false) while a judgement runs, while inputs of the judgement shown
+     * are not in the file, and for a stored judgement whose inputs kept at
+     * the last end wait for the file (KeptJudgementStore::holdsBack). Everything is read before anything shows: when
+     * the sheet, its line-up or the judgement cannot be read (another program holds the file, or it is missing), or the
+     * rule book does not give the sheet's exercises (another program holds it), the session stays as it was and
+     * failureText() tells why.
      */
     bool load(int sheetId, int startnummer, int wertungsId);
     /** True once a sheet was loaded: without one there is nothing to score. */

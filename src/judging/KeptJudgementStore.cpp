@@ -5,6 +5,7 @@
 #include "db/Competition.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgingLog.h"
 #include "judging/JudgingSession.h"
@@ -42,6 +43,82 @@ QString describe(const KeptJudgement &kept)
     return kept.starter.isEmpty() ? sheet : kept.starter + QStringLiteral(", ") + sheet;
 }
 
+/** SQLite's primary result codes that TuvoDB::sqliteCode() gives for a file that cannot take a write. */
+constexpr int kSqliteReadOnly = 8;
+constexpr int kSqliteIoError = 10;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+/** Why the file refused the kept judgements, as the user is told: never SQLite's English words. */
+QString refusalOf(const TuvoDB &db)
+{
+    if (db.failedOnLock() || db.failedOnFullDisk())
+        return db.refusalText();
+    const QString readOnly = QCoreApplication::translate(
+        "KeptJudgementStore", "Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.");
+    // Opened for reading only (a read-only medium, a protected file): the layers refuse before SQLite does.
+    if (db.isWriteProtected())
+        return readOnly;
+    switch (db.sqliteCode()) {
+    case kSqliteReadOnly:
+        return readOnly;
+    case kSqliteIoError:
+        return QCoreApplication::translate("KeptJudgementStore",
+            "Die Datendatei konnte wegen eines Fehlers des Datenträgers nicht geschrieben werden.");
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei ist beschädigt.");
+    default:
+        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an: %1")
+            .arg(db.errorText());
+    }
+}
+
+/**
+ * The write that completes kept entries reaches the disk with its commit,
+ * whatever the file's ordinary setting: the kept files go right after it. In
+ * force from its making, outside any transaction (SQLite changes the setting
+ * only there), to its end, which restores the ordinary one.
+ */
+class DurableWrite
+{
+public:
+    explicit DurableWrite(TuvoDB &db) : m_db(db)
+    {
+        QueryResult rows;
+        if (!db.select("PRAGMA synchronous;", rows) || rows.rowCount() != 1)
+            return;
+        m_ordinary = rows.value(0, 0);
+        // EXTRA also syncs the folder once the rollback journal is gone, which is the commit itself.
+        m_durable = db.exec("PRAGMA synchronous = EXTRA;");
+    }
+    ~DurableWrite()
+    {
+        if (m_ordinary.isEmpty())
+            return;
+        const TuvoDB::KeptFailure failure(m_db);
+        bool number = false;
+        const int level = m_ordinary.toInt(&number);
+        if (number)
+            m_db.exec(QStringLiteral("PRAGMA synchronous = %1;").arg(level));
+    }
+    Q_DISABLE_COPY(DurableWrite)
+
+    bool isDurable() const { return m_durable; }
+
+private:
+    TuvoDB &m_db;
+    QString m_ordinary;
+    bool m_durable = false;
+};
+
+/** Every store of kept judgements of this run, for the judging that must not take their judgements meanwhile. */
+QList<const KeptJudgementStore *> &liveStores()
+{
+    static QList<const KeptJudgementStore *> stores;
+    return stores;
+}
+
 QList<int> lineUp(const QList<int> &athletes)
 {
     QList<int> ids;
@@ -62,9 +139,13 @@ KeptJudgementStore::KeptJudgementStore(WertungListeDB *db, QWidget *window, QObj
     m_retry->setObjectName(QStringLiteral("keptJudgementRetry"));
     m_retry->setInterval(JudgingSession::storeRetryMs);
     connect(m_retry, &TimeSourceTimer::timeout, this, &KeptJudgementStore::retry);
+    liveStores() << this;
 }
 
-KeptJudgementStore::~KeptJudgementStore() = default;
+KeptJudgementStore::~KeptJudgementStore()
+{
+    liveStores().removeAll(this);
+}
 
 bool KeptJudgementStore::isWaiting() const
 {
@@ -93,32 +174,65 @@ QList<int> KeptJudgementStore::waitingIds() const
     return ids;
 }
 
+bool KeptJudgementStore::holdsBack(const WertungListeDB *db, int judgementId)
+{
+    for (const KeptJudgementStore *store : qAsConst(liveStores())) {
+        if (store->m_db == db && store->waitingIds().contains(judgementId))
+            return true;
+    }
+    return false;
+}
+
 KeptJudgementStore::Outcome KeptJudgementStore::start()
 {
-    const Outcome outcome = tryStore();
-    if (outcome == Outcome::Waiting) {
-        m_retry->start();
-        // What was moved aside is told now: the file may stay held for long.
-        if (!m_notices.isEmpty())
-            tell({}, {}, {});
-        emit waitingChanged();
-    } else {
-        emit finished(outcome);
-    }
-    return outcome;
+    StoreReport report;
+    const Outcome outcome = tryStore(report);
+    return follow(outcome, report);
 }
 
 void KeptJudgementStore::retry()
 {
-    // A few times a second until the file is free: without waiting, and logged once.
+    // A box of the store waits for the user: the next try comes after it.
+    if (m_telling)
+        return;
+    // Without waiting, and a lock logged once.
     const TuvoAside aside;
     const TuvoDB::QuietLocks quiet(m_db);
-    const Outcome outcome = tryStore();
-    if (outcome == Outcome::Waiting)
-        return;
-    m_retry->stop();
-    emit waitingChanged();
-    emit finished(outcome);
+    StoreReport report;
+    follow(tryStore(report), report);
+}
+
+KeptJudgementStore::Outcome KeptJudgementStore::follow(Outcome outcome, const StoreReport &report)
+{
+    if (outcome != Outcome::Waiting) {
+        const bool waited = isWaiting();
+        m_retry->stop();
+        if (waited)
+            emit waitingChanged();
+        tell(report);
+        emit finished(outcome);
+        return outcome;
+    }
+    // A lock passes soon; a full disk, a read-only or damaged file wait for the user, tried less and less often
+    // (each try's failure is logged).
+    m_refusalsInARow = m_refusedByLock ? 0 : m_refusalsInARow + 1;
+    const int interval = m_refusedByLock
+        ? JudgingSession::storeRetryMs
+        : qMin(retryAfterRefusalMs << qMin(m_refusalsInARow - 1, 8), longestRetryAfterRefusalMs);
+    const bool changed = !isWaiting() || m_refusal != m_announced;
+    if (m_retry->interval() != interval || !isWaiting()) {
+        m_retry->setInterval(interval);
+        m_retry->start();
+    }
+    m_announced = m_refusal;
+    if (changed)
+        emit waitingChanged();
+    if (!m_refusedByLock && !m_toldRefusal)
+        tellWaiting();
+    else if (!m_notices.isEmpty())
+        // What was moved aside is told now: the file may refuse them for long.
+        tell(StoreReport());
+    return outcome;
 }
 
 void KeptJudgementStore::gather()
@@ -161,98 +275,127 @@ void KeptJudgementStore::gather()
             continue;
         }
         entries += file.entries;
-        m_files << place;
-        if (!file.refusedEntries.isEmpty()) {
-            m_filesWithRefused << place;
-            m_refused += file.refusedEntries;
-        }
+        GatheredFile gathered { place, {}, !file.refusedEntries.isEmpty() };
+        for (const KeptJudgement &entry : qAsConst(file.entries))
+            gathered.tokens << entry.token;
+        m_files << gathered;
+        m_refused += file.refusedEntries;
     }
     m_entries = KeptJudgements::merged(entries);
 }
 
-KeptJudgementStore::Outcome KeptJudgementStore::tryStore()
+KeptJudgementStore::Outcome KeptJudgementStore::tryStore(StoreReport &report)
 {
     if (!m_db || !m_db->isOpen())
         return Outcome::Failed;
     if (!m_gathered)
         gather();
     if (m_entries.isEmpty()) {
-        clearKeptFiles();
-        tell({}, {}, {});
+        settleKeptFiles({});
         return Outcome::Done;
     }
     // A write of this program's own is open (an import's): what is stored now would go with its rollback.
-    if (m_db->inTransaction())
+    if (m_db->inTransaction()) {
+        m_refusal = TuvoDB::ownLockText();
+        m_refusedByLock = true;
         return Outcome::Waiting;
+    }
 
-    // All of them or none, each with its token, so that the kept files can go with the commit.
+    // All of them or none, each with its token, on the disk before a kept file goes.
+    const DurableWrite durable(*m_db);
+    if (!durable.isDurable())
+        return refused(nullptr);
     TuvoSavepoint savepoint(*m_db, "kept_judgements", TuvoSavepoint::AsWriter);
-    const auto refused = [this, &savepoint] {
-        const Outcome outcome = m_db->failedOnLock() ? Outcome::Waiting : Outcome::Failed;
-        if (outcome == Outcome::Failed)
-            qCWarning(zelmoJudging).noquote() << "kept judgements not stored:" << m_db->errorText();
-        savepoint.rollback();
-        return outcome;
-    };
-    QSet<QString> done;
-    if (!savepoint.isOpen() || !m_db->keptCompletions(done))
-        return refused();
-    QStringList completed;
-    QStringList changed;
-    QStringList sheetGone;
-    QStringList tokens;
+    QHash<QString, int> completions;
+    if (!savepoint.isOpen() || !m_db->keptCompletions(completions))
+        return refused(&savepoint);
     for (const KeptJudgement &entry : qAsConst(m_entries)) {
-        // Stored by an earlier start whose kept file stayed: never again.
-        if (done.contains(entry.token))
+        // Stored or given up by an earlier start whose kept file stayed: never again.
+        if (completions.contains(entry.token))
             continue;
-        ACJudgementData judgement = entry.judgement;
-        int storedAs = 0;
-        bool readFailed = false;
-        if (!sheetStillThere(entry, &readFailed)) {
-            if (readFailed)
-                return refused();
-            sheetGone << describe(entry);
-        } else if (judgement.ID > 0) {
-            ACJudgementData current;
-            if (!m_db->getJudgementById(current, judgement.ID)) {
-                // A statement that failed is no missing judgement.
-                if (m_db->sqliteCode() != 0)
-                    return refused();
-                changed << describe(entry);
-            } else if (sameRow(current, judgement)) {
-                // The file holds it whole already: nothing to complete.
-                storedAs = judgement.ID;
-            } else if (!sameRow(current, entry.inFile)) {
-                // Changed since its last store (by a later run, another program or a correction): not overwritten.
-                changed << describe(entry);
-            } else if (!m_db->updateJudgement(judgement)) {
-                return refused();
-            } else {
-                storedAs = judgement.ID;
-                completed << describe(entry);
-            }
-        } else if ((storedAs = m_db->insertJudgement(judgement)) <= 0) {
-            return refused();
-        } else {
-            completed << describe(entry);
-        }
-        // Given up or stored, the entry is dealt with, and so are the older ones it replaced.
-        const QStringList dealtWith = QStringList(entry.replaces) << entry.token;
-        for (const QString &token : dealtWith) {
-            if (!m_db->recordKeptCompletion(token, storedAs))
-                return refused();
-            tokens << token;
-        }
+        if (!storeEntry(entry, report))
+            return refused(&savepoint);
     }
     if (!savepoint.commit())
-        return refused();
-    KeptJudgements::noteCompleted(tokens);
-    qCInfo(zelmoJudging, "kept judgements: %d completed, %d given up", int(completed.size()),
-        int(changed.size() + sheetGone.size()));
+        return refused(&savepoint);
+    for (auto it = report.recorded.cbegin(); it != report.recorded.cend(); ++it)
+        completions.insert(it.key(), it.value());
+    KeptJudgements::noteCompleted(report.recorded.keys());
+    qCInfo(zelmoJudging, "kept judgements: %d completed, %d given up", int(report.completed.size()),
+        int(report.changed.size() + report.sheetGone.size()));
     m_entries.clear();
-    clearKeptFiles();
-    tell(completed, changed, sheetGone);
+    m_refusal.clear();
+    settleKeptFiles(completions);
     return Outcome::Done;
+}
+
+bool KeptJudgementStore::storeEntry(const KeptJudgement &entry, StoreReport &report)
+{
+    int storedAs = 0;
+    bool readFailed = false;
+    if (!sheetStillThere(entry, &readFailed)) {
+        if (readFailed)
+            return false;
+        report.sheetGone << describe(entry);
+    } else if (entry.judgement.ID > 0) {
+        if (!completeJudgement(entry, &storedAs, report))
+            return false;
+    } else {
+        ACJudgementData judgement = entry.judgement;
+        if ((storedAs = m_db->insertJudgement(judgement)) <= 0)
+            return false;
+        report.completed << describe(entry);
+    }
+    // Given up or stored, the entry is dealt with, and so are the older ones it replaced.
+    const QStringList dealtWith = QStringList(entry.replaces) << entry.token;
+    for (const QString &token : dealtWith) {
+        if (!m_db->recordKeptCompletion(token, storedAs))
+            return false;
+        report.recorded.insert(token, storedAs);
+    }
+    return true;
+}
+
+bool KeptJudgementStore::completeJudgement(const KeptJudgement &entry, int *storedAs, StoreReport &report)
+{
+    ACJudgementData judgement = entry.judgement;
+    ACJudgementData current;
+    if (!m_db->getJudgementById(current, judgement.ID)) {
+        // A statement that failed is no missing judgement.
+        if (m_db->sqliteCode() != 0)
+            return false;
+        report.changed << describe(entry);
+        return true;
+    }
+    if (sameRow(current, judgement)) {
+        // The file holds it whole already: nothing to complete.
+        *storedAs = judgement.ID;
+        return true;
+    }
+    if (!sameRow(current, entry.inFile)) {
+        // Changed since its last store (by a later run, another program or a correction): not overwritten.
+        report.changed << describe(entry);
+        return true;
+    }
+    if (!m_db->updateJudgement(judgement))
+        return false;
+    *storedAs = judgement.ID;
+    report.completed << describe(entry);
+    return true;
+}
+
+KeptJudgementStore::Outcome KeptJudgementStore::refused(TuvoSavepoint *savepoint)
+{
+    const QString refusal = refusalOf(*m_db);
+    const bool lock = m_db->failedOnLock();
+    // The log has each reason once, not every retry's.
+    if (!lock && refusal != m_refusal)
+        qCWarning(zelmoJudging).noquote() << "kept judgements not stored:" << m_db->errorText();
+    if (savepoint)
+        savepoint->rollback();
+    m_refusal = refusal;
+    m_refusedByLock = lock;
+    return Outcome::Waiting;
 }
 
 bool KeptJudgementStore::sheetStillThere(const KeptJudgement &entry, bool *readFailed)
@@ -276,59 +419,121 @@ bool KeptJudgementStore::sheetStillThere(const KeptJudgement &entry, bool *readF
     return true;
 }
 
-void KeptJudgementStore::clearKeptFiles()
+void KeptJudgementStore::settleKeptFiles(const QHash<QString, int> &completions)
 {
-    for (const QString &path : qAsConst(m_files)) {
-        if (m_filesWithRefused.contains(path)) {
+    for (const GatheredFile &file : qAsConst(m_files)) {
+        QStringList givenUp;
+        for (const QString &token : file.tokens) {
+            if (completions.value(token) <= 0)
+                givenUp << token;
+        }
+        if (file.holdsRefused) {
             // It holds what was refused: kept as it is, out of the way of the next start.
-            const QString to = KeptJudgements::moveAside(path);
+            const QString to = KeptJudgements::moveAside(file.path);
             m_notices << tr("In der Datei „%1“ stehen Wertungen, die so nicht eingegeben werden können. Sie wurden "
                             "nicht gespeichert:\n%2")
-                             .arg(path, m_refused.join(QLatin1Char('\n')))
+                             .arg(file.path, m_refused.join(QLatin1Char('\n')))
                     + QLatin1Char('\n')
                     + (to.isEmpty() ? tr("Die Datei konnte nicht verschoben werden und bleibt, wo sie ist.")
                                     : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
-        } else if (!KeptJudgements::remove(path)) {
-            qCWarning(zelmoJudging).noquote() << "kept judgements stored, but not removed:" << path;
+        } else if (!givenUp.isEmpty()) {
+            // Not stored is never deleted: the marks stay where they can be taken over by hand.
+            qCWarning(zelmoJudging).noquote() << "kept judgements given up, the file is moved aside:" << file.path;
+            const QString to = KeptJudgements::moveAside(file.path);
+            m_notices << (to.isEmpty()
+                    ? tr("Die Datei „%1“ mit nicht übernommenen Eingaben vom letzten Beenden des Programms konnte "
+                         "nicht verschoben werden und bleibt, wo sie ist; es wurde nichts gelöscht.")
+                          .arg(file.path)
+                    : tr("Die Datei „%1“ mit nicht übernommenen Eingaben vom letzten Beenden des Programms wurde "
+                         "unverändert nach „%2“ verschoben, damit sie von Hand übernommen werden können; es wurde "
+                         "nichts gelöscht.")
+                          .arg(file.path, to));
+        } else if (!KeptJudgements::remove(file.path)) {
+            qCWarning(zelmoJudging).noquote() << "kept judgements stored, but not removed:" << file.path;
             m_notices << tr("Die Datei „%1“ konnte nicht entfernt werden. Ihre Wertungen sind in der Datendatei "
                             "und werden kein zweites Mal gespeichert.")
-                             .arg(path);
+                             .arg(file.path);
         }
     }
     m_files.clear();
-    m_filesWithRefused.clear();
     m_refused.clear();
 }
 
-void KeptJudgementStore::tell(const QStringList &completed, const QStringList &changed, const QStringList &sheetGone)
+void KeptJudgementStore::tell(const StoreReport &report)
 {
-    QStringList parts;
-    if (completed.size() == 1) {
-        parts << tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert, weil ein "
-                    "anderes Programm die Datendatei benutzte. Sie ist jetzt vollständig gespeichert:\n")
-                + completed.first();
-    } else if (!completed.isEmpty()) {
-        parts << tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert, weil ein "
-                    "anderes Programm die Datendatei benutzte. Sie sind jetzt vollständig gespeichert:\n")
-                     .arg(completed.size())
-                + completed.join(QLatin1Char('\n'));
-    }
-    if (!changed.isEmpty()) {
-        parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Eingaben wurden nicht übernommen, "
-                    "weil die Wertung inzwischen in der Datendatei geändert oder gelöscht wurde:\n")
-                + changed.join(QLatin1Char('\n'));
-    }
-    if (!sheetGone.isEmpty()) {
-        parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Wertungen wurden nicht übernommen, "
-                    "weil ihr Wertungsbogen nicht mehr unter diesem Namen und mit diesen Sportlern in der Datendatei "
-                    "ist:\n")
-                + sheetGone.join(QLatin1Char('\n'));
-    }
-    parts += m_notices;
-    const bool warning = !changed.isEmpty() || !sheetGone.isEmpty() || !m_notices.isEmpty();
+    // The end kept them for whatever reason the file refused them then: a lock, a full disk, a read-only file.
+    const auto compose = [&](bool whole) {
+        QStringList parts;
+        if (report.completed.size() == 1) {
+            parts << tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert, weil die "
+                        "Datendatei sie nicht annahm. Sie ist jetzt vollständig gespeichert:\n")
+                    + report.completed.first();
+        } else if (!report.completed.isEmpty()) {
+            parts << tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert, weil "
+                        "die Datendatei sie nicht annahm. Sie sind jetzt vollständig gespeichert:\n")
+                         .arg(report.completed.size())
+                    + listed(report.completed, whole);
+        }
+        if (!report.changed.isEmpty()) {
+            parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Eingaben wurden nicht übernommen, "
+                        "weil die Wertung inzwischen in der Datendatei geändert oder gelöscht wurde:\n")
+                    + listed(report.changed, whole);
+        }
+        if (!report.sheetGone.isEmpty()) {
+            parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Wertungen wurden nicht übernommen, "
+                        "weil ihr Wertungsbogen nicht mehr unter diesem Namen und mit diesen Sportlern in der "
+                        "Datendatei ist:\n")
+                    + listed(report.sheetGone, whole);
+        }
+        parts += m_notices;
+        return parts.join(QStringLiteral("\n\n"));
+    };
+    const bool warning = !report.changed.isEmpty() || !report.sheetGone.isEmpty() || !m_notices.isEmpty();
+    const QString text = compose(false);
+    const QString whole = compose(true);
     m_notices.clear();
-    if (parts.isEmpty())
-        return;
-    MessageSeam::inform(m_window, warning ? MessageBox::Warning : MessageBox::Information,
-        QStringLiteral("Zelmo-Qt Wertung"), parts.join(QStringLiteral("\n\n")), Qt::PlainText);
+    if (!text.isEmpty())
+        inform(warning, text, whole != text ? whole : QString());
+}
+
+void KeptJudgementStore::tellWaiting()
+{
+    m_toldRefusal = true;
+    const auto compose = [this](bool whole) {
+        QStringList parts;
+        parts << tr("Beim letzten Beenden des Programms nicht gespeicherte Eingaben können auch jetzt nicht "
+                    "gespeichert werden:\n%1\n\nSie werden immer wieder versucht. Bis dahin werden diese Wertungen "
+                    "weder gedruckt noch exportiert noch zum Bewerten geöffnet:\n%2")
+                     .arg(m_refusal, listed(waitingJudgements(), whole));
+        parts += m_notices;
+        return parts.join(QStringLiteral("\n\n"));
+    };
+    const QString text = compose(false);
+    const QString whole = compose(true);
+    m_notices.clear();
+    inform(true, text, whole != text ? whole : QString());
+}
+
+QString KeptJudgementStore::listed(const QStringList &names, bool whole)
+{
+    // A box that names a hundred judgements would stand higher than the window and the screen: the rest are
+    // named behind its details button.
+    if (whole || names.size() <= maxNamesInABox)
+        return names.join(QLatin1Char('\n'));
+    return names.mid(0, maxNamesInABox).join(QLatin1Char('\n')) + QLatin1Char('\n')
+        + tr("… und %1 weitere (alle unter „Details“)").arg(names.size() - maxNamesInABox);
+}
+
+void KeptJudgementStore::inform(bool warning, const QString &text, const QString &details)
+{
+    // The main window's box: its title, over it.
+    MessageRequest request;
+    request.icon = warning ? MessageBox::Warning : MessageBox::Information;
+    request.title = m_window ? m_window->window()->windowTitle() : QCoreApplication::applicationName();
+    request.text = text;
+    request.details = details;
+    request.format = Qt::PlainText;
+    m_telling = true;
+    MessageSeam::show(request, m_window);
+    m_telling = false;
 }

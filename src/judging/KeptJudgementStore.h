@@ -3,6 +3,7 @@
 
 #include "judging/KeptJudgements.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,24 +12,31 @@
 
 class QWidget;
 class TimeSourceTimer;
+class TuvoSavepoint;
 class WertungListeDB;
 
 /**
  * Stores at the start what the last runs of the program kept for the data
- * file (KeptJudgements), once the file is free: another program holding it
- * (or a write of this program's own) is waited out aside, a few times a
- * second, on the program's clock.
+ * file (KeptJudgements). Until the file takes them (another program holds it,
+ * a write of this program's own is open, the disk is full, the file is
+ * read-only or damaged) they wait: they are tried again aside on the
+ * program's clock, the main window names them (waitingChanged), neither
+ * printing nor judging takes their judgements (holdsBack), and a refusal that
+ * is no lock is told once with its reason.
  *
  * All kept judgements go into the file in one write, each with its token, so
  * that whatever becomes of the kept file afterwards (a kill before its
- * removal, a removal that fails) none is ever stored twice. A kept judgement
- * goes only onto its own sheet (still there under its name, with the same
- * athletes, its competition too) and never over a judgement that changed in
- * the file since its last store (or was deleted): what the judge entered is
- * given up then. A kept file that cannot be read or belongs to another data
- * file is moved aside, never stored, never deleted. The user is told in a
- * box which judgements were completed and which were given up and why, and
- * of every kept file moved aside.
+ * removal, a removal that fails) none is ever stored twice. That write is
+ * synced to the disk whatever the file's ordinary setting, and only then is a
+ * kept file removed, and only when every entry in it is recorded in the file
+ * as stored. A kept judgement goes only onto its own sheet (still there under
+ * its name, with the same athletes, its competition too) and never over a
+ * judgement that changed in the file since its last store (or was deleted):
+ * such an entry is given up, recorded as dealt with, and its kept file is
+ * moved aside, never deleted, so that the marks can be taken over by hand. So
+ * is a kept file that cannot be read or belongs to another data file. The user
+ * is told in one box which judgements were completed, which were given up and
+ * why, and where every kept file moved aside lies now.
  */
 class KeptJudgementStore : public QObject
 {
@@ -37,46 +45,98 @@ class KeptJudgementStore : public QObject
 public:
     /** What came of the kept judgements. */
     enum class Outcome {
-        /** Nothing kept, or all stored or given up and the kept files gone. */
+        /** Nothing kept, or all stored or given up and their kept files removed or moved aside. */
         Done,
-        /** The file is held (or a write of this program's is open): tried again. */
+        /** The file did not take them (held, full, read-only, damaged): they wait and are tried again. */
         Waiting,
-        /** The file refused otherwise (read-only, damaged): the kept files stay for a later start. */
+        /** No data file is open: nothing was tried, the kept files stay for a later start. */
         Failed
     };
     Q_ENUM(Outcome)
+
+    /** The most judgements a box of the store names; the whole list is in its details. */
+    static constexpr int maxNamesInABox = 10;
+    /**
+     * When kept judgements that the file refused otherwise than by a lock are
+     * tried again, in milliseconds: first after retryAfterRefusalMs, then
+     * twice as long each time, at most longestRetryAfterRefusalMs.
+     */
+    static constexpr int retryAfterRefusalMs = 2000;
+    static constexpr int longestRetryAfterRefusalMs = 16000;
 
     /** The box stands over window (may be null). Neither is owned. */
     KeptJudgementStore(WertungListeDB *db, QWidget *window, QObject *parent = nullptr);
     ~KeptJudgementStore() override;
     Q_DISABLE_COPY(KeptJudgementStore)
 
-    /** Stores the kept judgements now, or starts trying again while the file is held. */
+    /** Stores the kept judgements now, or lets them wait and tries again. */
     Outcome start();
-    /** True while it waits for the file. */
+    /** True while kept judgements wait for the file. */
     bool isWaiting() const;
+    /** While isWaiting(): only a lock keeps them out (another program's, or a write of this program's). */
+    bool waitsForLock() const { return isWaiting() && m_refusedByLock; }
+    /** While isWaiting(): why the file did not take them, a German sentence. */
+    QString waitReason() const { return isWaiting() ? m_refusal : QString(); }
     /** Who waits for the file while isWaiting(): "starter, Wertungsbogen „sheet“" each. */
     QStringList waitingJudgements() const;
     /** The IDs of the waiting judgements that the file holds without the kept inputs. */
     QList<int> waitingIds() const;
+    /**
+     * Kept inputs of the judgement wait for a store on the data file: it is
+     * neither judged anew nor printed until they are in.
+     */
+    static bool holdsBack(const WertungListeDB *db, int judgementId);
 
 signals:
     /** Nothing waits any more: stored, given up, or failed. */
     void finished(KeptJudgementStore::Outcome outcome);
-    /** Kept judgements began to wait for the file, or stopped waiting. */
+    /** Kept judgements began to wait for the file, stopped waiting, or wait for another reason now. */
     void waitingChanged();
 
 private:
+    /** A kept file of this data file that was read, with the tokens of its entries. */
+    struct GatheredFile
+    {
+        QString path;
+        QStringList tokens;
+        /** It holds entries that failed the reader's checks: moved aside, whatever else it holds. */
+        bool holdsRefused = false;
+    };
+    /** What one store of the kept entries did. */
+    struct StoreReport
+    {
+        QStringList completed;
+        QStringList changed;
+        QStringList sheetGone;
+        /** The tokens this store recorded, with the judgement each was stored as (0: given up). */
+        QHash<QString, int> recorded;
+    };
+
     /** Reads every place once: what cannot be read, or is another data file's, is moved aside and noted. */
     void gather();
-    Outcome tryStore();
-    void retry();
+    /** One try: Done, with report filled, or Waiting with the refusal noted. */
+    Outcome tryStore(StoreReport &report);
+    /** Stores the entry within the open write, or gives it up; false when the file refused a statement. */
+    bool storeEntry(const KeptJudgement &entry, StoreReport &report);
+    /** The part of storeEntry for a judgement the file held before: completed, or given up when it changed. */
+    bool completeJudgement(const KeptJudgement &entry, int *storedAs, StoreReport &report);
     /** Whether the entry's sheet is still the one it was judged on; readFailed tells a read that failed. */
     bool sheetStillThere(const KeptJudgement &entry, bool *readFailed);
-    /** The kept files are stored: removed, or moved aside when they hold entries that were refused. */
-    void clearKeptFiles();
+    /** The write was refused: rolled back, and the refusal noted for the status bar and the box. */
+    Outcome refused(TuvoSavepoint *savepoint);
+    /** Each kept file read goes: removed when all it holds is stored, else moved aside and named. */
+    void settleKeptFiles(const QHash<QString, int> &completions);
+    /** Waits on (with the retry timer, telling once what is no lock) or ends, telling what became of them. */
+    Outcome follow(Outcome outcome, const StoreReport &report);
+    void retry();
     /** The one box that tells what became of the kept judgements. */
-    void tell(const QStringList &completed, const QStringList &changed, const QStringList &sheetGone);
+    void tell(const StoreReport &report);
+    /** The box, once, that tells that kept judgements wait for another reason than a lock. */
+    void tellWaiting();
+    /** The names one under another, at most maxNamesInABox of them unless whole. */
+    static QString listed(const QStringList &names, bool whole);
+    /** Shows a box of the store, with details when given; the retries hold still while it waits for the user. */
+    void inform(bool warning, const QString &text, const QString &details);
 
     WertungListeDB *m_db;
     QPointer<QWidget> m_window;
@@ -85,12 +145,22 @@ private:
     /** The entries of the kept files of this data file that passed the checks, each once. */
     QList<KeptJudgement> m_entries;
     /** The kept files of this data file that were read. */
-    QStringList m_files;
-    /** Of those, the ones that hold entries that were refused, with their descriptions. */
-    QStringList m_filesWithRefused;
+    QList<GatheredFile> m_files;
+    /** Descriptions of the entries that failed the reader's checks. */
     QStringList m_refused;
     /** What the user is told of kept files moved aside or left, in the next box. */
     QStringList m_notices;
+    /** Why the last try was refused, in German; with whether that was a lock. */
+    QString m_refusal;
+    bool m_refusedByLock = false;
+    /** The refusal that the main window last heard of (waitingChanged). */
+    QString m_announced;
+    /** Tries refused otherwise than by a lock since the last lock or store. */
+    int m_refusalsInARow = 0;
+    /** A refusal that is no lock was told (in a box): told once. */
+    bool m_toldRefusal = false;
+    /** A box of the store waits for the user. */
+    bool m_telling = false;
 };
 
 #endif

@@ -65,6 +65,7 @@ private slots:
 
     void marksOfTheEndReachTheFileAtTheNextStart_data();
     void marksOfTheEndReachTheFileAtTheNextStart();
+    void judgementWaitingAtTheStartIsNeitherPrintedNorExported_data();
     void judgementWaitingAtTheStartIsNeitherPrintedNorExported();
 
 private:
@@ -93,8 +94,12 @@ void TestJudgementKeptAtTheEnd::cleanup()
     m_time.reset();
     KeptJudgements::setFolderBeside(nullptr);
     KeptJudgements::forgetRun();
-    for (const QString &place : KeptJudgements::placesFor(dataFilePath()))
+    for (const QString &place : KeptJudgements::placesFor(dataFilePath())) {
         QFile::remove(place);
+        // What a row moved aside, so that the next row's lies at the same name.
+        for (int n = 1; n <= 3; ++n)
+            QFile::remove(place + QStringLiteral(".set-aside-%1").arg(n));
+    }
 }
 
 void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart_data()
@@ -103,10 +108,13 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart_data()
     QTest::addColumn<bool>("changedMeanwhile");
     // Nothing can be written beside the data file at the end (a full disk): the kept file goes elsewhere.
     QTest::addColumn<bool>("fullDisk");
-    QTest::newRow("file free at the next start") << false << false << false;
-    QTest::newRow("file held at the next start") << true << false << false;
-    QTest::newRow("judgement changed meanwhile") << false << true << false;
-    QTest::newRow("full disk beside the data file at the end") << false << false << true;
+    // Another program renamed the sheet before the next start.
+    QTest::addColumn<bool>("sheetRenamed");
+    QTest::newRow("file free at the next start") << false << false << false << false;
+    QTest::newRow("file held at the next start") << true << false << false << false;
+    QTest::newRow("judgement changed meanwhile") << false << true << false << false;
+    QTest::newRow("full disk beside the data file at the end") << false << false << true << false;
+    QTest::newRow("sheet renamed meanwhile") << false << false << false << true;
 }
 
 void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
@@ -114,6 +122,7 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QFETCH(bool, heldAtTheNextStart);
     QFETCH(bool, changedMeanwhile);
     QFETCH(bool, fullDisk);
+    QFETCH(bool, sheetRenamed);
     announceSqlFailures();
     const QString path = dataFilePath();
     QFile::remove(path);
@@ -173,9 +182,9 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
         QCOMPARE(driver.handled(), 1);
         QVERIFY(TuvoDialog::isEnding());
     }
-    // The end tried once more with the usual wait, then kept what the judge entered beside the file.
-    QVERIFY2(
-        endTook >= usual - 100 && endTook < usual + 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(endTook)));
+    // The end tried once more with the usual wait, then kept what the judge entered beside the file: one wait,
+    // never a second one.
+    QVERIFY2(endTook >= usual - 100 && endTook < 2 * usual - 100, qPrintable(QString::number(endTook)));
     QVERIFY(lock && lock->held);
     QCOMPARE(bytesOf(path), fileBefore);
     // Kept once, though the main window's close asks the judging window to close again.
@@ -197,6 +206,12 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
         QVERIFY(other.open(path));
         QVERIFY(other.exec(QStringLiteral("UPDATE wertung SET AbzugAusf = 999 WHERE ID = %1;").arg(id)));
     }
+    if (sheetRenamed) {
+        WertungListeDB other;
+        QVERIFY(other.open(path));
+        QVERIFY(other.exec(QStringLiteral("UPDATE starter SET WbName = 'Kür Berta alt';")));
+    }
+    const QByteArray keptBytes = bytesOf(keptAt);
 
     // The next start, on the same data file.
     RecordingResponder boxes;
@@ -225,14 +240,20 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     }
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().format, Qt::PlainText);
+    // The main window's box, with its title.
+    QCOMPARE(boxes.last().title, next.windowTitle());
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Birke")), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Wertungsbogen „Kür Berta“")), qPrintable(boxes.last().text));
     QVERIFY(!QFile::exists(KeptJudgements::pathFor(path)));
-    if (changedMeanwhile) {
-        // Nothing stored over a judgement that changed since.
+    if (changedMeanwhile || sheetRenamed) {
+        // Nothing stored over a judgement that changed since, nor on a sheet of another name; the marks lie beside.
         QVERIFY2(boxes.last().text.contains(QStringLiteral("nicht übernommen")), qPrintable(boxes.last().text));
-        QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("999"));
+        QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QString::fromLatin1(changedMeanwhile ? "999" : "20"));
         QCOMPARE(storedColumn(QStringLiteral("A_X"), id), QStringLiteral("1"));
+        const QString aside = keptAt + QStringLiteral(".set-aside-1");
+        QCOMPARE(bytesOf(aside), keptBytes);
+        QVERIFY2(boxes.last().text.contains(aside), qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("nichts gelöscht")), qPrintable(boxes.last().text));
     } else {
         QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
         QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("190"));
@@ -247,8 +268,20 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QCOMPARE(boxes.count(), 1);
 }
 
+void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExported_data()
+{
+    // Why the file takes nothing at the start: another program writes, or the disk is full.
+    QTest::addColumn<bool>("fullDisk");
+    // The status bar's words for it.
+    QTest::addColumn<QString>("named");
+    QTest::newRow("another program writes") << false << "warten darauf, dass die Datendatei frei wird";
+    QTest::newRow("a full disk") << true << "kein Platz mehr frei";
+}
+
 void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExported()
 {
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, named);
     announceSqlFailures();
     const QString path = dataFilePath();
     QFile::remove(path);
@@ -272,11 +305,30 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
         kept.athletes = { rider };
         QVERIFY(KeptJudgements::keep(path, data.db.fileIdentity(), kept));
     }
-    // Another program writes at the start: the file reads, but takes nothing.
-    WriterLock writer(path);
-    QVERIFY(writer.held);
+    // Another program writes at the start: the file reads, but takes nothing. Or the disk is full: the program's
+    // file may not grow, and its pages are full.
+    std::unique_ptr<WriterLock> writer;
+    if (!fullDisk) {
+        writer = std::make_unique<WriterLock>(path);
+        QVERIFY(writer->held);
+    }
     RecordingResponder boxes;
     Window next;
+    if (fullDisk) {
+        WertungListeDB &db = next.database();
+        QueryResult pages;
+        QVERIFY(db.select("PRAGMA page_count;", pages));
+        QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))));
+        // Its pages filled with tokens of nothing: the store's token needs a page the disk does not give.
+        bool full = false;
+        for (int n = 0; n < 100000; ++n) {
+            if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n))) {
+                full = db.failedOnFullDisk();
+                break;
+            }
+        }
+        QVERIFY(full);
+    }
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
@@ -287,6 +339,13 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     QVERIFY(notice && notice->isVisible());
     QVERIFY2(
         notice->text().contains(QStringLiteral("Berta Birke, Wertungsbogen „Kür Berta“")), qPrintable(notice->text()));
+    QVERIFY2(notice->text().contains(named), qPrintable(notice->text()));
+    // A lock passes by itself and is told in the status bar alone; a full disk is told once, with its reason.
+    QCOMPARE(boxes.count(), fullDisk ? 1 : 0);
+    if (fullDisk) {
+        QVERIFY2(boxes.last().text.contains(named), qPrintable(boxes.last().text));
+        QCOMPARE(boxes.last().title, next.windowTitle());
+    }
 
     // The list shows the judgement as the file holds it; printed or exported it would pass for the final one.
     auto *listing = next.findChild<WertungListing *>(QStringLiteral("listing"));
@@ -294,17 +353,26 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     QCOMPARE(listing->tree()->topLevelItemCount(), 1);
     listing->tree()->setCurrentItem(listing->tree()->topLevelItem(0));
     QCOMPARE(listing->selectedIDs(), QList<int> { id });
+    // Its row says that it waits.
+    QVERIFY(listing->tree()->topLevelItem(0)->font(WertungListing::ColExecution).italic());
+    QVERIFY2(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution).contains(QStringLiteral("wartet")),
+        qPrintable(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution)));
     for (const char *button : { "preview", "print", "export" }) {
         boxes.clear();
         QTest::mouseClick(next.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("wartet noch darauf")), qPrintable(boxes.last().text));
     }
+    QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("20"));
 
-    // Once the file is free the kept inputs are stored, the notice goes and the box tells as before.
+    // Once the file is free (or has room again) the kept inputs are stored without a restart, the notice goes and
+    // the box tells as before.
     boxes.clear();
-    QVERIFY(writer.release());
-    m_time->advance(JudgingSession::storeRetryMs);
+    if (fullDisk)
+        QVERIFY(next.database().exec("PRAGMA max_page_count = 1073741823;"));
+    else
+        QVERIFY(writer->release());
+    m_time->advance(fullDisk ? KeptJudgementStore::longestRetryAfterRefusalMs : JudgingSession::storeRetryMs);
     QVERIFY(!kept->isWaiting());
     QVERIFY(!next.statusBar()->isVisible());
     QCOMPARE(boxes.count(), 1);
@@ -313,6 +381,8 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     auto *panel = qobject_cast<TrainingMainWindow *>(next.centralWidget());
     QVERIFY(panel);
     QVERIFY(panel->session()->heldBackRefusal({ id }).isEmpty());
+    QVERIFY(!listing->tree()->topLevelItem(0)->font(WertungListing::ColExecution).italic());
+    QVERIFY(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution).isEmpty());
 }
 
 ZELMO_TEST_MAIN(TestJudgementKeptAtTheEnd)

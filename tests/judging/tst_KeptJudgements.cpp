@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
+#include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,13 +210,21 @@ private slots:
     void fileHeldAtTheStartIsWaitedOutAside();
     void keptFileTheNextStartMeets_data();
     void keptFileTheNextStartMeets();
-    void judgementKeptOverTwoEndsIsStoredWithItsNewestMarks();
+    void judgementWhoseKeptInputsWaitIsNotJudgedAnew();
     void killAtAnExactPointStoresEachJudgementOnce_data();
     void killAtAnExactPointStoresEachJudgementOnce();
     void keepNeverWritesOverWhatItCannotRead_data();
     void keepNeverWritesOverWhatItCannotRead();
     void fullDiskAtTheEndKeepsTheMarksElsewhere_data();
     void fullDiskAtTheEndKeepsTheMarksElsewhere();
+
+    // The store at the next start: what is given up, what waits, what goes.
+    void givenUpKeptInputsAreMovedAsideAndNamed_data();
+    void givenUpKeptInputsAreMovedAsideAndNamed();
+    void refusalOtherThanALockWaitsVisiblyAndIsTriedAgain_data();
+    void refusalOtherThanALockWaitsVisiblyAndIsTriedAgain();
+    void keptFileGoesOnlyOnceItsStoreIsOnTheDisk();
+    void manyJudgementsAreNamedInTheBoxesDetails();
 };
 
 void TestKeptJudgements::init()
@@ -429,7 +439,7 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
     const QStringList completed { "vollständig gespeichert", "Wertungsbogen „Kür 2026“" };
     const QStringList unreadable { "kann nicht gelesen werden", "pending-judgements", "verschoben" };
     const QStringList refused { "so nicht eingegeben werden können", "Wertungsbogen „Kür 2026“", "verschoben" };
-    const QStringList sheetGone { "nicht übernommen", "Wertungsbogen nicht mehr" };
+    const QStringList sheetGone { "nicht übernommen", "Wertungsbogen nicht mehr", "nichts gelöscht" };
     const QStringList foreign { "gehört nicht zu dieser Datendatei", "verschoben" };
     const QJsonValue none;
     const QByteArray noBytes;
@@ -480,18 +490,22 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
     QTest::newRow("an X count past 255") << "file"
                                          << "mark" << QJsonValue(300) << noBytes << 0 << refused << true;
     QTest::newRow("sheet the file lacks") << "file"
-                                          << "judgement/WbID" << QJsonValue(999) << noBytes << 0 << sheetGone << false;
+                                          << "judgement/WbID" << QJsonValue(999) << noBytes << 0 << sheetGone << true;
     QTest::newRow("sheet of another name")
         << "file"
-        << "sheet" << QJsonValue("Andere Veranstaltung 1") << noBytes << 0 << sheetGone << false;
+        << "sheet" << QJsonValue("Andere Veranstaltung 1") << noBytes << 0 << sheetGone << true;
     QTest::newRow("other athletes") << "file"
                                     << "athletes" << QJsonValue(QJsonArray { 999 }) << noBytes << 0 << sheetGone
-                                    << false;
+                                    << true;
     QTest::newRow("competition the file lacks")
         << "file"
-        << "judgement/WettID" << QJsonValue(77) << noBytes << 0 << sheetGone << false;
+        << "judgement/WettID" << QJsonValue(77) << noBytes << 0 << sheetGone << true;
     QTest::newRow("stored already") << "file"
                                     << "completed" << none << noBytes << 0 << QStringList() << false;
+    // A start gave it up, then was killed before it moved the kept file aside: moved aside now, not deleted.
+    QTest::newRow("given up already") << "file"
+                                      << "given up" << none << noBytes << 0
+                                      << QStringList { "nichts gelöscht", "verschoben" } << true;
 }
 
 void TestKeptJudgements::keptFileTheNextStartMeets()
@@ -515,11 +529,11 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
     const QJsonObject kept = jsonOf(path);
     QVERIFY(QFile::remove(path));
     QByteArray bytes = raw;
-    if (field == QLatin1String("completed")) {
+    if (field == QLatin1String("completed") || field == QLatin1String("given up")) {
         // A start stored it, then was killed before it removed the kept file.
         const QString token
             = kept.value(QStringLiteral("judgements")).toArray().at(0).toObject().value("token").toString();
-        QVERIFY(data.file.db.recordKeptCompletion(token, 0));
+        QVERIFY(data.file.db.recordKeptCompletion(token, field == QLatin1String("completed") ? 1 : 0));
         bytes = QJsonDocument(kept).toJson();
     } else if (field == QLatin1String("mark")) {
         // The X count of the first exercise.
@@ -592,7 +606,7 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
     QCOMPARE(data.file.countRows("wertung"), rows);
 }
 
-void TestKeptJudgements::judgementKeptOverTwoEndsIsStoredWithItsNewestMarks()
+void TestKeptJudgements::judgementWhoseKeptInputsWaitIsNotJudgedAnew()
 {
     announceSqlFailures();
     ManualTime time;
@@ -617,31 +631,30 @@ void TestKeptJudgements::judgementKeptOverTwoEndsIsStoredWithItsNewestMarks()
         QVERIFY(judging.session.storePending());
         QVERIFY(judging.session.keepUnstored());
     }
-    // The second run: the write goes on, so the kept judgement waits; the judge opens the judgement (it reads as
-    // the file holds it) and goes on, and the program ends again before the file is free.
+    const QByteArray keptBytes = bytesOf(path);
+    // The second run: the write goes on, so the kept judgement waits. Judged anew now, the judgement would read
+    // without the Welle, and its next end would keep new marks over the kept ones: the session refuses it.
     KeptJudgements::forgetRun();
     RecordingResponder boxes;
     {
         KeptJudgementStore waiting(&data.file.db, nullptr);
         QCOMPARE(waiting.start(), KeptJudgementStore::Outcome::Waiting);
+        QVERIFY(KeptJudgementStore::holdsBack(&data.file.db, id));
         TuvoWait::newTurn();
         Judging judging(data, sheet, id);
-        QVERIFY(judging.loaded);
-        QCOMPARE(judging.session.judgement().AbzugAusf, 20);
-        judging.session.stepStrich(true);
-        judging.session.stepStrich(true);
-        QVERIFY(judging.session.storePending());
-        QVERIFY(judging.session.keepUnstored());
+        QVERIFY(!judging.loaded);
+        QVERIFY2(judging.session.failureText().contains(QStringLiteral("wartet noch darauf")),
+            qPrintable(judging.session.failureText()));
+        QVERIFY(!judging.session.storePending());
+        // A new judgement of the same sheet is no judgement that waits.
+        Judging other(data, sheet);
+        QVERIFY(other.loaded);
     }
+    QVERIFY(!KeptJudgementStore::holdsBack(&data.file.db, id));
     QCOMPARE(boxes.count(), 0);
-    // One entry, the newest marks over what the file held before both ends.
-    const QJsonArray entries = jsonOf(path).value(QStringLiteral("judgements")).toArray();
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries.at(0).toObject().value("judgement").toObject().value("AbzugAusf").toInt(), 220);
-    QCOMPARE(entries.at(0).toObject().value("inFile").toObject().value("AbzugAusf").toInt(), 20);
-    QCOMPARE(entries.at(0).toObject().value("replaces").toArray().size(), 1);
+    QCOMPARE(bytesOf(path), keptBytes);
 
-    // The third start, with the file free.
+    // The third start, with the file free: the marks of the first end, told as completed; judged anew after that.
     QVERIFY(writer->release());
     writer.reset();
     TuvoWait::newTurn();
@@ -649,11 +662,14 @@ void TestKeptJudgements::judgementKeptOverTwoEndsIsStoredWithItsNewestMarks()
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.file.countRows("wertung"), 1);
-    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 220);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 70);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
     QVERIFY2(!boxes.last().text.contains(QStringLiteral("nicht übernommen")), qPrintable(boxes.last().text));
     QVERIFY(!QFile::exists(path));
+    Judging again(data, sheet, id);
+    QVERIFY(again.loaded);
+    QCOMPARE(again.session.judgement().AbzugAusf, 70);
 }
 
 void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce_data()
@@ -856,6 +872,316 @@ void TestKeptJudgements::fullDiskAtTheEndKeepsTheMarksElsewhere()
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
     QVERIFY(!QFile::exists(places.at(refusing)));
+}
+
+// The store at the next start: what is given up, what waits, what goes.
+
+namespace {
+
+/** Another program runs the statements on the data file: a connection of its own, no layer of this program. */
+bool otherProgramRuns(const QString &path, const QString &sql)
+{
+    sqlite3 *other = nullptr;
+    const bool ran = sqlite3_open(path.toUtf8().constData(), &other) == SQLITE_OK
+        && sqlite3_exec(other, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(other);
+    return ran;
+}
+
+/**
+ * The disk holds no page more for the connection: the file may not grow, and
+ * the pages it has are filled (with tokens of nothing), so the next token of a
+ * store needs a page the disk does not give.
+ */
+bool fillTheDisk(TuvoDB &db)
+{
+    QueryResult pages;
+    if (!db.select("PRAGMA page_count;", pages)
+        || !db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))))
+        return false;
+    for (int n = 0; n < 100000; ++n) {
+        if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n)))
+            return db.failedOnFullDisk();
+    }
+    return false;
+}
+
+} // namespace
+
+void TestKeptJudgements::givenUpKeptInputsAreMovedAsideAndNamed_data()
+{
+    // What happened to the second of two judgements kept in one file before the next start.
+    QTest::addColumn<QString>("road");
+    // Why the box says it was not taken over.
+    QTest::addColumn<QString>("why");
+    QTest::newRow("sheet renamed") << "sheet renamed"
+                                   << "Wertungsbogen nicht mehr";
+    QTest::newRow("sheet deleted") << "sheet deleted"
+                                   << "Wertungsbogen nicht mehr";
+    QTest::newRow("judgement changed") << "judgement changed"
+                                       << "geändert oder gelöscht";
+    // The data file was put back from a copy made before the judgement was stored; the kept file lay beside it.
+    QTest::newRow("a copy that lacks the judgement") << "copy"
+                                                     << "geändert oder gelöscht";
+}
+
+void TestKeptJudgements::givenUpKeptInputsAreMovedAsideAndNamed()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, why);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int kept = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int lost = data.addSheet(kSlots, 0, QStringLiteral("Kür 2027"));
+    const QString copyPath = QFileInfo(data.file.path()).absolutePath() + QStringLiteral("/Kopie.ldb");
+    if (road == QLatin1String("copy"))
+        QVERIFY(QFile::copy(data.file.path(), copyPath));
+    // One end kept a judgement never stored, another the rest of one stored in part: one kept file holds both.
+    QCOMPARE(keptAtAnEnd(data, kept, false).AbzugAusf, 190);
+    const int id = keptAtAnEnd(data, lost, true).ID;
+    QVERIFY(id > 0);
+    QCOMPARE(KeptJudgements::read(data.file.path()).size(), 2);
+
+    std::unique_ptr<DataFile> copy;
+    DataFile *file = &data.file;
+    if (road == QLatin1String("copy")) {
+        QVERIFY(QFile::rename(KeptJudgements::pathFor(data.file.path()), KeptJudgements::pathFor(copyPath)));
+        copy = std::make_unique<DataFile>(copyPath);
+        QVERIFY(copy->opened);
+        QCOMPARE(copy->db.fileIdentity(), data.file.db.fileIdentity());
+        file = copy.get();
+    } else if (road == QLatin1String("sheet renamed")) {
+        QVERIFY(otherProgramRuns(
+            data.file.path(), QStringLiteral("UPDATE starter SET WbName = 'Kür alt' WHERE ID = %1;").arg(lost)));
+    } else if (road == QLatin1String("sheet deleted")) {
+        QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DELETE FROM starter WHERE ID = %1;").arg(lost)));
+    } else {
+        QVERIFY(otherProgramRuns(
+            data.file.path(), QStringLiteral("UPDATE wertung SET AbzugAusf = 999 WHERE ID = %1;").arg(id)));
+    }
+    const QString path = KeptJudgements::pathFor(file->path());
+    const QString aside = path + QStringLiteral(".set-aside-1");
+    const QByteArray bytes = bytesOf(path);
+    const QString lostBefore
+        = file->column(QStringLiteral("SELECT AbzugAusf FROM wertung WHERE WbID = %1;").arg(lost)).join(',');
+
+    RecordingResponder boxes;
+    KeptJudgementStore store(&file->db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    // The first is stored, the second is not, and nothing of the kept file is gone: it lies beside, named.
+    QCOMPARE(file->column(QStringLiteral("SELECT AbzugAusf FROM wertung WHERE WbID = %1;").arg(kept)),
+        QStringList { "190" });
+    QCOMPARE(
+        file->column(QStringLiteral("SELECT AbzugAusf FROM wertung WHERE WbID = %1;").arg(lost)).join(','), lostBefore);
+    QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
+    QCOMPARE(bytesOf(aside), bytes);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    for (const QString &words : { QStringLiteral("vollständig gespeichert"), QStringLiteral("Wertungsbogen „Kür 2026“"),
+             QStringLiteral("nicht übernommen"), why, QStringLiteral("Wertungsbogen „Kür 2027“"), aside,
+             QStringLiteral("nichts gelöscht") })
+        QVERIFY2(boxes.last().text.contains(words), qPrintable(boxes.last().text));
+    // Both are dealt with: the one stored as its judgement, the one given up as none.
+    QCOMPARE(file->column(QStringLiteral("SELECT wertung > 0 FROM KeptCompleted ORDER BY wertung;")),
+        (QStringList { "0", "1" }));
+
+    // The user puts the file back to look at it: nothing is stored twice, and it goes aside again, named.
+    QVERIFY(QFile::rename(aside, path));
+    KeptJudgements::forgetRun();
+    boxes.clear();
+    KeptJudgementStore again(&file->db, nullptr);
+    QCOMPARE(again.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(file->countRows("wertung"), road == QLatin1String("copy") ? 1 : 2);
+    QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
+    QCOMPARE(bytesOf(aside), bytes);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(aside), qPrintable(boxes.last().text));
+    QVERIFY2(!boxes.last().text.contains(QStringLiteral("vollständig")), qPrintable(boxes.last().text));
+}
+
+void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain_data()
+{
+    QTest::addColumn<QString>("road");
+    // What the user is told of the reason, in the box and the status bar's text.
+    QTest::addColumn<QString>("reason");
+    // The file takes the judgement again while the program runs; else only at the next start.
+    QTest::addColumn<bool>("freedWhileRunning");
+    QTest::newRow("a full disk") << "full disk"
+                                 << "kein Platz mehr frei" << true;
+    // A trigger of another program refuses the token of the store's write.
+    QTest::newRow("the token refused") << "trigger"
+                                       << "Kein Eintrag jetzt" << true;
+    // The data file opened for reading only (a read-only medium).
+    QTest::newRow("a read-only file") << "read-only"
+                                      << "kann nur gelesen werden" << false;
+    // Another program dropped the table of completions.
+    QTest::newRow("a damaged file") << "table gone"
+                                    << "KeptCompleted" << true;
+}
+
+void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, reason);
+    QFETCH(bool, freedWhileRunning);
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int id = keptAtAnEnd(data, sheet, true).ID;
+    QVERIFY(id > 0);
+    const QString path = KeptJudgements::pathFor(data.file.path());
+    const QByteArray bytes = bytesOf(path);
+    WertungListeDB *db = &data.file.db;
+    std::unique_ptr<WertungListeDB> readOnly;
+    if (road == QLatin1String("full disk")) {
+        QVERIFY(fillTheDisk(data.file.db));
+    } else if (road == QLatin1String("trigger")) {
+        QVERIFY(otherProgramRuns(data.file.path(),
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON KeptCompleted BEGIN "
+                           "SELECT RAISE(ABORT, 'Kein Eintrag jetzt'); END;")));
+    } else if (road == QLatin1String("read-only")) {
+        readOnly = std::make_unique<WertungListeDB>();
+        QVERIFY(readOnly->open(data.file.path(), true));
+        db = readOnly.get();
+    } else {
+        QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DROP TABLE KeptCompleted;")));
+    }
+
+    RecordingResponder boxes;
+    auto store = std::make_unique<KeptJudgementStore>(db, nullptr);
+    QSignalSpy finished(store.get(), &KeptJudgementStore::finished);
+    QSignalSpy waiting(store.get(), &KeptJudgementStore::waitingChanged);
+    QCOMPARE(store->start(), KeptJudgementStore::Outcome::Waiting);
+    // It waits as a lock's would, named with its true reason, and told once in a box.
+    QVERIFY(store->isWaiting());
+    QVERIFY(!store->waitsForLock());
+    QVERIFY2(store->waitReason().contains(reason), qPrintable(store->waitReason()));
+    QCOMPARE(store->waitingJudgements(), QStringList { QStringLiteral("Anna Zeller, Wertungsbogen „Kür 2026“") });
+    QCOMPARE(store->waitingIds(), QList<int> { id });
+    QVERIFY(KeptJudgementStore::holdsBack(db, id));
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Anna Zeller, Wertungsbogen „Kür 2026“")),
+        qPrintable(boxes.last().text));
+    // Nothing of it is in the file, and the kept file stays as it was.
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
+    QCOMPARE(bytesOf(path), bytes);
+    // Tried again on the clock, less and less often, told no more.
+    const auto *retry = store->findChild<TimeSourceTimer *>(QStringLiteral("keptJudgementRetry"));
+    QVERIFY(retry);
+    QCOMPARE(retry->interval(), KeptJudgementStore::retryAfterRefusalMs);
+    time.advance(7 * KeptJudgementStore::retryAfterRefusalMs);
+    // Tried after 2, 6 and 14 seconds: the next one after 16.
+    QCOMPARE(retry->interval(), KeptJudgementStore::longestRetryAfterRefusalMs);
+    QVERIFY(store->isWaiting());
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(waiting.size(), 1);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
+
+    if (freedWhileRunning) {
+        // Space freed, the trigger dropped, the table back: the next try stores it, without a restart.
+        if (road == QLatin1String("full disk"))
+            QVERIFY(data.file.db.exec("PRAGMA max_page_count = 1073741823;"));
+        else if (road == QLatin1String("trigger"))
+            QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DROP TRIGGER refuse;")));
+        else
+            QVERIFY(otherProgramRuns(data.file.path(),
+                QStringLiteral("CREATE TABLE KeptCompleted (token TEXT PRIMARY KEY, wertung INTEGER);")));
+        time.advance(KeptJudgementStore::longestRetryAfterRefusalMs);
+        QVERIFY(!store->isWaiting());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(waiting.size(), 2);
+        QVERIFY(!KeptJudgementStore::holdsBack(db, id));
+    } else {
+        // The next start, with the file writable.
+        store.reset();
+        readOnly.reset();
+        KeptJudgements::forgetRun();
+        KeptJudgementStore next(&data.file.db, nullptr);
+        QCOMPARE(next.start(), KeptJudgementStore::Outcome::Done);
+    }
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    // Why the end kept them is told as it was for every reason, never as another program's lock.
+    QVERIFY2(!boxes.last().text.contains(QStringLiteral("anderes Programm")), qPrintable(boxes.last().text));
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
+    QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
+
+    // The start after that: stored once, told once.
+    store.reset();
+    KeptJudgements::forgetRun();
+    KeptJudgementStore later(&data.file.db, nullptr);
+    QCOMPARE(later.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(data.file.countRows("wertung"), 1);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
+}
+
+void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    QVERIFY(id > 0);
+    // Whatever the file's ordinary setting: here none at all.
+    QVERIFY(data.file.db.exec("PRAGMA synchronous = OFF;"));
+    QStringList steps;
+    QObject watch;
+    connect(&data.file.db, &TuvoDB::transactionEnded, &watch, [&](bool committed) {
+        QueryResult level;
+        if (committed && data.file.db.select("PRAGMA synchronous;", level))
+            steps << QStringLiteral("commit, synchronous %1").arg(level.value(0, 0));
+    });
+    KeptJudgements::setRemover([&steps](const QString &path) {
+        steps << QStringLiteral("removal");
+        return QFile::remove(path);
+    });
+
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
+    // EXTRA (3): the commit syncs the file, and the folder once the journal is gone, before the kept file goes.
+    QCOMPARE(steps, (QStringList { "commit, synchronous 3", "removal" }));
+    // The ordinary setting is back for the rest of the run.
+    QCOMPARE(data.file.column(QStringLiteral("PRAGMA synchronous;")), QStringList { "0" });
+}
+
+void TestKeptJudgements::manyJudgementsAreNamedInTheBoxesDetails()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int many = KeptJudgementStore::maxNamesInABox + 2;
+    for (int n = 0; n < many; ++n)
+        QCOMPARE(keptAtAnEnd(
+                     data, data.addSheet(kSlots, 0, QStringLiteral("Bogen %1").arg(n, 2, 10, QLatin1Char('0'))), false)
+                     .AbzugAusf,
+            190);
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.countRows("wertung"), many);
+    // The box stays as high as a window: it names the first ones and how many more; its details name all.
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &box = boxes.last();
+    QVERIFY2(box.text.contains(QStringLiteral("Bogen 00")), qPrintable(box.text));
+    QVERIFY2(!box.text.contains(QStringLiteral("Bogen %1").arg(many - 1)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("und 2 weitere")), qPrintable(box.text));
+    for (int n = 0; n < many; ++n)
+        QVERIFY2(
+            box.details.contains(QStringLiteral("Bogen %1").arg(n, 2, 10, QLatin1Char('0'))), qPrintable(box.details));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)

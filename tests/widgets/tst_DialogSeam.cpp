@@ -6,7 +6,9 @@
 #include "widgets/DialogSeam.h"
 #include "widgets/PrinterDialog.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,7 +29,7 @@ void TestDialogSeam::fileHeldWhileAskingIsAFault_data()
 {
     QTest::addColumn<QString>("asking");
     QTest::addColumn<bool>("held");
-    for (const char *asking : { "QDialog", "chooser", "print dialog" }) {
+    for (const char *asking : { "QDialog", "chooser", "font chooser", "colour chooser", "print dialog" }) {
         QTest::addRow("%s, nothing held", asking) << QString::fromLatin1(asking) << false;
         QTest::addRow("%s, a savepoint open", asking) << QString::fromLatin1(asking) << true;
     }
@@ -45,9 +47,11 @@ void TestDialogSeam::fileHeldWhileAskingIsAFault()
         savepoint = std::make_unique<TuvoSavepoint>(data, "asking", TuvoSavepoint::AsWriter);
         QVERIFY(savepoint->isOpen());
         QVERIFY(data.exec("CREATE TABLE t (a INTEGER);"));
+        // The three choosers tell the same.
+        const QString told = asking.endsWith(QLatin1String("chooser")) ? QStringLiteral("chooser") : asking;
         expectHeldWhileAsking(
             QRegularExpression(QStringLiteral("^the user is asked while the program holds a file: %1 \\(%2\\)$")
-                                   .arg(QRegularExpression::escape(data.fileName()), asking)));
+                                   .arg(QRegularExpression::escape(data.fileName()), told)));
     }
     // Each is answered by the test as the user would, and is asked all the same.
     int asked = 0;
@@ -66,6 +70,23 @@ void TestDialogSeam::fileHeldWhileAskingIsAFault()
         QCOMPARE(ChooserSeam::openFileName(nullptr, QStringLiteral("Import"), QString(), QString()),
             QStringLiteral("/data/a.xml"));
         asked = chooser.fileRequests.size();
+    } else if (asking == QLatin1String("font chooser")) {
+        RecordingChooser chooser;
+        const QFont chosen(QStringLiteral("Serif"), 14);
+        chooser.answerFont(chosen);
+        FontChooserRequest request;
+        request.title = QStringLiteral("Schrift");
+        const FontChooserAnswer answer = ChooserSeam::chooseFont(request);
+        QVERIFY(answer.accepted);
+        QCOMPARE(answer.font, chosen);
+        asked = chooser.fontRequests.size();
+    } else if (asking == QLatin1String("colour chooser")) {
+        RecordingChooser chooser;
+        chooser.answerColour(QColor(Qt::darkGreen));
+        ColourChooserRequest request;
+        request.title = QStringLiteral("Farbe");
+        QCOMPARE(ChooserSeam::chooseColour(request), QColor(Qt::darkGreen));
+        asked = chooser.colourRequests.size();
     } else {
         ScriptedPrintDialog print;
         print.accept();

@@ -15,6 +15,11 @@
 //   zelmo-start-probe judge PNG KEYS    opens the judging window of the panel's sheet, types KEYS (letters of
 //                                       the key map; "+" waits a second) telling each on standard error, saves
 //                                       the screen and runs on until the program is ended (SIGTERM)
+//   zelmo-start-probe grab-kept PNG     ... of the screen with the box of the judgements kept at the last end
+//                                       (-1), of the window after it (-2); while they wait, of the box that
+//                                       refuses printing the list's first judgement (-3), and once the file takes
+//                                       them (freed from outside within three minutes) of their box (-4) and the
+//                                       window (-5); each box's title, place and text on standard error
 //   zelmo-start-probe grab-import PNG LIST  imports the entry list LIST through "Datei" > "Import...", "Ok"
 //                                       and saves the screen with the box that ends the run
 
@@ -26,6 +31,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
+#include "judging/KeptJudgementStore.h"
 #include "widgets/HelpViewer.h"
 
 #include <QAbstractButton>
@@ -34,6 +40,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -304,6 +311,83 @@ void grabStartBox(TrainerWindow *window, const QString &picture, int *grabbed, i
     });
 }
 
+/** Calls step with the application's message box once one shows, polling every 100 ms for up to seconds. */
+void whenBox(QWidget *window, int seconds, const std::function<void(QMessageBox *)> &step, int polls = 0)
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (box && box->isVisible()) {
+        // Time for the layout and the first paint.
+        QTimer::singleShot(500, box, [box, step] { step(box); });
+        return;
+    }
+    if (polls >= seconds * 10) {
+        std::fprintf(stderr, "no box appeared\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    QTimer::singleShot(100, window, [=] { whenBox(window, seconds, step, polls + 1); });
+}
+
+/** The box's title, place and text, and the window's place, on standard error; then the box is answered. */
+void tellAndAnswer(QMessageBox *box, const QWidget *window)
+{
+    const QRect b = box->frameGeometry();
+    const QRect w = window->frameGeometry();
+    std::fprintf(stderr, "box \"%s\" at %d,%d %dx%d, the window \"%s\" at %d,%d %dx%d:\n%s\n",
+        qPrintable(box->windowTitle()), b.x(), b.y(), b.width(), b.height(), qPrintable(window->windowTitle()), w.x(),
+        w.y(), w.width(), w.height(), qPrintable(box->text()));
+    QAbstractButton *answer = box->defaultButton() ? box->defaultButton() : box->buttons().value(0);
+    if (answer)
+        answer->click();
+}
+
+/** See grab-kept in the usage above. */
+void grabKept(TrainerWindow *window, const QString &picture, int *grabbed)
+{
+    const QString stem = picture.endsWith(QLatin1String(".png")) ? picture.chopped(4) : picture;
+    whenBox(window, 10, [=](QMessageBox *box) {
+        const bool first = grabScreen(stem + QStringLiteral("-1.png"));
+        tellAndAnswer(box, window);
+        QTimer::singleShot(800, window, [=] {
+            auto *notice = window->findChild<QLabel *>(QStringLiteral("keptJudgementsWaiting"));
+            const bool waiting = notice && notice->isVisible();
+            std::fprintf(stderr, "status bar: %s\n", waiting ? qPrintable(notice->text()) : "(none)");
+            const bool second = first && grabScreen(stem + QStringLiteral("-2.png"));
+            auto *listing = window->findChild<WertungListing *>();
+            auto *print = window->findChild<QPushButton *>(QStringLiteral("print"));
+            if (!waiting || !listing || !print) {
+                *grabbed = second ? 1 : -1;
+                QCoreApplication::quit();
+                return;
+            }
+            // The waiting judgement, as the user would pick it in the list.
+            auto *kept = window->findChild<KeptJudgementStore *>(QStringLiteral("keptJudgements"));
+            const QList<int> waitingIds = kept ? kept->waitingIds() : QList<int>();
+            for (int i = 0; i < listing->tree()->topLevelItemCount(); ++i) {
+                // The listing keeps each row's record ID in the user role.
+                if (waitingIds.contains(listing->tree()->topLevelItem(i)->data(0, Qt::UserRole).toInt()))
+                    listing->tree()->setCurrentItem(listing->tree()->topLevelItem(i));
+            }
+            whenBox(window, 10, [=](QMessageBox *refusal) {
+                const bool third = second && grabScreen(stem + QStringLiteral("-3.png"));
+                tellAndAnswer(refusal, window);
+                std::fprintf(stderr, "waiting for the file to take them\n");
+                whenBox(window, 180, [=](QMessageBox *stored) {
+                    const bool fourth = third && grabScreen(stem + QStringLiteral("-4.png"));
+                    tellAndAnswer(stored, window);
+                    QTimer::singleShot(800, window, [=] {
+                        std::fprintf(stderr, "status bar after: %s\n",
+                            notice->isVisible() ? qPrintable(notice->text()) : "(none)");
+                        *grabbed = fourth && grabScreen(stem + QStringLiteral("-5.png")) ? 1 : -1;
+                        QCoreApplication::quit();
+                    });
+                });
+            });
+            print->click();
+        });
+    });
+}
+
 /** Types the keys into the judging window one after another, then saves the screen; the program runs on. */
 void typeKeys(QWidget *dialog, const QString &keys, const QString &picture, int *grabbed, int next = 0)
 {
@@ -383,14 +467,15 @@ int main(int argc, char *argv[])
     const bool grabSettings = std::strcmp(mode, "grab-settings") == 0 && argc >= 3;
     const bool grabHelp = std::strcmp(mode, "grab-help") == 0 && argc >= 3;
     const bool grabStart = std::strcmp(mode, "grab-start") == 0 && argc >= 3;
+    const bool grabKeptBoxes = std::strcmp(mode, "grab-kept") == 0 && argc >= 3;
     const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
     const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
     const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
-        || grabHelp || grabStart || judge || grabImportBox;
+        || grabHelp || grabStart || grabKeptBoxes || judge || grabImportBox;
     if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | "
-            "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start PNG [ARGS] | judge PNG KEYS | "
+            "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start|grab-kept PNG [ARGS] | judge PNG KEYS | "
             "grab-import PNG LIST [ARGS]\n",
             argv[0]);
         return 2;
@@ -408,15 +493,20 @@ int main(int argc, char *argv[])
     int grabbed = 0;
     StartHooks hooks;
     hooks.windowShown = [&picture, &grabbed, &keys, &list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
-                            judge](TrainerWindow *window) {
+                            grabKeptBoxes, judge](TrainerWindow *window) {
         new ExposeWatch(window->windowHandle(),
-            [window, picture, &grabbed, keys, list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart, judge] {
+            [window, picture, &grabbed, keys, list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
+                grabKeptBoxes, judge] {
                 if (picture.isEmpty()) {
                     QCoreApplication::quit();
                     return;
                 }
                 if (grabStart) {
                     grabStartBox(window, picture, &grabbed);
+                    return;
+                }
+                if (grabKeptBoxes) {
+                    grabKept(window, picture, &grabbed);
                     return;
                 }
                 if (judge) {
