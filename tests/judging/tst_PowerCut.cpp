@@ -165,15 +165,15 @@ void TestPowerCut::judgesKeysSurviveACutAtEveryWrite()
 void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite_data()
 {
     QTest::addColumn<QByteArray>("pragma");
-    QTest::addColumn<bool>("durable");
-    QTest::newRow("as the program writes") << QByteArray() << true;
-    QTest::newRow("synchronous=OFF") << QByteArray("PRAGMA synchronous=OFF") << false;
+    // The write that completes kept judgements syncs itself whatever the file's ordinary setting, so the
+    // row with OFF holds too: it fails when that write leaves the syncing to the ordinary setting.
+    QTest::newRow("as the program writes") << QByteArray();
+    QTest::newRow("ordinary setting synchronous=OFF") << QByteArray("PRAGMA synchronous=OFF");
 }
 
 void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
 {
     QFETCH(QByteArray, pragma);
-    QFETCH(bool, durable);
     // The keep meets the other program's lock.
     announceSqlFailures();
     QTemporaryDir dir;
@@ -217,11 +217,7 @@ void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
 
     qInfo().noquote() << outcome.summary();
     QVERIFY2(outcome.cuts > 10, qPrintable(outcome.summary()));
-    if (durable) {
-        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
-    } else {
-        QVERIFY2(outcome.refused > 0 && outcome.lost > 0, qPrintable(outcome.summary()));
-    }
+    QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
 }
 
 ZELMO_TEST_MAIN(TestPowerCut)
