@@ -687,12 +687,22 @@ Composed compose(const Gathered &gathered, const KeptJudgement &kept)
     entry.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     entry.replaces.clear();
     // One entry per judgement: the newest inputs, over what the file held before any of them.
+    const QList<KeptJudgement> before = composed.older;
     for (int i = 0; entry.judgement.ID > 0 && i < composed.older.size(); ++i) {
         if (composed.older.at(i).judgement.ID != entry.judgement.ID)
             continue;
         const KeptJudgement older = composed.older.takeAt(i--);
         entry.inFile = older.inFile;
         entry.replaces << older.replaces << older.token;
+    }
+    // The file's record changed between the ends (another program) so that the inputs hold values of the later
+    // record only: both entries stay, each over the record it was judged on, and the start decides each.
+    KeptJudgement alone = entry;
+    alone.inFile = kept.inFile;
+    alone.replaces.clear();
+    if (!KeptJudgements::fits(entry) && KeptJudgements::fits(alone)) {
+        composed.older = before;
+        entry = alone;
     }
     return composed;
 }

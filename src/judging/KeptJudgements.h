@@ -23,7 +23,7 @@ struct KeptJudgement
     /** Who was judged on which sheet, as the judging screen named them: the next start tells the user. */
     QString starter;
     QString sheet;
-    /** The athletes of the sheet's line-up (IDs above 0, in order): the next start stores only onto that line-up. */
+    /** The athletes of the sheet's line-up, in order (0 an empty place): the next start stores only onto it. */
     QList<int> athletes;
     /** Names this entry for good; the data file records it once the entry is stored. Set by keep(). */
     QString token;
@@ -85,27 +85,30 @@ struct KeptFile
  *         "judgement": the judgement as the judge left it,
  *         "inFile": what the file held of it at its last store, null when never stored,
  *         "starter", "sheet": texts, who was judged on which sheet, as shown,
- *         "athletes": [ the sheet's line-up, at most 8 IDs above 0 ] } ],
+ *         "athletes": [ the sheet's line-up as read, at most 8 IDs, 0 an empty place ] } ],
  *     "setAside": [ at most maxEntries { "from": path, "to": path }: what a keep moved aside ] }
  *
- *   A judgement: "ID" (0: never stored), "WbID" (1 up), "WettID" (0 up),
- *   "Startnummer", "Gericht" (0 to 3), "State" (0 to 6), "AbzugSchw",
- *   "AbzugAusf" (hundredths), "timeStamp" (seconds since 1970 UTC up to the
- *   year 9999, or null), "Ansager", "Schreiber", "Obmann" (texts), "marks"
- *   (32 rows of [X, W, S, O, P, tactical level, tactical points]: counts 0 to
- *   255, P 0, 10, 50 or 100, points 0 to 65535) and "times" ([total seconds,
- *   the rows at minutes 1 to 6]). Whole numbers only.
+ *   A judgement: "ID", "WbID", "WettID", "Startnummer", "Gericht", "State",
+ *   "AbzugSchw", "AbzugAusf" (hundredths), each an int; "timeStamp" (seconds
+ *   since 1970 UTC, or null); "Ansager", "Schreiber", "Obmann" (texts);
+ *   "marks" (32 rows of [X, W, S, O, P, tactical level, tactical points], 0
+ *   to 255 each, the points 0 to 65535) and "times" ([total seconds, the rows
+ *   at minutes 1 to 6 (0 to 255)]). Whole numbers only. inFile may hold any
+ *   of these values: what the columns can carry.
  *
- * A judgement holds what the judging keys give, or what the data file held
- * of it (inFile): a devaluation or tactical marks only on the exercises 1 to
- * 30, tactical points only with a level, at most nine rows of tactical marks
- * (the room of table wertung), minute marks on rows 0 to 31, a jury 0 to 3;
- * a value beyond those only where inFile holds the same. Its execution
- * deduction is the one its marks give (JudgementScorer::faultSummary), its
- * difficulty deduction 0 unless an exercise is devalued. Texts are as long as
- * the data file holds them; only a file's bytes are bounded. inFile holds
- * whatever the columns can carry. The keep and the reader check an entry
- * with the same code (fits), so what the keep writes, the reader takes.
+ * The judgement holds what the judging keys give, or, where it differs, what
+ * the data file held of it (the same value in inFile): an ID 0 (never stored)
+ * or above, a sheet ID above 0, a competition ID 0 or above, a jury 0 to 3, a
+ * state 0 to 6, a time stamp from 1970 to the year 9999, a routine time of 0
+ * or more seconds, minute marks on the rows 0 to 31, a devaluation of 0, 10,
+ * 50 or 100 percent and tactical marks only on the exercises 1 to 30,
+ * tactical points only with a level, and at most nine rows of tactical marks
+ * (the room of table wertung) in any case. Its execution deduction is the one
+ * its marks give (JudgementScorer::faultSummary), its difficulty deduction 0
+ * unless an exercise is devalued: the screen reckons both after every key.
+ * Texts are as long as the data file holds them; only a file's bytes are
+ * bounded. The keep and the reader check an entry with the same code (fits),
+ * so what the keep writes, the reader takes.
  *
  * A keep that would write more than maxEntries entries or maxFileBytes bytes
  * keeps the rest in further files of the same place, "<kept file>-2", "-3"
@@ -125,8 +128,7 @@ namespace KeptJudgements {
 
 /** The most a kept file may hold: a few judgements of the last ends take a few dozen kilobytes. */
 constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
-/** The most entries (and files moved aside) a kept file may hold; a keep that would write more starts a further file.
- */
+/** The most entries (and notices of files moved aside) a kept file holds; a keep puts more into a further file. */
 constexpr int maxEntries = 100;
 
 /** Where the judgements of the data file are kept first: beside it. */

@@ -297,6 +297,7 @@ private slots:
     void keepSpillsOverIntoFilesTheStartReads_data();
     void keepSpillsOverIntoFilesTheStartReads();
     void judgementNoFileCanHoldIsToldNotWritten();
+    void laterRecordOfTheSameJudgementKeepsBothEntries();
     void readerRefusesWhatNeitherKeysNorFileGive_data();
     void readerRefusesWhatNeitherKeysNorFileGive();
     void fileOfTheLastReleaseIsRead();
@@ -395,7 +396,8 @@ void TestKeptJudgementFile::keepSpillsOverIntoFilesTheStartReads()
         QVERIFY(QFileInfo(expected.at(n)).size() <= KeptJudgements::maxFileBytes);
     }
     // Nothing of this data file's was moved aside, and no temporary stays.
-    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList(expected).replaceInStrings(m_folder->path() + QLatin1Char('/'), QString()));
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList(expected).replaceInStrings(m_folder->path() + QLatin1Char('/'), QString()));
 }
 
 void TestKeptJudgementFile::judgementNoFileCanHoldIsToldNotWritten()
@@ -415,6 +417,26 @@ void TestKeptJudgementFile::judgementNoFileCanHoldIsToldNotWritten()
     // What was kept before stays as it was.
     QCOMPARE(bytesOf(KeptJudgements::pathFor(dataFile())), before);
     QCOMPARE(KeptJudgements::placesFor(dataFile()).size(), 3);
+}
+
+void TestKeptJudgementFile::laterRecordOfTheSameJudgementKeepsBothEntries()
+{
+    // The first end: judged on the record of jury 1.
+    const KeptJudgement first = keyed(7);
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, first));
+    // Between the ends another program gave the record a jury 9, and the next run judged on that record.
+    KeptJudgement later = keyed(7);
+    later.judgement.Gericht = 9;
+    later.inFile.Gericht = 9;
+    later.judgement.marks[1].X = 2;
+    later.judgement.AbzugAusf = JudgementScorer::faultSummary(later.judgement).execution;
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, later));
+    QVERIFY(!KeptJudgements::lostThisRun());
+    // Over the earlier record the later inputs could not be kept: each stays over the record it was judged on.
+    const QList<KeptJudgement> read = KeptJudgements::read(dataFile());
+    QCOMPARE(missingOf({ first, later }, read), QString());
+    for (const KeptJudgement &entry : read)
+        QVERIFY(entry.replaces.isEmpty());
 }
 
 void TestKeptJudgementFile::readerRefusesWhatNeitherKeysNorFileGive_data()
@@ -566,13 +588,21 @@ void TestKeptJudgementFile::keptFileBelongsToItsDataFile_data()
     QTest::newRow("its identity, another path") << kIdentity << "other" << kIdentity << true;
     QTest::newRow("another identity, this path") << other << "this" << kIdentity << false;
     // Kept while the data file had no identity yet (an older file opened read-only), now it has one.
-    QTest::newRow("no identity, this path") << "" << "this" << kIdentity << true;
-    QTest::newRow("no identity, this path through a link") << "" << "link" << kIdentity << true;
-    QTest::newRow("no identity, this path not cleaned") << "" << "dots" << kIdentity << true;
-    QTest::newRow("no identity, still none") << "" << "this" << "" << true;
-    QTest::newRow("no identity, another path") << "" << "other" << kIdentity << false;
-    QTest::newRow("no identity, no path") << "" << "" << kIdentity << false;
-    QTest::newRow("an identity, the data file has none") << kIdentity << "this" << "" << false;
+    QTest::newRow("no identity, this path") << ""
+                                            << "this" << kIdentity << true;
+    QTest::newRow("no identity, this path through a link") << ""
+                                                           << "link" << kIdentity << true;
+    QTest::newRow("no identity, this path not cleaned") << ""
+                                                        << "dots" << kIdentity << true;
+    QTest::newRow("no identity, still none") << ""
+                                             << "this"
+                                             << "" << true;
+    QTest::newRow("no identity, another path") << ""
+                                               << "other" << kIdentity << false;
+    QTest::newRow("no identity, no path") << ""
+                                          << "" << kIdentity << false;
+    QTest::newRow("an identity, the data file has none") << kIdentity << "this"
+                                                         << "" << false;
 }
 
 void TestKeptJudgementFile::keptFileBelongsToItsDataFile()
