@@ -26,17 +26,22 @@ bool sameEntry(const KeptJudgement &a, const KeptJudgement &b)
 /** The entry kept anew beside a data file of its own, read back as the next start reads it. */
 void keepAgain(const KeptFile &file, const KeptJudgement &entry)
 {
-    const QString dataFile = QFileInfo(fuzz::scratchFile(QStringLiteral("again.ldb"), nullptr, 0)).absoluteFilePath();
-    for (const QString &place : KeptJudgements::placesFor(dataFile))
-        QFile::remove(place);
+    const QFileInfo data(fuzz::scratchFile(QStringLiteral("again.ldb"), nullptr, 0));
+    // Only what the keep wrote beside the scratch data file goes; nothing of the user's folders is touched.
+    const auto clear = [&data] {
+        for (const QString &place : KeptJudgements::placesFor(data.absoluteFilePath())) {
+            if (QFileInfo(place).absolutePath() == data.absolutePath())
+                QFile::remove(place);
+        }
+    };
+    clear();
     KeptJudgements::forgetRun();
-    if (!KeptJudgements::keep(dataFile, file.identity, entry))
+    if (!KeptJudgements::keep(data.absoluteFilePath(), file.identity, entry))
         return;
-    const QList<KeptJudgement> back = KeptJudgements::read(dataFile);
+    const QList<KeptJudgement> back = KeptJudgements::read(data.absoluteFilePath());
     if (back.size() != 1 || !sameEntry(back.first(), entry))
         std::abort();
-    for (const QString &place : KeptJudgements::placesFor(dataFile))
-        QFile::remove(place);
+    clear();
 }
 
 } // namespace
