@@ -11,7 +11,11 @@ extern const char *const WertungTable;
 /** Table of the routine times of closed and broken-off judgements. */
 extern const char *const ZeitenTable;
 
-/** What a column of table wertung holds. */
+/**
+ * What a column of table wertung holds. A new field is also a field of the
+ * kept judgements of the program's end: their format, writer and reader are
+ * described in judging/KeptJudgements.h.
+ */
 enum class WertungField {
     ID,
     WbID,

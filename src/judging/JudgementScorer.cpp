@@ -177,18 +177,24 @@ void JudgementScorer::freigeben(int row)
     recalculateAndStore(false, row);
 }
 
-JudgementSummary JudgementScorer::computeSummary()
+JudgementSummary JudgementScorer::faultSummary(const ACJudgementData &judgement)
 {
     JudgementSummary summary;
     // Summed here in int: a row keeps 8-bit counts, the judgement's totals may exceed them.
-    for (const MarkRecord &row : m_judgement.marks) {
+    for (const MarkRecord &row : judgement.marks) {
         summary.x += row.X;
         summary.w += row.W;
         summary.s += row.S;
         summary.o += row.O;
     }
-    summary.tactical = m_judgement.taktischePunkte();
     summary.execution = weightX * summary.x + weightW * summary.w + weightS * summary.s + weightO * summary.o;
+    return summary;
+}
+
+JudgementSummary JudgementScorer::computeSummary()
+{
+    JudgementSummary summary = faultSummary(m_judgement);
+    summary.tactical = m_judgement.taktischePunkte();
 
     Punkte_t declared = 0;
     if (m_sheet) {

@@ -115,6 +115,12 @@ public:
     void store();
     /** The judge gave up the inputs not stored: the next refusal starts a new run in the log. */
     void forgetRefusedStores();
+    /**
+     * The fault totals of the marks and the execution deduction they give
+     * (x, w, s, o and execution of the summary), as the judging screen
+     * reckons them after every key: every fault of all 32 rows at its weight.
+     */
+    static JudgementSummary faultSummary(const ACJudgementData &judgement);
     /** What the judge is told while a write of this program's own holds the connection. */
     static QString ownWriteText();
 

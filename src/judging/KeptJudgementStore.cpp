@@ -261,7 +261,7 @@ void KeptJudgementStore::gather()
                                     : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
             continue;
         }
-        if (file.identity != identity) {
+        if (!KeptJudgements::belongsTo(file, m_db->fileName(), identity)) {
             // Kept for another file of this name (a backup put back, another competition's file).
             qCWarning(zelmoJudging).noquote() << "kept judgements of another data file:" << place;
             const QString to = KeptJudgements::moveAside(place);

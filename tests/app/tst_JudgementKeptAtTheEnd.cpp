@@ -299,6 +299,10 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
         KeptJudgement kept;
         QVERIFY(data.db.getJudgementById(kept.inFile, id));
         kept.judgement = kept.inFile;
+        // The marks that give the deduction: a kept deduction its marks do not give is refused.
+        kept.judgement.marks[1].X = 2;
+        kept.judgement.marks[1].W = 1;
+        kept.judgement.marks[1].S = 1;
         kept.judgement.AbzugAusf = 190;
         kept.starter = QStringLiteral("Berta Birke");
         kept.sheet = QStringLiteral("Kür Berta");

@@ -225,6 +225,12 @@ private slots:
     void refusalOtherThanALockWaitsVisiblyAndIsTriedAgain();
     void keptFileGoesOnlyOnceItsStoreIsOnTheDisk();
     void manyJudgementsAreNamedInTheBoxesDetails();
+
+    // What the keep writes, the next start reads, and nothing else beside it is touched.
+    void everyKeepOfManyEndsIsStoredByTheNextStart_data();
+    void everyKeepOfManyEndsIsStoredByTheNextStart();
+    void longTextsOfTheDataFileAreKeptAndStored();
+    void usersFilesBesideTheKeptFileSurviveKeepAndStart();
 };
 
 void TestKeptJudgements::init()
@@ -449,8 +455,9 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
     QTest::newRow("another data file's") << "file"
                                          << "identity" << QJsonValue("0f0e0d0c-0b0a-4998-8776-655443322110") << noBytes
                                          << 0 << foreign << true;
+    // Kept while the data file had no identity: it names this data file's path.
     QTest::newRow("no identity") << "file"
-                                 << "identity" << QJsonValue("") << noBytes << 0 << foreign << true;
+                                 << "identity" << QJsonValue("") << noBytes << 1 << completed << false;
     QTest::newRow("format 1") << "file"
                               << "format" << QJsonValue(1) << noBytes << 0 << unreadable << true;
     QTest::newRow("later format") << "file"
@@ -484,9 +491,10 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
                                       << "judgement/timeStamp" << QJsonValue(1e300) << noBytes << 0 << refused << true;
     QTest::newRow("a fraction for an ID") << "file"
                                           << "judgement/WbID" << QJsonValue(1.5) << noBytes << 0 << refused << true;
+    // Texts as long as the data file holds them: another program may have written them.
     QTest::newRow("name of 100000 letters")
         << "file"
-        << "judgement/Obmann" << QJsonValue(QString(100000, QLatin1Char('x'))) << noBytes << 0 << refused << true;
+        << "judgement/Obmann" << QJsonValue(QString(100000, QLatin1Char('x'))) << noBytes << 1 << completed << false;
     QTest::newRow("an X count past 255") << "file"
                                          << "mark" << QJsonValue(300) << noBytes << 0 << refused << true;
     QTest::newRow("sheet the file lacks") << "file"
@@ -695,12 +703,13 @@ void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce()
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
     const QString path = KeptJudgements::pathFor(data.file.path());
-    const QString stray = path + QStringLiteral(".Ab3xZ9");
+    const QString stray
+        = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() + ".tmp-Ab3xZ9q7";
     QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
     const QByteArray kept = bytesOf(path);
     const QString elsewhere = KeptJudgements::placesFor(data.file.path()).at(1);
     if (point == QLatin1String("before the rename"))
-        QVERIFY(writeBytes(stray, kept.left(kept.size() / 2)));
+        QVERIFY(writeBytes(stray, kept));
     if (point == QLatin1String("removal fails"))
         KeptJudgements::setRemover([](const QString &) { return false; });
     if (point == QLatin1String("during the removal")) {
@@ -758,7 +767,7 @@ void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead_data()
     QTest::newRow("garbage") << "garbage";
     QTest::newRow("folder") << "folder";
     QTest::newRow("another data file's kept file") << "foreign";
-    // A stray temporary file of a keep that was killed: removed, not kept aside.
+    // A torn temporary file of a keep that was killed: moved aside beside itself, out of the way.
     QTest::newRow("stray temporary file") << "stray";
 }
 
@@ -784,7 +793,9 @@ void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead()
         before = QJsonDocument(other).toJson();
         QVERIFY(writeBytes(path, before));
     } else if (lying == QLatin1String("stray")) {
-        QVERIFY(writeBytes(path + QStringLiteral(".q1W2e3"), before));
+        QVERIFY(writeBytes(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName()
+                + QStringLiteral(".tmp-q1W2e3r4"),
+            before));
     } else {
         QVERIFY(writeBytes(path, before));
     }
@@ -1182,6 +1193,119 @@ void TestKeptJudgements::manyJudgementsAreNamedInTheBoxesDetails()
     for (int n = 0; n < many; ++n)
         QVERIFY2(
             box.details.contains(QStringLiteral("Bogen %1").arg(n, 2, 10, QLatin1Char('0'))), qPrintable(box.details));
+}
+
+void TestKeptJudgements::everyKeepOfManyEndsIsStoredByTheNextStart_data()
+{
+    QTest::addColumn<int>("ends");
+    // More than one kept file holds: the rest goes into further files.
+    QTest::newRow("101 ends") << 101;
+    QTest::newRow("150 ends") << 150;
+}
+
+void TestKeptJudgements::everyKeepOfManyEndsIsStoredByTheNextStart()
+{
+    QFETCH(int, ends);
+    announceSqlFailures();
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    // Each end kept one new judgement (an X on the first exercise) that the file did not take.
+    for (int n = 0; n < ends; ++n) {
+        KeptJudgement kept;
+        kept.judgement.WbID = sheet;
+        kept.judgement.State = ACJudgementData::StateRunning;
+        kept.judgement.Startnummer = n;
+        kept.judgement.marks[1].X = 1;
+        kept.judgement.AbzugAusf = 20;
+        kept.starter = QStringLiteral("Anna Zeller");
+        kept.sheet = QStringLiteral("Kür 2026");
+        kept.athletes = { data.athlete };
+        QVERIFY(KeptJudgements::keep(data.file.path(), data.file.db.fileIdentity(), kept));
+    }
+    QVERIFY(KeptJudgements::placesFor(data.file.path()).size() > 3);
+
+    KeptJudgements::forgetRun();
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.countRows("wertung"), ends);
+    QCOMPARE(data.file.column(QStringLiteral("SELECT COUNT(DISTINCT Startnummer) FROM wertung;")),
+        QStringList { QString::number(ends) });
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("%1 Wertungen").arg(ends)), qPrintable(boxes.last().text));
+    // Every kept file went with the store, none was moved aside.
+    QCOMPARE(KeptJudgements::placesFor(data.file.path()).size(), 3);
+    for (const QString &place : KeptJudgements::placesFor(data.file.path()))
+        QCOMPARE(whatLiesAt(place), QStringLiteral("nothing"));
+    QCOMPARE(QDir(QFileInfo(data.file.path()).absolutePath())
+                 .entryList({ QStringLiteral("*set-aside*") }, QDir::AllEntries | QDir::Hidden),
+        QStringList());
+}
+
+void TestKeptJudgements::longTextsOfTheDataFileAreKeptAndStored()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    // Longer than the columns are declared: the import and other programs write such texts.
+    const QString name = QString(300, QChar(0x00C4));
+    const QString judge = QString(100, QLatin1Char('o'));
+    const int sheet = data.addSheet(kSlots, 0, name);
+    Judging judging(data, sheet);
+    QVERIFY(judging.loaded);
+    judging.session.setKampfrichter(judge, judge, judge);
+    judging.session.stepUebung(true);
+    {
+        ExclusiveLock lock(data.file.path());
+        QVERIFY(lock.held);
+        TuvoWait::newTurn();
+        judging.session.stepX(true);
+        QVERIFY(judging.session.storePending());
+        QVERIFY(judging.session.keepUnstored());
+    }
+    TuvoWait::newTurn();
+    QCOMPARE(data.file.countRows("wertung"), 0);
+
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.column(QStringLiteral("SELECT Obmann FROM wertung;")), QStringList { judge });
+    QCOMPARE(data.file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { "20" });
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QVERIFY(!QFile::exists(KeptJudgements::pathFor(data.file.path())));
+}
+
+void TestKeptJudgements::usersFilesBesideTheKeptFileSurviveKeepAndStart()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const QString path = KeptJudgements::pathFor(data.file.path());
+    QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
+    // The user's copies of the kept file, under names of their own (one as a temporary of the last release).
+    const QByteArray copy = bytesOf(path);
+    const QStringList users { path + QStringLiteral(".backup"), path + QStringLiteral(".orig12"),
+        path + QStringLiteral(".Ab3xZ9") };
+    for (const QString &file : users)
+        QVERIFY(writeBytes(file, copy));
+
+    QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
+    for (const QString &file : users)
+        QCOMPARE(bytesOf(file), copy);
+    KeptJudgements::forgetRun();
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    // The two kept judgements, each once; the copies are not read, not moved, not removed.
+    QCOMPARE(data.file.countRows("wertung"), 2);
+    for (const QString &file : users)
+        QCOMPARE(bytesOf(file), copy);
+    QVERIFY(!QFile::exists(path));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)

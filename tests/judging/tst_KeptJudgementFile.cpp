@@ -1,0 +1,739 @@
+#include "ZelmoTest.h"
+
+#include "LockedFile.h"
+#include "judging/JudgementScorer.h"
+#include "judging/KeptJudgements.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString kIdentity = QStringLiteral("3b1f2a4c-5d6e-4f70-8a9b-0c1d2e3f4a5b");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+/** Standard error goes nowhere while it lives: a judgement kept nowhere is printed there whole. */
+class QuietStderr
+{
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ::dup2(sink, STDERR_FILENO);
+        ::close(sink);
+    }
+    ~QuietStderr()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+    }
+    Q_DISABLE_COPY(QuietStderr)
+
+private:
+    int m_saved = -1;
+};
+
+/** A judgement the judging keys give: an X on the first exercise, its deduction as the screen reckons it. */
+KeptJudgement keyed(int id = 0)
+{
+    KeptJudgement kept;
+    ACJudgementData &j = kept.judgement;
+    j.ID = id;
+    j.WbID = 3;
+    j.State = ACJudgementData::StateRunning;
+    j.Gericht = 1;
+    j.Obmann = QStringLiteral("Olga Obfrau");
+    j.marks[1].X = 1;
+    j.marks[2].P = 10;
+    j.marks[3].taktCount = 2;
+    j.marks[3].taktPoints = 50;
+    j.times = ACJudgementTimes();
+    j.times.total = 95;
+    j.times.u1 = 4;
+    j.AbzugAusf = JudgementScorer::faultSummary(j).execution;
+    j.AbzugSchw = 12;
+    if (id > 0) {
+        kept.inFile = j;
+        kept.inFile.marks[1].X = 0;
+        kept.inFile.AbzugAusf = 0;
+    }
+    kept.starter = QStringLiteral("Anna Zeller");
+    kept.sheet = QStringLiteral("Kür 2026");
+    kept.athletes = { 1 };
+    return kept;
+}
+
+/** Random text of up to longest characters: letters, umlauts, quotes, control characters, and beyond the BMP. */
+QString randomText(QRandomGenerator &random, int longest)
+{
+    static const QString pieces = QStringLiteral("aZ ßÄö\"\\/\n\t\x01{}[]:,€");
+    const int length = random.bounded(longest + 1);
+    QString text;
+    while (text.size() < length) {
+        const int kind = random.bounded(10);
+        if (kind == 0) {
+            const char32_t beyond = char32_t(0x1F600 + random.bounded(64));
+            text += QString::fromUcs4(&beyond, 1);
+        } else if (kind == 1) {
+            text += QChar(ushort(0x4E00 + random.bounded(0x5000)));
+        } else {
+            text += pieces.at(random.bounded(pieces.size()));
+        }
+    }
+    return text;
+}
+
+int anyInt(QRandomGenerator &random)
+{
+    return int(random.generate());
+}
+
+/**
+ * A judgement the judging session can hold: marks the keys give with the
+ * deductions the screen reckons, or, for a stored one, values the data file
+ * held (inFile) that the keys would not give; texts as long as a file holds.
+ */
+KeptJudgement randomJudgement(QRandomGenerator &random, int id)
+{
+    KeptJudgement kept;
+    ACJudgementData &j = kept.judgement;
+    j.ID = id;
+    j.WbID = 1 + random.bounded(std::numeric_limits<int>::max() - 1);
+    j.WettID = random.bounded(3) == 0 ? 0 : random.bounded(std::numeric_limits<int>::max());
+    j.Startnummer = anyInt(random);
+    j.Gericht = random.bounded(4);
+    j.State = random.bounded(ACJudgementData::StateAbsent + 1);
+    if (random.bounded(2) == 1)
+        j.timeStamp = QDateTime::fromSecsSinceEpoch(qint64(random.generate64() % quint64(253402300799)));
+    j.Ansager = randomText(random, 40);
+    j.Schreiber = randomText(random, random.bounded(8) == 0 ? 3000 : 80);
+    j.Obmann = randomText(random, 100);
+    int tactical = 0;
+    bool devalued = false;
+    for (int r = 0; r < ACJudgementData::RowCount; ++r) {
+        MarkRecord &m = j.marks[size_t(r)];
+        if (random.bounded(3) == 0) {
+            m.X = uint8_t(random.bounded(256));
+            m.W = uint8_t(random.bounded(256));
+            m.S = uint8_t(random.bounded(256));
+            m.O = uint8_t(random.bounded(256));
+        }
+        if (r < 1 || r > 30)
+            continue;
+        static const uint8_t steps[] = { 0, 10, 50, 100 };
+        m.P = steps[random.bounded(4)];
+        devalued = devalued || m.P != 0;
+        if (tactical < 9 && random.bounded(4) == 0) {
+            m.taktCount = uint8_t(1 + random.bounded(255));
+            m.taktPoints = uint16_t(random.bounded(65536));
+            ++tactical;
+        }
+    }
+    j.times.total = random.bounded(std::numeric_limits<int>::max());
+    uint8_t *const minutes[] = { &j.times.u1, &j.times.u2, &j.times.u3, &j.times.u4, &j.times.u5, &j.times.u6 };
+    for (uint8_t *minute : minutes)
+        *minute = uint8_t(random.bounded(ACJudgementData::RowCount));
+    if (id > 0 && random.bounded(2) == 0) {
+        // Loaded from the file: what it held, some of it beyond the keys, stays as it was.
+        ACJudgementData &held = kept.inFile;
+        held = j;
+        held.Gericht = anyInt(random);
+        held.State = anyInt(random);
+        held.WbID = anyInt(random);
+        held.Startnummer = anyInt(random);
+        held.AbzugAusf = anyInt(random);
+        held.AbzugSchw = anyInt(random);
+        held.times.total = anyInt(random);
+        held.times.u3 = uint8_t(random.bounded(256));
+        held.marks[0].P = uint8_t(random.bounded(256));
+        held.marks[31].taktPoints = uint16_t(random.bounded(65536));
+        held.marks[5].P = 33;
+        held.timeStamp = QDateTime::fromSecsSinceEpoch(-qint64(random.generate64() % (quint64(1) << 40)));
+        j.Gericht = held.Gericht;
+        j.WbID = qMax(1, held.WbID);
+        j.times.u3 = held.times.u3;
+        j.times.total = held.times.total;
+        j.marks[0].P = held.marks[0].P;
+        j.marks[31].taktPoints = held.marks[31].taktPoints;
+        j.marks[5].P = 33;
+        j.timeStamp = held.timeStamp;
+        devalued = true;
+    }
+    j.AbzugAusf = JudgementScorer::faultSummary(j).execution;
+    j.AbzugSchw = devalued ? anyInt(random) : 0;
+    kept.starter = randomText(random, 200);
+    kept.sheet = randomText(random, random.bounded(4) == 0 ? 400 : 40);
+    const int athletes = random.bounded(7);
+    for (int a = 0; a < athletes; ++a)
+        kept.athletes << anyInt(random);
+    return kept;
+}
+
+bool sameEntry(const KeptJudgement &a, const KeptJudgement &b)
+{
+    return a.judgement == b.judgement && a.inFile == b.inFile && a.starter == b.starter && a.sheet == b.sheet
+        && a.athletes == b.athletes;
+}
+
+/** Each of kept comes back once among read, equal in every field; the first that does not, named. */
+QString missingOf(const QList<KeptJudgement> &kept, QList<KeptJudgement> read)
+{
+    if (kept.size() != read.size())
+        return QStringLiteral("%1 kept, %2 read").arg(kept.size()).arg(read.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        const auto found = std::find_if(
+            read.begin(), read.end(), [&](const KeptJudgement &entry) { return sameEntry(entry, kept.at(i)); });
+        if (found == read.end())
+            return QStringLiteral("judgement %1 (ID %2) not read back as kept").arg(i).arg(kept.at(i).judgement.ID);
+        read.erase(found);
+    }
+    return QString();
+}
+
+/** The kept file's document with the first entry's judgement changed by change. */
+QByteArray withJudgement(const QByteArray &bytes, const std::function<void(QJsonObject &)> &change,
+    const QString &part = QStringLiteral("judgement"))
+{
+    QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    QJsonArray entries = root.value(QStringLiteral("judgements")).toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    QJsonObject judgement = entry.value(part).toObject();
+    change(judgement);
+    entry[part] = judgement;
+    entries[0] = entry;
+    root[QStringLiteral("judgements")] = entries;
+    return QJsonDocument(root).toJson();
+}
+
+void setMark(QJsonObject &judgement, int row, int value, int part)
+{
+    QJsonArray marks = judgement.value(QStringLiteral("marks")).toArray();
+    QJsonArray fields = marks.at(row).toArray();
+    fields[part] = value;
+    marks[row] = fields;
+    judgement[QStringLiteral("marks")] = marks;
+}
+
+/**
+ * A kept file as the last release wrote it (format 2, the texts within its
+ * limits): a judgement stored in part with the file's record of it, and a
+ * file moved aside.
+ */
+const char *const kReleaseFile = R"({
+    "dataFile": "/home/trainer/.local/share/ViLo_Zelmo/databases/ZelmoTraining.ldb",
+    "format": 2,
+    "identity": "3b1f2a4c-5d6e-4f70-8a9b-0c1d2e3f4a5b",
+    "judgements": [
+        {
+            "athletes": [ 1 ],
+            "inFile": {
+                "AbzugAusf": 20, "AbzugSchw": 0, "Ansager": "", "Gericht": 1, "ID": 7, "Obmann": "Olga",
+                "Schreiber": "", "Startnummer": 4, "State": 1, "WbID": 3, "WettID": 0, "timeStamp": 1767225600,
+                "marks": [ [0,0,0,0,0,0,0], [1,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0] ],
+                "times": [ 0, 0, 0, 0, 0, 0, 0 ] },
+            "judgement": {
+                "AbzugAusf": 170, "AbzugSchw": 12, "Ansager": "", "Gericht": 1, "ID": 7, "Obmann": "Olga",
+                "Schreiber": "", "Startnummer": 4, "State": 1, "WbID": 3, "WettID": 0, "timeStamp": 1767225600,
+                "marks": [ [0,1,0,0,0,0,0], [1,0,0,0,10,0,0], [0,0,1,0,0,0,0], [0,0,0,0,0,2,50], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0], [0,0,0,0,0,0,0],
+                    [0,0,0,0,0,0,0], [0,0,0,0,0,0,0] ],
+                "times": [ 95, 4, 9, 0, 0, 0, 0 ] },
+            "replaces": [ "aaaaaaaa-2222-4333-8444-555555555555" ],
+            "sheet": "Kür 2026",
+            "starter": "Anna Zeller",
+            "token": "11111111-2222-4333-8444-555555555555"
+        }
+    ],
+    "setAside": [ { "from": "/data/ZelmoTraining.ldb.pending-judgements",
+                    "to": "/data/ZelmoTraining.ldb.pending-judgements.set-aside-1" } ]
+}
+)";
+
+} // namespace
+
+/** The kept file alone: what the keep writes, the reader takes back, and nothing else of the folder is touched. */
+class TestKeptJudgementFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyJudgementTheSessionCanHoldComesBackEqual();
+    void keepSpillsOverIntoFilesTheStartReads_data();
+    void keepSpillsOverIntoFilesTheStartReads();
+    void judgementNoFileCanHoldIsToldNotWritten();
+    void laterRecordOfTheSameJudgementKeepsBothEntries();
+    void readerRefusesWhatNeitherKeysNorFileGive_data();
+    void readerRefusesWhatNeitherKeysNorFileGive();
+    void fileOfTheLastReleaseIsRead();
+    void keptFileBelongsToItsDataFile_data();
+    void keptFileBelongsToItsDataFile();
+    void onlyTheProgramsOwnTemporariesAreTaken_data();
+    void onlyTheProgramsOwnTemporariesAreTaken();
+
+private:
+    QString dataFile() const { return m_folder->filePath(QStringLiteral("Daten.ldb")); }
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+void TestKeptJudgementFile::init()
+{
+    KeptJudgements::forgetRun();
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    // Only the place beside the data file: the user's folders of the test home hold nothing of other rows.
+    for (const QString &place : KeptJudgements::placesFor(dataFile()).mid(1))
+        QVERIFY(!QFile::exists(place));
+}
+
+void TestKeptJudgementFile::cleanup()
+{
+    KeptJudgements::forgetRun();
+    m_folder.reset();
+}
+
+void TestKeptJudgementFile::everyJudgementTheSessionCanHoldComesBackEqual()
+{
+    // Seeded, so that a failure comes again; a new seed is a new sample.
+    const quint32 seed = 20261216;
+    QRandomGenerator random(seed);
+    QList<KeptJudgement> kept;
+    for (int n = 0; n < 130; ++n) {
+        // Every third one never stored; the rest with IDs of their own.
+        kept << randomJudgement(random, n % 3 == 0 ? 0 : n + 1);
+        // The keep names it anew; a name of its own lets it pass the same check here.
+        kept.last().token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QString why;
+        QVERIFY2(KeptJudgements::fits(kept.last(), &why), qPrintable(why));
+        QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, kept.last()));
+    }
+    const QString missing = missingOf(kept, KeptJudgements::read(dataFile()));
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(missing)));
+    // Each file as its reader takes it: nothing refused, this data file's.
+    for (const QString &place : KeptJudgements::placesFor(dataFile())) {
+        const KeptFile file = KeptJudgements::readFile(place);
+        if (file.state == KeptFile::State::Missing)
+            continue;
+        QCOMPARE(file.state, KeptFile::State::Readable);
+        QCOMPARE(file.refusedEntries, QStringList());
+        QVERIFY(KeptJudgements::belongsTo(file, dataFile(), kIdentity));
+    }
+}
+
+void TestKeptJudgementFile::keepSpillsOverIntoFilesTheStartReads_data()
+{
+    QTest::addColumn<int>("keeps");
+    QTest::addColumn<int>("textLength");
+    // Entries in the files in order: beside the data file, then its further files.
+    QTest::addColumn<QList<int>>("inFiles");
+    QTest::newRow("101 keeps") << 101 << 10 << QList<int> { 100, 1 };
+    QTest::newRow("150 keeps") << 150 << 10 << QList<int> { 100, 50 };
+    // Jury names of 600 000 characters of three bytes each: two fit the bytes of a file.
+    QTest::newRow("the bytes of a file") << 5 << 600000 << QList<int> { 2, 2, 1 };
+}
+
+void TestKeptJudgementFile::keepSpillsOverIntoFilesTheStartReads()
+{
+    QFETCH(int, keeps);
+    QFETCH(int, textLength);
+    QFETCH(QList<int>, inFiles);
+    QList<KeptJudgement> kept;
+    for (int n = 0; n < keeps; ++n) {
+        KeptJudgement entry = keyed(n % 2 == 0 ? 0 : n);
+        entry.judgement.Schreiber = QString(textLength, QChar(0x20AC)) + QString::number(n);
+        kept << entry;
+        QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, entry));
+    }
+    QVERIFY(!KeptJudgements::lostThisRun());
+    bool ok = false;
+    QCOMPARE(missingOf(kept, KeptJudgements::read(dataFile(), &ok)), QString());
+    QVERIFY(ok);
+    const QString path = KeptJudgements::pathFor(dataFile());
+    QStringList expected { path };
+    for (int n = 2; n <= inFiles.size(); ++n)
+        expected << path + QStringLiteral("-%1").arg(n);
+    QCOMPARE(KeptJudgements::placesFor(dataFile()).mid(3), expected.mid(1));
+    for (int n = 0; n < inFiles.size(); ++n) {
+        const KeptFile file = KeptJudgements::readFile(expected.at(n));
+        QCOMPARE(file.state, KeptFile::State::Readable);
+        QCOMPARE(file.entries.size(), inFiles.at(n));
+        QVERIFY(QFileInfo(expected.at(n)).size() <= KeptJudgements::maxFileBytes);
+    }
+    // Nothing of this data file's was moved aside, and no temporary stays.
+    QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList(expected).replaceInStrings(m_folder->path() + QLatin1Char('/'), QString()));
+}
+
+void TestKeptJudgementFile::judgementNoFileCanHoldIsToldNotWritten()
+{
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(0)));
+    const QByteArray before = bytesOf(KeptJudgements::pathFor(dataFile()));
+    KeptJudgement huge = keyed(0);
+    // Four megabytes of three-byte letters: more than any kept file may hold.
+    huge.judgement.Obmann = QString(1500000, QChar(0x20AC));
+    bool kept = true;
+    {
+        const QuietStderr quiet;
+        kept = KeptJudgements::keep(dataFile(), kIdentity, huge);
+    }
+    QVERIFY(!kept);
+    QVERIFY(KeptJudgements::lostThisRun());
+    // What was kept before stays as it was.
+    QCOMPARE(bytesOf(KeptJudgements::pathFor(dataFile())), before);
+    QCOMPARE(KeptJudgements::placesFor(dataFile()).size(), 3);
+}
+
+void TestKeptJudgementFile::laterRecordOfTheSameJudgementKeepsBothEntries()
+{
+    // The first end: judged on the record of jury 1.
+    const KeptJudgement first = keyed(7);
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, first));
+    // Between the ends another program gave the record a jury 9, and the next run judged on that record.
+    KeptJudgement later = keyed(7);
+    later.judgement.Gericht = 9;
+    later.inFile.Gericht = 9;
+    later.judgement.marks[1].X = 2;
+    later.judgement.AbzugAusf = JudgementScorer::faultSummary(later.judgement).execution;
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, later));
+    QVERIFY(!KeptJudgements::lostThisRun());
+    // Over the earlier record the later inputs could not be kept: each stays over the record it was judged on.
+    const QList<KeptJudgement> read = KeptJudgements::read(dataFile());
+    QCOMPARE(missingOf({ first, later }, read), QString());
+    for (const KeptJudgement &entry : read)
+        QVERIFY(entry.replaces.isEmpty());
+}
+
+void TestKeptJudgementFile::readerRefusesWhatNeitherKeysNorFileGive_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("taken");
+    // As the keep wrote it.
+    QTest::newRow("as kept") << "judgement"
+                             << "" << true;
+    QTest::newRow("an inFile of another judgement") << "inFile"
+                                                    << "ID 8" << false;
+    QTest::newRow("an inFile without an ID") << "inFile"
+                                             << "ID 0" << false;
+    QTest::newRow("a tenth tactical row") << "judgement"
+                                          << "tactical rows 10" << false;
+    QTest::newRow("nine tactical rows") << "judgement"
+                                        << "tactical rows 9" << true;
+    QTest::newRow("a devaluation on the A row") << "judgement"
+                                                << "P row 0" << false;
+    QTest::newRow("a devaluation on the E row") << "judgement"
+                                                << "P row 31" << false;
+    QTest::newRow("a devaluation of 33 percent") << "judgement"
+                                                 << "P row 4" << false;
+    QTest::newRow("tactical points without a level") << "judgement"
+                                                     << "points row 4" << false;
+    QTest::newRow("a minute mark past the last row") << "judgement"
+                                                     << "minute 32" << false;
+    QTest::newRow("a minute mark on the last row") << "judgement"
+                                                   << "minute 31" << true;
+    QTest::newRow("a jury 4") << "judgement"
+                              << "Gericht 4" << false;
+    // The deductions against the marks: the file was edited or damaged.
+    QTest::newRow("an execution deduction the marks do not give") << "judgement"
+                                                                  << "AbzugAusf 1500" << false;
+    QTest::newRow("an X more than the deduction") << "judgement"
+                                                  << "X row 7" << false;
+    QTest::newRow("a difficulty deduction without a devaluation") << "judgement"
+                                                                  << "no devaluation" << false;
+    // What the file held of the judgement (loaded, then judged on) may lie beyond the keys.
+    QTest::newRow("a devaluation on the A row the file held") << "both"
+                                                              << "P row 0" << true;
+    QTest::newRow("a minute mark the file held") << "both"
+                                                 << "minute 200" << true;
+    QTest::newRow("a jury 9 the file held") << "both"
+                                            << "Gericht 9" << true;
+    QTest::newRow("texts as long as the file holds them") << "judgement"
+                                                          << "long texts" << true;
+}
+
+void TestKeptJudgementFile::readerRefusesWhatNeitherKeysNorFileGive()
+{
+    QFETCH(QString, part);
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(7)));
+    const QString path = KeptJudgements::pathFor(dataFile());
+    QByteArray bytes = bytesOf(path);
+    const QStringList words = change.split(QLatin1Char(' '));
+    const auto apply = [&](QJsonObject &j) {
+        if (change.startsWith(QLatin1String("ID ")) || change.startsWith(QLatin1String("Gericht "))
+            || change.startsWith(QLatin1String("AbzugAusf "))) {
+            j[words.at(0)] = words.at(1).toInt();
+        } else if (change.startsWith(QLatin1String("tactical rows "))) {
+            // Row 3 carries tactical marks already.
+            for (int r = 10; r < 10 + words.at(2).toInt() - 1; ++r) {
+                setMark(j, r, 1, 5);
+                setMark(j, r, 40, 6);
+            }
+        } else if (change.startsWith(QLatin1String("P row "))) {
+            setMark(j, words.at(2).toInt(), words.at(2) == QLatin1String("4") ? 33 : 50, 4);
+        } else if (change.startsWith(QLatin1String("points row "))) {
+            setMark(j, words.at(2).toInt(), 40, 6);
+        } else if (change.startsWith(QLatin1String("X row "))) {
+            setMark(j, words.at(2).toInt(), 1, 0);
+        } else if (change.startsWith(QLatin1String("minute "))) {
+            QJsonArray times = j.value(QStringLiteral("times")).toArray();
+            times[2] = words.at(1).toInt();
+            j[QStringLiteral("times")] = times;
+        } else if (change == QLatin1String("no devaluation")) {
+            setMark(j, 2, 0, 4);
+        } else if (change == QLatin1String("long texts")) {
+            j[QStringLiteral("Obmann")] = QString(100, QLatin1Char('o'));
+            j[QStringLiteral("Schreiber")] = QString(5000, QChar(0x00DF));
+        }
+    };
+    if (!change.isEmpty()) {
+        bytes = withJudgement(bytes, apply, part == QLatin1String("both") ? QStringLiteral("judgement") : part);
+        if (part == QLatin1String("both"))
+            bytes = withJudgement(bytes, apply, QStringLiteral("inFile"));
+    }
+    if (change == QLatin1String("long texts")) {
+        QJsonObject root = QJsonDocument::fromJson(bytes).object();
+        QJsonArray entries = root.value(QStringLiteral("judgements")).toArray();
+        QJsonObject entry = entries.at(0).toObject();
+        entry[QStringLiteral("sheet")] = QString(300, QLatin1Char('s'));
+        entries[0] = entry;
+        root[QStringLiteral("judgements")] = entries;
+        bytes = QJsonDocument(root).toJson();
+    }
+    const KeptFile file = KeptJudgements::parse(bytes);
+    QCOMPARE(file.state, KeptFile::State::Readable);
+    QCOMPARE(file.entries.size(), taken ? 1 : 0);
+    QCOMPARE(file.refusedEntries.size(), taken ? 0 : 1);
+    if (taken) {
+        // Whatever the reader takes, the keep writes again as it is.
+        QVERIFY(KeptJudgements::fits(file.entries.first()));
+        KeptJudgements::forgetRun();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, file.entries.first()));
+        const QList<KeptJudgement> again = KeptJudgements::read(dataFile());
+        QCOMPARE(again.size(), 1);
+        QVERIFY(sameEntry(again.first(), file.entries.first()));
+    }
+}
+
+void TestKeptJudgementFile::fileOfTheLastReleaseIsRead()
+{
+    const KeptFile file = KeptJudgements::parse(QByteArray(kReleaseFile));
+    QCOMPARE(file.state, KeptFile::State::Readable);
+    QCOMPARE(file.refusedEntries, QStringList());
+    QCOMPARE(file.entries.size(), 1);
+    QCOMPARE(file.identity, kIdentity);
+    const KeptJudgement &entry = file.entries.first();
+    QCOMPARE(entry.judgement.ID, 7);
+    QCOMPARE(entry.judgement.AbzugAusf, 170);
+    QCOMPARE(entry.inFile.AbzugAusf, 20);
+    QCOMPARE(entry.judgement.times.u2, uint8_t(9));
+    QCOMPARE(entry.replaces, QStringList { "aaaaaaaa-2222-4333-8444-555555555555" });
+    QCOMPARE(entry.sheet, QStringLiteral("Kür 2026"));
+    QCOMPARE(file.setAside.size(), 1);
+    // Kept on by a keep of this release, beside a data file of that identity.
+    const QString kept = KeptJudgements::pathFor(dataFile());
+    QVERIFY(writeBytes(kept, kReleaseFile));
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(0)));
+    QCOMPARE(KeptJudgements::read(dataFile()).size(), 2);
+    QCOMPARE(KeptJudgements::readFile(kept).setAside.size(), 1);
+}
+
+void TestKeptJudgementFile::keptFileBelongsToItsDataFile_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("fileIdentity");
+    QTest::addColumn<bool>("belongs");
+    const QString other = QStringLiteral("0f0e0d0c-0b0a-4998-8776-655443322110");
+    QTest::newRow("its identity") << kIdentity << "this" << kIdentity << true;
+    // A copy of the data file carries the identity too: the sheet and inFile checks decide then.
+    QTest::newRow("its identity, another path") << kIdentity << "other" << kIdentity << true;
+    QTest::newRow("another identity, this path") << other << "this" << kIdentity << false;
+    // Kept while the data file had no identity yet (an older file opened read-only), now it has one.
+    QTest::newRow("no identity, this path") << ""
+                                            << "this" << kIdentity << true;
+    QTest::newRow("no identity, this path through a link") << ""
+                                                           << "link" << kIdentity << true;
+    QTest::newRow("no identity, this path not cleaned") << ""
+                                                        << "dots" << kIdentity << true;
+    QTest::newRow("no identity, still none") << ""
+                                             << "this"
+                                             << "" << true;
+    QTest::newRow("no identity, another path") << ""
+                                               << "other" << kIdentity << false;
+    QTest::newRow("no identity, no path") << ""
+                                          << "" << kIdentity << false;
+    QTest::newRow("an identity, the data file has none") << kIdentity << "this"
+                                                         << "" << false;
+}
+
+void TestKeptJudgementFile::keptFileBelongsToItsDataFile()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, named);
+    QFETCH(QString, fileIdentity);
+    QFETCH(bool, belongs);
+    QVERIFY(writeBytes(dataFile(), "SQLite format 3"));
+    const QString link = m_folder->filePath(QStringLiteral("Verweis.ldb"));
+    QVERIFY(QFile::link(dataFile(), link));
+    QString path;
+    if (named == QLatin1String("this"))
+        path = dataFile();
+    else if (named == QLatin1String("link"))
+        path = link;
+    else if (named == QLatin1String("dots"))
+        path = m_folder->path() + QStringLiteral("/sub/../Daten.ldb");
+    else if (named == QLatin1String("other"))
+        path = m_folder->filePath(QStringLiteral("Andere.ldb"));
+    QVERIFY(KeptJudgements::keep(dataFile(), identity, keyed(0)));
+    QJsonObject root = QJsonDocument::fromJson(bytesOf(KeptJudgements::pathFor(dataFile()))).object();
+    root[QStringLiteral("dataFile")] = path;
+    const KeptFile file = KeptJudgements::parse(QJsonDocument(root).toJson());
+    QCOMPARE(file.state, KeptFile::State::Readable);
+    QCOMPARE(KeptJudgements::belongsTo(file, dataFile(), fileIdentity), belongs);
+}
+
+void TestKeptJudgementFile::onlyTheProgramsOwnTemporariesAreTaken_data()
+{
+    // What lies beside the kept file before a keep: a name and its bytes ("kept" a copy of the kept file, "new"
+    // a kept file with an entry of its own, "foreign" one of another data file).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("bytes");
+    // What the keep left there: "untouched", "gone" (its entries in the kept file), "aside" (moved, named).
+    QTest::addColumn<QString>("afterKeep");
+    // What removing the stray temporaries at the start leaves: "untouched" or "gone".
+    QTest::addColumn<QString>("afterStart");
+    QTest::newRow("the user's .backup") << ".pending-judgements.backup"
+                                        << "kept"
+                                        << "untouched"
+                                        << "untouched";
+    QTest::newRow("the user's .orig12") << ".pending-judgements.orig12"
+                                        << "kept"
+                                        << "untouched"
+                                        << "untouched";
+    QTest::newRow("a temporary of the last release") << ".pending-judgements.Ab3xZ9"
+                                                     << "new"
+                                                     << "untouched"
+                                                     << "untouched";
+    QTest::newRow("not a further file") << ".pending-judgements-2x"
+                                        << "new"
+                                        << "untouched"
+                                        << "untouched";
+    QTest::newRow("own temporary, torn") << "tmp"
+                                         << "torn"
+                                         << "aside"
+                                         << "untouched";
+    QTest::newRow("own temporary, all in the kept file") << "tmp"
+                                                         << "kept"
+                                                         << "gone"
+                                                         << "gone";
+    // A keep killed before its rename: its entry is in no other file.
+    QTest::newRow("own temporary with a new entry") << "tmp"
+                                                    << "new"
+                                                    << "gone"
+                                                    << "untouched";
+    QTest::newRow("own temporary of another data file") << "tmp"
+                                                        << "foreign"
+                                                        << "aside"
+                                                        << "untouched";
+    QTest::newRow("own name, wrong letters") << ".pending-judgements.tmp-abc"
+                                             << "kept"
+                                             << "untouched"
+                                             << "untouched";
+}
+
+void TestKeptJudgementFile::onlyTheProgramsOwnTemporariesAreTaken()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, bytes);
+    QFETCH(QString, afterKeep);
+    QFETCH(QString, afterStart);
+    const QString kept = KeptJudgements::pathFor(dataFile());
+    const QString fileName = QFileInfo(kept).fileName();
+    const QString lying = name == QLatin1String("tmp")
+        ? m_folder->filePath(QLatin1Char('.') + fileName + QStringLiteral(".tmp-Ab3xZ9q7"))
+        : dataFile() + name;
+    // Two kept files: what the kept file holds, and what a keep of one more judgement (killed before its rename) had
+    // written.
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(0)));
+    const QByteArray first = bytesOf(kept);
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(0)));
+    const QByteArray second = bytesOf(kept);
+    QByteArray content = bytes == QLatin1String("new") ? second : first;
+    if (bytes == QLatin1String("torn"))
+        content = second.left(second.size() / 2);
+    if (bytes == QLatin1String("foreign"))
+        content.replace(kIdentity.toLatin1(), "0f0e0d0c-0b0a-4998-8776-655443322110");
+    QVERIFY(writeBytes(kept, first));
+    QVERIFY(writeBytes(lying, content));
+    const int entriesBefore = bytes == QLatin1String("new") && name == QLatin1String("tmp") ? 2 : 1;
+    // The start reads the program's own temporaries, and nothing else beside the kept file.
+    QCOMPARE(KeptJudgements::read(dataFile()).size(), entriesBefore);
+
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, keyed(0)));
+    const KeptFile after = KeptJudgements::readFile(kept);
+    if (afterKeep == QLatin1String("untouched")) {
+        QCOMPARE(bytesOf(lying), content);
+    } else if (afterKeep == QLatin1String("gone")) {
+        QVERIFY(!QFileInfo::exists(lying));
+    } else {
+        QVERIFY(!QFileInfo::exists(lying));
+        QCOMPARE(bytesOf(lying + QStringLiteral(".set-aside-1")), content);
+        QCOMPARE(after.setAside.size(), 1);
+        QCOMPARE(after.setAside.first().to, lying + QStringLiteral(".set-aside-1"));
+    }
+    // Every entry of the kept files and the temporary is kept, each once.
+    QCOMPARE(after.entries.size(), entriesBefore + 1);
+    QCOMPARE(KeptJudgements::read(dataFile()).size(), entriesBefore + 1);
+
+    // At the start: what lay there before the keep, beside the kept file as it was.
+    QVERIFY(writeBytes(kept, first));
+    QVERIFY(writeBytes(lying, content));
+    KeptJudgements::removeStrayTemporaries(kept);
+    if (afterStart == QLatin1String("untouched"))
+        QCOMPARE(bytesOf(lying), content);
+    else
+        QVERIFY(!QFileInfo::exists(lying));
+    QCOMPARE(bytesOf(kept), first);
+}
+
+ZELMO_TEST_MAIN(TestKeptJudgementFile)
+#include "tst_KeptJudgementFile.moc"
