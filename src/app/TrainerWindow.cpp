@@ -10,6 +10,7 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "exchange/MeldeImportDialog.h"
 #include "judging/KeptJudgementStore.h"
 #include "judging/KeymapTable.h"
@@ -206,6 +207,12 @@ void TrainerWindow::processImportRequest(QStringList request)
         return;
     m_Importing = true;
     while (!m_ImportQueue.isEmpty()) {
+        // The program is ending: requests not begun are dropped, as at any end.
+        if (TuvoWait::endingFromOutside()) {
+            qCInfo(zelmoApp) << "import requests dropped: the program is ending";
+            m_ImportQueue.clear();
+            break;
+        }
         const QStringList next = m_ImportQueue.takeFirst();
         for (const QString &entry : next)
             qCDebug(zelmoApp) << "import request:" << entry;
