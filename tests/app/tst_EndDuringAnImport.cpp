@@ -47,8 +47,8 @@ QString demoEdition()
     QFile example(QStringLiteral(ZELMO_PROGRAM_FOLDER "/Beispielmeldung.xml"));
     if (!example.open(QIODevice::ReadOnly))
         return QString();
-    const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("<Reglement>([0-9.]+)</Reglement>")).match(QString::fromUtf8(example.readAll()));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("<Reglement>([0-9.]+)</Reglement>"))
+                                              .match(QString::fromUtf8(example.readAll()));
     return match.captured(1);
 }
 
@@ -204,7 +204,8 @@ void TestEndDuringAnImport::endStopsALargeImportAtOnce()
     std::unique_ptr<OtherProgramWriting> writing;
     if (other == Other::Writing)
         writing = std::make_unique<OtherProgramWriting>(path, 2000, 20);
-    auto program = session.run(QStringLiteral(ZELMO_START_PROBE), { QStringLiteral("import"), list, QString::number(kUsualWait) });
+    auto program = session.run(
+        QStringLiteral(ZELMO_START_PROBE), { QStringLiteral("import"), list, QString::number(kUsualWait) });
     QVERIFY(program->waitForStarted());
     QByteArray told;
     QVERIFY2(waitForTold(*program, "import started", told), told.constData());
