@@ -207,18 +207,17 @@ void TrainerWindow::processImportRequest(QStringList request)
         return;
     m_Importing = true;
     while (!m_ImportQueue.isEmpty()) {
-        // The program is ending: requests not begun are dropped, as at any end.
-        if (TuvoWait::endingFromOutside()) {
-            qCInfo(zelmoApp) << "import requests dropped: the program is ending";
-            m_ImportQueue.clear();
-            break;
-        }
         const QStringList next = m_ImportQueue.takeFirst();
         for (const QString &entry : next)
             qCDebug(zelmoApp) << "import request:" << entry;
         // On the disk before the import's dialogs wait for the user: the log then
         // shows what a later copy asked for, also when this one is ended there.
         flushDebugLog();
+        // The program is ending: a request not begun is not run, as at any end.
+        if (TuvoWait::endingFromOutside()) {
+            qCInfo(zelmoApp) << "import request not run: the program is ending";
+            continue;
+        }
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
     }
     m_Importing = false;

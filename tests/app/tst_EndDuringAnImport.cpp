@@ -25,8 +25,12 @@ namespace {
 
 /** The ordinary wait for another program's lock in the program: long, so that a wait after the end is plain. */
 const int kUsualWait = 30000;
-/** How long the program may take from the signal to its exit: about a second, with room for the sanitizers. */
-const int kEndMs = 2000;
+/**
+ * How long the program may take from the signal to its exit: about a second,
+ * with room for the sanitizers on a busy machine (measured: 0.05 to 0.8 s;
+ * 2.6 s once with the machine six times over-booked).
+ */
+const int kEndMs = 3000;
 const int kStartMs = 60000;
 /**
  * The entry list: that many riders of kClubs clubs, each with a sheet of
@@ -36,7 +40,7 @@ const int kStartMs = 60000;
 const int kRiders = 720;
 const int kClubs = 36;
 /** The signal comes that long at most after the import began, well inside the run. */
-const int kLatestSignalMs = 1000;
+const int kLatestSignalMs = 800;
 
 /** What else uses the data file in a round. */
 enum class Other { Nobody, Writing, TakesItAtTheEnd };

@@ -75,8 +75,9 @@ private slots:
 
 void TestTuvoWait::init()
 {
-    // Each test begins as a click does.
+    // Each test begins as a click does, in a program that is not ending.
     TuvoWait::newTurn();
+    TuvoWait::forgetEndFromOutside();
 }
 
 void TestTuvoWait::clickWaitIsCountedForTheTurn()
