@@ -10,7 +10,6 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
-#include "db/TuvoWait.h"
 #include "exchange/MeldeImportDialog.h"
 #include "judging/KeptJudgementStore.h"
 #include "judging/KeymapTable.h"
@@ -213,11 +212,6 @@ void TrainerWindow::processImportRequest(QStringList request)
         // On the disk before the import's dialogs wait for the user: the log then
         // shows what a later copy asked for, also when this one is ended there.
         flushDebugLog();
-        // The program is ending: a request not begun is not run, as at any end.
-        if (TuvoWait::endingFromOutside()) {
-            qCInfo(zelmoApp) << "import request not run: the program is ending";
-            continue;
-        }
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
     }
     m_Importing = false;

@@ -269,11 +269,18 @@ void TestEndDuringAWait::endBetweenTheImportsWaitsStopsItAtItsNextRecord()
     ModalDriver driver;
     // The first file's chooser only: the second one must not open.
     driver.then([](QWidget *chooser) { QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok"))); });
-    // The desktop ends the program as the second club is stored: between two waits, no event loop turns.
+    // The desktop ends the program as the second club is stored: between two waits, no event loop turns. A third
+    // copy has just named another file, which waits in the queue.
+    const QString third = folder.filePath(QStringLiteral("Meldung Delta.xml"));
+    QVERIFY(writeBytes(third,
+        entryList(
+            QStringLiteral("RV Delta"), QStringLiteral("Kür Dora"), QStringLiteral("Dora"), QStringLiteral("Dachs"))));
     int clubs = 0;
-    connect(&window.database(), &AddressDB::signalVereinChanged, this, [&clubs] {
-        if (++clubs == 2)
-            QCOMPARE(::raise(SIGTERM), 0);
+    connect(&window.database(), &AddressDB::signalVereinChanged, this, [&clubs, &window, &third] {
+        if (++clubs != 2)
+            return;
+        window.processImportRequest({ third });
+        QCOMPARE(::raise(SIGTERM), 0);
     });
     window.processImportRequest({ first, second });
     disconnect(&window.database(), nullptr, this, nullptr);
