@@ -26,7 +26,8 @@ class TuvoDB;
  * were made in (never for those a box or dialog opened inside them runs):
  * - TuvoWork: file work the user started on purpose and waits for under a
  *   busy cursor (an editor's save, the import's writes, the start's open):
- *   the usual wait, TuvoDB::busyTimeout(), in all.
+ *   the usual wait, TuvoDB::busyTimeout(), in all; a click's wait when begun
+ *   while the program is being ended from outside (endWorkFromOutside).
  * - TuvoClickWait: a click's wait in all, also inside work (the settings read
  *   while the window is built at the start).
  * - TuvoAside: work on the side (a retry a few times a second, a getter that
