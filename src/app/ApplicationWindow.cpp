@@ -5,6 +5,7 @@
 #include "app/EndOnSignal.h"
 #include "app/LanguageDialog.h"
 #include "app/MenuEntry.h"
+#include "app/ProgramStart.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"
@@ -28,8 +29,6 @@
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <QUrl>
-
-#include <unistd.h>
 
 namespace {
 
@@ -395,7 +394,6 @@ void ApplicationWindow::chooseLang()
 void ApplicationWindow::signal_handler(int fd)
 {
     // The start function's notifier calls this when a termination signal wrote its byte.
-    char byte = 0;
-    if (fd >= 0 && ::read(fd, &byte, sizeof byte) == 1)
+    if (takeTerminationSignals(fd))
         endOnTerminationSignal(true);
 }

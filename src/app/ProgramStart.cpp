@@ -51,7 +51,11 @@ void catchTerminationSignals()
 {
     if (signalPipe[0] >= 0)
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+    // Both ends non-blocking: a burst of signals while no event loop reads
+    // fills the socket, and the handler must never wait for room (a byte that
+    // does not fit is not needed: one waits already); the reader drains
+    // whatever is there and never waits for more.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
         return;
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -64,6 +68,25 @@ void catchTerminationSignals()
 int terminationSignalSocket()
 {
     return signalPipe[1];
+}
+
+bool takeTerminationSignals(int fd)
+{
+    if (fd < 0)
+        return false;
+    bool taken = false;
+    char bytes[64];
+    for (;;) {
+        const ssize_t read = ::read(fd, bytes, sizeof bytes);
+        if (read > 0) {
+            taken = true;
+            continue;
+        }
+        if (read < 0 && errno == EINTR)
+            continue;
+        // Empty (EAGAIN), or no socket at all.
+        return taken;
+    }
 }
 
 namespace {
@@ -111,17 +134,16 @@ private:
             m_window->signal_handler(fd);
             return;
         }
-        char byte = 0;
         if (m_building) {
             // A dialog of the start (the first start's language, an import) would hold
             // the start forever: it closes now, the window once it is there.
-            if (::read(fd, &byte, sizeof byte) == 1) {
+            if (takeTerminationSignals(fd)) {
                 m_endPending = true;
                 endOnTerminationSignal(false);
             }
             return;
         }
-        if (::read(fd, &byte, sizeof byte) == 1) {
+        if (takeTerminationSignals(fd)) {
             m_terminated = true;
             QApplication::closeAllWindows();
         }

@@ -37,6 +37,12 @@ void catchTerminationSignals();
 int terminationSignalSocket();
 
 /**
+ * Takes every byte the caught signals left in that socket (fd), without
+ * waiting for one: whether there was any. A burst of signals is one end.
+ */
+bool takeTerminationSignals(int fd);
+
+/**
  * Hands the boxes and dialogs of the network library to the program's message
  * and dialog seams, so tests and logs see them alike.
  */

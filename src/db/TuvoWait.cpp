@@ -19,8 +19,10 @@ bool hasScreen()
 }
 
 /** How often the program was told to end from outside: raised by a signal handler, so lock-free. */
-std::atomic<int> endsFromOutside { 0 };
+std::atomic<int> outsideEnds { 0 };
 static_assert(std::atomic<int>::is_always_lock_free, "raised in a signal handler");
+/** The count of ends that TuvoWait::forgetEndFromOutside last forgot. */
+std::atomic<int> outsideEndsForgotten { 0 };
 
 } // namespace
 
@@ -67,9 +69,12 @@ public:
             // Work inside work is the same work: its wait is counted in all.
             if (sameLoop && around->m_kind == TuvoWaitScope::Work)
                 scope->m_budget = around->m_budget;
+            else if (TuvoWait::endingFromOutside())
+                // Begun during the end: it waits no longer than a click, so that the program ends in time.
+                scope->m_leftMs = qMin<qint64>(TuvoDB::busyTimeout(), TuvoDB::clickWaitMs);
             else
                 scope->m_leftMs = TuvoDB::busyTimeout();
-            scope->m_endsBefore = endsFromOutside.load();
+            scope->m_endsBefore = outsideEnds.load();
             break;
         case TuvoWaitScope::Click:
             scope->m_leftMs = TuvoDB::clickWaitMs;
@@ -221,12 +226,22 @@ void TuvoWait::endWork()
 void TuvoWait::endWorkFromOutside()
 {
     // Nothing but a lock-free atomic: called from a signal handler.
-    endsFromOutside.fetch_add(1);
+    outsideEnds.fetch_add(1);
+}
+
+bool TuvoWait::endingFromOutside()
+{
+    return outsideEnds.load() != outsideEndsForgotten.load();
+}
+
+void TuvoWait::forgetEndFromOutside()
+{
+    outsideEndsForgotten.store(outsideEnds.load());
 }
 
 bool TuvoWaitScope::endedFromOutside() const
 {
-    return m_budget->m_endsBefore != endsFromOutside.load();
+    return m_budget->m_endsBefore != outsideEnds.load();
 }
 
 TuvoWaitScope::TuvoWaitScope(Kind kind) : m_kind(kind), m_level(TuvoWait::loopLevel())

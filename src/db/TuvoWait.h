@@ -26,7 +26,8 @@ class TuvoDB;
  * were made in (never for those a box or dialog opened inside them runs):
  * - TuvoWork: file work the user started on purpose and waits for under a
  *   busy cursor (an editor's save, the import's writes, the start's open):
- *   the usual wait, TuvoDB::busyTimeout(), in all.
+ *   the usual wait, TuvoDB::busyTimeout(), in all; a click's wait when begun
+ *   while the program is being ended from outside (endWorkFromOutside).
  * - TuvoClickWait: a click's wait in all, also inside work (the settings read
  *   while the window is built at the start).
  * - TuvoAside: work on the side (a retry a few times a second, a getter that
@@ -64,10 +65,27 @@ void endWork();
 /**
  * The program is being ended from outside (a termination signal): the work
  * begun before now waits no more, and a statement of it that waits gives up
- * at its next look. Work begun afterwards (what the end itself stores) waits
- * as usual. Safe in a signal handler, and on any thread.
+ * at its next look. Work begun afterwards (what the end itself stores: a
+ * judgement's last store, an editor's save) waits a click's wait in all, not
+ * the usual wait: the desktop gives the program a few seconds, and what such
+ * a store does not get into the file is kept for the next start, which a
+ * kill in the middle of a long wait would prevent. Safe in a signal handler,
+ * and on any thread.
  */
 void endWorkFromOutside();
+/**
+ * The program was told to end from outside (endWorkFromOutside) and has not
+ * forgotten it since: work of many steps (an import) stops at its next step,
+ * as at the user's stop, since a run busy between its waits would otherwise
+ * go on to its end. Safe on any thread.
+ */
+bool endingFromOutside();
+/**
+ * Forgets that the program was told to end: work begun from now on waits as
+ * usual again. For a run that goes on after an end (a test), as
+ * MessageSeam::setUnattended(false) is.
+ */
+void forgetEndFromOutside();
 
 } // namespace TuvoWait
 

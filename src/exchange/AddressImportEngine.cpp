@@ -48,6 +48,7 @@ bool AddressImportEngine::importAddresses(AddressImport *reader, AddressDB *db)
 bool AddressImportEngine::readAddresses(AddressImport *reader)
 {
     m_fileRefused = false;
+    m_stoppedByTheEnd = false;
     m_refusal.clear();
     if (!reader) {
         errorText = tr("Das Format wird nicht unterstützt!");
@@ -81,6 +82,7 @@ bool AddressImportEngine::mergeAddresses(AddressDB *db)
 void AddressImportEngine::beginWrites(AddressDB *db)
 {
     m_fileRefused = false;
+    m_stoppedByTheEnd = false;
     m_refusal.clear();
     m_writes = std::make_unique<ImportWrites>(db);
     m_writesDb = db;
@@ -91,12 +93,14 @@ bool AddressImportEngine::endWrites(AddressDB *db)
     commitWrites(db);
     m_writes.reset();
     m_writesDb = nullptr;
-    if (!m_fileRefused)
+    if (!m_fileRefused && !m_stoppedByTheEnd)
         return true;
     // What the stages counted is what the file holds: the records of a short
     // write the file refused are counted nowhere.
     const QString kept = summary.mid(htmlStart.size());
-    errorText = m_refusal + tr("Der Import wurde angehalten.") + QStringLiteral("<br>");
+    // A refusal that came first (the end ended a wait) is the reason told.
+    const QString reason = m_fileRefused ? m_refusal : tr("Das Programm wird beendet.") + QStringLiteral("<br><br>");
+    errorText = reason + tr("Der Import wurde angehalten.") + QStringLiteral("<br>");
     errorText += kept.isEmpty() ? tr("Bis dahin wurde nichts übernommen.") + QStringLiteral("<br>")
                                 : tr("Bis dahin wurde übernommen:") + kept;
     errorText += QStringLiteral("<br>")
@@ -198,10 +202,21 @@ void AddressImportEngine::tidyImportedClubs()
     }
 }
 
+bool AddressImportEngine::stopsForTheEnd()
+{
+    if (!TuvoWait::endingFromOutside())
+        return false;
+    if (!m_stoppedByTheEnd) {
+        m_stoppedByTheEnd = true;
+        qCInfo(zelmoExchange) << "import stopped: the program is ending";
+    }
+    return true;
+}
+
 bool AddressImportEngine::runStage(AddressDB *db, const std::function<bool()> &readStored, int count,
     const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
 {
-    if (!openWrite(db, Step::Reading))
+    if (stopsForTheEnd() || !openWrite(db, Step::Reading))
         return false;
     // Records that could not be read would all count as new.
     if ((readStored && !readStored()) || lockMet()) {
@@ -209,8 +224,10 @@ bool AddressImportEngine::runStage(AddressDB *db, const std::function<bool()> &r
         return false;
     }
     bool stopped = false;
+    // The end stops the run between two records, as the user's stop does: the
+    // record under way is whole, and what is stored so far is kept and counted.
     for (int i = 0; i < count && !stopped; ++i)
-        stopped = !mergeOne(i) || !recordDone(db);
+        stopped = stopsForTheEnd() || !mergeOne(i) || !recordDone(db);
     // The records written before a stop are kept, and counted once they are.
     if (!commitWrites(db))
         stopped = true;
@@ -464,7 +481,7 @@ bool AddressImportEngine::importNameIcons(AddressDB *db, int bits)
     bool result = true;
     if (bits & 1)
         result = importNations(db) && result;
-    if (bits & 2 && !m_fileRefused)
+    if (bits & 2 && !m_fileRefused && !m_stoppedByTheEnd)
         result = importFederations(db) && result;
     return (!ownRun || endWrites(db)) && result;
 }

@@ -53,6 +53,12 @@ public:
     bool importAddresses(AddressImport *reader, AddressDB *db);
     /** The last run stopped because the data file refused a read or a write; errorText tells what was kept. */
     bool fileRefused() const { return m_fileRefused; }
+    /**
+     * The last run stopped because the program is being ended from outside
+     * (TuvoWait::endingFromOutside): at its next record, as at the user's
+     * stop; errorText tells what was kept.
+     */
+    bool stoppedByTheEnd() const { return m_stoppedByTheEnd; }
 
     /** Bit 0 adds the nation codes the run's records name, bit 1 the federation codes. */
     virtual bool importNameIcons(AddressDB *db, int bits);
@@ -165,9 +171,17 @@ protected:
     }
     /** A write of the run: write() inside a short write; false, the run refused, when the file refused either. */
     bool writeRecord(AddressDB *db, const std::function<bool()> &write);
+    /**
+     * The program is being ended from outside: the run stops before its next
+     * record (or stage), keeping what it stored. True then, and the stop is
+     * noted for the run's report.
+     */
+    bool stopsForTheEnd();
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;
+    /** The run stopped because the program is being ended from outside. */
+    bool m_stoppedByTheEnd = false;
 
 private:
     void deriveClubNations();

@@ -146,6 +146,11 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
 void MeldeImportDialog::importRequest(const QStringList &list, WertungListeDB *db, ReglementDB *reglement)
 {
     for (const QString &file : requestedFiles(list)) {
+        // The program is ending: the files not begun are left for the next start.
+        if (TuvoWait::endingFromOutside()) {
+            qCInfo(zelmoExchange) << "import request not run: the program is ending";
+            break;
+        }
         m_presetFile = file;
         importFile(db, reglement, 1, 0, 0);
     }

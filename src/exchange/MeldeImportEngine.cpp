@@ -83,6 +83,9 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         return true;
     }
 
+    // Nobody is left to answer the question of the rule book's year.
+    if (stopsForTheEnd())
+        return false;
     int year = reader->reglementYear();
     if (year <= 0)
         year = 2006;

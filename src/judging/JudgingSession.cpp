@@ -418,7 +418,8 @@ bool JudgingSession::storeAtTheEnd()
 {
     if (!storePending())
         return true;
-    // The last chance of this run: the usual wait, as for any work the user waits for.
+    // The last chance of this run: the usual wait, as for any work the user waits for; when the desktop ends
+    // the program, a click's wait (TuvoWait), and what does not get in is kept for the next start.
     const TuvoWork work(m_db);
     m_scorer->setStoreWaits(true);
     m_scorer->store();

@@ -158,7 +158,7 @@ public:
      * file now.
      */
     bool retryStore();
-    /** The same at the end of the program: the usual wait (TuvoWork). */
+    /** The same at the end of the program: the usual wait (TuvoWork), a click's wait when ended from outside. */
     bool storeAtTheEnd();
     /**
      * Keeps what the file did not take beside the data file for the next

@@ -10,6 +10,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "helper_AppFixture.h"
 #include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <memory>
@@ -86,6 +88,17 @@ private:
     bool m_arrived = false;
 };
 
+/** The rows of a table of the data file, counted as another program would. */
+int rowsInFile(const char *table)
+{
+    WertungListeDB reader;
+    QueryResult rows;
+    if (!reader.open(dataFilePath())
+        || !reader.select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table)), rows))
+        return -1;
+    return rows.value(0, 0).toInt();
+}
+
 /** The sheets the data file holds, read as another program would. */
 QStringList sheetsInFile()
 {
@@ -116,6 +129,8 @@ private slots:
 
     void endDuringTheStartsWaitEndsTheStartAtOnce();
     void endDuringTheImportsWaitEndsItAtOnce();
+    void endBetweenTheImportsWaitsStopsItAtItsNextRecord();
+    void burstOfSignalsNeverBlocksTheHandler();
 
 private:
     std::unique_ptr<PackFolder> m_packs;
@@ -142,6 +157,7 @@ void TestEndDuringAWait::init()
 
 void TestEndDuringAWait::cleanup()
 {
+    TuvoWait::forgetEndFromOutside();
     TuvoProps::instance()->setDB(nullptr);
     m_time.reset();
 }
@@ -218,6 +234,96 @@ void TestEndDuringAWait::endDuringTheImportsWaitEndsItAtOnce()
     // What the first run stored stays; nothing of the second is in the file.
     QVERIFY(other->release());
     QCOMPARE(sheetsInFile(), QStringList { QStringLiteral("Kür Berta") });
+}
+
+void TestEndDuringAWait::endBetweenTheImportsWaitsStopsItAtItsNextRecord()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // Files named by a second copy: a list of six clubs of a rider each, then another list.
+    QList<Entry> entries;
+    const QStringList trees { "Ahorn", "Birke", "Eiche", "Esche", "Linde", "Ulme" };
+    for (int i = 0; i < trees.size(); ++i) {
+        Entry entry;
+        entry.club = QStringLiteral("RV ") + trees.at(i);
+        entry.federation = QStringLiteral("BAY");
+        entry.sheetName = QStringLiteral("Kür %1").arg(i);
+        EntryPerson rider;
+        rider.first = QStringLiteral("Rita%1").arg(i);
+        rider.last = QStringLiteral("Rad");
+        rider.licence = QStringLiteral("10012345678");
+        entry.athletes << rider;
+        entry.exercises = QStringList { "1001a", "1002a" };
+        entries << entry;
+    }
+    const QString first = folder.filePath(QStringLiteral("Meldung Nummern.xml"));
+    QVERIFY(writeBytes(first, entryListXml(entries, QStringLiteral("01.01.2024"))));
+    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
+    QVERIFY(writeBytes(second,
+        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
+            QStringLiteral("Cramer"))));
+    Window window;
+    QVERIFY(!window.endedAtStart());
+
+    RecordingResponder boxes;
+    ModalDriver driver;
+    // The first file's chooser only: the second one must not open.
+    driver.then([](QWidget *chooser) { QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok"))); });
+    // The desktop ends the program as the second club is stored: between two waits, no event loop turns. A third
+    // copy has just named another file, which waits in the queue.
+    const QString third = folder.filePath(QStringLiteral("Meldung Delta.xml"));
+    QVERIFY(writeBytes(third,
+        entryList(
+            QStringLiteral("RV Delta"), QStringLiteral("Kür Dora"), QStringLiteral("Dora"), QStringLiteral("Dachs"))));
+    int clubs = 0;
+    connect(&window.database(), &AddressDB::signalVereinChanged, this, [&clubs, &window, &third] {
+        if (++clubs != 2)
+            return;
+        window.processImportRequest({ third });
+        QCOMPARE(::raise(SIGTERM), 0);
+    });
+    window.processImportRequest({ first, second });
+    disconnect(&window.database(), nullptr, this, nullptr);
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY(takeTerminationSignals(terminationSignalSocket()));
+    QCOMPARE(clubs, 2);
+    // The run stopped after the club under way and said so, with what it kept.
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Das Programm wird beendet.")), qPrintable(boxes.last().text));
+    QVERIFY2(
+        boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Vereine übernommen")), qPrintable(boxes.last().text));
+    QCOMPARE(rowsInFile("vereine"), 2);
+    QCOMPARE(rowsInFile("sportler"), 0);
+    QCOMPARE(sheetsInFile(), QStringList());
+}
+
+void TestEndDuringAWait::burstOfSignalsNeverBlocksTheHandler()
+{
+    // Far more signals than the socket holds bytes, while no event loop reads it (a program busy in an import).
+    std::atomic<bool> done { false };
+    std::thread burst([&done] {
+        for (int i = 0; i < 20000; ++i)
+            ::raise(SIGTERM);
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool blocked = !done;
+    // A handler that waits for room is freed, so that the test ends either way.
+    while (!done) {
+        pollfd socket { terminationSignalSocket(), POLLIN, 0 };
+        char bytes[4096];
+        if (::poll(&socket, 1, 10) == 1 && ::read(socket.fd, bytes, sizeof bytes) < 0)
+            break;
+    }
+    burst.join();
+    QVERIFY2(!blocked, "the signal handler waited for room in the socket");
+    // One read takes them all, and a read of the empty socket does not wait.
+    QVERIFY(takeTerminationSignals(terminationSignalSocket()));
+    QVERIFY(!takeTerminationSignals(terminationSignalSocket()));
+    QVERIFY(TuvoWait::endingFromOutside());
 }
 
 ZELMO_TEST_MAIN(TestEndDuringAWait)

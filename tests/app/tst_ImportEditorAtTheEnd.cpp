@@ -9,6 +9,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "helper_AppFixture.h"
 #include "helper_ProgramWindow.h"
 #include "net/HttpUpdateChecker.h"
@@ -98,6 +99,7 @@ void TestImportEditorAtTheEnd::initTestCase()
 void TestImportEditorAtTheEnd::cleanup()
 {
     MessageSeam::setUnattended(false);
+    TuvoWait::forgetEndFromOutside();
     TuvoProps::instance()->setDB(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/LanguageRegistry.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "helper_AppFixture.h"
 #include "helper_ProgramWindow.h"
 #include "judging/JudgingSession.h"
@@ -90,6 +91,7 @@ void TestJudgementKeptAtTheEnd::init()
 void TestJudgementKeptAtTheEnd::cleanup()
 {
     MessageSeam::setUnattended(false);
+    TuvoWait::forgetEndFromOutside();
     TuvoProps::instance()->setDB(nullptr);
     m_time.reset();
     KeptJudgements::setFolderBeside(nullptr);
@@ -143,8 +145,9 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
         KeptJudgements::setFolderBeside([blocker](const QString &) { return blocker + QStringLiteral("/x"); });
     }
     const QString keptAt = KeptJudgements::placesFor(path).at(fullDisk ? 1 : 0);
-    // The usual wait, which the end's last try waits, kept short enough to measure.
-    const int usual = 1500;
+    // The usual wait long: the end's last try waits a click's wait, never the usual one, so that the desktop's
+    // few seconds do not run out before what the judge entered is kept.
+    const int usual = 30000;
     const UsualWait wait(usual);
 
     int id = 0;
@@ -182,9 +185,10 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
         QCOMPARE(driver.handled(), 1);
         QVERIFY(TuvoDialog::isEnding());
     }
-    // The end tried once more with the usual wait, then kept what the judge entered beside the file: one wait,
-    // never a second one.
-    QVERIFY2(endTook >= usual - 100 && endTook < 2 * usual - 100, qPrintable(QString::number(endTook)));
+    // The end tried once more with a click's wait, then kept what the judge entered beside the file: the usual
+    // wait, once or twice, fails the bound.
+    QVERIFY2(endTook >= TuvoDB::clickWaitMs - 50 && endTook < 10 * TuvoDB::clickWaitMs,
+        qPrintable(QString::number(endTook)));
     QVERIFY(lock && lock->held);
     QCOMPARE(bytesOf(path), fileBefore);
     // Kept once, though the main window's close asks the judging window to close again.
@@ -198,6 +202,7 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QVERIFY(lock->release());
     lock.reset();
     MessageSeam::setUnattended(false);
+    TuvoWait::forgetEndFromOutside();
     TuvoProps::instance()->setDB(nullptr);
     QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("20"));
 

@@ -75,8 +75,9 @@ private slots:
 
 void TestTuvoWait::init()
 {
-    // Each test begins as a click does.
+    // Each test begins as a click does, in a program that is not ending.
     TuvoWait::newTurn();
+    TuvoWait::forgetEndFromOutside();
 }
 
 void TestTuvoWait::clickWaitIsCountedForTheTurn()
@@ -513,15 +514,24 @@ void TestTuvoWait::endFromOutsideEndsTheWaitOfWorkBegunBefore()
     }
     QVERIFY(!read);
     QVERIFY2(took >= 450 && took < 3000, qPrintable(QString::number(took)));
-    // What the end itself stores afterwards waits as work does.
-    const int endsWait = 600;
-    const UsualWait atTheEnd(endsWait);
-    const TuvoWork after(&file.db);
-    QVERIFY(!after.endedFromOutside());
-    QCOMPARE(file.db.waitInForce(), endsWait);
-    took = millisecondsOf([&] { read = file.read(); });
-    QVERIFY(!read);
-    QVERIFY2(took >= endsWait - 50 && took < endsWait + 2000, qPrintable(QString::number(took)));
+    QVERIFY(TuvoWait::endingFromOutside());
+    {
+        // What the end itself stores afterwards still waits, for another
+        // program's short write, but a click's wait, never the usual wait:
+        // the desktop gives the program a few seconds.
+        const TuvoWork after(&file.db);
+        QVERIFY(!after.endedFromOutside());
+        QCOMPARE(file.db.waitInForce(), TuvoDB::clickWaitMs);
+        took = millisecondsOf([&] { read = file.read(); });
+        QVERIFY(!read);
+        QVERIFY2(
+            took >= TuvoDB::clickWaitMs - 50 && took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
+    }
+    // Forgotten (a test goes on after the end), work waits as usual again.
+    TuvoWait::forgetEndFromOutside();
+    QVERIFY(!TuvoWait::endingFromOutside());
+    const TuvoWork later(&file.db);
+    QCOMPARE(file.db.waitInForce(), kUsualWait);
 }
 
 void TestTuvoWait::ruleUsedFromAnotherThreadFailsLoudly()

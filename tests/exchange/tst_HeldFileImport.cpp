@@ -873,6 +873,8 @@ private slots:
         QVERIFY2(passage.contains(QStringLiteral("nichts doppelt")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("immer wieder kurz frei")), qPrintable(passage));
         QVERIFY2(passage.contains(QStringLiteral("nur, was Sie dort gespeichert haben")), qPrintable(passage));
+        // The program's end stops a run between two records.
+        QVERIFY2(passage.contains(QStringLiteral("beim nächsten Datensatz an")), qPrintable(passage));
         QVERIFY2(!passage.contains(QStringLiteral("ganz oder gar nicht")), qPrintable(passage));
     }
 };

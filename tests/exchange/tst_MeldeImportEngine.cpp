@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
@@ -6,9 +7,12 @@
 #include "helper_ImportRun.h"
 
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "exchange/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
+
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -65,6 +69,15 @@ QString summaryOf(int clubs, int sameClubs, int athletes, int sameAthletes, int 
         .arg(sameTeams);
 }
 
+/** The count a report gives of new records of a kind ("Vereine", "Sportler", "Wertungsbögen"); -1 when it names none.
+ */
+int newInReport(const QString &report, const QString &kind)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("<b>(\\d+) neue</b> %1 übernommen").arg(kind)).match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 QString sheetSummary(int sheets, int sameSheets)
 {
     return QStringLiteral("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
@@ -119,7 +132,11 @@ private:
     }
 
 private slots:
-    void cleanup() { TuvoProps::instance()->setDB(nullptr); }
+    void cleanup()
+    {
+        TuvoProps::instance()->setDB(nullptr);
+        TuvoWait::forgetEndFromOutside();
+    }
 
     void storesSheetsOnceFromEntryList()
     {
@@ -739,6 +756,114 @@ private slots:
         if (!quiet)
             QCOMPARE(
                 boxes.last().text, summaryOf(1, 0, 1, 0, 0, 0, 0) + QStringLiteral("<br>keinen 'Starter' gefunden."));
+    }
+
+    void endStopsTheRunAtItsNextRecord_data()
+    {
+        QTest::addColumn<QString>("table");
+        // The program is told to end as the run stores the n-th record of the table.
+        QTest::addColumn<int>("n");
+        // Another program begins to read the file at the same moment, so that nothing more can be committed.
+        QTest::addColumn<bool>("read");
+        QTest::newRow("clubs") << "vereine" << 2 << false;
+        QTest::newRow("athletes") << "sportler" << 3 << false;
+        QTest::newRow("sheets") << "starter" << 5 << false;
+        QTest::newRow("sheets, another program reads") << "starter" << 2 << true;
+    }
+
+    void endStopsTheRunAtItsNextRecord()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, n);
+        QFETCH(bool, read);
+        announceSqlFailures();
+        // Long: a wait after the end would be plain.
+        const UsualWait usual(30000);
+        DataFile file;
+        TuvoProps::instance()->setDB(&file.db);
+        auto reglement = book(2022);
+        QVERIFY(reglement);
+        // Three clubs of two riders, each rider with a sheet.
+        QList<Entry> entries;
+        for (const QString &club : { QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma") }) {
+            for (const QString &first : { QStringLiteral("Anna"), QStringLiteral("Berta") }) {
+                Entry entry = singles(QStringLiteral("Kür ") + first + club, person(first, club), kSingles);
+                entry.club = QStringLiteral("RV ") + club;
+                entries << entry;
+            }
+        }
+        const QString path = entryFile(entries);
+
+        // The signal handler's own call, as the n-th record of the table is stored.
+        int stored = 0;
+        std::unique_ptr<ReaderLock> reader;
+        const auto count = [&] {
+            if (++stored != n)
+                return;
+            TuvoWait::endWorkFromOutside();
+            if (read) {
+                reader = std::make_unique<ReaderLock>(file.path());
+                QVERIFY(reader->held);
+            }
+        };
+        if (table == QLatin1String("vereine"))
+            connect(&file.db, &AddressDB::signalVereinChanged, this, count);
+        else if (table == QLatin1String("sportler"))
+            connect(&file.db, &AddressDB::signalSportlerChanged, this, count);
+        else
+            connect(&file.db, &MeldeListeDB::signalStarterChanged, this, count);
+
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        XmlImport first(path);
+        bool done = true;
+        const qint64 took = millisecondsOf([&] { done = engine.importEntries(&first, &file.db, reglement.get()); });
+        QVERIFY(!done);
+        QVERIFY(TuvoWait::endingFromOutside());
+        // Nothing waited after the end, though another program held the file.
+        QVERIFY2(took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
+        // No box of the run: its report is the caller's.
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(engine.calls.isEmpty());
+        const QString &told = engine.errorText;
+        QVERIFY2(told.contains(QStringLiteral("Der Import wurde angehalten.")), qPrintable(told));
+        if (read) {
+            // The end ended the wait of the last commit: the reader's lock is the reason told.
+            QVERIFY(engine.fileRefused());
+            QVERIFY(reader);
+            QVERIFY(reader->release());
+            QVERIFY2(told.contains(TuvoDB::inUseText()), qPrintable(told));
+        } else {
+            // The record under way is whole, and none after it was begun.
+            QVERIFY(engine.stoppedByTheEnd());
+            QVERIFY(!engine.fileRefused());
+            QVERIFY2(told.startsWith(QStringLiteral("Das Programm wird beendet.<br><br>Der Import wurde angehalten.")),
+                qPrintable(told));
+            QCOMPARE(file.countRows(table.toLatin1().constData()), n);
+            QCOMPARE(stored, n);
+        }
+        // What the file holds is what the report counts.
+        const int clubs = file.countRows("vereine");
+        const int athletes = file.countRows("sportler");
+        const int sheets = file.countRows("starter");
+        QCOMPARE(qMax(0, newInReport(told, QStringLiteral("Vereine"))), clubs);
+        QCOMPARE(qMax(0, newInReport(told, QStringLiteral("Sportler"))), athletes);
+        QCOMPARE(qMax(0, newInReport(told, QStringLiteral("Wertungsbögen"))), sheets);
+        QCOMPARE(engine.importedSheetIds.size(), sheets);
+
+        // The next start imports the same file: it takes over the rest, each record once.
+        TuvoWait::forgetEndFromOutside();
+        disconnect(&file.db, nullptr, this, nullptr);
+        XmlImport again(path);
+        RecordingEngine next;
+        QVERIFY2(next.importEntries(&again, &file.db, reglement.get()), qPrintable(next.errorText));
+        QCOMPARE(file.countRows("vereine"), 3);
+        QCOMPARE(file.countRows("sportler"), 6);
+        QCOMPARE(file.countRows("starter"), 6);
+        QCOMPARE(file.column(QStringLiteral("SELECT COUNT(DISTINCT WbName) FROM starter;")).value(0).toInt(), 6);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(newInReport(boxes.last().text, QStringLiteral("Wertungsbögen")), 6 - sheets);
+        QCOMPARE(newInReport(boxes.last().text, QStringLiteral("Sportler")), 6 - athletes);
     }
 
     void addressStageStopEndsRun()

@@ -22,6 +22,10 @@
 //                                       window (-5); each box's title, place and text on standard error
 //   zelmo-start-probe grab-import PNG LIST  imports the entry list LIST through "Datei" > "Import...", "Ok"
 //                                       and saves the screen with the box that ends the run
+//   zelmo-start-probe import LIST WAITMS   imports LIST the same way with the usual wait for another program's
+//                                       lock set to WAITMS, telling "import started" on standard error as it
+//                                       presses "Ok"; tells the box that ends the run and ends the program
+//                                       there, unless it was ended before (SIGTERM)
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -31,6 +35,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
+#include "db/TuvoDB.h"
 #include "judging/KeptJudgementStore.h"
 #include "widgets/HelpViewer.h"
 
@@ -52,6 +57,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -454,6 +460,42 @@ void grabImport(TrainerWindow *window, const QString &picture, const QString &li
     import->trigger();
 }
 
+/**
+ * "Datei" > "Import..." with the list put into the chooser and "Ok", told on
+ * standard error as it is pressed; the box that ends the run is told and
+ * closed, and the program ends.
+ */
+void runImport(TrainerWindow *window, const QString &list)
+{
+    auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
+    QAction *import = file ? entryOf(file, 10) : nullptr;
+    if (!import) {
+        QCoreApplication::exit(1);
+        return;
+    }
+    whenModal("DateiDialog", [list](QWidget *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileName"));
+        auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("ok"));
+        if (!name || !ok) {
+            QCoreApplication::exit(1);
+            return;
+        }
+        name->setText(list);
+        std::fprintf(stderr, "import started\n");
+        std::fflush(stderr);
+        whenModal(
+            "QMessageBox",
+            [](QWidget *box) {
+                std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
+                box->close();
+                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+            },
+            600);
+        ok->click();
+    });
+    import->trigger();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -470,33 +512,41 @@ int main(int argc, char *argv[])
     const bool grabKeptBoxes = std::strcmp(mode, "grab-kept") == 0 && argc >= 3;
     const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
     const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
+    const bool importOnly = std::strcmp(mode, "import") == 0 && argc >= 4;
     const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
         || grabHelp || grabStart || grabKeptBoxes || judge || grabImportBox;
-    if (!grab && std::strcmp(mode, "quit-when-shown") != 0) {
+    if (!grab && !importOnly && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | "
             "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start|grab-kept PNG [ARGS] | judge PNG KEYS | "
-            "grab-import PNG LIST [ARGS]\n",
+            "grab-import PNG LIST [ARGS] | import LIST WAITMS [ARGS]\n",
             argv[0]);
         return 2;
     }
     const QString picture = grab ? QString::fromLocal8Bit(argv[2]) : QString();
     const QString keys = judge ? QString::fromLocal8Bit(argv[3]) : QString();
     const QString list = grabImportBox ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString importList = importOnly ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (importOnly)
+        TuvoDB::setBusyTimeout(std::atoi(argv[3]));
     // The program sees its own name and the arguments after the probe's.
     std::vector<char *> arguments { argv[0] };
-    for (int i = (judge || grabImportBox) ? 4 : grab ? 3 : 2; i < argc; ++i)
+    for (int i = (judge || grabImportBox || importOnly) ? 4 : grab ? 3 : 2; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
 
     int grabbed = 0;
     StartHooks hooks;
-    hooks.windowShown = [&picture, &grabbed, &keys, &list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
-                            grabKeptBoxes, judge](TrainerWindow *window) {
+    hooks.windowShown = [&picture, &grabbed, &keys, &list, &importList, grabDelete, grabPreview, grabSettings, grabHelp,
+                            grabStart, grabKeptBoxes, judge](TrainerWindow *window) {
         new ExposeWatch(window->windowHandle(),
-            [window, picture, &grabbed, keys, list, grabDelete, grabPreview, grabSettings, grabHelp, grabStart,
-                grabKeptBoxes, judge] {
+            [window, picture, &grabbed, keys, list, importList, grabDelete, grabPreview, grabSettings, grabHelp,
+                grabStart, grabKeptBoxes, judge] {
+                if (!importList.isEmpty()) {
+                    runImport(window, importList);
+                    return;
+                }
                 if (picture.isEmpty()) {
                     QCoreApplication::quit();
                     return;
