@@ -62,6 +62,13 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
     summary = htmlStart;
 
     if (!reader->readAll()) {
+        if (stopsForTheEnd()) {
+            // The end came while the list was read: nothing of it is in the file.
+            errorText = tr("Das Programm wird beendet.") + QStringLiteral("<br><br>")
+                + tr("Der Import wurde angehalten.") + QStringLiteral("<br>") + tr("Bis dahin wurde nichts übernommen.")
+                + QStringLiteral("<br>");
+            return false;
+        }
         errorText = reader->errorText;
         qCDebug(zelmoExchange) << "AddressImportEngine: reading failed:" << errorText;
         return false;

@@ -3,6 +3,7 @@
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
@@ -188,6 +189,9 @@ bool XmlImport::readClubs()
 
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (TuvoWait::endingFromOutside())
+            return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
         if (!readClub(starter, club)) {
@@ -283,6 +287,9 @@ bool XmlImport::readAthletes()
     Club ownClub;
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (TuvoWait::endingFromOutside())
+            return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
         const int entryClubId = listedClubOf(starter, entryClub);
@@ -313,6 +320,9 @@ bool XmlImport::readCompetitors()
     int sequence = 1;
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (TuvoWait::endingFromOutside())
+            return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
         const int entryClubId = listedClubOf(starter, club);

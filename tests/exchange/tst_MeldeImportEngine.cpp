@@ -866,6 +866,42 @@ private slots:
         QCOMPARE(newInReport(boxes.last().text, QStringLiteral("Sportler")), 6 - athletes);
     }
 
+    void endWhileTheListIsReadStopsTheReading()
+    {
+        announceSqlFailures();
+        const UsualWait usual(30000);
+        DataFile file;
+        TuvoProps::instance()->setDB(&file.db);
+        auto reglement = book(2022);
+        QVERIFY(reglement);
+        QList<Entry> entries;
+        for (const QString &first : { QStringLiteral("Anna"), QStringLiteral("Berta") })
+            entries << singles(QStringLiteral("Kür ") + first, person(first, QStringLiteral("Alpha")), kSingles);
+        const QString path = entryFile(entries);
+        XmlImport whole(path);
+        QVERIFY(whole.readAll());
+        QCOMPARE(whole.athletes.size(), 2);
+        QCOMPARE(whole.competitors.size(), 2);
+
+        // The signal handler's own call, before the reader reached the list's first entry.
+        TuvoWait::endWorkFromOutside();
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        XmlImport cut(path);
+        QVERIFY(!engine.importEntries(&cut, &file.db, reglement.get()));
+        // The reading stopped at once instead of going through the list first.
+        QCOMPARE(cut.athletes.size(), 0);
+        QCOMPARE(cut.competitors.size(), 0);
+        QVERIFY(engine.stoppedByTheEnd());
+        QVERIFY2(engine.errorText.startsWith(QStringLiteral(
+                     "Das Programm wird beendet.<br><br>Der Import wurde angehalten.<br>Bis dahin wurde nichts "
+                     "übernommen.")),
+            qPrintable(engine.errorText));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(file.countRows("sportler"), 0);
+        QCOMPARE(file.countRows("starter"), 0);
+    }
+
     void addressStageStopEndsRun()
     {
         DataFile file;
