@@ -151,6 +151,28 @@ struct Entry
     QString declared = QStringLiteral("0,00");
 };
 
+/** An athlete of an entry list, with a licence. */
+inline EntryPerson entryPerson(const QString &first, const QString &last)
+{
+    EntryPerson p;
+    p.first = first;
+    p.last = last;
+    p.licence = QStringLiteral("10012345678");
+    return p;
+}
+
+/** A singles entry of the club: one athlete on a sheet of two exercises. */
+inline Entry singlesEntry(const QString &club, const QString &sheetName, const EntryPerson &athlete)
+{
+    Entry entry;
+    entry.club = club;
+    entry.federation = QStringLiteral("BAY");
+    entry.sheetName = sheetName;
+    entry.athletes << athlete;
+    entry.exercises = QStringList { "1001a", "1002a" };
+    return entry;
+}
+
 /** The family's entry-list document "Meldung", written as a program of the family writes it. */
 inline QByteArray entryListXml(const QList<Entry> &entries, const QString &reglement)
 {

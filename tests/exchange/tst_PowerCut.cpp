@@ -12,30 +12,6 @@
 #include <QDebug>
 #include <QTemporaryDir>
 
-namespace {
-
-EntryPerson person(const QString &first, const QString &last)
-{
-    EntryPerson p;
-    p.first = first;
-    p.last = last;
-    p.licence = QStringLiteral("10012345678");
-    return p;
-}
-
-Entry singles(const QString &club, const QString &sheetName, const EntryPerson &athlete)
-{
-    Entry entry;
-    entry.club = club;
-    entry.federation = QStringLiteral("BAY");
-    entry.sheetName = sheetName;
-    entry.athletes << athlete;
-    entry.exercises = QStringList { "1001a", "1002a" };
-    return entry;
-}
-
-} // namespace
-
 /**
  * A power cut at every write and sync of an import's short writes: the data
  * file opens whole and holds every short write that was committed, none in
@@ -78,9 +54,10 @@ void TestPowerCut::importSurvivesACutAtEveryWrite()
     const QString entries = inputs.filePath(QStringLiteral("entries.xml"));
     QVERIFY(writeRuleBook(book, QDate(2022, 1, 1)));
     QVERIFY(writeBytes(entries,
-        entryListXml({ singles(QStringLiteral("RV Alpha"), QStringLiteral("Kür Anna"), person("Anna", "Adler")),
-                         singles(QStringLiteral("RV Alpha"), QStringLiteral("Kür Berta"), person("Berta", "Bach")),
-                         singles(QStringLiteral("RV Beta"), QStringLiteral("Kür Carla"), person("Carla", "Christ")) },
+        entryListXml(
+            { singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Kür Anna"), entryPerson("Anna", "Adler")),
+                singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Kür Berta"), entryPerson("Berta", "Bach")),
+                singlesEntry(QStringLiteral("RV Beta"), QStringLiteral("Kür Carla"), entryPerson("Carla", "Christ")) },
             QStringLiteral("01.01.2022"))));
 
     PowerCut cut(path, 8);
