@@ -3,6 +3,7 @@
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
+#include "competition/WertungListeDB.h"
 #include "net/HttpUpdateChecker.h"
 
 #include <QStandardPaths>
@@ -23,6 +24,17 @@ inline QString dataFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+}
+
+/** The rows of a table of the data file, counted as another program would. */
+inline int storedRows(const char *table)
+{
+    WertungListeDB reader;
+    QueryResult rows;
+    if (!reader.open(dataFilePath())
+        || !reader.select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table)), rows))
+        return -1;
+    return rows.value(0, 0).toInt();
 }
 
 /**

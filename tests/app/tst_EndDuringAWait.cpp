@@ -88,17 +88,6 @@ private:
     bool m_arrived = false;
 };
 
-/** The rows of a table of the data file, counted as another program would. */
-int rowsInFile(const char *table)
-{
-    WertungListeDB reader;
-    QueryResult rows;
-    if (!reader.open(dataFilePath())
-        || !reader.select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table)), rows))
-        return -1;
-    return rows.value(0, 0).toInt();
-}
-
 /** The sheets the data file holds, read as another program would. */
 QStringList sheetsInFile()
 {
@@ -292,8 +281,8 @@ void TestEndDuringAWait::endBetweenTheImportsWaitsStopsItAtItsNextRecord()
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Das Programm wird beendet.")), qPrintable(boxes.last().text));
     QVERIFY2(
         boxes.last().text.contains(QStringLiteral("<b>2 neue</b> Vereine übernommen")), qPrintable(boxes.last().text));
-    QCOMPARE(rowsInFile("vereine"), 2);
-    QCOMPARE(rowsInFile("sportler"), 0);
+    QCOMPARE(storedRows("vereine"), 2);
+    QCOMPARE(storedRows("sportler"), 0);
     QCOMPARE(sheetsInFile(), QStringList());
 }
 

@@ -30,35 +30,9 @@ namespace {
 
 using Window = ProgramWindow;
 
-/** The rows of a table of the data file, counted as another program would. */
-int storedRows(const char *table)
-{
-    WertungListeDB reader;
-    QueryResult rows;
-    if (!reader.open(dataFilePath())
-        || !reader.select(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(QLatin1String(table)), rows))
-        return -1;
-    return rows.value(0, 0).toInt();
-}
-
-EntryPerson rider(const QString &first, const QString &last)
-{
-    EntryPerson p;
-    p.first = first;
-    p.last = last;
-    p.licence = QStringLiteral("10012345678");
-    return p;
-}
-
 Entry single(const QString &sheetName, const EntryPerson &athlete, const QString &club)
 {
-    Entry entry;
-    entry.club = club;
-    entry.federation = QStringLiteral("BAY");
-    entry.sheetName = sheetName;
-    entry.athletes << athlete;
-    entry.exercises = QStringList { "1001a", "1002a" };
-    return entry;
+    return singlesEntry(club, sheetName, athlete);
 }
 
 } // namespace
@@ -139,11 +113,11 @@ void TestImportEditorAtTheEnd::editorOfTheImportStoresOnlyWhatWasSaved()
     // athlete of a stored club, or a new sheet of a stored athlete.
     Entry entry;
     if (editor == QLatin1String("VereinEdit"))
-        entry = single(QStringLiteral("Bogen B"), rider("Berta", "Bach"), QStringLiteral("RV Beta"));
+        entry = single(QStringLiteral("Bogen B"), entryPerson("Berta", "Bach"), QStringLiteral("RV Beta"));
     else if (editor == QLatin1String("SportlerEdit"))
-        entry = single(QStringLiteral("Bogen B"), rider("Berta", "Bach"), QStringLiteral("RV Alpha"));
+        entry = single(QStringLiteral("Bogen B"), entryPerson("Berta", "Bach"), QStringLiteral("RV Alpha"));
     else
-        entry = single(QStringLiteral("Bogen A"), rider("Anna", "Ast"), QStringLiteral("RV Alpha"));
+        entry = single(QStringLiteral("Bogen A"), entryPerson("Anna", "Ast"), QStringLiteral("RV Alpha"));
     const QString file = m_dir.filePath(QStringLiteral("Meldung.xml"));
     // Written for the rule book in use: the run asks nothing about its year.
     QVERIFY(writeBytes(file, entryListXml({ entry }, QStringLiteral("01.01.2024"))));

@@ -29,24 +29,9 @@
 
 namespace {
 
-EntryPerson rider(const QString &first, const QString &last)
-{
-    EntryPerson p;
-    p.first = first;
-    p.last = last;
-    p.licence = QStringLiteral("10012345678");
-    return p;
-}
-
 Entry single(const QString &sheetName, const EntryPerson &athlete, const QString &club = QStringLiteral("RV Alpha"))
 {
-    Entry entry;
-    entry.club = club;
-    entry.federation = QStringLiteral("BAY");
-    entry.sheetName = sheetName;
-    entry.athletes << athlete;
-    entry.exercises = QStringList { "1001a", "1002a" };
-    return entry;
+    return singlesEntry(club, sheetName, athlete);
 }
 
 /** Four adults of one club on a 4er sheet, riders A to D of the club by default. */
@@ -57,7 +42,7 @@ Entry fourOf(const QString &sheetName, const QString &club, const QStringList &l
     entry.federation = QStringLiteral("BAY");
     entry.sheetName = sheetName;
     for (const QString &letter : letters)
-        entry.athletes << rider(QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+        entry.athletes << entryPerson(QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
     entry.exercises = QStringList { "4001a" };
     return entry;
 }
@@ -238,26 +223,27 @@ private:
         Athlete anna = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
         switch (asks) {
         case Asks::SimilarClub:
-            entries << single(QStringLiteral("Bogen A"), rider("Berta", "Bach"), QStringLiteral("RV Alpha 1898 e.V."));
+            entries << single(
+                QStringLiteral("Bogen A"), entryPerson("Berta", "Bach"), QStringLiteral("RV Alpha 1898 e.V."));
             break;
         case Asks::ClubChanges:
             if (!data.db.exec("UPDATE vereine SET Verband = 'BW';"))
                 return false;
-            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            entries << single(QStringLiteral("Bogen A"), entryPerson("Anna", "Ast"));
             break;
         case Asks::SimilarAthlete:
             if (data.db.insertAthlete(anna) <= 0)
                 return false;
-            entries << single(QStringLiteral("Bogen A"), rider("Anna Maria", "Ast"));
+            entries << single(QStringLiteral("Bogen A"), entryPerson("Anna Maria", "Ast"));
             break;
         case Asks::AthleteChanges:
             anna.Lizense = QStringLiteral("10011111111");
             if (data.db.insertAthlete(anna) <= 0)
                 return false;
-            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            entries << single(QStringLiteral("Bogen A"), entryPerson("Anna", "Ast"));
             break;
         case Asks::LicenceWarning: {
-            EntryPerson old = rider("Berta", "Bach");
+            EntryPerson old = entryPerson("Berta", "Bach");
             old.licence = QStringLiteral("GER12345678");
             entries << single(QStringLiteral("Bogen B"), old);
             break;
@@ -289,16 +275,16 @@ private:
             sheet.setFigure(1, QStringLiteral("1002a"));
             if (data.db.insertACCompetitor(sheet) <= 0)
                 return false;
-            entries << single(QStringLiteral("Neu"), rider("Anna", "Ast"));
+            entries << single(QStringLiteral("Neu"), entryPerson("Anna", "Ast"));
             break;
         }
         case Asks::RuleBookOfAnotherYear:
             reglement = QStringLiteral("01.01.2020");
-            entries << single(QStringLiteral("Bogen A"), rider("Anna", "Ast"));
+            entries << single(QStringLiteral("Bogen A"), entryPerson("Anna", "Ast"));
             break;
         case Asks::Editors:
             interactive = true;
-            entries << single(QStringLiteral("Bogen B"), rider("Berta", "Bach"), QStringLiteral("RV Beta"));
+            entries << single(QStringLiteral("Bogen B"), entryPerson("Berta", "Bach"), QStringLiteral("RV Beta"));
             break;
         }
         return true;
@@ -348,8 +334,8 @@ private slots:
         QVERIFY(data.addClub(QStringLiteral("RSV Beta"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
         const QString file = filePath(QStringLiteral(".xml"));
         QVERIFY(writeBytes(file,
-            entryListXml({ single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")),
-                             single(QStringLiteral("Bogen 1"), rider("Anna", "Ast1")) },
+            entryListXml({ single(QStringLiteral("Bogen 0"), entryPerson("Anna", "Ast0")),
+                             single(QStringLiteral("Bogen 1"), entryPerson("Anna", "Ast1")) },
                 QStringLiteral("01.01.2022"))));
 
         // A chooser of clubs that follows what the file announces, as an open editor's does.
@@ -438,7 +424,7 @@ private slots:
         QVERIFY(data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
         QList<Entry> entries;
         for (int i = 0; i < 3; ++i)
-            entries << single(QStringLiteral("Bogen %1").arg(i), rider("Anna", QStringLiteral("Ast%1").arg(i)),
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)),
                 i == 0 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta"));
         const QString file = filePath(QStringLiteral(".xml"));
         QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
@@ -494,7 +480,7 @@ private slots:
         QList<Entry> entries;
         const QStringList clubs { "RV Alpha", "RV Beta", "RV Gamma", "RV Delta" };
         for (int i = 0; i < 700; ++i)
-            entries << single(QStringLiteral("Bogen %1").arg(i), rider("Anna", QStringLiteral("Ast%1").arg(i)),
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)),
                 clubs.at(i % clubs.size()));
         const QString file = filePath(QStringLiteral("along.xml"));
         QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
@@ -641,7 +627,7 @@ private slots:
         const QStringList clubs { "RV Alpha", "RV Beta", "RV Gamma" };
         for (int i = 0; i < 12; ++i) {
             entries << single(QStringLiteral("Bogen %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(400, 'x'),
-                rider(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i, 2, 10, QLatin1Char('0'))),
+                entryPerson(QStringLiteral("Anna"), QStringLiteral("Ast%1").arg(i, 2, 10, QLatin1Char('0'))),
                 clubs.at(i % clubs.size()));
         }
         Entry four = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Delta"));
@@ -774,7 +760,7 @@ private slots:
         QTest::addColumn<Entry>("entry");
         QTest::addColumn<int>("athletes");
         // The rule book is first read to check the sheet, or to name a team's sheet after its category.
-        QTest::newRow("a named single") << single(QStringLiteral("Bogen 0"), rider("Anna", "Ast0")) << 1;
+        QTest::newRow("a named single") << single(QStringLiteral("Bogen 0"), entryPerson("Anna", "Ast0")) << 1;
         QTest::newRow("a team's sheet without name") << fourOf(QString(), QStringLiteral("RV Vier 1898")) << 4;
     }
 
