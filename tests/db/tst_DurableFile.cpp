@@ -1,8 +1,10 @@
+#include "PowerCut.h"
 #include "RecordingFiles.h"
 #include "ZelmoTest.h"
 
 #include "db/DurableFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -55,7 +57,8 @@ QByteArray newContent()
  * The durable write of a whole file: the temporary is synced before its
  * rename and the folder after it, a failed call anywhere fails the write
  * and leaves nothing of its own, a kill between the steps leaves the target
- * whole (old or new). Folders made for a path are each synced into their parent.
+ * whole (old or new), and a power cut just after the success leaves the new
+ * file. Folders made for a path are each synced into their parent.
  */
 class TestDurableFile : public QObject
 {
@@ -70,6 +73,8 @@ private slots:
     void aKillBetweenTheStepsLeavesTheTargetWhole();
     void withoutReplacingAFileThereIsKept();
     void anUnrenamedTemporaryIsKeptWhenAsked();
+    void aPowerCutAfterTheSuccessLeavesTheFile_data();
+    void aPowerCutAfterTheSuccessLeavesTheFile();
     void madeFoldersAreSyncedIntoTheirParents_data();
     void madeFoldersAreSyncedIntoTheirParents();
     void aFolderNotMadeOrNotSyncedFails_data();
@@ -231,6 +236,46 @@ void TestDurableFile::anUnrenamedTemporaryIsKeptWhenAsked()
     QCOMPARE(files.linesOf(QStringLiteral("remove")), QStringList());
     QCOMPARE(plain(files.lines().mid(files.lines().size() - 2), dir.path()),
         QStringList({ "rename (no replace) D/.kept.json.tmp-* -> D/kept.json failed", "syncFolder D" }));
+}
+
+void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("skipped");
+    QTest::newRow("a new name") << false << QString();
+    QTest::newRow("over an older file") << true << QString();
+    // The rows without a sync show what the cut catches.
+    QTest::newRow("a new name, folder not synced") << false << QStringLiteral("syncFolder");
+    QTest::newRow("over an older file, folder not synced") << true << QStringLiteral("syncFolder");
+    QTest::newRow("over an older file, temporary not synced") << true << QStringLiteral("sync");
+}
+
+void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile()
+{
+    QFETCH(bool, older);
+    QFETCH(QString, skipped);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    if (older)
+        QVERIFY(writeBytes(target, "older"));
+    // No data file in the folder: only the file written counts.
+    PowerCut cut(dir.filePath(QStringLiteral("none.ldb")), 70);
+    RecordingFiles files;
+    if (!skipped.isEmpty())
+        files.skipCall(skipped, 1);
+
+    cut.start();
+    QVERIFY(DurableFile::writeFile(target, newContent()));
+    cut.told(target);
+    const PowerCut::Outcome outcome = cut.finish();
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    if (skipped.isEmpty())
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    else
+        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
 }
 
 void TestDurableFile::madeFoldersAreSyncedIntoTheirParents_data()
