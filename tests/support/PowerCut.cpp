@@ -386,8 +386,8 @@ public:
     void told(const QString &name)
     {
         seenThroughTheSeam(name);
-        const InodePtr file = m_live.value(name);
-        m_told.append({ name, file ? file->live() : QByteArray() });
+        // As it lies on the real disk: a file written past the layer shows as one the images do not hold.
+        m_told.append({ name, bytesAt(QDir(m_folder).filePath(name)) });
         cut(QStringLiteral("what follows the success of ") + name);
     }
 
