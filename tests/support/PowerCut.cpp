@@ -941,21 +941,24 @@ PowerCut::Model *recording()
 FileSeam::Calls seamCalls()
 {
     FileSeam::Calls calls;
+    // A file made before start() is followed too: its writes after it count.
     calls.create = [](const QString &path, int mode, int *fd) {
-        PowerCut::Model *model = recording();
+        PowerCut::Model *model = active();
         const QString name = model ? model->nameIn(path) : QString();
         const int error = underneath().create(path, mode, fd);
-        if (error == 0 && model && !name.isEmpty()) {
+        if (error == 0 && !name.isEmpty()) {
             seamFiles().insert(*fd, { name, 0 });
-            model->made(name);
+            if (model->recording())
+                model->made(name);
         }
         return error;
     };
     calls.write = [](int fd, const char *data, qint64 size) {
         PowerCut::Model *model = recording();
         const auto file = seamFiles().find(fd);
-        if (model && file != seamFiles().end()) {
-            model->write(file->name, data, int(size), file->end);
+        if (file != seamFiles().end()) {
+            if (model)
+                model->write(file->name, data, int(size), file->end);
             file->end += size;
         }
         return underneath().write(fd, data, size);
