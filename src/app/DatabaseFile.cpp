@@ -3,9 +3,11 @@
 #include "app/AppLog.h"
 #include "app/BuildSettings.h"
 #include "app/PlatformFolders.h"
+#include "db/DurableFile.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoUtil.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -99,7 +101,7 @@ void migrate(const QString &target, const QString &fileName, const QString &oldP
             source = candidate;
     }
     const QFileInfo info(source);
-    if (info.exists() && info.isFile() && info.size() >= smallestDatabase && QFile::copy(source, target))
+    if (info.exists() && info.isFile() && info.size() >= smallestDatabase && copyFile(source, target))
         return;
     tellMigrationFailed(source);
 }
@@ -118,7 +120,11 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
 
     qCDebug(zelmoApp) << "getFullDBName for package" << QCoreApplication::applicationName();
     const QString folder = PlatformFolders::localAppData() + QStringLiteral("/ViLo_Zelmo/databases/");
-    QDir().mkpath(folder);
+    // Made for the data file, each folder's name on disk before the file is: a power cut after the first evening
+    // must not take the folder with every judgement in it. A folder not made fails the open, which says so.
+    QString reason;
+    if (!DurableFile::makeFolders(folder, &reason))
+        qCWarning(zelmoApp).noquote() << "the data file's folder was not made:" << folder << reason;
     const QString name = QString::fromUtf8(fileName);
     const QString path = folder + name;
     if (QFileInfo::exists(path))

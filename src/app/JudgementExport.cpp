@@ -2,6 +2,7 @@
 
 #include "app/AppLog.h"
 #include "competition/MeldeListeDB.h"
+#include "db/DurableFile.h"
 #include "db/MessageSeam.h"
 #include "db/Punkte.h"
 #include "rulebook/ACFigureList.h"
@@ -14,7 +15,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QWidget>
 
@@ -132,13 +132,8 @@ bool exportSheetCsv(QWidget *parent, const QString &fileName, ACCompetitorSheet 
     const TuvoLockWatch watch(sheet.db);
     const QByteArray bytes = judgementCsvText(sheet).toUtf8();
     QString reason = watch.metLock() ? watch.refusalText() : QString();
-    QSaveFile file(fileName);
-    bool written = reason.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written)
-        written = file.write(bytes) == bytes.size() && file.commit();
+    const bool written = reason.isEmpty() && DurableFile::writeFile(fileName, bytes, DurableFile::Replace, &reason);
     if (!written) {
-        if (reason.isEmpty())
-            reason = file.errorString();
         qCWarning(zelmoApp) << "CSV export failed:" << fileName << reason;
         reportNotWritten(parent, fileName, reason);
     }
@@ -175,14 +170,12 @@ bool exportSheetPdf(QWidget *parent, const QString &fileName, ACCompetitorSheet 
             : QCoreApplication::translate("TrainingMainWindow", "Die Seiten konnten nicht gedruckt werden.");
     }
     if (done) {
+        // The printer writes its file as it likes: the finished pages are written again, on disk before success.
         QFile painted(pages.fileName());
-        QSaveFile file(fileName);
-        done = painted.open(QIODevice::ReadOnly) && file.open(QIODevice::WriteOnly);
-        if (done) {
-            const QByteArray bytes = painted.readAll();
-            done = !bytes.isEmpty() && file.write(bytes) == bytes.size() && file.commit();
-        }
-        reason = painted.error() != QFileDevice::NoError ? painted.errorString() : file.errorString();
+        const QByteArray bytes = painted.open(QIODevice::ReadOnly) ? painted.readAll() : QByteArray();
+        done = !bytes.isEmpty() && DurableFile::writeFile(fileName, bytes, DurableFile::Replace, &reason);
+        if (painted.error() != QFileDevice::NoError)
+            reason = painted.errorString();
     }
     if (!done) {
         qCWarning(zelmoApp) << "PDF export failed:" << fileName << reason;

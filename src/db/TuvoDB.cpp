@@ -1,6 +1,8 @@
 #include "db/TuvoDB.h"
 
 #include "db/DbLog.h"
+#include "db/DurableFile.h"
+#include "db/FileSeam.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoSavepoint.h"
 #include "db/TuvoUtil.h"
@@ -158,11 +160,27 @@ bool TuvoDB::openConnection(const QString &fileName, bool readOnly)
         ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE)
         : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE);
     sqlite3 *db = nullptr;
+    const bool existed = readOnly || QFileInfo::exists(fileName);
     const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         setErrorText(db ? fromUtf8OrLatin1(sqlite3_errmsg(db)) : fromUtf8OrLatin1(sqlite3_errstr(rc)), rc & 0xff);
         if (db)
             sqlite3_close(db);
+        showOpenFailure(fileName, m_errorText);
+        return false;
+    }
+    // SQLite syncs the folder of the journals it makes, not of the file it made here: a new file's name is on disk
+    // before its open is told as done. A new file whose name cannot be put there is removed again while it is
+    // still empty, and the open fails.
+    QString unsynced;
+    if (!existed && QFileInfo::exists(fileName)
+        && !DurableFile::syncFolder(QFileInfo(fileName).absolutePath(), &unsynced)) {
+        sqlite3_close(db);
+        if (QFileInfo(fileName).size() == 0)
+            FileSeam::remove(fileName);
+        const QString text = QCoreApplication::translate(
+            "TuvoDB", "Die neue Datendatei konnte nicht sicher auf den Datenträger geschrieben werden: %1");
+        setErrorText(text.arg(unsynced), SQLITE_IOERR);
         showOpenFailure(fileName, m_errorText);
         return false;
     }

@@ -1,13 +1,13 @@
 #include "db/TuvoUtil.h"
 
 #include "db/DbLog.h"
+#include "db/DurableFile.h"
 #include "db/MessageSeam.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -429,33 +429,25 @@ bool copyFile(const QString &source, const QString &target, QString *errorText)
         return true;
 
     // The copy is written to a temporary file beside the target and renamed
-    // over it only when complete, so a failed copy never costs the old target.
+    // over it only when complete and synced, so a failed copy never costs the
+    // old target, and the folder is synced before the copy is told as made.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return fail(in.errorString());
-    QSaveFile out(target);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    DurableFile out(target);
+    if (!out.open())
         return fail(out.errorString());
     char buffer[64 * 1024];
-    QString reason;
     for (;;) {
         const qint64 read = in.read(buffer, sizeof buffer);
-        if (read < 0) {
-            reason = in.errorString();
-            out.cancelWriting();
-            break;
-        }
+        if (read < 0)
+            return fail(in.errorString());
         if (read == 0)
             break;
-        if (out.write(buffer, read) != read) {
-            reason = out.errorString();
-            out.cancelWriting();
-            break;
-        }
+        if (!out.write(buffer, read))
+            return fail(out.errorString());
     }
-    if (!out.commit())
-        return fail(reason.isEmpty() ? out.errorString() : reason);
-    QFile::setPermissions(target, in.permissions());
+    if (!out.setPermissions(in.permissions()) || !out.commit())
+        return fail(out.errorString());
     return true;
 }

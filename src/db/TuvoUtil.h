@@ -93,8 +93,9 @@ void showMessage(const QString &text, int icon = 1, Qt::TextFormat format = Qt::
 
 void ensureSuffix(QString &fileName, const QString &suffix);
 /**
- * Copies source onto target without ever losing the old target on failure;
- * on failure errorText (when given) receives the reason as the file layer gives it.
+ * Copies source onto target without ever losing the old target on failure,
+ * with the source's permissions; true once the copy is on disk (DurableFile).
+ * On failure errorText (when given) receives the reason as the file layer gives it.
  */
 bool copyFile(const QString &source, const QString &target, QString *errorText = nullptr);
 

@@ -365,8 +365,7 @@ void XmlExporter::writeFile()
 {
     const QByteArray bytes = documentBytes();
     QString error;
-    const bool written
-        = m_compress ? compressToFile(bytes, fileName, &error) : writeWholeFile(bytes, fileName, true, &error);
+    const bool written = m_compress ? compressToFile(bytes, fileName, &error) : writeWholeFile(bytes, fileName, &error);
     if (!written) {
         qCWarning(zelmoExchange) << "XmlExporter: cannot write" << fileName << error;
         MessageSeam::inform(nullptr, MessageBox::Critical, QStringLiteral("XmlExporter"),

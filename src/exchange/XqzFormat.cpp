@@ -1,7 +1,8 @@
 #include "exchange/XqzFormat.h"
 
+#include "db/DurableFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -37,29 +38,14 @@ QByteArray readUpTo(QIODevice &device, qint64 limit)
     return content;
 }
 
-bool writeWholeFile(const QByteArray &bytes, const QString &fileName, bool textMode, QString *error)
+bool writeWholeFile(const QByteArray &bytes, const QString &fileName, QString *error)
 {
-    QSaveFile file(fileName);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write's count instead of vanishing in the buffer's flush at commit.
-    QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
-    if (textMode)
-        mode |= QIODevice::Text;
-    if (!file.open(mode))
-        return fail(error, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return fail(error, reason);
-    }
-    if (!file.commit())
-        return fail(error, file.errorString());
-    return true;
+    return DurableFile::writeFile(fileName, bytes, DurableFile::Replace, error);
 }
 
 bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *error)
 {
-    return writeWholeFile(qCompress(bytes, 9), fileName, false, error);
+    return writeWholeFile(qCompress(bytes, 9), fileName, error);
 }
 
 bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason)

@@ -23,10 +23,11 @@ class QIODevice;
 QByteArray readUpTo(QIODevice &device, qint64 limit);
 /**
  * Writes the bytes to the file through a temporary beside it, replacing the
- * file only when the whole write succeeded; on failure the old file stays and
- * error, when given, gets the reason. Text mode writes the platform's line ends.
+ * file only when the whole write succeeded, and on disk with its folder
+ * before it returns true (DurableFile); on failure the old file stays and
+ * error, when given, gets the reason.
  */
-bool writeWholeFile(const QByteArray &bytes, const QString &fileName, bool textMode = false, QString *error = nullptr);
+bool writeWholeFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
 /** Writes the compressed form of the bytes to the file as writeWholeFile does. */
 bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
 /** Writes the uncompressed bytes of the source to the target; on failure the target is deleted. */

@@ -1,5 +1,6 @@
 #include "widgets/FileFormat.h"
 
+#include "db/DurableFile.h"
 #include "widgets/IconPictures.h"
 #include "widgets/IconTable.h"
 
@@ -157,6 +158,7 @@ int detectFileFormat(const QFileInfo &file)
 QString defaultDocumentFolder()
 {
     const QString folder = QDir::homePath() + QStringLiteral("/Kunstrad");
-    QDir().mkpath(folder);
+    // Files are saved into it at once: its name is on disk before theirs.
+    DurableFile::makeFolders(folder);
     return folder + QLatin1Char('/');
 }

@@ -1,6 +1,7 @@
 #include "widgets/PrintPreview.h"
 
 #include "db/BaseText.h"
+#include "db/DurableFile.h"
 #include "db/MessageSeam.h"
 #include "widgets/ChooserSeam.h"
 #include "widgets/IconTable.h"
@@ -10,7 +11,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -23,8 +27,8 @@
 #include <QPicture>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -334,21 +338,35 @@ void PrintPreview::pdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QLatin1String(".pdf");
-    // The printer would fail without a word on a folder it cannot write: ask the folder first.
-    QSaveFile probe(name);
-    if (!probe.open(QIODevice::WriteOnly)) {
+    // The printer writes a file as it likes and fails without a word on a folder it cannot write: it prints
+    // into a temporary of its own beside the target, which asks the folder first, and the finished pages are
+    // written again, on disk with their folder before the file counts as written.
+    const QFileInfo target(name);
+    QTemporaryFile pages(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.pdf").arg(target.fileName())));
+    if (!pages.open()) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
-                .arg(name.toHtmlEscaped(), probe.errorString().toHtmlEscaped()),
+                .arg(name.toHtmlEscaped(), pages.errorString().toHtmlEscaped()),
             Qt::RichText);
         return;
     }
-    probe.cancelWriting();
-    m_printer->setOutputFileName(name);
+    pages.close();
+    m_printer->setOutputFileName(pages.fileName());
     print();
-    if (QFileInfo(name).size() <= 0)
+    // The next choice starts at the name the user gave.
+    m_printer->setOutputFileName(name);
+    QFile painted(pages.fileName());
+    const QByteArray bytes = painted.open(QIODevice::ReadOnly) ? painted.readAll() : QByteArray();
+    QString reason;
+    if (bytes.isEmpty()) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Die Datei <b>%1</b> konnte nicht geschrieben werden.").arg(name.toHtmlEscaped()), Qt::RichText);
+    } else if (!DurableFile::writeFile(name, bytes, DurableFile::Replace, &reason)) {
+        MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
+            tr("Die Datei <b>%1</b> konnte nicht geschrieben werden: %2")
+                .arg(name.toHtmlEscaped(), reason.toHtmlEscaped()),
+            Qt::RichText);
+    }
 }
 
 void PrintPreview::picture()
@@ -387,11 +405,18 @@ void PrintPreview::picture()
             Qt::RichText);
         return;
     }
-    QImageWriter writer(name);
-    if (!writer.write(image)) {
+    // Made in memory and written whole, on disk with its folder: a failed or cut write leaves no half picture.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, formatOf(name));
+    if (!writer.write(image))
+        reason = writer.errorString();
+    else
+        DurableFile::writeFile(name, encoded.data(), DurableFile::Replace, &reason);
+    if (!reason.isEmpty()) {
         MessageSeam::inform(this, MessageBox::Warning, windowTitle(),
             tr("Das Bild <b>%1</b> konnte nicht geschrieben werden: %2")
-                .arg(name.toHtmlEscaped(), writer.errorString().toHtmlEscaped()),
+                .arg(name.toHtmlEscaped(), reason.toHtmlEscaped()),
             Qt::RichText);
     }
 }

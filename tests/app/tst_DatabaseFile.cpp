@@ -2,12 +2,17 @@
 
 #include "DataFile.h"
 #include "ManualTime.h"
+#include "PowerCut.h"
+#include "RecordingFiles.h"
 #include "SqlFailures.h"
 #include "app/ApplicationWindow.h"
 #include "app/DatabaseFile.h"
 #include "app/PlatformFolders.h"
+#include "competition/WertungListeDB.h"
+#include "db/TuvoUtil.h"
 
 #include <QAction>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -93,6 +98,10 @@ private slots:
     void backupCopiesTheDataFile();
     void backupWithoutNameOrChoice();
     void failedBackupShowsTheReason();
+    void backupSurvivesAPowerCutJustAfterItsSuccess_data();
+    void backupSurvivesAPowerCutJustAfterItsSuccess();
+    void firstStartSyncsEachNewFolderIntoItsParent();
+    void firstStartDataFileSurvivesAPowerCut();
     void virtualStoreSwitchIsAskedAndStored();
 };
 
@@ -386,6 +395,100 @@ void TestDatabaseFile::failedBackupShowsTheReason()
     const QString start = QStringLiteral("Die Sicherung ist fehlgeschlagen!<br><br><b>");
     QVERIFY(boxes.last().text.startsWith(start));
     QVERIFY2(boxes.last().text.size() > start.size(), qPrintable(boxes.last().text));
+}
+
+void TestDatabaseFile::backupSurvivesAPowerCutJustAfterItsSuccess_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("folderSynced");
+    QTest::newRow("a new name") << false << true;
+    QTest::newRow("over an older copy") << true << true;
+    // The rows without the folder's sync show what the cut catches: no copy, or the older one.
+    QTest::newRow("a new name, folder not synced") << false << false;
+    QTest::newRow("over an older copy, folder not synced") << true << false;
+}
+
+void TestDatabaseFile::backupSurvivesAPowerCutJustAfterItsSuccess()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, folderSynced);
+    DataFile file;
+    QVERIFY(file.opened);
+    QVERIFY(file.addClub(QStringLiteral("RV Musterstadt")) > 0);
+    // Beside the data file, in the folder the cut looks at.
+    const QString target = QFileInfo(file.path()).absoluteDir().filePath(QStringLiteral("Sicherung.ldb"));
+    if (older) {
+        QVERIFY(copyFile(file.path(), target));
+        QVERIFY(file.addClub(QStringLiteral("RV Neustadt")) > 0);
+    }
+    Window window;
+    window.setDataFile(&file.db);
+    RecordingChooser chooser;
+    chooser.answerFile(target);
+    RecordingResponder boxes;
+    PowerCut cut(file.path(), 70);
+    RecordingFiles files;
+    if (!folderSynced)
+        files.skipCall(QStringLiteral("syncFolder"), 1);
+
+    cut.start();
+    QVERIFY(window.saveAs());
+    cut.told(target);
+    const PowerCut::Outcome outcome = cut.finish();
+
+    QCOMPARE(boxes.count(), 0);
+    QCOMPARE(readBytes(target), readBytes(file.path()));
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    if (folderSynced)
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    else
+        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+}
+
+void TestDatabaseFile::firstStartSyncsEachNewFolderIntoItsParent()
+{
+    // The user's data folder itself is new too: everything from the first folder that exists is made.
+    QDir(PlatformFolders::localAppData()).removeRecursively();
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(standardFolder()); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).path())
+        missing.prepend(folder);
+    QVERIFY(missing.size() >= 3);
+    RecordingFiles files;
+
+    RecordingResponder boxes;
+    const QString path = getFullDBName("ZelmoTraining.ldb", QStringLiteral("Zelmo Tronvelt.txt"));
+    WertungListeDB db;
+    QCOMPARE(openDataFile(nullptr, &db, path), DataFileOpened::Usable);
+    QCOMPARE(boxes.count(), 0);
+
+    // Each folder's name on disk before the next is made in it, the last one synced itself, and the
+    // data file's name on disk once SQLite made it.
+    QStringList expected;
+    for (const QString &folder : qAsConst(missing))
+        expected << QStringLiteral("makeFolder ") + folder << QStringLiteral("syncFolder ") + QFileInfo(folder).path();
+    expected << QStringLiteral("syncFolder ") + missing.last() << QStringLiteral("syncFolder ") + missing.last();
+    QCOMPARE(files.lines(), expected);
+    QVERIFY(QFileInfo(path).isFile());
+}
+
+void TestDatabaseFile::firstStartDataFileSurvivesAPowerCut()
+{
+    QDir(PlatformFolders::localAppData()).removeRecursively();
+    const QString path = standardFolder() + QStringLiteral("ZelmoTraining.ldb");
+    PowerCut cut(path, 70);
+    cut.start();
+    RecordingResponder boxes;
+    QCOMPARE(getFullDBName("ZelmoTraining.ldb", QStringLiteral("Zelmo Tronvelt.txt")), path);
+    WertungListeDB db;
+    QCOMPARE(openDataFile(nullptr, &db, path), DataFileOpened::Usable);
+    cut.told(path);
+    const PowerCut::Outcome outcome = cut.finish();
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts > 5, qPrintable(outcome.summary()));
+    QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
 }
 
 void TestDatabaseFile::virtualStoreSwitchIsAskedAndStored()

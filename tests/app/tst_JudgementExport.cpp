@@ -3,10 +3,13 @@
 
 #include "LockedFile.h"
 #include "PdfInfo.h"
+#include "PowerCut.h"
+#include "RecordingFiles.h"
 #include "RichTextShown.h"
 #include "app/JudgementExport.h"
 #include "sheets/ACCompetitorSheet.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -263,6 +266,53 @@ private slots:
         const RichTextShown shown(boxes.last().text);
         QCOMPARE(shown.text,
             QStringLiteral("Die Datei %1 konnte nicht geschrieben werden:\n%2").arg(path, TuvoDB::inUseText()));
+    }
+
+    void exportSurvivesAPowerCutJustAfterItsSuccess_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("folderSynced");
+        QTest::newRow("CSV") << false << true;
+        QTest::newRow("PDF") << true << true;
+        // The rows without the folder's sync show what the cut catches.
+        QTest::newRow("CSV, folder not synced") << false << false;
+        QTest::newRow("PDF, folder not synced") << true << false;
+    }
+
+    void exportSurvivesAPowerCutJustAfterItsSuccess()
+    {
+        QFETCH(bool, pdf);
+        QFETCH(bool, folderSynced);
+        TrainingFile data;
+        QVERIFY(data.ok);
+        auto sheet = judgedSheet(data, { data.judgedFirst });
+        QVERIFY(sheet);
+        // Beside the data file, in the folder the cut looks at; an older export in its place.
+        const QString path = QFileInfo(data.file.path())
+                                 .absoluteDir()
+                                 .filePath(pdf ? QStringLiteral("Kuer.pdf") : QStringLiteral("Kuer.csv"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older export") == 12);
+        old.close();
+        RecordingResponder boxes;
+        PowerCut cut(data.file.path(), 70);
+        RecordingFiles files;
+        if (!folderSynced)
+            files.skipCall(QStringLiteral("syncFolder"), 1);
+
+        cut.start();
+        QVERIFY(pdf ? exportSheetPdf(nullptr, path, *sheet) : exportSheetCsv(nullptr, path, *sheet));
+        cut.told(path);
+        const PowerCut::Outcome outcome = cut.finish();
+
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(readAll(path).startsWith(pdf ? QByteArray("%PDF") : QByteArray(";;")));
+        qInfo().noquote() << outcome.summary();
+        QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+        if (folderSynced)
+            QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+        else
+            QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
     }
 
     void pdfThatCannotBeWrittenNamesTheFile()

@@ -1,4 +1,5 @@
 #include "LockedFile.h"
+#include "RecordingFiles.h"
 #include "RichTextShown.h"
 #include "ZelmoTest.h"
 #include "helper_ProbeLayer.h"
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <crypt.h>
 #include <sqlite3.h>
 
@@ -51,6 +53,8 @@ private slots:
 
     void missingFileReadWriteIsCreated();
     void missingFileReadOnlyFails();
+    void newFileIsSyncedIntoItsFolder_data();
+    void newFileIsSyncedIntoItsFolder();
     void failedFileIsNamedAsText_data();
     void failedFileIsNamedAsText();
     void descriptorCountsOnlyWithFourColumns_data();
@@ -113,6 +117,47 @@ void TestTuvoDB::missingFileReadWriteIsCreated()
     ProbeLayer again(ownMagic);
     QVERIFY(again.open(file, false));
     QCOMPARE(again.upgrades, 1);
+}
+
+void TestTuvoDB::newFileIsSyncedIntoItsFolder_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("syncFails");
+    QTest::newRow("a new file") << false << false;
+    QTest::newRow("a file there before") << true << false;
+    QTest::newRow("a new file whose folder does not sync") << false << true;
+}
+
+void TestTuvoDB::newFileIsSyncedIntoItsFolder()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, syncFails);
+    const QString file = path(QStringLiteral("new.db"));
+    if (existing) {
+        ProbeLayer before(ownMagic);
+        QVERIFY(before.open(file, false));
+    }
+    RecordingResponder boxes;
+    RecordingFiles files;
+    if (syncFails)
+        files.failCall(QStringLiteral("syncFolder"), 1, EIO);
+    ProbeLayer db(ownMagic);
+
+    QCOMPARE(db.open(file, false), !syncFails);
+    // SQLite syncs the folder of the journals it makes, not of the file: the open does, before it succeeds.
+    QStringList expected;
+    if (!existing)
+        expected << QStringLiteral("syncFolder ") + m_dir->path() + (syncFails ? QStringLiteral(" failed") : QString());
+    if (syncFails)
+        expected << QStringLiteral("remove ") + file;
+    QCOMPARE(files.lines(), expected);
+    QCOMPARE(QFile::exists(file), !syncFails);
+    QCOMPARE(boxes.count(), syncFails ? 1 : 0);
+    if (syncFails) {
+        QVERIFY2(db.errorText().startsWith(QStringLiteral("Die neue Datendatei konnte nicht sicher")),
+            qPrintable(db.errorText()));
+        QVERIFY(!db.isOpen());
+    }
 }
 
 void TestTuvoDB::missingFileReadOnlyFails()

@@ -1,6 +1,7 @@
 #include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
+#include "RecordingFiles.h"
 #include "ZelmoTest.h"
 
 #include "competition/Wertung_t.h"
@@ -91,6 +92,8 @@ private slots:
     void marksTimesAndTacticalRows();
     void twoSheetsOneHeader();
     void compressedIsQCompressOfPlain();
+    void writtenFileIsOnDiskWithItsFolder_data();
+    void writtenFileIsOnDiskWithItsFolder();
     void failedWriteKeepsOldFileAndShowsBox();
     void readTheDataFileRefusesWritesNothing();
     void missingFolderShowsEscapedName();
@@ -533,6 +536,33 @@ void tst_XmlExporter::compressedIsQCompressOfPlain()
     const QByteArray plainBytes = readFile(plainName);
     QVERIFY(plainBytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet"));
     QCOMPARE(readFile(packedName), qCompress(plainBytes, 9));
+}
+
+void tst_XmlExporter::writtenFileIsOnDiskWithItsFolder_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::newRow("plain") << false;
+    QTest::newRow("compressed") << true;
+}
+
+void tst_XmlExporter::writtenFileIsOnDiskWithItsFolder()
+{
+    QFETCH(bool, compress);
+    ACCompetitorSheet sheet(&m_file.db, pairSheet(), &m_book, Competition());
+    QTemporaryDir folder;
+    const QString name = folder.filePath(compress ? QStringLiteral("liste.xqz") : QStringLiteral("liste.xml"));
+    RecordingFiles files;
+    {
+        XmlExporter writer(name, 1, 0, compress);
+        QVERIFY(writer.exportStarter(&sheet));
+    }
+    // Synced before its rename, and its folder after it.
+    const QStringList lines = files.lines();
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(lines.at(2).startsWith(QLatin1String("sync ")), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.at(4).endsWith(QLatin1String(" -> ") + name), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.at(5), QStringLiteral("syncFolder ") + folder.path());
+    QVERIFY(QFileInfo(name).size() > 0);
 }
 
 void tst_XmlExporter::failedWriteKeepsOldFileAndShowsBox()

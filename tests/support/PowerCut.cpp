@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include "db/FileSeam.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -63,11 +65,15 @@ struct Inode
 };
 using InodePtr = std::shared_ptr<Inode>;
 
-/** A change of the folder not synced yet: a file made (inode) or removed (null) under the name. */
+/**
+ * A change of the folder not synced yet: a file made (inode) or removed (null)
+ * under the name; a rename also removes the name it came from, in the same step.
+ */
 struct FolderChange
 {
     QString name;
     InodePtr inode;
+    QString renamedFrom;
 };
 
 /** One file of an image: its bytes once the ops are applied to the base. */
@@ -84,6 +90,15 @@ struct Image
     QVector<ImageFile> files;
     /** The last commit that had returned before the cut. */
     int state = 0;
+    /** How many of the files told as written were told before the cut. */
+    int told = 0;
+};
+
+/** A file the program told as written: every later image holds it so. */
+struct Told
+{
+    QString name;
+    QByteArray bytes;
 };
 
 /** A file SQLite opened through the layer; the real layer's file follows it in the same allocation. */
@@ -118,6 +133,13 @@ PowerCut::Model *&active()
 {
     static PowerCut::Model *model = nullptr;
     return model;
+}
+
+/** The folder of a path as the layer compares it: with its links resolved once it exists. */
+QString folderKey(const QString &folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
 }
 
 QString opName(const char *what, const QString &name, qint64 offset = -1, qint64 bytes = -1)
@@ -206,13 +228,16 @@ QByteArray bytesAt(const QString &path)
 
 QString PowerCut::Outcome::summary() const
 {
-    QString text = QStringLiteral("%1 cuts, %2 images: %3 damaged, %4 lost a commit, %5 half, %6 refused")
-                       .arg(cuts)
-                       .arg(images)
-                       .arg(damaged)
-                       .arg(lost)
-                       .arg(half)
-                       .arg(refused);
+    QString text
+        = QStringLiteral("%1 cuts, %2 images: %3 damaged, %4 lost a commit, %5 half, %6 lost a file told as written, "
+                         "%7 refused")
+              .arg(cuts)
+              .arg(images)
+              .arg(damaged)
+              .arg(lost)
+              .arg(half)
+              .arg(untold)
+              .arg(refused);
     for (const QString &failure : failures)
         text += QStringLiteral("\n  ") + failure;
     return text;
@@ -225,33 +250,39 @@ public:
     Model(const QString &dataFile, quint32 seed) : m_random(seed)
     {
         const QFileInfo info(dataFile);
-        m_folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+        m_folder = folderKey(info.absolutePath());
         m_dataName = info.fileName();
     }
 
     /** The name of a path of the folder, empty for one elsewhere. */
-    QString nameIn(const char *path) const
+    QString nameIn(const QString &path) const
     {
-        if (!path || m_folder.isEmpty())
+        if (path.isEmpty())
             return QString();
-        const QFileInfo info(QString::fromUtf8(path));
-        if (QFileInfo(info.absolutePath()).canonicalFilePath() != m_folder)
+        const QFileInfo info(path);
+        if (folderKey(info.absolutePath()) != m_folder)
             return QString();
         return info.fileName();
     }
+    QString nameIn(const char *path) const { return path ? nameIn(QString::fromUtf8(path)) : QString(); }
+
+    bool isFolder(const QString &folder) const { return folderKey(folder) == m_folder; }
 
     void watch(const QString &path)
     {
         const QString name = QFileInfo(path).fileName();
         m_watched[name] = bytesAt(QDir(m_folder).filePath(name));
+        m_watchedNames.insert(name);
     }
 
     void start()
     {
         // Read with files of its own, which is safe only while no connection holds a lock on them: closing
         // them would drop the locks of the whole process.
+        m_folder = folderKey(m_folder);
         m_live.clear();
         m_pending.clear();
+        m_told.clear();
         const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString &name : names) {
             if (m_watched.contains(name)) {
@@ -264,6 +295,7 @@ public:
         }
         m_synced = m_live;
         m_states = { liveData() };
+        m_dataAtStart = m_live.contains(m_dataName);
         m_recording = true;
     }
 
@@ -275,7 +307,7 @@ public:
             return;
         auto inode = std::make_shared<Inode>();
         m_live[name] = inode;
-        m_pending.append({ name, inode });
+        m_pending.append({ name, inode, QString() });
     }
 
     void write(const QString &name, const void *data, int bytes, qint64 offset)
@@ -308,10 +340,62 @@ public:
 
     void beforeRemoval(const QString &name) { cut(opName("removal", name)); }
 
+    /** A file the program made itself: a change of the folder until its sync. */
+    void made(const QString &name)
+    {
+        seenThroughTheSeam(name);
+        auto inode = std::make_shared<Inode>();
+        m_live[name] = inode;
+        m_pending.append({ name, inode, QString() });
+    }
+
+    void beforeRename(const QString &from, const QString &to)
+    {
+        cut(QStringLiteral("rename of %1 to %2")
+                .arg(from.isEmpty() ? QStringLiteral("a file elsewhere") : from,
+                    to.isEmpty() ? QStringLiteral("a place elsewhere") : to));
+    }
+
+    /** The new name takes the file, the old one goes: one change of the folder until its sync. */
+    void renamed(const QString &from, const QString &to)
+    {
+        seenThroughTheSeam(from);
+        seenThroughTheSeam(to);
+        if (to.isEmpty()) {
+            removed(from, false);
+            return;
+        }
+        InodePtr file = from.isEmpty() ? nullptr : m_live.value(from);
+        if (!file) {
+            // From elsewhere, or from before start(): its bytes as they lie now, none of them synced.
+            file = std::make_shared<Inode>();
+            Op whole;
+            whole.data = bytesAt(QDir(m_folder).filePath(to));
+            file->unsynced.append(whole);
+        }
+        m_live.remove(from);
+        m_live[to] = file;
+        m_pending.append({ to, file, from });
+    }
+
+    void beforeFolderSync() { cut(QStringLiteral("sync of the folder")); }
+
+    void folderSynced() { syncFolder(); }
+
+    /** What the program told as written: every later image holds it as it lies now (the data file at all). */
+    void told(const QString &name)
+    {
+        seenThroughTheSeam(name);
+        // As it lies on the real disk: a file written past the layer shows as one the images do not hold.
+        m_told.append({ name, bytesAt(QDir(m_folder).filePath(name)) });
+        cut(QStringLiteral("what follows the success of ") + name);
+    }
+
     void removed(const QString &name, bool syncDir)
     {
+        seenThroughTheSeam(name);
         m_live.remove(name);
-        m_pending.append({ name, nullptr });
+        m_pending.append({ name, nullptr, QString() });
         if (syncDir)
             syncFolder();
         // With the rollback journal the journal's removal ends the transaction: the file holds its commit now.
@@ -353,15 +437,35 @@ private:
         return file ? file->live() : QByteArray();
     }
 
+    static void apply(const FolderChange &change, QMap<QString, InodePtr> &names)
+    {
+        if (!change.renamedFrom.isEmpty())
+            names.remove(change.renamedFrom);
+        if (change.inode)
+            names[change.name] = change.inode;
+        else
+            names.remove(change.name);
+    }
+
     void syncFolder()
     {
-        for (const FolderChange &change : qAsConst(m_pending)) {
-            if (change.inode)
-                m_synced[change.name] = change.inode;
-            else
-                m_synced.remove(change.name);
-        }
+        for (const FolderChange &change : qAsConst(m_pending))
+            apply(change, m_synced);
         m_pending.clear();
+    }
+
+    /** A watched file the program writes through its file calls: the layer sees them now, instead of assuming. */
+    void seenThroughTheSeam(const QString &name)
+    {
+        if (!m_watched.contains(name))
+            return;
+        const QByteArray bytes = m_watched.take(name);
+        if (bytes.isNull() || m_live.contains(name))
+            return;
+        auto inode = std::make_shared<Inode>();
+        inode->synced = bytes;
+        m_live[name] = inode;
+        m_synced[name] = inode;
     }
 
     /** A watched file changed since the last look: the disk before the change is a moment of its own. */
@@ -397,17 +501,13 @@ private:
         Image image;
         image.moment = moment;
         image.state = m_states.size() - 1;
+        image.told = m_told.size();
         QMap<QString, InodePtr> names = m_synced;
         const int changes = part == Part::None ? 0
             : part == Part::All                ? m_pending.size()
                                                : int(m_random.bounded(m_pending.size() + 1));
-        for (int i = 0; i < changes; ++i) {
-            const FolderChange &change = m_pending.at(i);
-            if (change.inode)
-                names[change.name] = change.inode;
-            else
-                names.remove(change.name);
-        }
+        for (int i = 0; i < changes; ++i)
+            apply(m_pending.at(i), names);
         // Which of the writes reach the disk, and one of them in part only.
         QVector<QPair<int, int>> tearable;
         for (auto it = names.cbegin(); it != names.cend(); ++it) {
@@ -431,7 +531,7 @@ private:
         }
         // An image the same as one before with the same commits to hold is opened once.
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArray::number(image.state));
+        hash.addData(QByteArray::number(image.state) + ':' + QByteArray::number(image.told));
         for (const ImageFile &file : qAsConst(image.files)) {
             hash.addData(file.name.toUtf8() + '\0');
             hash.addData(applied(file.base, file.ops));
@@ -508,14 +608,33 @@ private:
             place.remove(old);
         bool hasData = false;
         QStringList watchedPresent;
+        QMap<QString, QByteArray> present;
         for (const ImageFile &file : image.files) {
-            writeFile(place.filePath(file.name), applied(file.base, file.ops));
+            const QByteArray bytes = applied(file.base, file.ops);
+            writeFile(place.filePath(file.name), bytes);
+            present.insert(file.name, bytes);
             hasData = hasData || file.name == m_dataName;
-            if (m_watched.contains(file.name))
+            if (m_watchedNames.contains(file.name))
                 watchedPresent << QDir(m_folder).filePath(file.name);
         }
+        bool dataTold = false;
+        for (int i = 0; i < image.told; ++i) {
+            const Told &told = m_told.at(i);
+            // The data file's bytes are the commits' to judge.
+            if (told.name == m_dataName)
+                dataTold = true;
+            else if (!present.contains(told.name))
+                fail(outcome, outcome.untold, told.name + QStringLiteral(" told as written, not there"), image);
+            else if (present.value(told.name) != told.bytes)
+                fail(outcome, outcome.untold,
+                    told.name
+                        + QStringLiteral(" told as written, holds %1 other bytes").arg(present.value(told.name).size()),
+                    image);
+        }
         if (!hasData) {
-            fail(outcome, outcome.damaged, QStringLiteral("no data file"), image);
+            // A data file made during the run may be missing until a commit returned or it was told as made.
+            if (m_dataAtStart || dataTold || image.state > 0)
+                fail(outcome, outcome.damaged, QStringLiteral("no data file"), image);
             return;
         }
         sqlite3 *db = nullptr;
@@ -543,7 +662,8 @@ private:
         }
         const QByteArray content = contentOf(db, &error);
         const int last = image.state;
-        const bool held = !content.isEmpty()
+        // A data file made during the run held nothing at start.
+        const bool held = (!content.isEmpty() || !m_dataAtStart)
             && (content == stateContent(last, dir)
                 || (last + 1 < m_states.size() && content == stateContent(last + 1, dir)));
         if (!held) {
@@ -570,8 +690,12 @@ private:
     QMap<QString, InodePtr> m_synced;
     /** The folder's changes since its last sync, in their order. */
     QVector<FolderChange> m_pending;
-    /** The watched files as last seen: null while missing. */
+    /** The watched files as last seen: null while missing; a file written through the seam is not watched any more. */
     QMap<QString, QByteArray> m_watched;
+    QSet<QString> m_watchedNames;
+    /** The files told as written, in their order. */
+    QVector<Told> m_told;
+    bool m_dataAtStart = true;
     /** The data file's bytes at start() and at the end of each transaction since. */
     QVector<QByteArray> m_states;
     QHash<int, QByteArray> m_stateContents;
@@ -788,6 +912,108 @@ int cutCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
     return realVfs()->xCurrentTimeInt64(realVfs(), now);
 }
 
+/** A file the program made through its file calls, in the folder: its name and where the next write goes. */
+struct SeamFile
+{
+    QString name;
+    qint64 end = 0;
+};
+
+QHash<int, SeamFile> &seamFiles()
+{
+    static QHash<int, SeamFile> open;
+    return open;
+}
+
+/** The file calls installed before the layer's: every call goes on to them. */
+FileSeam::Calls &underneath()
+{
+    static FileSeam::Calls calls;
+    return calls;
+}
+
+PowerCut::Model *recording()
+{
+    PowerCut::Model *model = active();
+    return model && model->recording() ? model : nullptr;
+}
+
+FileSeam::Calls seamCalls()
+{
+    FileSeam::Calls calls;
+    // A file made before start() is followed too: its writes after it count.
+    calls.create = [](const QString &path, int mode, int *fd) {
+        PowerCut::Model *model = active();
+        const QString name = model ? model->nameIn(path) : QString();
+        const int error = underneath().create(path, mode, fd);
+        if (error == 0 && !name.isEmpty()) {
+            seamFiles().insert(*fd, { name, 0 });
+            if (model->recording())
+                model->made(name);
+        }
+        return error;
+    };
+    calls.write = [](int fd, const char *data, qint64 size) {
+        PowerCut::Model *model = recording();
+        const auto file = seamFiles().find(fd);
+        if (file != seamFiles().end()) {
+            if (model)
+                model->write(file->name, data, int(size), file->end);
+            file->end += size;
+        }
+        return underneath().write(fd, data, size);
+    };
+    calls.sync = [](int fd) {
+        PowerCut::Model *model = recording();
+        const QString name = seamFiles().value(fd).name;
+        if (model && !name.isEmpty())
+            model->beforeSync(name);
+        const int error = underneath().sync(fd);
+        if (error == 0 && model && !name.isEmpty())
+            model->synced(name, false);
+        return error;
+    };
+    calls.close = [](int fd) {
+        seamFiles().remove(fd);
+        return underneath().close(fd);
+    };
+    calls.rename = [](const QString &from, const QString &to, bool replace) {
+        PowerCut::Model *model = recording();
+        const QString fromName = model ? model->nameIn(from) : QString();
+        const QString toName = model ? model->nameIn(to) : QString();
+        const bool seen = !fromName.isEmpty() || !toName.isEmpty();
+        if (seen)
+            model->beforeRename(fromName, toName);
+        const int error = underneath().rename(from, to, replace);
+        if (error == 0 && seen)
+            model->renamed(fromName, toName);
+        return error;
+    };
+    calls.syncFolder = [](const QString &folder) {
+        PowerCut::Model *model = recording();
+        const bool seen = model && model->isFolder(folder);
+        if (seen)
+            model->beforeFolderSync();
+        const int error = underneath().syncFolder(folder);
+        if (error == 0 && seen)
+            model->folderSynced();
+        return error;
+    };
+    // Folders are not in the model: what lies in the data file's folder is.
+    calls.makeFolder = [](const QString &folder, int mode) { return underneath().makeFolder(folder, mode); };
+    calls.remove = [](const QString &path) {
+        PowerCut::Model *model = recording();
+        const QString name = model ? model->nameIn(path) : QString();
+        if (!name.isEmpty())
+            model->beforeRemoval(name);
+        const int error = underneath().remove(path);
+        if (error == 0 && !name.isEmpty())
+            model->removed(name, false);
+        return error;
+    };
+    return calls;
+}
+
 sqlite3_vfs *cutVfs()
 {
     static sqlite3_vfs vfs = [] {
@@ -822,12 +1048,26 @@ PowerCut::PowerCut(const QString &dataFile, quint32 seed) : d(std::make_unique<M
     Q_ASSERT(!active());
     active() = d.get();
     sqlite3_vfs_register(cutVfs(), 1);
+    underneath() = FileSeam::calls();
+    FileSeam::setCalls(seamCalls());
 }
 
 PowerCut::~PowerCut()
 {
+    FileSeam::setCalls(underneath());
+    seamFiles().clear();
     active() = nullptr;
     sqlite3_vfs_register(realVfs(), 1);
+}
+
+void PowerCut::told(const QString &path)
+{
+    const QString name = d->nameIn(QFileInfo(path).absoluteFilePath());
+    if (name.isEmpty() || !d->recording()) {
+        qWarning("PowerCut::told: %s is not a file of the folder under a started cut", qPrintable(path));
+        return;
+    }
+    d->told(name);
 }
 
 void PowerCut::watch(const QString &path)

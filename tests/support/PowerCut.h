@@ -15,23 +15,28 @@ struct sqlite3;
  * folder, as SQLite's own crash tests make one, and a check of what the disk
  * may hold after each.
  *
- * While it lives, a file-system layer of its own is SQLite's default: every
- * call goes on to the real "unix" layer, so the program works on real files
- * as always. Beside that it keeps what the disk holds for sure once start()
- * took the folder as it lies: each file's bytes as of its last sync and the
- * writes and truncations since, and which files were made or removed since the
- * folder's last sync (a removal with SQLite's syncDir flag syncs the folder,
- * and so does the first sync of a journal SQLite made, as the real layer
- * does).
+ * While it lives, a file-system layer of its own is SQLite's default, and
+ * file calls of its own are the program's (FileSeam): every call goes on to
+ * the real "unix" layer or to the calls installed before, so the program works
+ * on real files as always. Beside that it keeps what the disk holds for sure
+ * once start() took the folder as it lies: each file's bytes as of its last
+ * sync and the writes and truncations since, and which files were made,
+ * renamed or removed since the folder's last sync. SQLite's calls and the
+ * program's count alike: a file made is a change of the folder, its writes are
+ * on disk once it is synced, a rename (the new name takes the file, the old
+ * name goes, in one step) and a removal are changes of the folder until the
+ * folder is synced (a removal with SQLite's syncDir flag syncs it, and so does
+ * the first sync of a journal SQLite made, as the real layer does).
  *
- * At each write, truncation, sync or removal, before it takes effect, the
- * disk is laid out as a power cut at that instant may leave it: none of what
- * is not synced, all of it, and twice a seeded random part of it (the
- * folder's changes in their order up to a random one; each write or not; one
- * of the writes torn, only some of its 512-byte sectors on disk). A watched
- * file (one the program writes and removes outside SQLite, syncing its
- * folder, such as the kept judgements) lies in each image as it lay on the
- * disk then; its change is a moment of its own, cut before and after.
+ * At each write, truncation, sync, rename, removal and sync of the folder,
+ * before it takes effect, the disk is laid out as a power cut at that instant
+ * may leave it: none of what is not synced, all of it, and twice a seeded
+ * random part of it (the folder's changes in their order up to a random one;
+ * each write or not; one of the writes torn, only some of its 512-byte sectors
+ * on disk). A watched file (one the program writes and removes outside both,
+ * syncing its folder) lies in each image as it lay on the disk then; its
+ * change is a moment of its own, cut before and after. A watched file the
+ * program then writes through its file calls is seen from there on instead.
  *
  * finish() opens each image with a plain connection (one of the real layer),
  * which rolls back a journal it finds, and counts an image as
@@ -40,10 +45,13 @@ struct sqlite3;
  *  - lost: it holds what the file held before the last commit that had
  *    returned by the cut (a commit is the journal's removal);
  *  - half: it holds what the file never held at the end of a transaction;
+ *  - untold: it lacks a file told as written before the cut (told()), or
+ *    holds other bytes under its name;
  *  - refused: the test's own check says why.
  * Anything else is exactly the last commit that returned before the cut or
  * the one under way then: every store acknowledged is there, and no record
- * is half.
+ * is half. A data file that was not there at start() may be missing from an
+ * image until a commit returned or it was told as made.
  */
 class PowerCut
 {
@@ -61,18 +69,20 @@ public:
         int damaged = 0;
         int lost = 0;
         int half = 0;
+        int untold = 0;
         int refused = 0;
         /** The first few failures, each with its moment and what was on disk. */
         QStringList failures;
 
-        int failed() const { return damaged + lost + half + refused; }
+        int failed() const { return damaged + lost + half + untold + refused; }
         QString summary() const;
     };
 
     /**
-     * Makes the layer SQLite's default for the files in dataFile's folder (which
-     * must exist); files elsewhere pass through untouched. Made before the
-     * program opens the data file, so that its connection writes through it.
+     * Makes the layer SQLite's default and the program's file calls for the
+     * files in dataFile's folder (which may be made during the run); files
+     * elsewhere pass through untouched. Made before the program opens the data
+     * file, so that its connection writes through it.
      */
     PowerCut(const QString &dataFile, quint32 seed);
     /** The real layer is the default again; connections still open pass through. */
@@ -83,6 +93,12 @@ public:
     void watch(const QString &path);
     /** From now on every write is a cut: what lies in the folder counts as on disk. No transaction may be open. */
     void start();
+    /**
+     * The program has just told the file at path (in the folder) as written:
+     * every image from here on must hold it with the bytes it has now, and the
+     * data file at all. A cut of its own: the moment after the success.
+     */
+    void told(const QString &path);
     /** A last cut after the run; then every image is opened and checked. */
     Outcome finish(const Check &check = Check());
 

@@ -2,6 +2,7 @@
 
 #include "ManualTime.h"
 #include "PdfInfo.h"
+#include "PowerCut.h"
 #include "RichTextShown.h"
 
 #include "widgets/PreviewPrinter.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDebug>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -142,6 +144,8 @@ private slots:
     void warningsShowTheFileNameAsText_data();
     void warningsShowTheFileNameAsText();
     void cancelledPictureWritesNothing();
+    void savedFileSurvivesAPowerCutJustAfterItsSuccess_data();
+    void savedFileSurvivesAPowerCutJustAfterItsSuccess();
     void printsThroughThePrinterDialog();
     void viewShowsThePages();
 };
@@ -509,6 +513,44 @@ void TestPrintPreview::unwritablePictureWarns()
     QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QVERIFY2(boxes.last().text.contains(file), qPrintable(boxes.last().text));
     QVERIFY(!QFileInfo::exists(file));
+}
+
+void TestPrintPreview::savedFileSurvivesAPowerCutJustAfterItsSuccess_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PDF") << QStringLiteral("pdfAction") << QStringLiteral("pages.pdf");
+    QTest::newRow("picture") << QStringLiteral("pictureAction") << QStringLiteral("pages.png");
+}
+
+void TestPrintPreview::savedFileSurvivesAPowerCutJustAfterItsSuccess()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    // An older file in its place; no data file in the folder: only the file saved counts.
+    QFile older(file);
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older") == 5);
+    older.close();
+    PageOwner owner(2);
+    PrintPreview preview;
+    connect(&preview, &PrintPreview::paintRequested, &owner, &PageOwner::paint);
+    RecordingChooser chooser;
+    chooser.answerFile(file, QStringLiteral("PNG ( *.png )"));
+    RecordingResponder boxes;
+    PowerCut cut(dir.filePath(QStringLiteral("none.ldb")), 70);
+
+    cut.start();
+    child<QAction>(preview, qPrintable(action))->trigger();
+    QCOMPARE(boxes.count(), 0);
+    cut.told(file);
+    const PowerCut::Outcome outcome = cut.finish();
+
+    QVERIFY(QFileInfo(file).size() > 5);
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
 }
 
 void TestPrintPreview::warningsShowTheFileNameAsText_data()

@@ -26,6 +26,10 @@
 //                                       lock set to WAITMS, telling "import started" on standard error as it
 //                                       presses "Ok"; tells the box that ends the run and ends the program
 //                                       there, unless it was ended before (SIGTERM)
+//   zelmo-start-probe save-as           runs the program and, once its window is shown, its backup copy
+//                                       ("Speichern unter", a slot the training edition's menus do not offer):
+//                                       the file dialog waits for the user; tells what the copy returned on
+//                                       standard error and ends the program
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -513,11 +517,12 @@ int main(int argc, char *argv[])
     const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
     const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
     const bool importOnly = std::strcmp(mode, "import") == 0 && argc >= 4;
+    const bool saveAs = std::strcmp(mode, "save-as") == 0;
     const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
         || grabHelp || grabStart || grabKeptBoxes || judge || grabImportBox;
-    if (!grab && !importOnly && std::strcmp(mode, "quit-when-shown") != 0) {
+    if (!grab && !importOnly && !saveAs && std::strcmp(mode, "quit-when-shown") != 0) {
         std::fprintf(stderr,
-            "usage: %s make-data FILE | quit-when-shown [ARGS] | "
+            "usage: %s make-data FILE | quit-when-shown [ARGS] | save-as [ARGS] | "
             "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start|grab-kept PNG [ARGS] | judge PNG KEYS | "
             "grab-import PNG LIST [ARGS] | import LIST WAITMS [ARGS]\n",
             argv[0]);
@@ -539,10 +544,19 @@ int main(int argc, char *argv[])
     int grabbed = 0;
     StartHooks hooks;
     hooks.windowShown = [&picture, &grabbed, &keys, &list, &importList, grabDelete, grabPreview, grabSettings, grabHelp,
-                            grabStart, grabKeptBoxes, judge](TrainerWindow *window) {
+                            grabStart, grabKeptBoxes, judge, saveAs](TrainerWindow *window) {
         new ExposeWatch(window->windowHandle(),
             [window, picture, &grabbed, keys, list, importList, grabDelete, grabPreview, grabSettings, grabHelp,
-                grabStart, grabKeptBoxes, judge] {
+                grabStart, grabKeptBoxes, judge, saveAs] {
+                if (saveAs) {
+                    // Queued: the file dialog runs its own event loop, not inside the expose event.
+                    QTimer::singleShot(1000, window, [window] {
+                        const bool copied = window->saveAs();
+                        std::fprintf(stderr, "Speichern unter returned %s\n", copied ? "true" : "false");
+                        QCoreApplication::quit();
+                    });
+                    return;
+                }
                 if (!importList.isEmpty()) {
                     runImport(window, importList);
                     return;

@@ -1,0 +1,333 @@
+#include "PowerCut.h"
+#include "RecordingFiles.h"
+#include "ZelmoTest.h"
+
+#include "db/DurableFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cerrno>
+
+namespace {
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/** A file's bytes; null when nothing is there. */
+QByteArray bytesAt(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray bytes = file.readAll();
+    return bytes.isNull() ? QByteArray("") : bytes;
+}
+
+/** The recorded lines with the folder as "D" and the temporary's random letters as "*". */
+QStringList plain(const QStringList &lines, const QString &folder)
+{
+    QStringList result;
+    for (QString line : lines) {
+        line.replace(folder, QStringLiteral("D"));
+        line.replace(QRegularExpression(QStringLiteral("\\.tmp-[A-Za-z0-9]{8}")), QStringLiteral(".tmp-*"));
+        result << line;
+    }
+    return result;
+}
+
+/** Bytes over several of the seam's writes' worth of sectors, so that a torn write shows. */
+QByteArray newContent()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += "new line " + QByteArray::number(i) + '\n';
+    return bytes;
+}
+
+} // namespace
+
+/**
+ * The durable write of a whole file: the temporary is synced before its
+ * rename and the folder after it, a failed call anywhere fails the write
+ * and leaves nothing of its own, a kill between the steps leaves the target
+ * whole (old or new), and a power cut just after the success leaves the new
+ * file. Folders made for a path are each synced into their parent.
+ */
+class TestDurableFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesThroughASyncedTemporary_data();
+    void writesThroughASyncedTemporary();
+    void aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn_data();
+    void aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn();
+    void aKillBetweenTheStepsLeavesTheTargetWhole_data();
+    void aKillBetweenTheStepsLeavesTheTargetWhole();
+    void withoutReplacingAFileThereIsKept();
+    void anUnrenamedTemporaryIsKeptWhenAsked();
+    void aPowerCutAfterTheSuccessLeavesTheFile_data();
+    void aPowerCutAfterTheSuccessLeavesTheFile();
+    void madeFoldersAreSyncedIntoTheirParents_data();
+    void madeFoldersAreSyncedIntoTheirParents();
+    void aFolderNotMadeOrNotSyncedFails_data();
+    void aFolderNotMadeOrNotSyncedFails();
+};
+
+void TestDurableFile::writesThroughASyncedTemporary_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("a new name") << false << true;
+    QTest::newRow("over an older file") << true << true;
+    QTest::newRow("a new name, not replacing") << false << false;
+}
+
+void TestDurableFile::writesThroughASyncedTemporary()
+{
+    QFETCH(bool, older);
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    if (older)
+        QVERIFY(writeBytes(target, "older"));
+    RecordingFiles files;
+
+    QString reason;
+    QVERIFY(
+        DurableFile::writeFile(target, newContent(), replace ? DurableFile::Replace : DurableFile::NoReplace, &reason));
+    QCOMPARE(bytesAt(target), newContent());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "list.csv" });
+    // Its bytes on disk before the name takes them, and the name on disk before the write returns.
+    const QString rename = replace ? QStringLiteral("rename ") : QStringLiteral("rename (no replace) ");
+    QCOMPARE(plain(files.lines(), dir.path()),
+        QStringList({ "create D/.list.csv.tmp-*", "write D/.list.csv.tmp-*", "sync D/.list.csv.tmp-*",
+            "close D/.list.csv.tmp-*", rename + "D/.list.csv.tmp-* -> D/list.csv", "syncFolder D" }));
+}
+
+void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("newInPlace");
+    for (bool older : { false, true }) {
+        const char *over = older ? "over an older file" : "a new name";
+        const auto row = [&](const char *call, bool newInPlace) {
+            QTest::addRow("%s fails, %s", call, over) << QString::fromLatin1(call) << older << newInPlace;
+        };
+        row("create", false);
+        row("write", false);
+        row("sync", false);
+        row("close", false);
+        row("rename", false);
+        // The file lies in its place, but is not told as written.
+        row("syncFolder", true);
+    }
+}
+
+void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, older);
+    QFETCH(bool, newInPlace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    // Another program's temporary of the same pattern beside it is not this write's own.
+    const QString foreign = dir.filePath(QStringLiteral(".list.csv.tmp-12345678"));
+    QVERIFY(writeBytes(foreign, "foreign"));
+    if (older)
+        QVERIFY(writeBytes(target, "older"));
+    RecordingFiles files;
+    files.failCall(call, 1, EIO);
+
+    QString reason;
+    QVERIFY(!DurableFile::writeFile(target, newContent(), DurableFile::Replace, &reason));
+    QCOMPARE(reason, qt_error_string(EIO));
+    QVERIFY2(files.linesOf(call).value(0).endsWith(QLatin1String(" failed")), qPrintable(files.lines().join('\n')));
+    const QByteArray before = older ? QByteArray("older") : QByteArray();
+    QCOMPARE(bytesAt(target), newInPlace ? newContent() : before);
+    QStringList left { ".list.csv.tmp-12345678" };
+    if (older || newInPlace)
+        left << "list.csv";
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+    QCOMPARE(bytesAt(foreign), QByteArray("foreign"));
+}
+
+void TestDurableFile::aKillBetweenTheStepsLeavesTheTargetWhole_data()
+{
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<bool>("newInPlace");
+    const char *const steps[] = { "create", "write", "sync", "close", "rename", "syncFolder" };
+    for (bool older : { false, true }) {
+        for (int step = 1; step <= 6; ++step) {
+            QTest::addRow("killed at %s, %s", steps[step - 1], older ? "over an older file" : "a new name")
+                << step << older << (step > 5);
+        }
+    }
+}
+
+void TestDurableFile::aKillBetweenTheStepsLeavesTheTargetWhole()
+{
+    QFETCH(int, stop);
+    QFETCH(bool, older);
+    QFETCH(bool, newInPlace);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    if (older)
+        QVERIFY(writeBytes(target, "older"));
+    RecordingFiles files;
+    files.stopAt(stop);
+
+    QVERIFY(!DurableFile::writeFile(target, newContent()));
+    // Old or new, never a part of the new one.
+    const QByteArray before = older ? QByteArray("older") : QByteArray();
+    QCOMPARE(bytesAt(target), newInPlace ? newContent() : before);
+    // A temporary the kill left holds no name of the program's files.
+    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+        if (name != QLatin1String("list.csv"))
+            QVERIFY2(name.startsWith(QLatin1String(".list.csv.tmp-")), qPrintable(name));
+    }
+}
+
+void TestDurableFile::withoutReplacingAFileThereIsKept()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("kept.json"));
+    QVERIFY(writeBytes(target, "there before"));
+    RecordingFiles files;
+
+    DurableFile file(target, DurableFile::NoReplace);
+    QVERIFY(file.open());
+    QVERIFY(file.write(newContent()));
+    QVERIFY(!file.commit());
+    QCOMPARE(file.error(), EEXIST);
+    QCOMPARE(bytesAt(target), QByteArray("there before"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.json" });
+    QCOMPARE(plain(files.linesOf(QStringLiteral("remove")), dir.path()), QStringList { "remove D/.kept.json.tmp-*" });
+}
+
+void TestDurableFile::anUnrenamedTemporaryIsKeptWhenAsked()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("kept.json"));
+    QVERIFY(writeBytes(target, "there before"));
+    RecordingFiles files;
+
+    DurableFile file(target, DurableFile::NoReplace);
+    file.setKeepUnrenamed(true);
+    QVERIFY(file.open() && file.write(newContent()));
+    QVERIFY(!file.commit());
+    // Whole and synced, and its name synced too: nothing removes it.
+    QCOMPARE(bytesAt(file.temporaryName()), newContent());
+    QCOMPARE(bytesAt(target), QByteArray("there before"));
+    QCOMPARE(files.linesOf(QStringLiteral("remove")), QStringList());
+    QCOMPARE(plain(files.lines().mid(files.lines().size() - 2), dir.path()),
+        QStringList({ "rename (no replace) D/.kept.json.tmp-* -> D/kept.json failed", "syncFolder D" }));
+}
+
+void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile_data()
+{
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("skipped");
+    QTest::newRow("a new name") << false << QString();
+    QTest::newRow("over an older file") << true << QString();
+    // The rows without a sync show what the cut catches.
+    QTest::newRow("a new name, folder not synced") << false << QStringLiteral("syncFolder");
+    QTest::newRow("over an older file, folder not synced") << true << QStringLiteral("syncFolder");
+    QTest::newRow("over an older file, temporary not synced") << true << QStringLiteral("sync");
+}
+
+void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile()
+{
+    QFETCH(bool, older);
+    QFETCH(QString, skipped);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    if (older)
+        QVERIFY(writeBytes(target, "older"));
+    // No data file in the folder: only the file written counts.
+    PowerCut cut(dir.filePath(QStringLiteral("none.ldb")), 70);
+    RecordingFiles files;
+    if (!skipped.isEmpty())
+        files.skipCall(skipped, 1);
+
+    cut.start();
+    QVERIFY(DurableFile::writeFile(target, newContent()));
+    cut.told(target);
+    const PowerCut::Outcome outcome = cut.finish();
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    if (skipped.isEmpty())
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    else
+        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+}
+
+void TestDurableFile::madeFoldersAreSyncedIntoTheirParents_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("three new") << QString()
+                               << QStringList { "makeFolder D/a", "syncFolder D", "makeFolder D/a/b", "syncFolder D/a",
+                                      "makeFolder D/a/b/c", "syncFolder D/a/b", "syncFolder D/a/b/c" };
+    QTest::newRow("one new") << QStringLiteral("a/b")
+                             << QStringList { "makeFolder D/a/b/c", "syncFolder D/a/b", "syncFolder D/a/b/c" };
+    QTest::newRow("none new") << QStringLiteral("a/b/c") << QStringList();
+}
+
+void TestDurableFile::madeFoldersAreSyncedIntoTheirParents()
+{
+    QFETCH(QString, existing);
+    QFETCH(QStringList, calls);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!existing.isEmpty())
+        QVERIFY(QDir(dir.path()).mkpath(existing));
+    RecordingFiles files;
+
+    QVERIFY(DurableFile::makeFolders(dir.filePath(QStringLiteral("a/b/c"))));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("a/b/c"))).isDir());
+    QCOMPARE(plain(files.lines(), dir.path()), calls);
+}
+
+void TestDurableFile::aFolderNotMadeOrNotSyncedFails_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("nth");
+    QTest::newRow("the second folder not made") << QStringLiteral("makeFolder") << 2;
+    QTest::newRow("the first folder not synced into its parent") << QStringLiteral("syncFolder") << 1;
+    QTest::newRow("the last folder not synced itself") << QStringLiteral("syncFolder") << 3;
+}
+
+void TestDurableFile::aFolderNotMadeOrNotSyncedFails()
+{
+    QFETCH(QString, call);
+    QFETCH(int, nth);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    RecordingFiles files;
+    files.failCall(call, nth, EIO);
+
+    QString reason;
+    QVERIFY(!DurableFile::makeFolders(dir.filePath(QStringLiteral("a/b")), &reason));
+    QCOMPARE(reason, qt_error_string(EIO));
+    QVERIFY2(files.lines().last().endsWith(QLatin1String(" failed")), qPrintable(files.lines().join('\n')));
+}
+
+ZELMO_TEST_MAIN(TestDurableFile)
+#include "tst_DurableFile.moc"
