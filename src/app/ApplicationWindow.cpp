@@ -5,7 +5,6 @@
 #include "app/EndOnSignal.h"
 #include "app/LanguageDialog.h"
 #include "app/MenuEntry.h"
-#include "app/ProgramStart.h"
 #include "app/TooltipEater.h"
 #include "db/LanguageRegistry.h"
 #include "db/MessageSeam.h"

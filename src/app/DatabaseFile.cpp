@@ -299,6 +299,11 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
         // new one and say where it went.
         const QString aside = asideName(fileName);
         if (QFile::rename(fileName, aside)) {
+            // A write the file was in the middle of goes with it: its journal left here would be taken for the new
+            // file's and removed at its first open, and the moved file could never be rolled back whole.
+            const QString journal = fileName + QStringLiteral("-journal");
+            if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QStringLiteral("-journal")))
+                qCWarning(zelmoApp) << "could not move" << journal << "aside";
             MessageSeam::inform(window, MessageBox::Warning, title,
                 tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
                    "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")

@@ -6,7 +6,6 @@
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
-#include "db/TuvoWait.h"
 #include "judging/KeptJudgements.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
@@ -22,73 +21,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = { -1, -1 };
-
-void onTerminationSignal(int)
-{
-    // Only what is safe in a signal handler: the notifier does the rest. A
-    // wait for another program's lock is not the event loop's: it ends now.
-    TuvoWait::endWorkFromOutside();
-    // The code the signal interrupted may be about to read errno.
-    const int interruptedErrno = errno;
-    const char byte = 1;
-    if (::write(signalPipe[0], &byte, sizeof byte) < 0) {
-        // Nothing more is safe here; the wait has ended all the same.
-    }
-    errno = interruptedErrno;
-}
-
-} // namespace
-
-void catchTerminationSignals()
-{
-    if (signalPipe[0] >= 0)
-        return;
-    // Both ends non-blocking: a burst of signals while no event loop reads
-    // fills the socket, and the handler must never wait for room (a byte that
-    // does not fit is not needed: one waits already); the reader drains
-    // whatever is there and never waits for more.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int signal : { SIGTERM, SIGINT, SIGHUP })
-        ::sigaction(signal, &action, nullptr);
-}
-
-int terminationSignalSocket()
-{
-    return signalPipe[1];
-}
-
-bool takeTerminationSignals(int fd)
-{
-    if (fd < 0)
-        return false;
-    bool taken = false;
-    char bytes[64];
-    for (;;) {
-        const ssize_t read = ::read(fd, bytes, sizeof bytes);
-        if (read > 0) {
-            taken = true;
-            continue;
-        }
-        if (read < 0 && errno == EINTR)
-            continue;
-        // Empty (EAGAIN), or no socket at all.
-        return taken;
-    }
-}
-
 namespace {
 
 /**
@@ -103,9 +35,9 @@ class SignalRelay : public QObject
 public:
     explicit SignalRelay(QObject *parent) : QObject(parent)
     {
-        if (signalPipe[1] < 0)
+        if (terminationSignalSocket() < 0)
             return;
-        m_notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+        m_notifier = new QSocketNotifier(terminationSignalSocket(), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, &SignalRelay::arrived);
     }
 
@@ -122,8 +54,7 @@ public:
         // The signal taken during the build is handed on as if it came now: the window
         // closes from the event loop, after what reached the loop before it (a quit
         // before the loop runs would be lost).
-        const char byte = 1;
-        if (m_endPending && ::write(signalPipe[0], &byte, sizeof byte) < 0)
+        if (m_endPending && !passTerminationSignalOn())
             QTimer::singleShot(0, window, [] { endOnTerminationSignal(true); });
     }
 

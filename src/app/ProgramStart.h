@@ -24,25 +24,6 @@ struct StartHooks
 int runProgram(int &argc, char **argv, const StartHooks &hooks = StartHooks());
 
 /**
- * From now on TERM, INT and HUP close the windows through the normal close
- * protocol instead of killing the process: the signal ends the wait of work
- * begun before it at once (TuvoWait::endWorkFromOutside), and hands the rest
- * to the event loop through terminationSignalSocket(). The start catches them
- * from before the single-instance guard listens, since from then on the
- * desktop (or a test) may send them. Safe to call more than once.
- */
-void catchTerminationSignals();
-
-/** The socket the event loop reads a caught signal's byte from; -1 before catchTerminationSignals(). */
-int terminationSignalSocket();
-
-/**
- * Takes every byte the caught signals left in that socket (fd), without
- * waiting for one: whether there was any. A burst of signals is one end.
- */
-bool takeTerminationSignals(int fd);
-
-/**
  * Hands the boxes and dialogs of the network library to the program's message
  * and dialog seams, so tests and logs see them alike.
  */

@@ -17,6 +17,7 @@
 #include "net/HttpUpdateChecker.h"
 #include "widgets/ApplicationText.h"
 #include "widgets/IconTable.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTimer>
 
 namespace {
 
@@ -72,11 +72,11 @@ TrainerWindow::TrainerWindow()
     }
 
     // What a judge entered while another program held the file as the last run ended: stored once the file is
-    // free, after the window shows.
+    // free, after the window shows where the window manager placed it, so that the store's boxes stand over it.
     auto *kept = new KeptJudgementStore(&m_DB, this, this);
     kept->setObjectName(QStringLiteral("keptJudgements"));
     connect(kept, &KeptJudgementStore::waitingChanged, this, [this, kept] { showKeptJudgementsWaiting(kept); });
-    QTimer::singleShot(0, kept, [kept] { kept->start(); });
+    whenWindowPlaced(this, kept, [kept] { kept->start(); });
 
     m_UpdateTimer = new TimeSourceTimer(this);
     m_UpdateTimer->setObjectName(QStringLiteral("updateCheckTimer"));

@@ -227,9 +227,19 @@ bool TuvoDB::readProtection(bool readOnly, bool &accept)
         char *message = nullptr;
         startStatement();
         const int pragma = sqlite3_exec(m_db, durableWrites, nullptr, nullptr, &message);
-        if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED)
-            noteSqliteFailure(fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db)), pragma);
+        const QString reason = fromUtf8OrLatin1(message ? message : sqlite3_errmsg(m_db));
         sqlite3_free(message);
+        if ((pragma & 0xff) == SQLITE_BUSY || (pragma & 0xff) == SQLITE_LOCKED) {
+            noteSqliteFailure(reason, pragma);
+        } else if (pragma != SQLITE_OK) {
+            // Stores that a power cut could take back are not offered: the open fails with this reason, and a file
+            // of the own layer that can still be read stays open to be read and printed, as after any failed check.
+            qCWarning(zelmoDb).noquote() << "the durable setting failed at the open of" << m_fileName << reason;
+            setErrorText(QCoreApplication::translate("TuvoDB", "Die Datei kann nicht gelesen werden: %1").arg(reason),
+                pragma & 0xff);
+            accept = false;
+            return true;
+        }
     }
     if (locksMetHere() != locksBefore || !readDescriptor())
         return false;

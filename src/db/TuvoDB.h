@@ -439,7 +439,8 @@ private:
     bool openConnection(const QString &fileName, bool readOnly);
     /**
      * Reads the Descriptor and sets the protection flags; accept tells whether
-     * the layers may look at the file. False when another program's lock kept it from being read.
+     * the layers may look at the file (not when the durable setting failed:
+     * the reason is the error text). False when another program's lock kept it from being read.
      */
     bool readProtection(bool readOnly, bool &accept);
     /** The layers' check of an open file, all or nothing. */

@@ -348,10 +348,12 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             athlete.ID = databaseId;
             return true;
         }
-        // The licence warning is a box: nothing of the file may be held while it is up.
-        if (!isUciId(athlete.Lizense) && !commitWrites(db))
+        // With questions the licence warning is a box, and nothing of the file may be held while it is up. A run
+        // without them asks nothing per athlete (a list of thousands would be as many boxes): the log names them.
+        if (interactive && !isUciId(athlete.Lizense) && !commitWrites(db))
             return false;
-        checkUciLicence(athlete, false);
+        if (!checkUciLicence(athlete, !interactive) && !interactive)
+            qCInfo(zelmoExchange).noquote() << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
         bool written = false;
         if (interactive) {
             if (!commitWrites(db))

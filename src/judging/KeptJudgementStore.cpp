@@ -90,7 +90,7 @@ public:
             return;
         m_ordinary = rows.value(0, 0);
         // EXTRA also syncs the folder once the rollback journal is gone, which is the commit itself.
-        m_durable = db.exec("PRAGMA synchronous = EXTRA;");
+        m_durable = db.exec(TuvoDB::durableWrites);
     }
     ~DurableWrite()
     {

@@ -1,7 +1,7 @@
 #ifndef HELPER_PROGRAMWINDOW_H
 #define HELPER_PROGRAMWINDOW_H
 
-#include "app/ProgramStart.h"
+#include "app/EndOnSignal.h"
 #include "app/TrainerWindow.h"
 #include "competition/WertungListeDB.h"
 #include "net/HttpUpdateChecker.h"

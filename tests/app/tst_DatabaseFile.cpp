@@ -18,6 +18,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QString standardFolder()
@@ -94,6 +96,7 @@ private slots:
     void protectedFileIsShownReadOnly();
     void unusableFileIsMovedAsideAndReplaced_data();
     void unusableFileIsMovedAsideAndReplaced();
+    void unfinishedWriteIsMovedAsideWithItsJournal();
     void fileThatCannotBeMadeIsReported();
     void backupCopiesTheDataFile();
     void backupWithoutNameOrChoice();
@@ -320,6 +323,57 @@ void TestDatabaseFile::unusableFileIsMovedAsideAndReplaced()
     QVERIFY(QFile::remove(path));
     QVERIFY(writeBytes(path, bytes));
     QCOMPARE(asideName(path), path + QStringLiteral(".20261214-150405-2.bad"));
+}
+
+void TestDatabaseFile::unfinishedWriteIsMovedAsideWithItsJournal()
+{
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.ldb"));
+    const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    {
+        WertungListeDB db;
+        QVERIFY(db.open(made));
+        QVERIFY(
+            db.exec("CREATE TABLE filler (n INTEGER, text TEXT); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                    "SELECT n + 1 FROM c WHERE n < 2000) INSERT INTO filler SELECT n, printf('%0300d', n) FROM c;"));
+    }
+    // A copy as a crash in the middle of a write leaves it: pages of the write in the file, beside its journal.
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open(made.toUtf8().constData(), &writer), SQLITE_OK);
+    const int rc = sqlite3_exec(
+        writer, "PRAGMA cache_size=5; BEGIN; UPDATE filler SET text = 'changed';", nullptr, nullptr, nullptr);
+    const bool copied = rc == SQLITE_OK && QFile::copy(made, path)
+        && QFile::copy(made + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+    sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    QVERIFY(copied);
+
+    WertungListeDB db;
+    {
+        // A connection that cannot write (a file the user may only read) cannot roll the write back: the open fails.
+        RecordingResponder openBoxes;
+        announceSqlFailures();
+        QVERIFY(!db.open(path, true));
+        QVERIFY(!db.isOpen());
+    }
+    RecordingResponder boxes;
+    QVERIFY(checkDatabaseAccess(nullptr, &db));
+    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    const QString aside = path + QStringLiteral(".20261214-150405.bad");
+    QVERIFY(QFile::exists(aside + QStringLiteral("-journal")));
+    QVERIFY(boxes.last().text.contains(aside));
+
+    // Opened where it lies now, the moved file rolls the write back: whole, as it was before it.
+    WertungListeDB moved;
+    QVERIFY(moved.open(aside));
+    QueryResult rows;
+    QVERIFY(moved.select("PRAGMA integrity_check;", rows));
+    QCOMPARE(rows.value(0, 0), QStringLiteral("ok"));
+    QVERIFY(moved.select("SELECT COUNT(*) FROM filler WHERE text = 'changed';", rows));
+    QCOMPARE(rows.value(0, 0), QStringLiteral("0"));
+    QVERIFY(moved.select("SELECT COUNT(*) FROM filler;", rows));
+    QCOMPARE(rows.value(0, 0), QStringLiteral("2000"));
 }
 
 void TestDatabaseFile::fileThatCannotBeMadeIsReported()

@@ -5,7 +5,7 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
-#include "app/ProgramStart.h"
+#include "app/EndOnSignal.h"
 #include "app/TrainerWindow.h"
 #include "competition/WertungListeDB.h"
 #include "db/LanguageRegistry.h"

@@ -5,7 +5,6 @@
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
-#include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
 #include "app/TrainingMainWindow.h"
 #include "app/TrainingPanelSession.h"

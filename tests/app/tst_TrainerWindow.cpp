@@ -19,6 +19,7 @@
 #include "helper_AppFixture.h"
 #include "helper_HelpPage.h"
 #include "helper_ProgramWindow.h"
+#include "judging/KeptJudgements.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
@@ -132,6 +133,7 @@ private slots:
     void aboutShowsTheRuleBookEditionAsText_data();
     void aboutShowsTheRuleBookEditionAsText();
     void updateCheckFollowsThreeSecondsLater();
+    void startsBoxOnceTheWindowIsPlaced();
     void internetAccessAsksOnlyWhenSwitchingOn_data();
     void internetAccessAsksOnlyWhenSwitchingOn();
     void networkBoxesAndDialogsGoThroughTheProgramsSeams();
@@ -462,6 +464,36 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(QStringLiteral("automatische Prüfung aktivieren")));
     QCOMPARE(QSettings().value(QStringLiteral("lastUpdateCheck")).toLongLong(), -1);
+}
+
+void TestTrainerWindow::startsBoxOnceTheWindowIsPlaced()
+{
+    // Something unreadable where the last run keeps its judgements: the start tells of it in a box.
+    const QString kept = KeptJudgements::placesFor(dataFilePath()).first();
+    QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    QVERIFY(writeBytes(kept, "no kept judgements"));
+    RecordingResponder boxes;
+    {
+        Window window;
+        // The window manager places a shown window some turns of the event loop later; a box before would stand
+        // over the place the window had asked for (its title bar, say) instead of over the window.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+            m_time->advance(1000);
+        }
+        QCOMPARE(boxes.count(), 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().title, window.windowTitle());
+        QVERIFY2(boxes.last().text.contains(kept), qPrintable(boxes.last().text));
+    }
+    for (const QString &place : KeptJudgements::placesFor(dataFilePath())) {
+        const QFileInfo info(place);
+        for (const QString &name : info.dir().entryList({ info.fileName() + QLatin1Char('*') }, QDir::Files))
+            QFile::remove(info.dir().filePath(name));
+    }
 }
 
 void TestTrainerWindow::internetAccessAsksOnlyWhenSwitchingOn_data()

@@ -1,6 +1,8 @@
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "RecordingFiles.h"
 #include "RichTextShown.h"
+#include "SqlFailures.h"
 #include "ZelmoTest.h"
 #include "helper_ProbeLayer.h"
 
@@ -41,6 +43,22 @@ void captureHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         forwardHandler(type, context, message);
 }
 
+/** A copy of the file as a crash in the middle of a write leaves it: pages of the write in it, beside its journal. */
+void copyInTheMiddleOfAWrite(const QString &from, const QString &to)
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(from.toUtf8().constData(), &db), SQLITE_OK);
+    // A cache of a few pages: the write spills into the file long before its commit.
+    const int rc = sqlite3_exec(
+        db, "PRAGMA cache_size=5; BEGIN; UPDATE probe SET name = 'changed ' || name;", nullptr, nullptr, nullptr);
+    const bool copied = rc == SQLITE_OK && QFile::copy(from, to)
+        && QFile::copy(from + QStringLiteral("-journal"), to + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+    QVERIFY(copied);
+}
+
 } // namespace
 
 class TestTuvoDB : public QObject
@@ -65,6 +83,8 @@ private slots:
     void ownMagicWithFailingCheckStaysOpenWriteProtected();
     void readOnlyFileWithoutDescriptorShowsTypeError();
     void readOnlyFileWithDescriptorIsWriteProtected();
+    void failedDurableSettingFailsTheOpen_data();
+    void failedDurableSettingFailsTheOpen();
     void closedWrapperRefuses();
     void failingStatementReportsUntilNextSuccess();
     void insertAnswersRowId();
@@ -376,6 +396,66 @@ void TestTuvoDB::readOnlyFileWithDescriptorIsWriteProtected()
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
 }
 
+void TestTuvoDB::failedDurableSettingFailsTheOpen_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("code");
+    // A read-only connection cannot roll the write back, so it cannot read the file at all.
+    QTest::newRow("unfinished write, read-only") << "unfinished" << true << SQLITE_READONLY;
+    QTest::newRow("no SQLite file") << "garbage" << false << SQLITE_NOTADB;
+    // Its header counts more pages than the file has.
+    QTest::newRow("cut short") << "cut" << false << SQLITE_CORRUPT;
+}
+
+void TestTuvoDB::failedDurableSettingFailsTheOpen()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, readOnly);
+    QFETCH(int, code);
+    const QString made = path(QStringLiteral("made.db"));
+    const QString file = path(QStringLiteral("data.db"));
+    {
+        ProbeLayer creator(ownMagic);
+        QVERIFY(creator.open(made, false));
+    }
+    rawExec(made,
+        QStringLiteral("PRAGMA page_size=4096; WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                       "WHERE n < 2000) INSERT INTO probe SELECT printf('%0300d', n), n FROM c;"));
+    if (fixture == QLatin1String("unfinished")) {
+        copyInTheMiddleOfAWrite(made, file);
+    } else if (fixture == QLatin1String("garbage")) {
+        QFile garbage(file);
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        QVERIFY(garbage.write(QByteArray(8192, 'z')) == 8192);
+    } else {
+        QVERIFY(QFile::copy(made, file));
+        QVERIFY(QFile(file).resize(4 * 4096));
+    }
+    const QByteArray before = bytesOf(file);
+    const QByteArray journalBefore = bytesOf(file + QStringLiteral("-journal"));
+
+    announceSqlFailures();
+    const LogCapture log;
+    RecordingResponder boxes;
+    ProbeLayer db(ownMagic);
+    QVERIFY(!db.open(file, readOnly));
+    QVERIFY(!db.isOpen());
+    // Told as every failed open is: the file and the reason, SQLite's own text after the German sentence.
+    const QString reason
+        = QStringLiteral("Die Datei kann nicht gelesen werden: ") + QString::fromUtf8(sqlite3_errstr(code));
+    QCOMPARE(db.errorText(), reason);
+    QCOMPARE(db.sqliteCode(), code);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Critical);
+    QCOMPARE(boxes.last().text, file + QStringLiteral("<br>") + reason);
+    QCOMPARE(log.count(QStringLiteral("the durable setting failed at the open of %1").arg(file)), 1);
+    QCOMPARE(db.upgrades, 0);
+    // Nothing of the file was touched: the unfinished write still waits for an open that may roll it back.
+    QCOMPARE(bytesOf(file), before);
+    QCOMPARE(bytesOf(file + QStringLiteral("-journal")), journalBefore);
+    QCOMPARE(QFile::exists(file + QStringLiteral("-journal")), fixture == QLatin1String("unfinished"));
+}
 void TestTuvoDB::closedWrapperRefuses()
 {
     TuvoDB db;
@@ -460,6 +540,12 @@ void TestTuvoDB::selectReportsTruncatedFile()
     QFile cut(file);
     QVERIFY(cut.size() > 40 * 4096);
     QVERIFY(cut.resize(20 * 4096));
+    // The header counts the pages that are left (big-endian at byte 28): the file opens, and the table breaks off
+    // in the middle of its pages.
+    QVERIFY(cut.open(QIODevice::ReadWrite));
+    QVERIFY(cut.seek(28));
+    QCOMPARE(cut.write(QByteArray::fromHex("00000014")), qint64(4));
+    cut.close();
 
     TuvoDB db;
     // The open's check reads only what it needs of the layers: the cut table is not among it.

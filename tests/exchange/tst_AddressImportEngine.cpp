@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
@@ -283,20 +284,47 @@ private slots:
         }
     }
 
+    void licenceOnlyFaultStored_data()
+    {
+        QTest::addColumn<bool>("withQuestions");
+        QTest::newRow("without questions") << false;
+        QTest::newRow("with questions") << true;
+    }
+
     void licenceOnlyFaultStored()
     {
+        QFETCH(bool, withQuestions);
         DataFile file;
         ScriptedReader reader;
         reader.fileClubs << fileClub(-1, QStringLiteral("RV Alpha"));
-        reader.fileAthletes << fileAthlete(-1, -1, QStringLiteral("Anna"), QStringLiteral("Adler"));
+        reader.fileAthletes << fileAthlete(-1, -1, QStringLiteral("Anna"), QStringLiteral("Adler"))
+                            << fileAthlete(-2, -1, QStringLiteral("Berta"), QStringLiteral("Bach"));
         reader.fileAthletes[0].Lizense = QStringLiteral("GER12345678");
+        const LogCapture log;
         RecordingResponder boxes;
         RecordingEngine engine;
+        engine.interactive = withQuestions;
+        engine.store = true;
         QVERIFY(engine.importAddresses(&reader, &file.db));
-        QCOMPARE(boxTitles(boxes.requests), QStringList { "UCI-Licence" });
         QVERIFY(engine.athletes.first().ID > 0);
         QCOMPARE(storedPerson(file, engine.athletes.first().ID).Lizense, QStringLiteral("GER12345678"));
-        QVERIFY(engine.calls.isEmpty());
+        QCOMPARE(file.countRows("sportler"), 2);
+        if (withQuestions) {
+            // The warning comes before the athlete's editor, and only for the athlete it names.
+            QCOMPARE(boxTitles(boxes.requests), QStringList { "UCI-Licence" });
+            QVERIFY(boxes.last().text.contains(QStringLiteral("Adler")));
+            QCOMPARE(
+                engine.calls, (QStringList { "editNewClub RV Alpha", "editNewAthlete Adler", "editNewAthlete Bach" }));
+            QCOMPARE(log.count(QStringLiteral("licence is not a UCI-ID")), 0);
+        } else {
+            // Stored as it is, without a box: the log names the athlete whose licence wants mending.
+            QCOMPARE(boxes.count(), 0);
+            QVERIFY(engine.calls.isEmpty());
+            const QStringList named = log.lines.filter(QStringLiteral("licence is not a UCI-ID"));
+            QCOMPARE(named.size(), 1);
+            QVERIFY2(named.first().contains(QStringLiteral("Adler")), qPrintable(named.first()));
+            QVERIFY2(named.first().contains(QStringLiteral("GER12345678")), qPrintable(named.first()));
+        }
     }
 
     void incompleteAthleteStopsRun_data()

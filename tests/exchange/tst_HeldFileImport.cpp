@@ -243,6 +243,8 @@ private:
             entries << single(QStringLiteral("Bogen A"), entryPerson("Anna", "Ast"));
             break;
         case Asks::LicenceWarning: {
+            // Only a run with questions warns in a box; the athlete and its sheet then go through their editors.
+            interactive = true;
             EntryPerson old = entryPerson("Berta", "Bach");
             old.licence = QStringLiteral("GER12345678");
             entries << single(QStringLiteral("Bogen B"), old);
@@ -549,9 +551,19 @@ private slots:
         // Every editor of the run: the other program writes while it is open, then the user saves.
         const ModalDriver::Step editor = [&](QWidget *dialog) {
             atEditors << otherProgramWrites(data.path(), data.db);
+            // The user mends the licence the warning named: the person editor stores none that is no UCI-ID.
+            auto *licence = dialog->findChild<QLineEdit *>(QStringLiteral("lizense"));
+            if (asks == Asks::LicenceWarning && licence) {
+                licence->clear();
+                QTest::keyClicks(licence, QStringLiteral("10012345678"));
+                QTest::keyClick(licence, Qt::Key_Return);
+            }
             saveAndClose(dialog);
         };
-        const int editors = asks == Asks::Editors ? 3 : asks == Asks::RuleBookOfAnotherYear ? 1 : 0;
+        const int editors = asks == Asks::Editors ? 3
+            : asks == Asks::LicenceWarning        ? 2
+            : asks == Asks::RuleBookOfAnotherYear ? 1
+                                                  : 0;
         for (int i = 0; i < editors; ++i)
             driver.then(editor);
         MeldeImportDialog dialog(interactive);

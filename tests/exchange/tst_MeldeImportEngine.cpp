@@ -1,5 +1,6 @@
 #include "DataFile.h"
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
@@ -177,6 +178,39 @@ private slots:
         QCOMPARE(boxes.last().text, summaryOf(0, 1, 0, 2, 0, 0, 0) + sheetSummary(0, 2));
         QCOMPARE(file.countRows("starter"), 2);
         QCOMPARE(file.countRows("sportler"), 2);
+    }
+
+    void licencesThatAreNoUciIdsAskNothingWithoutQuestions()
+    {
+        DataFile file;
+        TuvoProps::instance()->setDB(&file.db);
+        auto reglement = book(2022);
+        QVERIFY(reglement);
+        QList<Entry> entries { singles(QStringLiteral("Kür Anna"), person("Anna", "Adler"), kSingles),
+            singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
+            singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) };
+        // The older form, too few digits, none: not one of them is an 11-digit UCI-ID.
+        const QStringList licences { "GER12345678", "1001234", "" };
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i].athletes[0].licence = licences.at(i);
+
+        const LogCapture log;
+        RecordingResponder boxes;
+        {
+            XmlImport reader(entryFile(entries));
+            RecordingEngine engine;
+            QVERIFY(engine.importEntries(&reader, &file.db, reglement.get()));
+            QVERIFY(engine.calls.isEmpty());
+        }
+        // The run goes through to its summary with no box on the way.
+        QCOMPARE(boxTitles(boxes.requests), QStringList { "ViLo - Qt" });
+        QCOMPARE(boxes.last().text, summaryOf(1, 0, 3, 0, 0, 0, 0) + sheetSummary(3, 0));
+        QCOMPARE(file.column(QStringLiteral("SELECT Lizense FROM sportler ORDER BY ID;")), licences);
+        const QStringList named = log.lines.filter(QStringLiteral("licence is not a UCI-ID"));
+        QCOMPARE(named.size(), 3);
+        const QStringList lastNames { "Adler", "Bach", "Christ" };
+        for (int i = 0; i < lastNames.size(); ++i)
+            QVERIFY2(named.at(i).contains(lastNames.at(i)), qPrintable(named.at(i)));
     }
 
     void stoppedRunThenRunAgain()
