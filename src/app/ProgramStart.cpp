@@ -7,7 +7,7 @@
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoWait.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"
