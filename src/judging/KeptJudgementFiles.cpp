@@ -168,12 +168,17 @@ QString stateFolder()
     return QDir::isAbsolutePath(given) ? given : QDir::homePath() + QStringLiteral("/.local/state");
 }
 
+/** The user's folders that take kept files when nothing can be written beside the data file, in that order. */
+QStringList userFolders()
+{
+    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() };
+}
+
 /** The places a keep tries, in that order: beside the data file, the user's data folder, the state folder. */
 QStringList basePlaces(const QString &dataFile)
 {
     QStringList places { KeptJudgements::pathFor(dataFile) };
-    for (const QString &folder :
-        { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() }) {
+    for (const QString &folder : userFolders()) {
         const QString place = otherPlace(folder, dataFile);
         if (!place.isEmpty() && !places.contains(place))
             places << place;
@@ -244,8 +249,7 @@ QSet<QString> tokensOf(const QList<KeptJudgement> &entries)
 QStringList programFolders()
 {
     QStringList folders;
-    for (const QString &folder :
-        { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() }) {
+    for (const QString &folder : userFolders()) {
         if (!folder.isEmpty())
             folders << QDir::cleanPath(folder + QLatin1String(kOtherFolder));
     }

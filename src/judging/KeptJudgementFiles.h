@@ -30,7 +30,7 @@ struct KeptPlaceFile
     QString path;
     /** The place it lies at, an index of the first places of placesFor; -1 for one found under another name. */
     int place = -1;
-    /** 1 the place itself, 2 and on its further files, 0 a temporary of a keep. */
+    /** At a place: 1 the place itself, 2 and on its further files, 0 a temporary of a keep. */
     int number = 0;
     KeptFile file;
     Owner owner = Owner::Unreadable;

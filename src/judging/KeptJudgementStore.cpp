@@ -13,7 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QWidget>
 
@@ -248,6 +250,7 @@ void KeptJudgementStore::gather()
     met += found.files;
     QList<KeptJudgement> entries;
     QStringList strangers;
+    QStringList strangersFolders;
     for (const KeptPlaceFile &file : qAsConst(met)) {
         const bool elsewhere = file.place < 0;
         switch (file.owner) {
@@ -259,7 +262,8 @@ void KeptJudgementStore::gather()
             }
             entries += file.file.entries;
             GatheredFile gathered { file.path, {}, !file.file.refusedEntries.isEmpty(), {} };
-            if (elsewhere && !file.file.dataFile.isEmpty() && file.file.dataFile != dataFile)
+            if (elsewhere && !file.file.dataFile.isEmpty()
+                && QDir::cleanPath(file.file.dataFile) != QDir::cleanPath(QFileInfo(dataFile).absoluteFilePath()))
                 gathered.keptFor = file.file.dataFile;
             for (const KeptJudgement &entry : qAsConst(file.file.entries))
                 gathered.tokens << entry.token;
@@ -287,6 +291,7 @@ void KeptJudgementStore::gather()
         case KeptPlaceFile::Owner::Other:
             if (elsewhere) {
                 strangers << tr("„%1“, aufbewahrt für „%2“").arg(file.path, file.file.dataFile);
+                strangersFolders << QFileInfo(file.path).absolutePath();
                 break;
             }
             // Kept for another file that had this name (a backup put back, another competition's file).
@@ -309,7 +314,15 @@ void KeptJudgementStore::gather()
         m_notices << tr("Diese Dateien mit Wertungen vom Beenden des Programms gehören zu anderen Datendateien, die "
                         "nicht mehr da sind. Ihre Wertungen wurden nicht gespeichert; die Dateien bleiben unverändert, "
                         "wo sie sind:\n%1")
-                         .arg(listed(strangers, false));
+                         .arg(strangers.mid(0, maxNamesInABox).join(QLatin1Char('\n')));
+        // A box of hundreds of names would stand higher than the screen: the rest by their folders.
+        if (strangers.size() > maxNamesInABox) {
+            strangersFolders.removeDuplicates();
+            m_notices.last() += QLatin1Char('\n')
+                + tr("… und %1 weitere in „%2“")
+                      .arg(strangers.size() - maxNamesInABox)
+                      .arg(strangersFolders.join(QStringLiteral("“, „")));
+        }
     }
     for (const QString &folder : found.crowded) {
         m_notices << tr("Im Ordner „%1“ liegen mehr als %2 Dateien mit Wertungen vom Beenden des Programms; nur die "

@@ -1365,7 +1365,8 @@ QString dataFolderPlace(const QString &dataFile)
 void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere_data()
 {
     // How the data file left the path its kept file names: "renamed" in its folder, "moved" to another folder, or
-    // renamed with a "new file" of another identity made under the old name afterwards.
+    // renamed with a "new file" of another identity, or a file of "other kind" than a data file, made under the old
+    // name afterwards.
     QTest::addColumn<QString>("road");
     // Where the end left the judgement: "beside" the old name, in the user's "data folder" (the disk beside it was
     // full), or in a "temporary" beside the old name (the keep was killed before its rename).
@@ -1380,6 +1381,8 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere_data()
                                                            << "temporary";
     QTest::newRow("renamed, a new file under the old name") << "new file"
                                                             << "beside";
+    QTest::newRow("renamed, a file of another kind under the old name") << "other kind"
+                                                                        << "beside";
 }
 
 void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
@@ -1433,6 +1436,8 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
         QVERIFY2(boxes.last().text.contains(kept), qPrintable(boxes.last().text));
         boxes.clear();
     }
+    if (road == QLatin1String("other kind"))
+        QVERIFY(writeBytes(oldPath, "Notizen zur Saison 2026"));
     DataFile renamed(newPath);
     QVERIFY(renamed.opened);
     QCOMPARE(renamed.db.fileIdentity(), identity);
