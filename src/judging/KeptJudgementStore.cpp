@@ -290,7 +290,7 @@ void KeptJudgementStore::gather()
             break;
         case KeptPlaceFile::Owner::Other:
             if (elsewhere) {
-                strangers << tr("„%1“, aufbewahrt für „%2“").arg(file.path, file.file.dataFile);
+                strangers << tr("„%1“ (aufbewahrt für „%2“)").arg(file.path, file.file.dataFile);
                 strangersFolders << QFileInfo(file.path).absolutePath();
                 break;
             }
@@ -309,8 +309,13 @@ void KeptJudgementStore::gather()
             break;
         }
     }
-    if (!strangers.isEmpty()) {
-        // Their data files are gone: only the user can say where their judgements belong.
+    if (strangers.size() == 1) {
+        // Its data file is gone: only the user can say where its judgements belong.
+        m_notices << tr("Die Datei %1 mit Wertungen vom Beenden des Programms gehört zu einer anderen Datendatei, die "
+                        "nicht mehr da ist. Ihre Wertungen wurden nicht gespeichert; die Datei bleibt unverändert, wo "
+                        "sie ist.")
+                         .arg(strangers.first());
+    } else if (!strangers.isEmpty()) {
         m_notices << tr("Diese Dateien mit Wertungen vom Beenden des Programms gehören zu anderen Datendateien, die "
                         "nicht mehr da sind. Ihre Wertungen wurden nicht gespeichert; die Dateien bleiben unverändert, "
                         "wo sie sind:\n%1")

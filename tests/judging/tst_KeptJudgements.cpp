@@ -241,6 +241,7 @@ private slots:
     void foundFileThatCannotBePlacedIsToldAndLeft_data();
     void foundFileThatCannotBePlacedIsToldAndLeft();
     void foundFileIsToldOncePerStartNotAtEachRetry();
+    void manyFoundFilesOfGoneDataFilesAreNamedInOneBox();
 };
 
 void TestKeptJudgements::init()
@@ -1534,7 +1535,8 @@ void TestKeptJudgements::foundFileThatCannotBePlacedIsToldAndLeft_data()
     QTest::addColumn<bool>("otherThere");
     // What the box says; empty: no box.
     QTest::addColumn<QStringList>("told");
-    const QStringList stranded { "anderen Datendateien, die nicht mehr da sind", "bleiben unverändert", "Andere.ldb" };
+    const QStringList stranded { "gehört zu einer anderen Datendatei, die nicht mehr da ist", "bleibt unverändert",
+        "Andere.ldb“" };
     const QStringList unreadable { "kann aber nicht gelesen werden", "bleibt unverändert" };
     const QByteArray none;
     QTest::newRow("another data file's, gone") << "kept"
@@ -1674,6 +1676,35 @@ void TestKeptJudgements::foundFileIsToldOncePerStartNotAtEachRetry()
     QVERIFY2(!boxes.last().text.contains(stranded), qPrintable(boxes.last().text));
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
     QVERIFY(QFile::exists(stranded));
+}
+
+void TestKeptJudgements::manyFoundFilesOfGoneDataFilesAreNamedInOneBox()
+{
+    announceSqlFailures();
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const QString folder = QFileInfo(data.file.path()).absolutePath();
+    // The kept files of a dozen data files that are gone lie beside this one.
+    const int many = KeptJudgementStore::maxNamesInABox + 2;
+    QStringList paths;
+    for (int n = 0; n < many; ++n) {
+        const QString other = folder + QStringLiteral("/Andere-%1.ldb").arg(n, 2, 10, QLatin1Char('0'));
+        QVERIFY(KeptJudgements::keep(other, kOtherIdentity, otherFilesJudgement()));
+        paths << KeptJudgements::pathFor(other);
+    }
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    // One box: the first ones by name, the rest by their count and folder.
+    QCOMPARE(boxes.count(), 1);
+    const QString &text = boxes.last().text;
+    QVERIFY2(
+        text.contains(QStringLiteral("gehören zu anderen Datendateien, die nicht mehr da sind")), qPrintable(text));
+    for (int n = 0; n < many; ++n)
+        QCOMPARE(text.contains(paths.at(n)), n < KeptJudgementStore::maxNamesInABox);
+    QVERIFY2(text.contains(QStringLiteral("… und 2 weitere in „%1“").arg(folder)), qPrintable(text));
+    for (const QString &path : qAsConst(paths))
+        QVERIFY(QFile::exists(path));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)
