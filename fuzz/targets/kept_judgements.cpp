@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "db/TuvoDB.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

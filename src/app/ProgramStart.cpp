@@ -6,7 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"

@@ -14,7 +14,7 @@ extern const char *const ZeitenTable;
 /**
  * What a column of table wertung holds. A new field is also a field of the
  * kept judgements of the program's end: their format, writer and reader are
- * described in judging/KeptJudgements.h.
+ * described in judging/KeptJudgementFormat.h.
  */
 enum class WertungField {
     ID,

@@ -210,6 +210,14 @@ bool WertungListeDB::ensureKeptTables()
     return true;
 }
 
+TuvoDB::AsideRead WertungListeDB::identityAt(const QString &path, QString *identity)
+{
+    QStringList tokens;
+    const AsideRead read = readColumnAside(path, identitySchema().name(), QStringLiteral("token"), tokens);
+    *identity = tokens.value(0);
+    return read;
+}
+
 bool WertungListeDB::readFileIdentity()
 {
     m_fileIdentity.clear();

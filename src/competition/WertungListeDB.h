@@ -58,6 +58,13 @@ public:
      */
     QString fileIdentity() const { return m_fileIdentity; }
     /**
+     * The identity of the data file at path, read aside without opening it
+     * here (TuvoDB::readColumnAside): Read with the identity, empty for a
+     * file without one; NoTable for a file that is no data file of these
+     * versions; Failed when it could not be read now.
+     */
+    static AsideRead identityAt(const QString &path, QString *identity);
+    /**
      * The tokens of the judgements kept at an end of the program that are in
      * the file already (see recordKeptCompletion); false when they could not
      * be read.

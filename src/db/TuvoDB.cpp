@@ -99,6 +99,53 @@ QString TuvoDB::inUseSentence() const
     return m_inUseSentence.isEmpty() ? inUseText() : m_inUseSentence;
 }
 
+TuvoDB::AsideRead TuvoDB::readColumnAside(
+    const QString &fileName, const QString &table, const QString &column, QStringList &values)
+{
+    values.clear();
+    sqlite3 *db = nullptr;
+    const int opened = sqlite3_open_v2(fileName.toUtf8().constData(), &db,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
+    if (opened != SQLITE_OK) {
+        sqlite3_close(db);
+        return AsideRead::Failed;
+    }
+    sqlite3_busy_timeout(db, clickWaitMs);
+    // A file that is no database is told at the first read of its schema.
+    const auto outcome
+        = [](int code) { return (code & 0xff) == SQLITE_NOTADB ? AsideRead::NoTable : AsideRead::Failed; };
+    AsideRead result = AsideRead::Failed;
+    sqlite3_stmt *statement = nullptr;
+    int code = sqlite3_prepare_v2(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1;", -1, &statement, nullptr);
+    if (code == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        code = sqlite3_step(statement);
+        result = code == SQLITE_ROW ? AsideRead::Read : code == SQLITE_DONE ? AsideRead::NoTable : outcome(code);
+    } else {
+        result = outcome(code);
+    }
+    sqlite3_finalize(statement);
+    statement = nullptr;
+    if (result == AsideRead::Read) {
+        const QByteArray sql = QStringLiteral("SELECT %1 FROM %2;").arg(column, table).toUtf8();
+        code = sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+        while (code == SQLITE_OK && (code = sqlite3_step(statement)) == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            values << (text ? QString::fromUtf8(text, sqlite3_column_bytes(statement, 0)) : QString());
+            code = SQLITE_OK;
+        }
+        if (code != SQLITE_DONE) {
+            values.clear();
+            result = AsideRead::Failed;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 QString TuvoDB::diskFullText()
 {
     return QCoreApplication::translate(

@@ -202,6 +202,25 @@ public:
      * Each such file is logged as a fault, with what asks; true when none is.
      */
     static bool nothingHeldWhileAsking(const char *asking);
+
+    /** What readColumnAside found. */
+    enum class AsideRead {
+        /** The table is there: values holds the column of its rows. */
+        Read,
+        /** The file is no SQLite file, or it has no such table. */
+        NoTable,
+        /** It could not be read: another program's lock, a fault of the disk, no such file. */
+        Failed
+    };
+    /**
+     * The first column of the table's rows in the file at fileName, read
+     * aside from the program's connections: opened read-only and without the
+     * layers (nothing is checked, set up, written or shown), waiting on
+     * another program's lock for at most clickWaitMs. For a glance at another
+     * file (a kept file names one); not for the files the program works on.
+     */
+    static AsideRead readColumnAside(
+        const QString &fileName, const QString &table, const QString &column, QStringList &values);
     /**
      * A number that grows whenever a statement that may write runs through
      * this object, a row changes through its connection, or the file is

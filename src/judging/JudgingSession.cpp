@@ -7,8 +7,8 @@
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingLog.h"
+#include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementStore.h"
-#include "judging/KeptJudgements.h"
 #include "judging/RoutineClock.h"
 #include "sheets/ACCompetitorSheet.h"
 

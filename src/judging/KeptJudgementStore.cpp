@@ -9,10 +9,13 @@
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgingLog.h"
 #include "judging/JudgingSession.h"
+#include "judging/KeptJudgementFiles.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QWidget>
 
@@ -238,48 +241,99 @@ KeptJudgementStore::Outcome KeptJudgementStore::follow(Outcome outcome, const St
 void KeptJudgementStore::gather()
 {
     m_gathered = true;
+    const QString dataFile = m_db->fileName();
     const QString identity = m_db->fileIdentity();
-    QList<KeptJudgement> entries;
-    for (const QString &place : KeptJudgements::placesFor(m_db->fileName())) {
+    for (const QString &place : KeptJudgements::placesFor(dataFile))
         KeptJudgements::removeStrayTemporaries(place);
-        const KeptFile file = KeptJudgements::readFile(place);
-        if (file.state == KeptFile::State::Missing)
-            continue;
-        for (const KeptAside &aside : file.setAside) {
-            m_notices << tr("Beim letzten Beenden des Programms lag an Stelle der Datei „%1“ etwas, das nicht "
-                            "gelesen werden konnte. Es wurde unverändert nach „%2“ verschoben.")
-                             .arg(aside.from, aside.to);
+    QList<KeptPlaceFile> met = KeptJudgements::readPlaces(dataFile, identity);
+    const KeptFilesFound found = KeptJudgements::findElsewhere(dataFile, identity);
+    met += found.files;
+    QList<KeptJudgement> entries;
+    QStringList strangers;
+    QStringList strangersFolders;
+    for (const KeptPlaceFile &file : qAsConst(met)) {
+        const bool elsewhere = file.place < 0;
+        switch (file.owner) {
+        case KeptPlaceFile::Owner::This: {
+            for (const KeptAside &aside : file.file.setAside) {
+                m_notices << tr("Beim letzten Beenden des Programms lag an Stelle der Datei „%1“ etwas, das nicht "
+                                "gelesen werden konnte. Es wurde unverändert nach „%2“ verschoben.")
+                                 .arg(aside.from, aside.to);
+            }
+            entries += file.file.entries;
+            GatheredFile gathered { file.path, {}, !file.file.refusedEntries.isEmpty(), {} };
+            if (elsewhere && !file.file.dataFile.isEmpty()
+                && QDir::cleanPath(file.file.dataFile) != QDir::cleanPath(QFileInfo(dataFile).absoluteFilePath()))
+                gathered.keptFor = file.file.dataFile;
+            for (const KeptJudgement &entry : qAsConst(file.file.entries))
+                gathered.tokens << entry.token;
+            m_files << gathered;
+            m_refused += file.file.refusedEntries;
+            break;
         }
-        if (file.state == KeptFile::State::Refused) {
-            qCWarning(zelmoJudging).noquote() << "kept judgements cannot be read:" << place << file.reason;
-            const QString to = KeptJudgements::moveAside(place);
+        case KeptPlaceFile::Owner::Unreadable:
+            if (elsewhere) {
+                // Whose it is cannot be read from it: it may be another data file's, so it stays as it is.
+                m_notices << tr("Die Datei „%1“ trägt den Namen einer Datei mit Wertungen vom Beenden des Programms, "
+                                "kann aber nicht gelesen werden. Ob sie zu dieser Datendatei gehört, ist nicht zu "
+                                "erkennen; sie bleibt unverändert, wo sie ist.")
+                                 .arg(file.path);
+                break;
+            }
             m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms kann nicht gelesen "
                             "werden. Wertungen darin konnten nicht vervollständigt werden.")
-                             .arg(place)
+                             .arg(file.path)
                     + QLatin1Char(' ')
-                    + (to.isEmpty() ? tr("Die Datei konnte auch nicht verschoben werden und bleibt, wo sie ist.")
-                                    : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
-            continue;
-        }
-        if (!KeptJudgements::belongsTo(file, m_db->fileName(), identity)) {
-            // Kept for another file of this name (a backup put back, another competition's file).
-            qCWarning(zelmoJudging).noquote() << "kept judgements of another data file:" << place;
-            const QString to = KeptJudgements::moveAside(place);
+                    + (file.movedTo.isEmpty()
+                            ? tr("Die Datei konnte auch nicht verschoben werden und bleibt, wo sie ist.")
+                            : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(file.movedTo));
+            break;
+        case KeptPlaceFile::Owner::Other:
+            if (elsewhere) {
+                strangers << tr("„%1“ (aufbewahrt für „%2“)").arg(file.path, file.file.dataFile);
+                strangersFolders << QFileInfo(file.path).absolutePath();
+                break;
+            }
+            // Kept for another file that had this name (a backup put back, another competition's file).
             m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms gehört nicht zu dieser "
                             "Datendatei, sondern zu einer anderen (zuletzt „%2“). Ihre Wertungen wurden nicht "
-                            "gespeichert.")
-                             .arg(place, file.dataFile)
-                    + QLatin1Char(' ')
-                    + (to.isEmpty() ? tr("Die Datei konnte nicht verschoben werden und bleibt, wo sie ist.")
-                                    : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(to));
-            continue;
+                            "gespeichert; die Datei bleibt unverändert, wo sie ist.")
+                             .arg(file.path, file.file.dataFile);
+            break;
+        case KeptPlaceFile::Owner::Unsure:
+            m_notices << tr("Die Datei „%1“ mit Wertungen vom Beenden des Programms gehört zu dieser Datendatei, "
+                            "wurde aber für „%2“ angelegt, und diese Datei kann gerade nicht gelesen werden: Sie "
+                            "könnte eine Kopie sein, der die Wertungen gehören. Die Datei bleibt unverändert, wo sie "
+                            "ist, und wird beim nächsten Start wieder geprüft.")
+                             .arg(file.path, file.file.dataFile);
+            break;
         }
-        entries += file.entries;
-        GatheredFile gathered { place, {}, !file.refusedEntries.isEmpty() };
-        for (const KeptJudgement &entry : qAsConst(file.entries))
-            gathered.tokens << entry.token;
-        m_files << gathered;
-        m_refused += file.refusedEntries;
+    }
+    if (strangers.size() == 1) {
+        // Its data file is gone: only the user can say where its judgements belong.
+        m_notices << tr("Die Datei %1 mit Wertungen vom Beenden des Programms gehört zu einer anderen Datendatei, die "
+                        "nicht mehr da ist. Ihre Wertungen wurden nicht gespeichert; die Datei bleibt unverändert, wo "
+                        "sie ist.")
+                         .arg(strangers.first());
+    } else if (!strangers.isEmpty()) {
+        m_notices << tr("Diese Dateien mit Wertungen vom Beenden des Programms gehören zu anderen Datendateien, die "
+                        "nicht mehr da sind. Ihre Wertungen wurden nicht gespeichert; die Dateien bleiben unverändert, "
+                        "wo sie sind:\n%1")
+                         .arg(strangers.mid(0, maxNamesInABox).join(QLatin1Char('\n')));
+        // A box of hundreds of names would stand higher than the screen: the rest by their folders.
+        if (strangers.size() > maxNamesInABox) {
+            strangersFolders.removeDuplicates();
+            m_notices.last() += QLatin1Char('\n')
+                + tr("… und %1 weitere in „%2“")
+                      .arg(strangers.size() - maxNamesInABox)
+                      .arg(strangersFolders.join(QStringLiteral("“, „")));
+        }
+    }
+    for (const QString &folder : found.crowded) {
+        m_notices << tr("Im Ordner „%1“ liegen mehr als %2 Dateien mit Wertungen vom Beenden des Programms; nur die "
+                        "ersten %2 wurden gelesen.")
+                         .arg(folder)
+                         .arg(KeptJudgements::maxFoundFiles);
     }
     m_entries = KeptJudgements::merged(entries);
 }
@@ -427,6 +481,12 @@ void KeptJudgementStore::settleKeptFiles(const QHash<QString, int> &completions)
             if (completions.value(token) <= 0)
                 givenUp << token;
         }
+        if (!file.keptFor.isEmpty()) {
+            // Found under the data file's earlier name or place: the user learns where they came from.
+            m_origins << tr("Die Datei „%1“ mit Wertungen vom Beenden des Programms wurde für diese Datendatei "
+                            "angelegt, als sie noch unter „%2“ lag.")
+                             .arg(file.path, file.keptFor);
+        }
         if (file.holdsRefused) {
             // It holds what was refused: kept as it is, out of the way of the next start.
             const QString to = KeptJudgements::moveAside(file.path);
@@ -485,12 +545,14 @@ void KeptJudgementStore::tell(const StoreReport &report)
                         "Datendatei ist:\n")
                     + listed(report.sheetGone, whole);
         }
+        parts += m_origins;
         parts += m_notices;
         return parts.join(QStringLiteral("\n\n"));
     };
     const bool warning = !report.changed.isEmpty() || !report.sheetGone.isEmpty() || !m_notices.isEmpty();
     const QString text = compose(false);
     const QString whole = compose(true);
+    m_origins.clear();
     m_notices.clear();
     if (!text.isEmpty())
         inform(warning, text, whole != text ? whole : QString());

@@ -1,7 +1,7 @@
 #ifndef KEPTJUDGEMENTSTORE_H
 #define KEPTJUDGEMENTSTORE_H
 
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFormat.h"
 
 #include <QHash>
 #include <QList>
@@ -17,7 +17,8 @@ class WertungListeDB;
 
 /**
  * Stores at the start what the last runs of the program kept for the data
- * file (KeptJudgements). Until the file takes them (another program holds it,
+ * file (KeptJudgementFiles.h), also under an earlier name or place of the
+ * data file. Until the file takes them (another program holds it,
  * a write of this program's own is open, the disk is full, the file is
  * read-only or damaged) they wait: they are tried again aside on the
  * program's clock, the main window names them (waitingChanged), neither
@@ -34,9 +35,11 @@ class WertungListeDB;
  * judgement that changed in the file since its last store (or was deleted):
  * such an entry is given up, recorded as dealt with, and its kept file is
  * moved aside, never deleted, so that the marks can be taken over by hand. So
- * is a kept file that cannot be read or belongs to another data file. The user
- * is told in one box which judgements were completed, which were given up and
- * why, and where every kept file moved aside lies now.
+ * is a kept file at the data file's places that cannot be read; another data
+ * file's is left where it is. The user is told in one box which judgements
+ * were completed, which were given up and why, where every kept file moved
+ * aside lies now, which kept file of an earlier name they came from, and
+ * every kept file that was left because it could not be placed.
  */
 class KeptJudgementStore : public QObject
 {
@@ -101,6 +104,8 @@ private:
         QStringList tokens;
         /** It holds entries that failed the reader's checks: moved aside, whatever else it holds. */
         bool holdsRefused = false;
+        /** Found under another name: the data file's earlier path it was kept for; empty for one at its places. */
+        QString keptFor;
     };
     /** What one store of the kept entries did. */
     struct StoreReport
@@ -112,7 +117,11 @@ private:
         QHash<QString, int> recorded;
     };
 
-    /** Reads every place once: what cannot be read, or is another data file's, is moved aside and noted. */
+    /**
+     * Reads the kept files once: at the data file's places (what cannot be
+     * read there is moved aside) and under other names (KeptJudgements::
+     * findElsewhere). What is not stored here is noted for the user.
+     */
     void gather();
     /** One try: Done, with report filled, or Waiting with the refusal noted. */
     Outcome tryStore(StoreReport &report);
@@ -150,6 +159,8 @@ private:
     QStringList m_refused;
     /** What the user is told of kept files moved aside or left, in the next box. */
     QStringList m_notices;
+    /** Where kept files found under another name came from, told with what was stored of them. */
+    QStringList m_origins;
     /** Why the last try was refused, in German; with whether that was a lock. */
     QString m_refusal;
     bool m_refusedByLock = false;

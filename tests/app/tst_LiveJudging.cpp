@@ -7,7 +7,7 @@
 #include "SqlFailures.h"
 #include "app/EndOnSignal.h"
 #include "app/WertungListing.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungTable.h"
 #include "widgets/MessageBoxes.h"

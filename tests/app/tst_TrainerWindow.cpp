@@ -19,7 +19,7 @@
 #include "helper_AppFixture.h"
 #include "helper_HelpPage.h"
 #include "helper_ProgramWindow.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 #include "net/HttpEngine.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"

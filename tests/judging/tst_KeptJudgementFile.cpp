@@ -2,7 +2,7 @@
 
 #include "LockedFile.h"
 #include "judging/JudgementScorer.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,6 +305,9 @@ private slots:
     void keptFileBelongsToItsDataFile();
     void onlyTheProgramsOwnTemporariesAreTaken_data();
     void onlyTheProgramsOwnTemporariesAreTaken();
+    void elsewhereOnlyTheNamesOfKeptFilesAreRead_data();
+    void elsewhereOnlyTheNamesOfKeptFilesAreRead();
+    void crowdedFolderIsReadUpToItsBound();
 
 private:
     QString dataFile() const { return m_folder->filePath(QStringLiteral("Daten.ldb")); }
@@ -672,7 +675,7 @@ void TestKeptJudgementFile::onlyTheProgramsOwnTemporariesAreTaken_data()
                                                     << "untouched";
     QTest::newRow("own temporary of another data file") << "tmp"
                                                         << "foreign"
-                                                        << "aside"
+                                                        << "untouched"
                                                         << "untouched";
     QTest::newRow("own name, wrong letters") << ".pending-judgements.tmp-abc"
                                              << "kept"
@@ -733,6 +736,73 @@ void TestKeptJudgementFile::onlyTheProgramsOwnTemporariesAreTaken()
     else
         QVERIFY(!QFileInfo::exists(lying));
     QCOMPARE(bytesOf(kept), first);
+}
+
+void TestKeptJudgementFile::elsewhereOnlyTheNamesOfKeptFilesAreRead_data()
+{
+    // A name beside the data file "Daten.ldb", holding a kept file of this data file's identity kept for the data
+    // file "Alt.ldb" that is gone (the data file renamed since).
+    QTest::addColumn<QString>("name");
+    // Found as this data file's, or not read at all.
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a kept file") << "Alt.ldb.pending-judgements" << true;
+    QTest::newRow("a further file") << "Alt.ldb.pending-judgements-2" << true;
+    QTest::newRow("a further file 100") << "Alt.ldb.pending-judgements-100" << true;
+    QTest::newRow("a temporary") << ".Alt.ldb.pending-judgements.tmp-Ab3xZ9q7" << true;
+    QTest::newRow("a further file's temporary") << ".Alt.ldb.pending-judgements-3.tmp-Ab3xZ9q7" << true;
+    QTest::newRow("a hidden data file's kept file") << ".Alt.ldb.pending-judgements" << true;
+    // The data file's own places are read as such, not as found elsewhere.
+    QTest::newRow("its own place") << "Daten.ldb.pending-judgements" << false;
+    QTest::newRow("its own further file") << "Daten.ldb.pending-judgements-2" << false;
+    QTest::newRow("moved aside") << "Alt.ldb.pending-judgements.set-aside-1" << false;
+    QTest::newRow("the user's copy") << "Alt.ldb.pending-judgements.backup" << false;
+    QTest::newRow("a further file with a leading zero") << "Alt.ldb.pending-judgements-02" << false;
+    QTest::newRow("a further file 1") << "Alt.ldb.pending-judgements-1" << false;
+    QTest::newRow("a temporary of other letters") << ".Alt.ldb.pending-judgements.tmp-abc" << false;
+    QTest::newRow("a temporary without its dot") << "Alt.ldb.pending-judgements.tmp-Ab3xZ9q7" << false;
+    QTest::newRow("only the suffix") << ".pending-judgements" << false;
+}
+
+void TestKeptJudgementFile::elsewhereOnlyTheNamesOfKeptFilesAreRead()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    const QString old = m_folder->filePath(QStringLiteral("Alt.ldb"));
+    QVERIFY(KeptJudgements::keep(old, kIdentity, keyed(0)));
+    const QString path = m_folder->filePath(name);
+    if (path != KeptJudgements::pathFor(old))
+        QVERIFY(QFile::rename(KeptJudgements::pathFor(old), path));
+    const QByteArray bytes = bytesOf(path);
+
+    const KeptFilesFound elsewhere = KeptJudgements::findElsewhere(dataFile(), kIdentity);
+    QCOMPARE(elsewhere.crowded, QStringList());
+    QCOMPARE(elsewhere.files.size(), found ? 1 : 0);
+    if (found) {
+        const KeptPlaceFile &file = elsewhere.files.first();
+        QCOMPARE(file.path, path);
+        QCOMPARE(file.place, -1);
+        QCOMPARE(file.owner, KeptPlaceFile::Owner::This);
+        QCOMPARE(file.file.entries.size(), 1);
+        QCOMPARE(file.file.dataFile, old);
+    }
+    // Read, never changed.
+    QCOMPARE(bytesOf(path), bytes);
+    QCOMPARE(
+        QDir(m_folder->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { name });
+}
+
+void TestKeptJudgementFile::crowdedFolderIsReadUpToItsBound()
+{
+    // More kept files' names than a start reads in a folder, each a kept file that cannot be read.
+    const int names = KeptJudgements::maxFoundFiles + 1;
+    for (int n = 0; n < names; ++n)
+        QVERIFY(writeBytes(
+            m_folder->filePath(QStringLiteral("D%1.ldb.pending-judgements").arg(n, 4, 10, QLatin1Char('0'))), "x"));
+    const KeptFilesFound elsewhere = KeptJudgements::findElsewhere(dataFile(), kIdentity);
+    QCOMPARE(elsewhere.files.size(), KeptJudgements::maxFoundFiles);
+    QCOMPARE(elsewhere.crowded, QStringList { m_folder->path() });
+    for (const KeptPlaceFile &file : elsewhere.files)
+        QCOMPARE(file.owner, KeptPlaceFile::Owner::Unreadable);
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgementFile)

@@ -8,8 +8,8 @@
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
+#include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementStore.h"
-#include "judging/KeptJudgements.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -231,6 +232,16 @@ private slots:
     void everyKeepOfManyEndsIsStoredByTheNextStart();
     void longTextsOfTheDataFileAreKeptAndStored();
     void usersFilesBesideTheKeptFileSurviveKeepAndStart();
+
+    // A data file renamed or moved after an end, and kept files the start finds under other names.
+    void keptFileOfAnEarlierNameIsStoredHere_data();
+    void keptFileOfAnEarlierNameIsStoredHere();
+    void keptFileOfACopyStillThereIsLeftToIt_data();
+    void keptFileOfACopyStillThereIsLeftToIt();
+    void foundFileThatCannotBePlacedIsToldAndLeft_data();
+    void foundFileThatCannotBePlacedIsToldAndLeft();
+    void foundFileIsToldOncePerStartNotAtEachRetry();
+    void manyFoundFilesOfGoneDataFilesAreNamedInOneBox();
 };
 
 void TestKeptJudgements::init()
@@ -439,81 +450,84 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
     QTest::addColumn<int>("rows");
     // What the one box says; empty: no box.
     QTest::addColumn<QStringList>("told");
-    // Whether what lay at the path lies unchanged at a free name beside it; nothing is at the path either way.
-    QTest::addColumn<bool>("movedAside");
+    // Where what lay at the path is afterwards: "gone" (stored and removed), "aside" (unchanged at a free name
+    // beside it), "left" (unchanged where it was).
+    QTest::addColumn<QString>("after");
 
     const QStringList completed { "vollständig gespeichert", "Wertungsbogen „Kür 2026“" };
     const QStringList unreadable { "kann nicht gelesen werden", "pending-judgements", "verschoben" };
     const QStringList refused { "so nicht eingegeben werden können", "Wertungsbogen „Kür 2026“", "verschoben" };
     const QStringList sheetGone { "nicht übernommen", "Wertungsbogen nicht mehr", "nichts gelöscht" };
-    const QStringList foreign { "gehört nicht zu dieser Datendatei", "verschoben" };
+    const QStringList foreign { "gehört nicht zu dieser Datendatei", "bleibt unverändert" };
     const QJsonValue none;
     const QByteArray noBytes;
 
     QTest::newRow("its own") << "file"
-                             << "" << none << noBytes << 1 << completed << false;
+                             << "" << none << noBytes << 1 << completed << "gone";
     QTest::newRow("another data file's") << "file"
                                          << "identity" << QJsonValue("0f0e0d0c-0b0a-4998-8776-655443322110") << noBytes
-                                         << 0 << foreign << true;
+                                         << 0 << foreign << "left";
     // Kept while the data file had no identity: it names this data file's path.
     QTest::newRow("no identity") << "file"
-                                 << "identity" << QJsonValue("") << noBytes << 1 << completed << false;
+                                 << "identity" << QJsonValue("") << noBytes << 1 << completed << "gone";
     QTest::newRow("format 1") << "file"
-                              << "format" << QJsonValue(1) << noBytes << 0 << unreadable << true;
+                              << "format" << QJsonValue(1) << noBytes << 0 << unreadable << "aside";
     QTest::newRow("later format") << "file"
-                                  << "format" << QJsonValue(3) << noBytes << 0 << unreadable << true;
+                                  << "format" << QJsonValue(3) << noBytes << 0 << unreadable << "aside";
     QTest::newRow("garbage") << "file"
                              << "" << none << QByteArray("\x01{ not what this program writes\xff") << 0 << unreadable
-                             << true;
+                             << "aside";
     QTest::newRow("empty") << "file"
-                           << "" << none << QByteArray("") << 0 << unreadable << true;
+                           << "" << none << QByteArray("") << 0 << unreadable << "aside";
     QTest::newRow("torn") << "file"
-                          << "" << none << QByteArray("{\"format\": 2, \"identity\": \"") << 0 << unreadable << true;
+                          << "" << none << QByteArray("{\"format\": 2, \"identity\": \"") << 0 << unreadable << "aside";
     QTest::newRow("a JSON array") << "file"
-                                  << "" << none << QByteArray("[ 1, 2 ]") << 0 << unreadable << true;
+                                  << "" << none << QByteArray("[ 1, 2 ]") << 0 << unreadable << "aside";
     QTest::newRow("too large") << "file"
                                << "" << none << QByteArray("{}") + QByteArray(int(KeptJudgements::maxFileBytes), ' ')
-                               << 0 << unreadable << true;
+                               << 0 << unreadable << "aside";
     QTest::newRow("folder") << "folder"
-                            << "" << none << noBytes << 0 << unreadable << true;
+                            << "" << none << noBytes << 0 << unreadable << "aside";
     QTest::newRow("fifo") << "fifo"
-                          << "" << none << noBytes << 0 << unreadable << true;
+                          << "" << none << noBytes << 0 << unreadable << "aside";
     QTest::newRow("link to /dev/zero") << "link"
-                                       << "" << none << noBytes << 0 << unreadable << true;
+                                       << "" << none << noBytes << 0 << unreadable << "aside";
     QTest::newRow("state 99") << "file"
-                              << "judgement/State" << QJsonValue(99) << noBytes << 0 << refused << true;
+                              << "judgement/State" << QJsonValue(99) << noBytes << 0 << refused << "aside";
     QTest::newRow("judge -7") << "file"
-                              << "judgement/Gericht" << QJsonValue(-7) << noBytes << 0 << refused << true;
+                              << "judgement/Gericht" << QJsonValue(-7) << noBytes << 0 << refused << "aside";
     QTest::newRow("deduction -100000") << "file"
                                        << "judgement/AbzugAusf" << QJsonValue(-100000) << noBytes << 0 << refused
-                                       << true;
+                                       << "aside";
     QTest::newRow("time stamp 1e300") << "file"
-                                      << "judgement/timeStamp" << QJsonValue(1e300) << noBytes << 0 << refused << true;
+                                      << "judgement/timeStamp" << QJsonValue(1e300) << noBytes << 0 << refused
+                                      << "aside";
     QTest::newRow("a fraction for an ID") << "file"
-                                          << "judgement/WbID" << QJsonValue(1.5) << noBytes << 0 << refused << true;
+                                          << "judgement/WbID" << QJsonValue(1.5) << noBytes << 0 << refused << "aside";
     // Texts as long as the data file holds them: another program may have written them.
     QTest::newRow("name of 100000 letters")
         << "file"
-        << "judgement/Obmann" << QJsonValue(QString(100000, QLatin1Char('x'))) << noBytes << 1 << completed << false;
+        << "judgement/Obmann" << QJsonValue(QString(100000, QLatin1Char('x'))) << noBytes << 1 << completed << "gone";
     QTest::newRow("an X count past 255") << "file"
-                                         << "mark" << QJsonValue(300) << noBytes << 0 << refused << true;
-    QTest::newRow("sheet the file lacks") << "file"
-                                          << "judgement/WbID" << QJsonValue(999) << noBytes << 0 << sheetGone << true;
+                                         << "mark" << QJsonValue(300) << noBytes << 0 << refused << "aside";
+    QTest::newRow("sheet the file lacks")
+        << "file"
+        << "judgement/WbID" << QJsonValue(999) << noBytes << 0 << sheetGone << "aside";
     QTest::newRow("sheet of another name")
         << "file"
-        << "sheet" << QJsonValue("Andere Veranstaltung 1") << noBytes << 0 << sheetGone << true;
+        << "sheet" << QJsonValue("Andere Veranstaltung 1") << noBytes << 0 << sheetGone << "aside";
     QTest::newRow("other athletes") << "file"
                                     << "athletes" << QJsonValue(QJsonArray { 999 }) << noBytes << 0 << sheetGone
-                                    << true;
+                                    << "aside";
     QTest::newRow("competition the file lacks")
         << "file"
-        << "judgement/WettID" << QJsonValue(77) << noBytes << 0 << sheetGone << true;
+        << "judgement/WettID" << QJsonValue(77) << noBytes << 0 << sheetGone << "aside";
     QTest::newRow("stored already") << "file"
-                                    << "completed" << none << noBytes << 0 << QStringList() << false;
+                                    << "completed" << none << noBytes << 0 << QStringList() << "gone";
     // A start gave it up, then was killed before it moved the kept file aside: moved aside now, not deleted.
     QTest::newRow("given up already") << "file"
                                       << "given up" << none << noBytes << 0
-                                      << QStringList { "nichts gelöscht", "verschoben" } << true;
+                                      << QStringList { "nichts gelöscht", "verschoben" } << "aside";
 }
 
 void TestKeptJudgements::keptFileTheNextStartMeets()
@@ -524,7 +538,7 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
     QFETCH(QByteArray, raw);
     QFETCH(int, rows);
     QFETCH(QStringList, told);
-    QFETCH(bool, movedAside);
+    QFETCH(QString, after);
     announceSqlFailures();
     const UsualWait longWait(30000);
     JudgingFile data;
@@ -594,24 +608,28 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
     if (!told.isEmpty())
         QCOMPARE(boxes.last().icon, rows == 1 ? MessageBox::Information : MessageBox::Warning);
 
-    QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
+    const bool left = after == QLatin1String("left");
+    QCOMPARE(whatLiesAt(path), left ? lying : QStringLiteral("nothing"));
     const QString aside = path + QStringLiteral(".set-aside-1");
-    QCOMPARE(whatLiesAt(aside), movedAside ? lying : QStringLiteral("nothing"));
-    if (movedAside) {
-        QVERIFY2(boxes.last().text.contains(aside), qPrintable(boxes.last().text));
+    QCOMPARE(whatLiesAt(aside), after == QLatin1String("aside") ? lying : QStringLiteral("nothing"));
+    const QString now = left ? path : aside;
+    if (after != QLatin1String("gone")) {
+        QVERIFY2(boxes.last().text.contains(now), qPrintable(boxes.last().text));
         if (lying == QLatin1String("file"))
-            QCOMPARE(bytesOf(aside), bytes);
+            QCOMPARE(bytesOf(now), bytes);
         if (lying == QLatin1String("folder"))
-            QCOMPARE(bytesOf(aside + QStringLiteral("/inside.txt")), QByteArray("kept"));
+            QCOMPARE(bytesOf(now + QStringLiteral("/inside.txt")), QByteArray("kept"));
         if (lying == QLatin1String("link"))
-            QCOMPARE(QFileInfo(aside).symLinkTarget(), QStringLiteral("/dev/zero"));
+            QCOMPARE(QFileInfo(now).symLinkTarget(), QStringLiteral("/dev/zero"));
     }
 
-    // The next start after that meets nothing: told once, stored once.
+    // The next start after that: stored once; what is left is told at each start, what went is not told again.
     KeptJudgementStore later(&data.file.db, nullptr);
     QCOMPARE(later.start(), KeptJudgementStore::Outcome::Done);
-    QCOMPARE(boxes.count(), told.isEmpty() ? 0 : 1);
+    QCOMPARE(boxes.count(), told.isEmpty() ? 0 : left ? 2 : 1);
     QCOMPARE(data.file.countRows("wertung"), rows);
+    if (left)
+        QCOMPARE(bytesOf(path), bytes);
 }
 
 void TestKeptJudgements::judgementWhoseKeptInputsWaitIsNotJudgedAnew()
@@ -801,25 +819,34 @@ void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead()
     }
 
     QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
-    QCOMPARE(KeptJudgements::read(data.file.path()).size(), 1);
+    const bool foreign = lying == QLatin1String("foreign");
+    // Another data file's stays where it lies, unchanged: the keep writes the next file of the place.
+    const QString written = foreign ? path + QStringLiteral("-2") : path;
+    QCOMPARE(KeptJudgements::readFile(written).entries.size(), 1);
     QCOMPARE(whatLiesAt(path + QStringLiteral(".q1W2e3")), QStringLiteral("nothing"));
-    if (lying == QLatin1String("stray")) {
+    if (lying == QLatin1String("stray") || foreign) {
         QCOMPARE(whatLiesAt(aside), QStringLiteral("nothing"));
     } else if (lying == QLatin1String("folder")) {
         QCOMPARE(bytesOf(aside + QStringLiteral("/inside.txt")), before);
     } else {
         QCOMPARE(bytesOf(aside), before);
     }
+    if (foreign)
+        QCOMPARE(bytesOf(path), before);
 
-    // The next start stores the new judgement and tells what the keep moved aside.
+    // The next start stores the new judgement and tells what the keep moved aside, or left.
     RecordingResponder boxes;
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.file.countRows("wertung"), 1);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
-    QCOMPARE(boxes.last().text.contains(aside), lying != QLatin1String("stray"));
-    QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
+    QCOMPARE(boxes.last().text.contains(aside), lying != QLatin1String("stray") && !foreign);
+    QCOMPARE(boxes.last().text.contains(QStringLiteral("gehört nicht zu dieser Datendatei")), foreign);
+    if (foreign)
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("„%1“").arg(path)), qPrintable(boxes.last().text));
+    QCOMPARE(whatLiesAt(written), QStringLiteral("nothing"));
+    QCOMPARE(whatLiesAt(path), foreign ? QStringLiteral("file") : QStringLiteral("nothing"));
 }
 
 void TestKeptJudgements::fullDiskAtTheEndKeepsTheMarksElsewhere_data()
@@ -1306,6 +1333,378 @@ void TestKeptJudgements::usersFilesBesideTheKeptFileSurviveKeepAndStart()
     for (const QString &file : users)
         QCOMPARE(bytesOf(file), copy);
     QVERIFY(!QFile::exists(path));
+}
+
+// A data file renamed or moved after an end, and kept files the start finds under other names.
+
+namespace {
+
+const QString kOtherIdentity = QStringLiteral("0f0e0d0c-0b0a-4998-8776-655443322110");
+
+/** A judgement kept at an end of another data file: an X on the first exercise, never stored. */
+KeptJudgement otherFilesJudgement()
+{
+    KeptJudgement kept;
+    kept.judgement.WbID = 1;
+    kept.judgement.State = ACJudgementData::StateRunning;
+    kept.judgement.marks[1].X = 1;
+    kept.judgement.AbzugAusf = 20;
+    kept.starter = QStringLiteral("Berta Berg");
+    kept.sheet = QStringLiteral("Kür 2025");
+    kept.athletes = { 1 };
+    return kept;
+}
+
+/** The user's data folder's kept file of the data file (a full disk beside it at the end). */
+QString dataFolderPlace(const QString &dataFile)
+{
+    return KeptJudgements::placesFor(dataFile).at(1);
+}
+
+} // namespace
+
+void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere_data()
+{
+    // How the data file left the path its kept file names: "renamed" in its folder, "moved" to another folder, or
+    // renamed with a "new file" of another identity, or a file of "other kind" than a data file, made under the old
+    // name afterwards.
+    QTest::addColumn<QString>("road");
+    // Where the end left the judgement: "beside" the old name, in the user's "data folder" (the disk beside it was
+    // full), or in a "temporary" beside the old name (the keep was killed before its rename).
+    QTest::addColumn<QString>("keptIn");
+    QTest::newRow("renamed, kept beside it") << "renamed"
+                                             << "beside";
+    QTest::newRow("renamed, kept in the user's data folder") << "renamed"
+                                                             << "data folder";
+    QTest::newRow("moved, kept in the user's data folder") << "moved"
+                                                           << "data folder";
+    QTest::newRow("renamed, a temporary of a killed keep") << "renamed"
+                                                           << "temporary";
+    QTest::newRow("renamed, a new file under the old name") << "new file"
+                                                            << "beside";
+    QTest::newRow("renamed, a file of another kind under the old name") << "other kind"
+                                                                        << "beside";
+}
+
+void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, keptIn);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    // The season's file under its first name.
+    QTemporaryDir seasons;
+    const QString folder = seasons.path();
+    const QString oldPath = folder + QStringLiteral("/Zelmo.ldb");
+    JudgingFile data(oldPath);
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const QString identity = data.file.db.fileIdentity();
+    {
+        std::unique_ptr<RefusingFolderBeside> full;
+        if (keptIn == QLatin1String("data folder"))
+            full = std::make_unique<RefusingFolderBeside>(folder + QStringLiteral("/blocker"));
+        QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
+    }
+    QString kept = keptIn == QLatin1String("data folder") ? dataFolderPlace(oldPath) : KeptJudgements::pathFor(oldPath);
+    QVERIFY(QFile::exists(kept));
+    if (keptIn == QLatin1String("temporary")) {
+        const QString temporary = folder + QStringLiteral("/.Zelmo.ldb.pending-judgements.tmp-Ab3xZ9q7");
+        QVERIFY(QFile::rename(kept, temporary));
+        kept = temporary;
+    }
+    const QByteArray bytes = bytesOf(kept);
+
+    // Between the runs the user renames or moves the file; the next run opens it there.
+    data.file.db.close();
+    QTemporaryDir elsewhere;
+    const QString newPath
+        = (road == QLatin1String("moved") ? elsewhere.path() : folder) + QStringLiteral("/Zelmo-2026.ldb");
+    QVERIFY(QFile::rename(oldPath, newPath));
+    RecordingResponder boxes;
+    if (road == QLatin1String("new file")) {
+        // The new file under the old name is not the one the kept file was written for: it leaves it there.
+        DataFile newFile(oldPath);
+        QVERIFY(newFile.opened);
+        QVERIFY(newFile.db.fileIdentity() != identity);
+        KeptJudgementStore store(&newFile.db, nullptr);
+        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+        QCOMPARE(newFile.countRows("wertung"), 0);
+        QCOMPARE(bytesOf(kept), bytes);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("gehört nicht zu dieser Datendatei")),
+            qPrintable(boxes.last().text));
+        QVERIFY2(boxes.last().text.contains(kept), qPrintable(boxes.last().text));
+        boxes.clear();
+    }
+    if (road == QLatin1String("other kind"))
+        QVERIFY(writeBytes(oldPath, "Notizen zur Saison 2026"));
+    DataFile renamed(newPath);
+    QVERIFY(renamed.opened);
+    QCOMPARE(renamed.db.fileIdentity(), identity);
+    KeptJudgements::forgetRun();
+    {
+        KeptJudgementStore store(&renamed.db, nullptr);
+        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    }
+    QCOMPARE(renamed.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { "190" });
+    QCOMPARE(whatLiesAt(kept), QStringLiteral("nothing"));
+    // Told as stored, with the kept file it came from and the name the data file had then.
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Information);
+    for (const QString &words : { QStringLiteral("vollständig gespeichert"), QStringLiteral("Wertungsbogen „Kür 2026“"),
+             QStringLiteral("„%1“").arg(kept), QStringLiteral("„%1“").arg(oldPath) })
+        QVERIFY2(boxes.last().text.contains(words), qPrintable(boxes.last().text));
+    QCOMPARE(QDir(folder).entryList({ QStringLiteral("*set-aside*") }, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    // The next start finds nothing: stored once, told once.
+    KeptJudgements::forgetRun();
+    KeptJudgementStore later(&renamed.db, nullptr);
+    QCOMPARE(later.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(renamed.countRows("wertung"), 1);
+}
+
+void TestKeptJudgements::keptFileOfACopyStillThereIsLeftToIt_data()
+{
+    // Another program holds the data file the kept file names while the copy starts: whose it is cannot be told.
+    QTest::addColumn<bool>("originalHeld");
+    QTest::newRow("the original there") << false;
+    QTest::newRow("the original held by another program") << true;
+}
+
+void TestKeptJudgements::keptFileOfACopyStillThereIsLeftToIt()
+{
+    QFETCH(bool, originalHeld);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
+    const QString kept = KeptJudgements::pathFor(data.file.path());
+    const QByteArray bytes = bytesOf(kept);
+    // A copy of the data file beside it (a backup, last week's state): the same identity, another name.
+    const QString copyPath = QFileInfo(data.file.path()).absolutePath() + QStringLiteral("/Kopie.ldb");
+    QVERIFY(QFile::copy(data.file.path(), copyPath));
+    DataFile copy(copyPath);
+    QVERIFY(copy.opened);
+    QCOMPARE(copy.db.fileIdentity(), data.file.db.fileIdentity());
+
+    RecordingResponder boxes;
+    {
+        std::unique_ptr<ExclusiveLock> held;
+        if (originalHeld) {
+            held = std::make_unique<ExclusiveLock>(data.file.path());
+            QVERIFY(held->held);
+        }
+        KeptJudgements::forgetRun();
+        KeptJudgementStore store(&copy.db, nullptr);
+        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    }
+    // The copy takes nothing of it, and the kept file stays as it is for the original.
+    QCOMPARE(copy.countRows("wertung"), 0);
+    QCOMPARE(bytesOf(kept), bytes);
+    QCOMPARE(boxes.count(), originalHeld ? 1 : 0);
+    if (originalHeld) {
+        QCOMPARE(boxes.last().icon, MessageBox::Warning);
+        for (const QString &words : { QStringLiteral("„%1“").arg(kept), QStringLiteral("„%1“").arg(data.file.path()),
+                 QStringLiteral("bleibt unverändert") })
+            QVERIFY2(boxes.last().text.contains(words), qPrintable(boxes.last().text));
+    }
+
+    // The original's start stores it, as ever.
+    TuvoWait::newTurn();
+    KeptJudgements::forgetRun();
+    KeptJudgementStore original(&data.file.db, nullptr);
+    QCOMPARE(original.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { "190" });
+    QCOMPARE(whatLiesAt(kept), QStringLiteral("nothing"));
+    QCOMPARE(copy.countRows("wertung"), 0);
+}
+
+void TestKeptJudgements::foundFileThatCannotBePlacedIsToldAndLeft_data()
+{
+    // What lies under a kept file's name of another data file ("Andere.ldb"): "kept" a kept file of that data file,
+    // a "folder", a "fifo", a "link" to a kept file of this data file, or a "file" of raw bytes.
+    QTest::addColumn<QString>("lying");
+    // The name beside the data file, or in the user's data folder with "data folder/" before it.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("raw");
+    // Whether the data file it names is there: then it is that file's, and this start says nothing of it.
+    QTest::addColumn<bool>("otherThere");
+    // What the box says; empty: no box.
+    QTest::addColumn<QStringList>("told");
+    const QStringList stranded { "gehört zu einer anderen Datendatei, die nicht mehr da ist", "bleibt unverändert",
+        "Andere.ldb“" };
+    const QStringList unreadable { "kann aber nicht gelesen werden", "bleibt unverändert" };
+    const QByteArray none;
+    QTest::newRow("another data file's, gone") << "kept"
+                                               << "Andere.ldb.pending-judgements" << none << false << stranded;
+    QTest::newRow("another data file's, there") << "kept"
+                                                << "Andere.ldb.pending-judgements" << none << true << QStringList();
+    QTest::newRow("another data file's further file, gone")
+        << "kept"
+        << "Andere.ldb.pending-judgements-2" << none << false << stranded;
+    QTest::newRow("another data file's temporary, gone")
+        << "kept"
+        << ".Andere.ldb.pending-judgements.tmp-q1W2e3r4" << none << false << stranded;
+    QTest::newRow("in the user's data folder, gone")
+        << "kept"
+        << "data folder/Andere.ldb-0123456789abcdef.pending-judgements" << none << false << stranded;
+    QTest::newRow("in the user's data folder, there")
+        << "kept"
+        << "data folder/Andere.ldb-0123456789abcdef.pending-judgements" << none << true << QStringList();
+    QTest::newRow("a later format") << "file"
+                                    << "Andere.ldb.pending-judgements"
+                                    << QByteArray("{ \"format\": 3, \"identity\": \"\", \"dataFile\": \"\" }") << true
+                                    << unreadable;
+    QTest::newRow("garbage") << "file"
+                             << "Andere.ldb.pending-judgements" << QByteArray("\x01 not what this program writes")
+                             << true << unreadable;
+    QTest::newRow("too large") << "file"
+                               << "Andere.ldb.pending-judgements"
+                               << QByteArray("{}") + QByteArray(int(KeptJudgements::maxFileBytes), ' ') << true
+                               << unreadable;
+    QTest::newRow("a folder") << "folder"
+                              << "Andere.ldb.pending-judgements" << none << true << unreadable;
+    QTest::newRow("a fifo") << "fifo"
+                            << "Andere.ldb.pending-judgements" << none << true << unreadable;
+    // Not followed, though what it leads to is this data file's.
+    QTest::newRow("a link to this data file's kept file")
+        << "link"
+        << "Andere.ldb.pending-judgements" << none << true << unreadable;
+}
+
+void TestKeptJudgements::foundFileThatCannotBePlacedIsToldAndLeft()
+{
+    QFETCH(QString, lying);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, otherThere);
+    QFETCH(QStringList, told);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const QString folder = QFileInfo(data.file.path()).absolutePath();
+    const QString other = folder + QStringLiteral("/Andere.ldb");
+    const QString dataFolder = QFileInfo(dataFolderPlace(data.file.path())).absolutePath();
+    const QString path = name.startsWith(QLatin1String("data folder/")) ? dataFolder + QLatin1Char('/') + name.mid(12)
+                                                                        : folder + QLatin1Char('/') + name;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    if (lying == QLatin1String("kept")) {
+        // As the other data file's end wrote it.
+        QVERIFY(KeptJudgements::keep(other, kOtherIdentity, otherFilesJudgement()));
+        if (path != KeptJudgements::pathFor(other))
+            QVERIFY(QFile::rename(KeptJudgements::pathFor(other), path));
+    } else if (lying == QLatin1String("file")) {
+        QVERIFY(writeBytes(path, raw));
+    } else if (lying == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (lying == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QCOMPARE(keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), false).AbzugAusf, 190);
+        QVERIFY(QFile::rename(KeptJudgements::pathFor(data.file.path()), folder + QStringLiteral("/target")));
+        QVERIFY(QFile::link(folder + QStringLiteral("/target"), path));
+    }
+    if (otherThere)
+        QVERIFY(writeBytes(other, "SQLite format 3"));
+    const QString before = whatLiesAt(path);
+    // Read only where reading cannot block or fail.
+    const bool hasBytes = lying != QLatin1String("folder") && lying != QLatin1String("fifo");
+    const QByteArray bytes = hasBytes ? bytesOf(path) : QByteArray();
+
+    RecordingResponder boxes;
+    for (int start = 1; start <= 2; ++start) {
+        KeptJudgements::forgetRun();
+        KeptJudgementStore store(&data.file.db, nullptr);
+        KeptJudgementStore::Outcome outcome = KeptJudgementStore::Outcome::Failed;
+        // Nothing at a found path may hold the start: a FIFO without a writer, a file of megabytes.
+        const qint64 took = millisecondsOf([&] { outcome = store.start(); });
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QCOMPARE(outcome, KeptJudgementStore::Outcome::Done);
+        // Told at every start while it lies there, never stored, never moved.
+        QCOMPARE(boxes.count(), told.isEmpty() ? 0 : start);
+        for (const QString &words : told)
+            QVERIFY2(boxes.last().text.contains(words), qPrintable(boxes.last().text));
+        if (!told.isEmpty()) {
+            QCOMPARE(boxes.last().icon, MessageBox::Warning);
+            QVERIFY2(boxes.last().text.contains(path), qPrintable(boxes.last().text));
+        }
+        QCOMPARE(data.file.countRows("wertung"), 0);
+        QCOMPARE(whatLiesAt(path), before);
+        if (hasBytes)
+            QCOMPARE(bytesOf(path), bytes);
+        QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({ QStringLiteral("*set-aside*") }, QDir::AllEntries),
+            QStringList());
+    }
+}
+
+void TestKeptJudgements::foundFileIsToldOncePerStartNotAtEachRetry()
+{
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    QVERIFY(id > 0);
+    // A kept file of a data file that is gone lies beside this one.
+    const QString other = QFileInfo(data.file.path()).absolutePath() + QStringLiteral("/Andere.ldb");
+    QVERIFY(KeptJudgements::keep(other, kOtherIdentity, otherFilesJudgement()));
+    const QString stranded = KeptJudgements::pathFor(other);
+
+    // Another program holds the file at the start: the kept judgement waits and is tried again and again.
+    auto lock = std::make_unique<ExclusiveLock>(data.file.path());
+    QVERIFY(lock->held);
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Waiting);
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(stranded), qPrintable(boxes.last().text));
+    time.advance(8 * JudgingSession::storeRetryMs);
+    QVERIFY(store.isWaiting());
+    QCOMPARE(boxes.count(), 1);
+
+    QVERIFY(lock->release());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!store.isWaiting());
+    QCOMPARE(boxes.count(), 2);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QVERIFY2(!boxes.last().text.contains(stranded), qPrintable(boxes.last().text));
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
+    QVERIFY(QFile::exists(stranded));
+}
+
+void TestKeptJudgements::manyFoundFilesOfGoneDataFilesAreNamedInOneBox()
+{
+    announceSqlFailures();
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const QString folder = QFileInfo(data.file.path()).absolutePath();
+    // The kept files of a dozen data files that are gone lie beside this one.
+    const int many = KeptJudgementStore::maxNamesInABox + 2;
+    QStringList paths;
+    for (int n = 0; n < many; ++n) {
+        const QString other = folder + QStringLiteral("/Andere-%1.ldb").arg(n, 2, 10, QLatin1Char('0'));
+        QVERIFY(KeptJudgements::keep(other, kOtherIdentity, otherFilesJudgement()));
+        paths << KeptJudgements::pathFor(other);
+    }
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    // One box: the first ones by name, the rest by their count and folder.
+    QCOMPARE(boxes.count(), 1);
+    const QString &text = boxes.last().text;
+    QVERIFY2(
+        text.contains(QStringLiteral("gehören zu anderen Datendateien, die nicht mehr da sind")), qPrintable(text));
+    for (int n = 0; n < many; ++n)
+        QCOMPARE(text.contains(paths.at(n)), n < KeptJudgementStore::maxNamesInABox);
+    QVERIFY2(text.contains(QStringLiteral("… und 2 weitere in „%1“").arg(folder)), qPrintable(text));
+    for (const QString &path : qAsConst(paths))
+        QVERIFY(QFile::exists(path));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)

@@ -7,8 +7,8 @@
 #include "db/TuvoWait.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
+#include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementStore.h"
-#include "judging/KeptJudgements.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,5 +1,5 @@
-#ifndef KEPTJUDGEMENTS_H
-#define KEPTJUDGEMENTS_H
+#ifndef KEPTJUDGEMENTFORMAT_H
+#define KEPTJUDGEMENTFORMAT_H
 
 #include "competition/ACJudgementData.h"
 
@@ -7,8 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
+#include <QtGlobal>
 
 /** A judgement that the data file did not take before the program ended, kept for the next start. */
 struct KeptJudgement
@@ -65,13 +64,11 @@ struct KeptFile
 };
 
 /**
- * The judgements of a data file kept at the program's end for the next start:
- * small JSON files of the judgements' own fields, each written whole or not
- * at all, "<data file>.pending-judgements" beside the data file, or, when
- * nothing can be written there (a full disk), a file named for the data file
- * in the user's data folder, else in the user's state folder. It carries the
- * data file's identity, so that it is never stored into another file of the
- * same name.
+ * The bytes of a kept file: the judgements of a data file kept at the
+ * program's end for its next start, as small JSON documents of the
+ * judgements' own fields. Where such files lie and how they are written is
+ * KeptJudgementFiles.h. A kept file carries the data file's identity, so that
+ * it is never stored into another file of the same name.
  *
  * The format, written once here (a new column of table wertung, see
  * WertungColumns.h, needs its field here, in the writer and in the reader):
@@ -110,19 +107,9 @@ struct KeptFile
  * bounded. The keep and the reader check an entry with the same code (fits),
  * so what the keep writes, the reader takes.
  *
- * A keep that would write more than maxEntries entries or maxFileBytes bytes
- * keeps the rest in further files of the same place, "<kept file>-2", "-3"
- * and on (placesFor lists them); a keep writes through a temporary of its
- * own, ".<kept file>.tmp-<random>" beside it, created new, synced and renamed
- * over; one that a kill left is read like a kept file (placesFor lists it too).
- *
  * Format 1 named no data file: such a file is not stored into any. Format 2
  * is the one above; its files of earlier releases (shorter texts, one file per
- * place) are read as they are.
- *
- * A kept file is read only when it is a regular file of at most maxFileBytes,
- * opened so that nothing at its path can block the program. A kept file that
- * cannot be read is moved aside, never written over and never deleted.
+ * place) are read as they are. A later format is not read.
  */
 namespace KeptJudgements {
 
@@ -131,76 +118,23 @@ constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 /** The most entries (and notices of files moved aside) a kept file holds; a keep puts more into a further file. */
 constexpr int maxEntries = 100;
 
-/** Where the judgements of the data file are kept first: beside it. */
-QString pathFor(const QString &dataFile);
-/**
- * Every file the next start reads for the data file: first the places a keep
- * tries, in that order (always three, there or not), then the further files
- * of those places and the temporaries a killed keep left there (only those
- * that are there).
- */
-QStringList placesFor(const QString &dataFile);
-
-/**
- * Whether the kept file was kept for this data file: by the identity, or,
- * when the kept file names none (its data file had none yet), by the data
- * file's path it names. Whether each entry may be stored is decided later.
- */
-bool belongsTo(const KeptFile &file, const QString &dataFile, const QString &identity);
 /** Whether the entry lies within what a kept entry may hold (see above); why names the first fault. */
 bool fits(const KeptJudgement &entry, QString *why = nullptr);
-
 /** What the bytes of a kept file hold; a file that is not this program's format is Refused. */
 KeptFile parse(const QByteArray &bytes);
-/** Reads the kept file at path: only a regular file of at most maxFileBytes, without waiting on anything. */
-KeptFile readFile(const QString &path);
-/**
- * The judgements kept for the data file at all its places, those that passed
- * the checks; ok false when a kept file is there that cannot be read.
- */
-QList<KeptJudgement> read(const QString &dataFile, bool *ok = nullptr);
 /** The same entries, taking each once: the newest of a judgement, none that a newer one replaced. */
 QList<KeptJudgement> merged(const QList<KeptJudgement> &entries);
 
+/** The bytes of one kept file of the data file with the entries and the notices, whatever their number. */
+QByteArray document(const QString &dataFile, const QString &identity, const QList<KeptJudgement> &entries,
+    const QList<KeptAside> &setAside);
 /**
- * Adds the judgement to those kept for the data file (replacing an older
- * entry of the same judgement, whose inFile it takes over), at the first
- * place that takes the files. identity is the data file's (see
- * WertungListeDB::fileIdentity). A kept file there that is not this data
- * file's or cannot be read is moved aside first; one of this data file's is
- * never moved aside (one with entries that were refused stays as it is). False
- * when nothing could be written anywhere, or the judgement does not fit a
- * kept file: it then went to standard error, and lostThisRun() is set.
+ * The entries and notices spread over as many kept files as the limits ask,
+ * at most maxEntries of each and maxFileBytes per file, in their order; empty
+ * when one entry alone does not fit a file.
  */
-bool keep(const QString &dataFile, const QString &identity, const KeptJudgement &kept);
-
-/**
- * Moves what lies at path (a file, a folder, a link, a FIFO) to a free name
- * beside it, never over anything; the new path, empty when it could not be moved.
- */
-QString moveAside(const QString &path);
-/**
- * Removes the temporaries of a keep that was killed before its last step
- * beside the kept file at path, those only that are provably redundant: of
- * the program's own name, a kept file of the same data file whose every
- * entry the file at path holds. Others stay for the start to read (see
- * placesFor); nothing else is touched.
- */
-void removeStrayTemporaries(const QString &path);
-
-/** The next start stored these entries: a later keep of this run does not keep them again. */
-void noteCompleted(const QStringList &tokens);
-/** A judgement could be kept nowhere in this run: the program ends with a failure. */
-bool lostThisRun();
-
-/** Where "beside the data file" is for the kept file; tests point it at a folder that refuses new files. */
-void setFolderBeside(const std::function<QString(const QString &dataFile)> &folder);
-/** How a kept file that was stored is removed; tests make it fail. Null restores QFile::remove. */
-void setRemover(const std::function<bool(const QString &path)> &remover);
-/** Removes a kept file that was stored, through the remover. */
-bool remove(const QString &path);
-/** Forgets what this run noted (completed entries, a loss); for tests that play several runs. */
-void forgetRun();
+QList<QByteArray> spread(const QString &dataFile, const QString &identity, const QList<KeptJudgement> &entries,
+    const QList<KeptAside> &setAside);
 
 } // namespace KeptJudgements
 

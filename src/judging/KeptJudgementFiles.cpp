@@ -1,0 +1,825 @@
+#include "judging/KeptJudgementFiles.h"
+
+#include "competition/WertungListeDB.h"
+#include "judging/JudgingLog.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kSuffix = ".pending-judgements";
+/** The folder of the kept files in the user's data and state folders. */
+const char *const kOtherFolder = "/ViLo_Zelmo/pending-judgements/";
+
+bool s_lostThisRun = false;
+
+QSet<QString> &completedThisRun()
+{
+    static QSet<QString> tokens;
+    return tokens;
+}
+
+std::function<QString(const QString &)> &folderBesideSeam()
+{
+    static std::function<QString(const QString &)> folder;
+    return folder;
+}
+
+std::function<bool(const QString &)> &removerSeam()
+{
+    static std::function<bool(const QString &)> remover;
+    return remover;
+}
+
+/** After a rename or a new file: the folder's entry reaches the disk too, not only the file's bytes. */
+void syncFolder(const QString &path)
+{
+    const int fd
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+/** Renames without replacing anything; 0, or the errno of the failure (EEXIST: something is there). */
+int renameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return error;
+    // A file system without the no-replace rename: looked at first, with the small race that leaves.
+    struct stat taken
+    {
+    };
+    if (::lstat(to.constData(), &taken) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+const char *const kTemporaryMark = ".tmp-";
+const int kTemporaryLetters = 8;
+
+QString randomLetters(int count)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return text;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += wrote;
+    }
+    return true;
+}
+
+/**
+ * Writes the whole kept file at path, or nothing, through a temporary of the
+ * program's own name beside it (created new, synced, renamed; then the folder
+ * synced). replace: over the file there, else only where nothing is.
+ */
+bool writeThrough(const QString &path, const QByteArray &bytes, bool replace)
+{
+    const QFileInfo info(path);
+    QString temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+        temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(kTemporaryMark)
+            + randomLetters(kTemporaryLetters);
+        fd = ::open(
+            QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        qCWarning(zelmoJudging).noquote() << "kept judgements not written to" << path << std::strerror(errno);
+        return false;
+    }
+    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    const QByteArray from = QFile::encodeName(temporary);
+    if (!written) {
+        // Torn, and this keep's own since it made it: what it was to hold goes to the next place.
+        qCWarning(zelmoJudging).noquote() << "kept judgements not written to" << path << std::strerror(errno);
+        ::unlink(from.constData());
+        return false;
+    }
+    const QByteArray to = QFile::encodeName(path);
+    const int error
+        = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno) : renameNoReplace(from, to);
+    if (error != 0) {
+        // Whole and synced: the next start reads it where it is (placesFor lists it).
+        qCWarning(zelmoJudging).noquote() << "kept judgements written, not renamed to" << path << std::strerror(error);
+        return false;
+    }
+    syncFolder(path);
+    return true;
+}
+
+QString otherPlace(const QString &folder, const QString &dataFile)
+{
+    if (folder.isEmpty())
+        return QString();
+    // Named for its data file: its name, and its whole path in short, as two data files may share a name.
+    const QFileInfo info(dataFile);
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(info.absoluteFilePath()), QCryptographicHash::Sha256).toHex();
+    return folder + QLatin1String(kOtherFolder) + info.fileName() + QLatin1Char('-')
+        + QString::fromLatin1(hash.left(16)) + QLatin1String(kSuffix);
+}
+
+/** The user's state folder (XDG_STATE_HOME), which Qt 5 does not name. */
+QString stateFolder()
+{
+    if (QStandardPaths::isTestModeEnabled())
+        return QDir::homePath() + QStringLiteral("/.qttest/state");
+    const QString given = qEnvironmentVariable("XDG_STATE_HOME");
+    return QDir::isAbsolutePath(given) ? given : QDir::homePath() + QStringLiteral("/.local/state");
+}
+
+/** The user's folders that take kept files when nothing can be written beside the data file, in that order. */
+QStringList userFolders()
+{
+    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() };
+}
+
+/** The places a keep tries, in that order: beside the data file, the user's data folder, the state folder. */
+QStringList basePlaces(const QString &dataFile)
+{
+    QStringList places { KeptJudgements::pathFor(dataFile) };
+    for (const QString &folder : userFolders()) {
+        const QString place = otherPlace(folder, dataFile);
+        if (!place.isEmpty() && !places.contains(place))
+            places << place;
+    }
+    return places;
+}
+
+/** File n of a place: 1 the place itself, then the further files "<place>-2" and on. */
+QString numbered(const QString &place, int n)
+{
+    return n <= 1 ? place : place + QLatin1Char('-') + QString::number(n);
+}
+
+/** What lies at a place besides the place itself: its further files by number, and the temporaries of a keep. */
+struct PlaceFiles
+{
+    QMap<int, QString> further;
+    QStringList temporaries;
+};
+
+PlaceFiles filesOf(const QString &place)
+{
+    PlaceFiles files;
+    const QFileInfo info(place);
+    const QString name = info.fileName();
+    // Only the names this program gives: a number with no leading zero, or the temporary's mark and letters.
+    static const QRegularExpression further(QStringLiteral("^-([2-9]|[1-9][0-9]{1,5})$"));
+    static const QRegularExpression temporary(
+        QStringLiteral("^(-([2-9]|[1-9][0-9]{1,5}))?\\.tmp-[A-Za-z0-9]{%1}$").arg(kTemporaryLetters));
+    const QDir folder = info.absoluteDir();
+    const QStringList names
+        = folder.entryList({ name + QStringLiteral("-*"), QLatin1Char('.') + name + QLatin1Char('*') },
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : names) {
+        if (entry.startsWith(name)) {
+            const QRegularExpressionMatch match = further.match(entry.mid(name.size()));
+            if (match.hasMatch())
+                files.further.insert(match.captured(1).toInt(), folder.filePath(entry));
+        } else if (temporary.match(entry.mid(name.size() + 1)).hasMatch()) {
+            files.temporaries << folder.filePath(entry);
+        }
+    }
+    return files;
+}
+
+bool samePath(const QString &recorded, const QString &dataFile)
+{
+    if (recorded.isEmpty() || dataFile.isEmpty())
+        return false;
+    const QFileInfo a(recorded);
+    const QFileInfo b(dataFile);
+    if (QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath()))
+        return true;
+    // The same file under another name (a link on the way): told by where both lead.
+    const QString canonical = a.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == b.canonicalFilePath();
+}
+
+QSet<QString> tokensOf(const QList<KeptJudgement> &entries)
+{
+    QSet<QString> tokens;
+    for (const KeptJudgement &entry : entries)
+        tokens.insert(entry.token);
+    return tokens;
+}
+
+/** The folders of the kept files in the user's data and state folders, there or not. */
+QStringList programFolders()
+{
+    QStringList folders;
+    for (const QString &folder : userFolders()) {
+        if (!folder.isEmpty())
+            folders << QDir::cleanPath(folder + QLatin1String(kOtherFolder));
+    }
+    folders.removeDuplicates();
+    return folders;
+}
+
+/**
+ * The names in the folder that a keep gives its files, of any data file:
+ * "<name>.pending-judgements", its further files "-2" and on, and the
+ * temporaries ".<kept file>.tmp-<letters>". Only the folder's names are read,
+ * nothing is looked at or opened: a folder of thousands of files costs little.
+ */
+QStringList keptNamesIn(const QString &folder)
+{
+    static const QRegularExpression kept(
+        QStringLiteral("^.+%1(-([2-9]|[1-9][0-9]{1,5}))?$").arg(QRegularExpression::escape(QLatin1String(kSuffix))));
+    static const QRegularExpression temporary(QStringLiteral("^\\..+%1(-([2-9]|[1-9][0-9]{1,5}))?%2[A-Za-z0-9]{%3}$")
+                                                  .arg(QRegularExpression::escape(QLatin1String(kSuffix)),
+                                                      QRegularExpression::escape(QLatin1String(kTemporaryMark)))
+                                                  .arg(kTemporaryLetters));
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (kept.match(name).hasMatch() || temporary.match(name).hasMatch())
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+/** Whether anything lies at the path a kept file names; a path that cannot be looked at counts as there. */
+bool somethingAt(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+/** What the path that a kept file of this data file's identity names holds now. */
+enum class Named {
+    /** No file of this identity: the data file was renamed or moved from there. */
+    NoneOfIt,
+    /** This very data file, under that name too. */
+    ThisFile,
+    /** Another file of this identity: a copy, whose kept file it is. */
+    Copy,
+    /** Cannot be told now (another program's lock, a fault of the disk). */
+    CannotTell
+};
+
+Named namedHolds(const QString &named, const QString &dataFile, const QString &identity)
+{
+    if (samePath(named, dataFile))
+        return Named::ThisFile;
+    if (named.isEmpty() || !QDir::isAbsolutePath(named))
+        return Named::NoneOfIt;
+    const QByteArray name = QFile::encodeName(named);
+    struct stat there
+    {
+    };
+    if (::stat(name.constData(), &there) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Named::NoneOfIt : Named::CannotTell;
+    // Only a regular file is opened: a FIFO there would hold the start.
+    if (!S_ISREG(there.st_mode))
+        return Named::NoneOfIt;
+    struct stat ours
+    {
+    };
+    if (::stat(QFile::encodeName(dataFile).constData(), &ours) == 0 && ours.st_dev == there.st_dev
+        && ours.st_ino == there.st_ino)
+        return Named::ThisFile;
+    QString held;
+    switch (WertungListeDB::identityAt(named, &held)) {
+    case TuvoDB::AsideRead::Read:
+        return held == identity ? Named::Copy : Named::NoneOfIt;
+    case TuvoDB::AsideRead::NoTable:
+        return Named::NoneOfIt;
+    case TuvoDB::AsideRead::Failed:
+        break;
+    }
+    return Named::CannotTell;
+}
+
+/**
+ * Whose a kept file found under another name is; false for one that another
+ * file holds (a copy of this data file, or the other data file it names).
+ */
+bool ownerOfFound(const KeptFile &file, const QString &path, const QString &dataFile, const QString &identity,
+    KeptPlaceFile::Owner *owner)
+{
+    using Owner = KeptPlaceFile::Owner;
+    if (file.state != KeptFile::State::Readable) {
+        *owner = Owner::Unreadable;
+        return true;
+    }
+    if (!KeptJudgements::belongsTo(file, dataFile, identity)) {
+        if (somethingAt(file.dataFile)) {
+            qCDebug(zelmoJudging).noquote() << "kept judgements of the data file" << file.dataFile << "left:" << path;
+            return false;
+        }
+        *owner = Owner::Other;
+        return true;
+    }
+    *owner = Owner::This;
+    // Without an identity it named this data file's path.
+    if (file.identity.isEmpty())
+        return true;
+    switch (namedHolds(file.dataFile, dataFile, identity)) {
+    case Named::Copy:
+        qCInfo(zelmoJudging).noquote() << "kept judgements of a copy of the data file at" << file.dataFile
+                                       << "left to it:" << path;
+        return false;
+    case Named::CannotTell:
+        *owner = Owner::Unsure;
+        return true;
+    case Named::NoneOfIt:
+    case Named::ThisFile:
+        break;
+    }
+    return true;
+}
+
+/** What a keep met at the places: the files that lie there, and what the reading moved aside. */
+struct Gathered
+{
+    QStringList places;
+    QList<KeptPlaceFile> files;
+    QList<KeptAside> moved;
+};
+
+/** Whether a keep takes the file's entries into its write (and the file then): this data file's, read whole. */
+bool merges(const KeptPlaceFile &met)
+{
+    return met.owner == KeptPlaceFile::Owner::This && met.file.refusedEntries.isEmpty();
+}
+
+/** The entries to keep, each once and none completed this run, and the new one that replaces its older ones. */
+struct Composed
+{
+    QList<KeptJudgement> older;
+    KeptJudgement entry;
+};
+
+Composed compose(const Gathered &gathered, const KeptJudgement &kept)
+{
+    QList<KeptJudgement> all;
+    for (const KeptPlaceFile &met : gathered.files) {
+        if (met.owner == KeptPlaceFile::Owner::This)
+            all += met.file.entries;
+    }
+    Composed composed;
+    for (const KeptJudgement &entry : KeptJudgements::merged(all)) {
+        if (!completedThisRun().contains(entry.token))
+            composed.older << entry;
+    }
+    KeptJudgement &entry = composed.entry;
+    entry = kept;
+    // A failed insert leaves an ID below 0: the judgement is not in the file, as with 0.
+    entry.judgement.ID = qMax(entry.judgement.ID, 0);
+    entry.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    entry.replaces.clear();
+    // One entry per judgement: the newest inputs, over what the file held before any of them.
+    const QList<KeptJudgement> before = composed.older;
+    for (int i = 0; entry.judgement.ID > 0 && i < composed.older.size(); ++i) {
+        if (composed.older.at(i).judgement.ID != entry.judgement.ID)
+            continue;
+        const KeptJudgement older = composed.older.takeAt(i--);
+        entry.inFile = older.inFile;
+        entry.replaces << older.replaces << older.token;
+    }
+    // The file's record changed between the ends (another program) so that the inputs hold values of the later
+    // record only: both entries stay, each over the record it was judged on, and the start decides each.
+    KeptJudgement alone = entry;
+    alone.inFile = kept.inFile;
+    alone.replaces.clear();
+    if (!KeptJudgements::fits(entry) && KeptJudgements::fits(alone)) {
+        composed.older = before;
+        entry = alone;
+    }
+    return composed;
+}
+
+/**
+ * Writes the entries at place i of the gathered places: into its last file
+ * when that is this data file's and read whole, the rest into further files
+ * after it. The further files are written first, so that at every moment each
+ * entry lies in a file that a start reads. The files it took entries from
+ * elsewhere go afterwards. False when the place refused a file.
+ */
+bool writeAtPlace(const QString &dataFile, const QString &identity, const Gathered &gathered, int i,
+    const Composed &composed, QString *wrote)
+{
+    int last = 0;
+    for (const KeptPlaceFile &met : gathered.files) {
+        if (met.place == i && met.number >= 1)
+            last = qMax(last, met.number);
+    }
+    const auto at = [&](int number) -> const KeptPlaceFile * {
+        for (const KeptPlaceFile &met : gathered.files) {
+            if (met.place == i && met.number == number)
+                return &met;
+        }
+        return nullptr;
+    };
+    // Another data file's file, or one that could not be moved aside, is never written over: the keep goes after it.
+    const bool rewrite = last > 0 && merges(*at(last));
+    const int first = rewrite ? last : last + 1;
+    // What stays as it is: the files of this place before the one written, those holding refused entries, and those
+    // that are not this data file's.
+    QSet<QString> staying;
+    QList<KeptAside> aside = gathered.moved;
+    QStringList mergedAway;
+    for (const KeptPlaceFile &met : gathered.files) {
+        const bool written = met.place == i && met.number == first;
+        const bool stays = !merges(met) || (met.place == i && met.number >= 1 && !written);
+        if (stays) {
+            if (met.owner == KeptPlaceFile::Owner::This)
+                staying += tokensOf(met.file.entries);
+            continue;
+        }
+        aside += met.file.setAside;
+        if (!written)
+            mergedAway << met.path;
+    }
+    QList<KeptJudgement> entries;
+    for (const KeptJudgement &entry : composed.older) {
+        if (!staying.contains(entry.token))
+            entries << entry;
+    }
+    entries << composed.entry;
+    const QList<QByteArray> files = KeptJudgements::spread(dataFile, identity, entries, aside);
+    if (files.isEmpty())
+        return false;
+    const QString place = gathered.places.at(i);
+    if (i > 0 && !QDir().mkpath(QFileInfo(place).absolutePath())) {
+        qCWarning(zelmoJudging).noquote() << "kept judgements: no folder for" << place;
+        return false;
+    }
+    for (int n = files.size() - 1; n >= 0; --n) {
+        if (!writeThrough(numbered(place, first + n), files.at(n), n == 0 && rewrite))
+            return false;
+    }
+    // What the files taken in held is in the files written now, and on disk.
+    for (const QString &path : qAsConst(mergedAway)) {
+        if (QFile::remove(path))
+            syncFolder(path);
+        else
+            qCWarning(zelmoJudging).noquote() << "kept judgements written anew, the older file stays:" << path;
+    }
+    *wrote = numbered(place, first);
+    return true;
+}
+
+/** Nowhere to keep it: the judgement goes where the one who ended the program can still see it. */
+void tellLost(const QString &dataFile, const QString &identity, const QStringList &places, const Composed &composed,
+    const QString &why)
+{
+    s_lostThisRun = true;
+    const QByteArray intro = QStringLiteral(
+        "Eine Wertung konnte weder in der Datendatei %1 noch in einer Datei für den nächsten Start gespeichert "
+        "werden (versucht: %2%4). Hier ist sie mit allen Eingaben, wie sie sonst in %3 stünde:\n")
+                                 .arg(dataFile, places.join(QStringLiteral(", ")), KeptJudgements::pathFor(dataFile),
+                                     why.isEmpty() ? QString() : QStringLiteral("; ") + why)
+                                 .toUtf8();
+    const QByteArray bytes = KeptJudgements::document(dataFile, identity, { composed.entry }, {});
+    std::fwrite(intro.constData(), 1, size_t(intro.size()), stderr);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+QString KeptJudgements::pathFor(const QString &dataFile)
+{
+    const QFileInfo info(dataFile);
+    const QString folder = folderBesideSeam() ? folderBesideSeam()(dataFile) : info.absolutePath();
+    return folder + QLatin1Char('/') + info.fileName() + QLatin1String(kSuffix);
+}
+
+QStringList KeptJudgements::placesFor(const QString &dataFile)
+{
+    const QStringList bases = basePlaces(dataFile);
+    QStringList places = bases;
+    for (const QString &place : bases) {
+        const PlaceFiles present = filesOf(place);
+        for (const QString &path : present.further)
+            places << path;
+        places << present.temporaries;
+    }
+    places.removeDuplicates();
+    return places;
+}
+
+bool KeptJudgements::belongsTo(const KeptFile &file, const QString &dataFile, const QString &identity)
+{
+    if (file.state != KeptFile::State::Readable)
+        return false;
+    // The identity decides; a kept file of a data file that had none yet names the file by its path.
+    if (!file.identity.isEmpty())
+        return file.identity == identity;
+    return samePath(file.dataFile, dataFile);
+}
+
+QList<KeptPlaceFile> KeptJudgements::readPlaces(const QString &dataFile, const QString &identity)
+{
+    QList<KeptPlaceFile> files;
+    const QStringList places = basePlaces(dataFile);
+    for (int i = 0; i < places.size(); ++i) {
+        const QString &place = places.at(i);
+        const PlaceFiles present = filesOf(place);
+        QList<KeptPlaceFile> candidates { KeptPlaceFile { place, i, 1, KeptFile(), KeptPlaceFile::Owner::This, {} } };
+        for (auto it = present.further.cbegin(); it != present.further.cend(); ++it)
+            candidates << KeptPlaceFile { it.value(), i, it.key(), KeptFile(), KeptPlaceFile::Owner::This, {} };
+        for (const QString &temporary : present.temporaries)
+            candidates << KeptPlaceFile { temporary, i, 0, KeptFile(), KeptPlaceFile::Owner::This, {} };
+        for (KeptPlaceFile &met : candidates) {
+            met.file = readFile(met.path);
+            if (met.file.state == KeptFile::State::Missing)
+                continue;
+            if (met.file.state != KeptFile::State::Readable) {
+                // What this run cannot read is never written over, and never deleted: out of the way, unchanged.
+                met.owner = KeptPlaceFile::Owner::Unreadable;
+                qCWarning(zelmoJudging).noquote() << "kept judgements cannot be read:" << met.path << met.file.reason;
+                met.movedTo = moveAside(met.path);
+            } else if (!belongsTo(met.file, dataFile, identity)) {
+                // Kept for another file that was at this path: left where that file's start finds it.
+                met.owner = KeptPlaceFile::Owner::Other;
+                qCWarning(zelmoJudging).noquote() << "kept judgements of another data file:" << met.path;
+            }
+            files << met;
+        }
+    }
+    return files;
+}
+
+KeptFilesFound KeptJudgements::findElsewhere(const QString &dataFile, const QString &identity)
+{
+    KeptFilesFound found;
+    QSet<QString> own;
+    for (const QString &place : placesFor(dataFile))
+        own.insert(QDir::cleanPath(QFileInfo(place).absoluteFilePath()));
+    QStringList folders { QDir::cleanPath(QFileInfo(pathFor(dataFile)).absolutePath()) };
+    folders += programFolders();
+    folders.removeDuplicates();
+    for (const QString &folder : qAsConst(folders)) {
+        int read = 0;
+        for (const QString &name : keptNamesIn(folder)) {
+            const QString path = folder + QLatin1Char('/') + name;
+            if (own.contains(path))
+                continue;
+            if (read == maxFoundFiles) {
+                found.crowded << folder;
+                break;
+            }
+            ++read;
+            const KeptFile file = readFile(path);
+            if (file.state == KeptFile::State::Missing)
+                continue;
+            KeptPlaceFile met { path, -1, 1, file, KeptPlaceFile::Owner::This, {} };
+            if (!ownerOfFound(file, path, dataFile, identity, &met.owner))
+                continue;
+            if (met.owner == KeptPlaceFile::Owner::Unreadable)
+                qCWarning(zelmoJudging).noquote()
+                    << "kept judgements found that cannot be read:" << path << file.reason;
+            else if (met.owner == KeptPlaceFile::Owner::This)
+                qCInfo(zelmoJudging).noquote() << "kept judgements of the data file found under another name:" << path;
+            else
+                qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be placed:" << path;
+            found.files << met;
+        }
+    }
+    return found;
+}
+
+KeptFile KeptJudgements::readFile(const QString &path)
+{
+    KeptFile file;
+    const QByteArray name = QFile::encodeName(path);
+    const auto refuse = [&file](const QString &reason) {
+        file.state = KeptFile::State::Refused;
+        file.reason = reason;
+        return file;
+    };
+    struct stat before
+    {
+    };
+    if (::lstat(name.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return file;
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Nothing but a regular file: a FIFO would block the start, a device or a link to one never end.
+    if (!S_ISREG(before.st_mode))
+        return refuse(QStringLiteral("not a regular file"));
+    if (before.st_size > maxFileBytes)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(maxFileBytes));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened
+    {
+    };
+    // What was opened is what was looked at, not something put in its place meanwhile.
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev
+        || opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return refuse(QStringLiteral("changed while opened"));
+    }
+    QByteArray bytes;
+    char chunk[65536];
+    // One byte more than allowed tells a file that grew since.
+    while (bytes.size() <= maxFileBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refuse(QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (got == 0)
+            break;
+        bytes.append(chunk, int(got));
+    }
+    ::close(fd);
+    return parse(bytes);
+}
+
+QList<KeptJudgement> KeptJudgements::read(const QString &dataFile, bool *ok)
+{
+    bool readable = true;
+    QList<KeptJudgement> entries;
+    for (const QString &place : placesFor(dataFile)) {
+        const KeptFile file = readFile(place);
+        readable = readable && file.state != KeptFile::State::Refused && file.refusedEntries.isEmpty();
+        entries += file.entries;
+    }
+    if (ok)
+        *ok = readable;
+    return merged(entries);
+}
+
+bool KeptJudgements::keep(const QString &dataFile, const QString &identity, const KeptJudgement &kept)
+{
+    Gathered gathered;
+    gathered.places = basePlaces(dataFile);
+    for (const KeptPlaceFile &met : readPlaces(dataFile, identity)) {
+        if (met.movedTo.isEmpty())
+            gathered.files << met;
+        else
+            gathered.moved << KeptAside { met.path, met.movedTo };
+    }
+    const Composed composed = compose(gathered, kept);
+    // Never written as the next start would refuse it: told at the end instead.
+    QString why;
+    if (!fits(composed.entry, &why) || spread(dataFile, identity, { composed.entry }, {}).isEmpty()) {
+        if (why.isEmpty())
+            why = QStringLiteral("larger than a kept file may be");
+        qCWarning(zelmoJudging).noquote() << "judgement not kept:" << why;
+        tellLost(dataFile, identity, gathered.places, composed, why);
+        return false;
+    }
+    for (int i = 0; i < gathered.places.size(); ++i) {
+        QString wrote;
+        if (!writeAtPlace(dataFile, identity, gathered, i, composed, &wrote))
+            continue;
+        if (i > 0)
+            qCWarning(zelmoJudging).noquote() << "kept judgements not beside the data file but in" << wrote;
+        return true;
+    }
+    tellLost(dataFile, identity, gathered.places, composed, QString());
+    return false;
+}
+
+QString KeptJudgements::moveAside(const QString &path)
+{
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString target = path + QStringLiteral(".set-aside-%1").arg(n);
+        // Never over anything: a name that is taken is skipped.
+        const int error = renameNoReplace(from, QFile::encodeName(target));
+        if (error == 0) {
+            syncFolder(path);
+            return target;
+        }
+        if (error == EEXIST)
+            continue;
+        qCWarning(zelmoJudging).noquote() << "kept judgements cannot be moved aside:" << path << std::strerror(error);
+        return QString();
+    }
+    return QString();
+}
+
+void KeptJudgements::removeStrayTemporaries(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    // Only temporaries of this very file: its name, the mark, the letters; nothing by its name alone.
+    static const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9]{%1}$").arg(kTemporaryLetters));
+    const QString prefix = QLatin1Char('.') + name + QLatin1String(kTemporaryMark);
+    const QDir folder = info.absoluteDir();
+    const QStringList names
+        = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+    if (names.isEmpty())
+        return;
+    const KeptFile kept = readFile(path);
+    if (kept.state != KeptFile::State::Readable)
+        return;
+    const QSet<QString> tokens = tokensOf(kept.entries);
+    for (const QString &entry : names) {
+        if (!letters.match(entry.mid(prefix.size())).hasMatch())
+            continue;
+        const QString stray = folder.filePath(entry);
+        const KeptFile temporary = readFile(stray);
+        // Provably redundant: the same data file's, every entry and every notice in the file at path.
+        bool redundant = temporary.state == KeptFile::State::Readable && temporary.refusedEntries.isEmpty()
+            && temporary.identity == kept.identity && samePath(temporary.dataFile, kept.dataFile);
+        for (const KeptJudgement &e : temporary.entries)
+            redundant = redundant && tokens.contains(e.token);
+        for (const KeptAside &moved : temporary.setAside) {
+            redundant = redundant && std::any_of(kept.setAside.cbegin(), kept.setAside.cend(), [&](const KeptAside &a) {
+                return a.from == moved.from && a.to == moved.to;
+            });
+        }
+        if (redundant && QFile::remove(stray)) {
+            syncFolder(stray);
+            qCInfo(zelmoJudging).noquote() << "temporary of a keep removed, its entries are in" << path << ":" << stray;
+        }
+    }
+}
+
+void KeptJudgements::noteCompleted(const QStringList &tokens)
+{
+    for (const QString &token : tokens)
+        completedThisRun().insert(token);
+}
+
+bool KeptJudgements::lostThisRun()
+{
+    return s_lostThisRun;
+}
+
+void KeptJudgements::setFolderBeside(const std::function<QString(const QString &)> &folder)
+{
+    folderBesideSeam() = folder;
+}
+
+void KeptJudgements::setRemover(const std::function<bool(const QString &)> &remover)
+{
+    removerSeam() = remover;
+}
+
+bool KeptJudgements::remove(const QString &path)
+{
+    const bool removed = removerSeam() ? removerSeam()(path) : QFile::remove(path);
+    if (removed)
+        syncFolder(path);
+    return removed;
+}
+
+void KeptJudgements::forgetRun()
+{
+    completedThisRun().clear();
+    s_lostThisRun = false;
+}
