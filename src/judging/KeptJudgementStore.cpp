@@ -47,6 +47,7 @@ QString describe(const KeptJudgement &kept)
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
 /** Why the file refused the kept judgements, as the user is told: never SQLite's English words (see details). */
@@ -68,10 +69,13 @@ QString refusalOf(const TuvoDB &db)
     case kSqliteCorrupt:
     case kSqliteNotADatabase:
         return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei ist beschädigt.");
-    default:
-        // A refusal of its own (a table gone, another program's trigger): SQLite's words go to the details.
+    case kSqliteCantOpen:
+        // The journal of the write cannot be made beside the file: its folder takes no new file.
         return QCoreApplication::translate("KeptJudgementStore",
-            "Die Datendatei nahm sie nicht an; sie ist nicht so, wie das Programm sie angelegt hat.");
+            "Die Datendatei konnte nicht geschrieben werden: Ihr Ordner nimmt keine neue Datei an.");
+    default:
+        // A refusal of the file's own (a table gone, another program's trigger): SQLite's words go to the details.
+        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an.");
     }
 }
 
