@@ -156,7 +156,12 @@ void TrainerWindow::showKeptJudgementsWaiting(const KeptJudgementStore *kept)
     if (waiting.size() > shownNames)
         names += tr(" und %1 weitere").arg(waiting.size() - shownNames);
     // A lock passes by itself; any other refusal (a full disk, a read-only file) is named for the user to mend.
-    if (kept->waitsForLock()) {
+    // A file opened for reading only is not tried again in this run: the bar says when they will be stored.
+    if (kept->waitsForAWritableStart()) {
+        m_KeptNotice->setText(tr("%1 Die beim letzten Beenden nicht gespeicherten Eingaben werden beim nächsten "
+                                 "Start gespeichert, bei dem die Datendatei geschrieben werden kann: %2")
+                                  .arg(kept->waitReason(), names));
+    } else if (kept->waitsForLock()) {
         m_KeptNotice->setText(tr("Die beim letzten Beenden nicht gespeicherten Eingaben warten darauf, dass die "
                                  "Datendatei frei wird: %1")
                                   .arg(names));

@@ -353,6 +353,12 @@ QString ACJudgementData::sqlInsertUpdate()
     return sqlText;
 }
 
+void ACJudgementData::stampNow()
+{
+    // Whole seconds, as the table keeps them, so the record equals its stored row.
+    timeStamp = QDateTime::fromSecsSinceEpoch(TimeSource::currentDateTime().toSecsSinceEpoch());
+}
+
 int ACJudgementData::insert(TuvoDB *db)
 {
     if (!db) {
@@ -364,8 +370,10 @@ int ACJudgementData::insert(TuvoDB *db)
         return -1;
     }
     ID = 0;
-    // Whole seconds, as the table keeps them, so the record equals its stored row.
-    timeStamp = QDateTime::fromSecsSinceEpoch(TimeSource::currentDateTime().toSecsSinceEpoch());
+    // A store that was refused and is tried again later keeps the time it was judged: a judgement kept over an end
+    // must not pass for a later one than those judged after it.
+    if (!timeStamp.isValid())
+        stampNow();
     QVector<SqlValue> values;
     if (!columnValues(values)) {
         db->setErrorText(tooManyTacticalText());
@@ -375,7 +383,9 @@ int ACJudgementData::insert(TuvoDB *db)
     }
     // The judgement and its times are one store: a times write that fails
     // (a full disk) must not leave a judgement whose times read back as 0.
-    TuvoSavepoint savepoint(*db, "store_wertung");
+    // It takes the file for itself first: a store tried again a few times a
+    // second while another program reads the file stops before it writes.
+    TuvoSavepoint savepoint(*db, "store_wertung", TuvoSavepoint::Alone);
     if (!savepoint.isOpen()) {
         ID = -1;
         return ID;
@@ -407,7 +417,7 @@ bool ACJudgementData::update(TuvoDB *db)
         dbError = DB_LAYOUT;
         return false;
     }
-    TuvoSavepoint savepoint(*db, "store_wertung");
+    TuvoSavepoint savepoint(*db, "store_wertung", TuvoSavepoint::Alone);
     if (!savepoint.isOpen())
         return false;
     // The row is changed in place: its sheet and so its index entry stay as they are.

@@ -102,8 +102,15 @@ public:
      * SQL). False and no values when more than nine rows carry tactical marks.
      */
     bool columnValues(QVector<SqlValue> &values) const;
-    /** Stores as a new judgement with a new ID and time stamp; the ID or -1. */
+    /**
+     * Stores as a new judgement with a new ID; the ID or -1. Its time stamp is
+     * the time it was judged: the one it carries (a first store that was
+     * refused and is tried again, a judgement kept at an end and stored by the
+     * next start), else now.
+     */
     int insert(TuvoDB *db);
+    /** Takes now (the time seam's) as the time it was judged, in the whole seconds the table keeps. */
+    void stampNow();
     /** Writes a stored judgement over its row; the time stamp stays. */
     bool update(TuvoDB *db);
 
@@ -126,7 +133,7 @@ public:
     int WbID = 0;
     int WettID = 0;
     int Startnummer = 0;
-    /** When the judgement was first stored; null when never stored. */
+    /** When the judgement was judged: its first store, or the first try of it; null before. */
     QDateTime timeStamp;
     /** Jury 1, 2 or 3. */
     int Gericht = 0;

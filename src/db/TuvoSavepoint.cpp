@@ -8,13 +8,14 @@
 TuvoSavepoint::TuvoSavepoint(TuvoDB &db, const char *name, Mode mode) : m_db(db), m_name(name)
 {
     m_outermost = !m_db.inTransaction();
-    if (m_outermost && mode == AsWriter) {
-        m_open = m_db.exec("BEGIN IMMEDIATE;");
+    const bool begins = m_outermost && mode != Deferred;
+    if (begins) {
+        m_open = m_db.exec(mode == Alone ? "BEGIN EXCLUSIVE;" : "BEGIN IMMEDIATE;");
         m_began = m_open;
     }
     // A file that SQLite will not take as a writer at once for another reason
     // than a lock (a damaged one) still gets the savepoint, as it always did.
-    if (!m_open && !(m_began || (m_outermost && mode == AsWriter && m_db.failedOnLock())))
+    if (!m_open && !(m_began || (begins && m_db.failedOnLock())))
         m_open = m_db.exec(QByteArray("SAVEPOINT " + m_name + ";").constData());
     if (m_open)
         m_depth = ++m_db.m_savepointDepth;

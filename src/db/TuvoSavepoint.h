@@ -32,7 +32,15 @@ public:
          * connection waits: a write after reads in a deferred transaction is
          * refused at once while another program writes.
          */
-        AsWriter
+        AsWriter,
+        /**
+         * An outermost one takes the file for itself at once (BEGIN
+         * EXCLUSIVE), the lock its commit needs: any lock of another program,
+         * a reader's too, refuses it before anything is written, where a
+         * writer's savepoint would write everything and be refused at its
+         * commit. For a write tried again and again while the file is held.
+         */
+        Alone
     };
 
     /** Opens the savepoint; the name is a plain SQL identifier. Check isOpen(). */
@@ -57,7 +65,7 @@ private:
     bool m_open = false;
     /** No transaction was open before: this savepoint is the transaction. */
     bool m_outermost = false;
-    /** Opened by BEGIN IMMEDIATE, so ended by COMMIT or ROLLBACK. */
+    /** Opened by BEGIN IMMEDIATE or BEGIN EXCLUSIVE, so ended by COMMIT or ROLLBACK. */
     bool m_began = false;
     /** Its place among the file's open savepoints, 1 the outermost. */
     int m_depth = 0;

@@ -225,6 +225,10 @@ JudgementSummary JudgementScorer::computeSummary()
 
 void JudgementScorer::store()
 {
+    // Judged now, whenever the file takes it: a first store that is refused keeps this time for its retries and
+    // for the keep at the end.
+    if (m_judgement.ID <= 0 && !m_judgement.timeStamp.isValid())
+        m_judgement.stampNow();
     if (m_db && m_db->inTransaction()) {
         // A write of someone else's is open on the connection (an import's, say, whose question is up): a store
         // now would become part of it and go with its rollback. The judgement waits until that write ended.

@@ -110,7 +110,9 @@ public:
      * through storeFailed. Never inside a transaction that someone else opened
      * on the connection: what it wrote would go with that one's rollback, so
      * the store is refused (ownWriteText) until that transaction ended. The
-     * first refusal of a run is logged, and the store that ends the run.
+     * first refusal of a run is logged, and the store that ends the run. A
+     * judgement not stored yet takes its time stamp at its first try, refused
+     * or not: that is the time it was judged, however late the file takes it.
      */
     void store();
     /** The judge gave up the inputs not stored: the next refusal starts a new run in the log. */

@@ -35,7 +35,9 @@ using Kampfgericht = int;
  * an empty sheet or judgement, and no action waits on the file longer than a
  * click may (TuvoDB::clickWaitMs). Once a store was refused, the judge's keys
  * change the judgement in memory without waiting, and the store is tried
- * again a few times a second, without waiting, until the file takes it; the
+ * again a few times a second, without waiting, until the file takes it (a
+ * try that another program's lock refuses, a reader's too, ends before it
+ * writes anything, and logs nothing); the
  * same while a write of someone else's is open on the connection, which a
  * store never joins. At the end of the program a judgement the file did not
  * take is kept beside it (KeptJudgements) for the next start.

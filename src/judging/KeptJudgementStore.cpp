@@ -50,9 +50,10 @@ QString describe(const KeptJudgement &kept)
 constexpr int kSqliteReadOnly = 8;
 constexpr int kSqliteIoError = 10;
 constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCantOpen = 14;
 constexpr int kSqliteNotADatabase = 26;
 
-/** Why the file refused the kept judgements, as the user is told: never SQLite's English words. */
+/** Why the file refused the kept judgements, as the user is told: never SQLite's English words (see details). */
 QString refusalOf(const TuvoDB &db)
 {
     if (db.failedOnLock() || db.failedOnFullDisk())
@@ -71,9 +72,13 @@ QString refusalOf(const TuvoDB &db)
     case kSqliteCorrupt:
     case kSqliteNotADatabase:
         return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei ist beschädigt.");
+    case kSqliteCantOpen:
+        // The journal of the write cannot be made beside the file: its folder takes no new file.
+        return QCoreApplication::translate("KeptJudgementStore",
+            "Die Datendatei konnte nicht geschrieben werden: Ihr Ordner nimmt keine neue Datei an.");
     default:
-        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an: %1")
-            .arg(db.errorText());
+        // A refusal of the file's own (a table gone, another program's trigger): SQLite's words go to the details.
+        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an.");
     }
 }
 
@@ -152,7 +157,7 @@ KeptJudgementStore::~KeptJudgementStore()
 
 bool KeptJudgementStore::isWaiting() const
 {
-    return m_retry->isActive();
+    return m_retry->isActive() || m_waitsForAWritableStart;
 }
 
 QStringList KeptJudgementStore::waitingJudgements() const
@@ -188,6 +193,8 @@ bool KeptJudgementStore::holdsBack(const WertungListeDB *db, int judgementId)
 
 KeptJudgementStore::Outcome KeptJudgementStore::start()
 {
+    // A lock is logged once for the whole wait, by the store itself.
+    const TuvoDB::QuietLocks quiet(m_db);
     StoreReport report;
     const Outcome outcome = tryStore(report);
     return follow(outcome, report);
@@ -210,14 +217,26 @@ KeptJudgementStore::Outcome KeptJudgementStore::follow(Outcome outcome, const St
     if (outcome != Outcome::Waiting) {
         const bool waited = isWaiting();
         m_retry->stop();
+        m_waitsForAWritableStart = false;
         if (waited)
             emit waitingChanged();
         tell(report);
         emit finished(outcome);
         return outcome;
     }
-    // A lock passes soon; a full disk, a read-only or damaged file wait for the user, tried less and less often
-    // (each try's failure is logged).
+    if (m_waitsForAWritableStart) {
+        // Nothing to try again in this run: no timer, one announcement, one box.
+        m_retry->stop();
+        const bool changed = m_announced != m_refusal;
+        m_announced = m_refusal;
+        if (changed)
+            emit waitingChanged();
+        if (!m_toldRefusal)
+            tellWaiting();
+        return outcome;
+    }
+    // A lock passes soon; a full disk or a damaged file wait for the user, tried less and less often (each new
+    // reason is logged once).
     m_refusalsInARow = m_refusedByLock ? 0 : m_refusalsInARow + 1;
     const int interval = m_refusedByLock
         ? JudgingSession::storeRetryMs
@@ -354,12 +373,27 @@ KeptJudgementStore::Outcome KeptJudgementStore::tryStore(StoreReport &report)
         m_refusedByLock = true;
         return Outcome::Waiting;
     }
+    // Opened for reading only: this connection never writes, whatever becomes of the file's permissions, and the
+    // rest of the program holds it. Trying again would only pretend; the next start that can write stores them.
+    if (m_db->isWriteProtected()) {
+        if (!m_waitsForAWritableStart)
+            qCWarning(zelmoJudging).noquote()
+                << "kept judgements wait for a start that can write the data file, it was opened read-only:"
+                << m_db->fileName();
+        m_refusal = refusalOf(*m_db);
+        m_refusalWords.clear();
+        m_refusedByLock = false;
+        m_waitsForAWritableStart = true;
+        return Outcome::Waiting;
+    }
 
-    // All of them or none, each with its token, on the disk before a kept file goes.
+    // All of them or none, each with its token, on the disk before a kept file goes. The file is taken for this
+    // write alone before anything is written: while another program holds it in any way, even only reading, the
+    // try ends there, instead of writing every kept judgement to be refused at the commit.
     const DurableWrite durable(*m_db);
     if (!durable.isDurable())
         return refused(nullptr);
-    TuvoSavepoint savepoint(*m_db, "kept_judgements", TuvoSavepoint::AsWriter);
+    TuvoSavepoint savepoint(*m_db, "kept_judgements", TuvoSavepoint::Alone);
     QHash<QString, int> completions;
     if (!savepoint.isOpen() || !m_db->keptCompletions(completions))
         return refused(&savepoint);
@@ -379,6 +413,8 @@ KeptJudgementStore::Outcome KeptJudgementStore::tryStore(StoreReport &report)
         int(report.changed.size() + report.sheetGone.size()));
     m_entries.clear();
     m_refusal.clear();
+    m_refusalWords.clear();
+    m_lockLogged = false;
     settleKeptFiles(completions);
     return Outcome::Done;
 }
@@ -442,12 +478,18 @@ KeptJudgementStore::Outcome KeptJudgementStore::refused(TuvoSavepoint *savepoint
 {
     const QString refusal = refusalOf(*m_db);
     const bool lock = m_db->failedOnLock();
-    // The log has each reason once, not every retry's.
-    if (!lock && refusal != m_refusal)
-        qCWarning(zelmoJudging).noquote() << "kept judgements not stored:" << m_db->errorText();
+    const QString words = m_db->errorText();
+    // The log has a wait for a lock once, and each other reason once, not every retry's.
+    if (lock ? !m_lockLogged : words != m_loggedWords) {
+        qCWarning(zelmoJudging).noquote()
+            << (lock ? "kept judgements wait for the data file:" : "kept judgements not stored:") << words;
+        m_loggedWords = lock ? QString() : words;
+    }
+    m_lockLogged = lock;
     if (savepoint)
         savepoint->rollback();
     m_refusal = refusal;
+    m_refusalWords = lock ? QString() : words;
     m_refusedByLock = lock;
     return Outcome::Waiting;
 }
@@ -563,12 +605,21 @@ void KeptJudgementStore::tellWaiting()
     m_toldRefusal = true;
     const auto compose = [this](bool whole) {
         QStringList parts;
+        // Only what the program will do: a file opened for reading only is not tried again in this run.
+        const QString when = m_waitsForAWritableStart
+            ? tr("Sie werden beim nächsten Start des Programms gespeichert, bei dem die Datendatei geschrieben "
+                 "werden kann.")
+            : tr("Sie werden immer wieder versucht.");
         parts << tr("Beim letzten Beenden des Programms nicht gespeicherte Eingaben können auch jetzt nicht "
-                    "gespeichert werden:\n%1\n\nSie werden immer wieder versucht. Bis dahin werden diese Wertungen "
-                    "weder gedruckt noch exportiert noch zum Bewerten geöffnet:\n%2")
-                     .arg(m_refusal, listed(waitingJudgements(), whole));
+                    "gespeichert werden:\n%1\n\n%2 Bis dahin werden diese Wertungen weder gedruckt noch exportiert "
+                    "noch zum Bewerten geöffnet:\n%3")
+                     .arg(m_refusal, when, listed(waitingJudgements(), whole));
         parts += m_notices;
-        return parts.join(QStringLiteral("\n\n"));
+        QString composed = parts.join(QStringLiteral("\n\n"));
+        // SQLite's own words, for whoever helps the user: behind the details, never in the text.
+        if (whole && !m_refusalWords.isEmpty())
+            composed += QStringLiteral("\n\n") + tr("Meldung der Datenbank: %1").arg(m_refusalWords);
+        return composed;
     };
     const QString text = compose(false);
     const QString whole = compose(true);

@@ -20,10 +20,16 @@ class WertungListeDB;
  * file (KeptJudgementFiles.h), also under an earlier name or place of the
  * data file. Until the file takes them (another program holds it,
  * a write of this program's own is open, the disk is full, the file is
- * read-only or damaged) they wait: they are tried again aside on the
- * program's clock, the main window names them (waitingChanged), neither
- * printing nor judging takes their judgements (holdsBack), and a refusal that
- * is no lock is told once with its reason.
+ * damaged) they wait: they are tried again aside on the program's clock, the
+ * main window names them (waitingChanged), neither printing nor judging takes
+ * their judgements (holdsBack), and a refusal that is no lock is told once
+ * with its reason, in German (SQLite's words in the box's details and the
+ * log). A try takes the file for itself before it writes anything, so that a
+ * wait for another program's lock, a reader's too, costs a few statements a
+ * try and one line in the log. A data file opened for reading only is never
+ * written in this run, whatever becomes of its permissions: its kept
+ * judgements wait, untried, for the next start that can write it, and the
+ * user is told so.
  *
  * All kept judgements go into the file in one write, each with its token, so
  * that whatever becomes of the kept file afterwards (a kill before its
@@ -50,7 +56,11 @@ public:
     enum class Outcome {
         /** Nothing kept, or all stored or given up and their kept files removed or moved aside. */
         Done,
-        /** The file did not take them (held, full, read-only, damaged): they wait and are tried again. */
+        /**
+         * The file did not take them (held, full, damaged): they wait and are
+         * tried again; or it was opened for reading only: they wait for the
+         * next start that can write it.
+         */
         Waiting,
         /** No data file is open: nothing was tried, the kept files stay for a later start. */
         Failed
@@ -78,7 +88,12 @@ public:
     bool isWaiting() const;
     /** While isWaiting(): only a lock keeps them out (another program's, or a write of this program's). */
     bool waitsForLock() const { return isWaiting() && m_refusedByLock; }
-    /** While isWaiting(): why the file did not take them, a German sentence. */
+    /**
+     * While isWaiting(): the file was opened for reading only, so nothing is
+     * tried in this run; the next start that can write the file stores them.
+     */
+    bool waitsForAWritableStart() const { return m_waitsForAWritableStart; }
+    /** While isWaiting(): why the file did not take them, a German sentence (SQLite's words are in the log). */
     QString waitReason() const { return isWaiting() ? m_refusal : QString(); }
     /** Who waits for the file while isWaiting(): "starter, Wertungsbogen „sheet“" each. */
     QStringList waitingJudgements() const;
@@ -164,6 +179,13 @@ private:
     /** Why the last try was refused, in German; with whether that was a lock. */
     QString m_refusal;
     bool m_refusedByLock = false;
+    /** SQLite's words of the last refusal that was no lock, for the box's details. */
+    QString m_refusalWords;
+    /** What the log holds of the wait so far: the lock it began with, or SQLite's words of the last refusal. */
+    bool m_lockLogged = false;
+    QString m_loggedWords;
+    /** The file was opened for reading only: nothing is tried until the next start. */
+    bool m_waitsForAWritableStart = false;
     /** The refusal that the main window last heard of (waitingChanged). */
     QString m_announced;
     /** Tries refused otherwise than by a lock since the last lock or store. */

@@ -340,6 +340,12 @@ void TestHeldFileSettings::helpPageTellsWhatAHeldFileDoes()
     QVERIFY2(ruleBook.contains(QStringLiteral("„Das Reglement wird gerade von einem anderen Programm benutzt.“")),
         qPrintable(ruleBook));
     QVERIFY2(ruleBook.contains(QStringLiteral("ohne Neustart")), qPrintable(ruleBook));
+    // Kept judgements of a file the start could only read wait for a start that can write it, as the program says.
+    const QString end = helpPassage(page, QStringLiteral("Datei belegt beim Beenden"));
+    QVERIFY2(end.contains(QStringLiteral("beim nächsten Start gespeichert werden, bei dem die Datendatei geschrieben "
+                                         "werden kann")),
+        qPrintable(end));
+    QVERIFY2(!end.contains(QStringLiteral("schreibgeschützt oder beschädigt")), qPrintable(end));
 }
 
 ZELMO_TEST_MAIN(TestHeldFileSettings)

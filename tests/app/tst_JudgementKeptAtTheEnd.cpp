@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
+#include "PdfInfo.h"
 #include "SqlFailures.h"
 #include "app/TrainerWindow.h"
 #include "app/TrainingMainWindow.h"
@@ -26,12 +27,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <memory>
+#include <sqlite3.h>
 
 namespace {
 
@@ -67,6 +73,8 @@ private slots:
     void marksOfTheEndReachTheFileAtTheNextStart();
     void judgementWaitingAtTheStartIsNeitherPrintedNorExported_data();
     void judgementWaitingAtTheStartIsNeitherPrintedNorExported();
+    void keptJudgementShowsTheDayItWasJudged();
+    void fileTheStartCannotWriteKeepsThemForTheNextStart();
 
 private:
     std::unique_ptr<PackFolder> m_packs;
@@ -391,6 +399,180 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     QVERIFY(panel->session()->heldBackRefusal({ id }).isEmpty());
     QVERIFY(!listing->tree()->topLevelItem(0)->font(WertungListing::ColExecution).italic());
     QVERIFY(listing->tree()->topLevelItem(0)->toolTip(WertungListing::ColExecution).isEmpty());
+}
+
+void TestJudgementKeptAtTheEnd::keptJudgementShowsTheDayItWasJudged()
+{
+    announceSqlFailures();
+    const QString path = dataFilePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        DataFile data(path);
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+    }
+    const UsualWait wait(30000);
+
+    // Wednesday: judged while another program holds the file throughout; the desktop ends the program.
+    const QDateTime judged = m_time->dateTime();
+    std::unique_ptr<ExclusiveLock> lock;
+    {
+        auto window = std::make_unique<Window>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ModalDriver driver;
+        driver.then([&](QWidget *shown) {
+            auto *judging = qobject_cast<WertungDialog *>(shown);
+            QVERIFY(judging);
+            lock = std::make_unique<ExclusiveLock>(path);
+            QVERIFY(lock->held);
+            TuvoWait::newTurn();
+            for (int key : { Qt::Key_Q, Qt::Key_W, Qt::Key_E })
+                QTest::keyClick(judging, Qt::Key(key));
+            QVERIFY(judging->editor()->storePending());
+            TuvoWait::newTurn();
+            terminate(*window);
+        });
+        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(driver.handled(), 1);
+    }
+    QVERIFY(lock && lock->release());
+    lock.reset();
+    MessageSeam::setUnattended(false);
+    TuvoWait::forgetEndFromOutside();
+    TuvoProps::instance()->setDB(nullptr);
+    KeptJudgements::forgetRun();
+    QCOMPARE(storedRows("wertung"), 0);
+
+    // Friday: the next start stores it.
+    m_time->setDateTime(judged.addDays(2));
+    RecordingResponder boxes;
+    Window next;
+    next.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&next));
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QCOMPARE(storedRows("wertung"), 1);
+
+    // The list of judgements gives Wednesday.
+    auto *listing = next.findChild<WertungListing *>(QStringLiteral("listing"));
+    QVERIFY(listing);
+    QCOMPARE(listing->tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = listing->tree()->topLevelItem(0);
+    QCOMPARE(row->text(WertungListing::ColDate), judged.toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+
+    // So does the printed training sheet above the judgement's marks.
+    listing->tree()->setCurrentItem(row);
+    auto *training = next.findChild<QRadioButton *>(QStringLiteral("trainingSheet"));
+    QVERIFY(training);
+    training->setChecked(true);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("training.pdf"));
+    ScriptedPrintDialog dialogs;
+    dialogs.then([&](QPrintDialog &dialog) {
+        dialog.printer()->setOutputFileName(dir.filePath(QStringLiteral("training.ps")));
+        return int(QDialog::Accepted);
+    });
+    RecordingChooser chooser;
+    chooser.answerFile(pdf);
+    QTest::mouseClick(next.findChild<QPushButton *>(QStringLiteral("print")), Qt::LeftButton);
+    QCOMPARE(dialogs.runs(), 1);
+    const QStringList stamps = pdfRow(pdfWords(pdf, 1), QStringLiteral("Lfd."));
+    const QString wednesday = QLocale::system().toString(judged, QLocale::ShortFormat);
+    QVERIFY2(stamps.join(QLatin1Char(' ')).contains(wednesday),
+        qPrintable(stamps.join(QLatin1Char(' ')) + QStringLiteral(" / ") + wednesday));
+    QCOMPARE(boxes.count(), 1);
+}
+
+void TestJudgementKeptAtTheEnd::fileTheStartCannotWriteKeepsThemForTheNextStart()
+{
+    announceSqlFailures();
+    const QString path = dataFilePath();
+    QFile::remove(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // The file holds a judgement with an X (0,20); the last end kept more of it (1,90).
+    int id = 0;
+    {
+        DataFile data(path);
+        QVERIFY(data.opened);
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        const int sheet = data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta"));
+        id = data.addJudgement(sheet, 0, 0, 0, ACJudgementData::StateRunning, 0, 20);
+        QVERIFY(id > 0);
+        KeptJudgement kept;
+        QVERIFY(data.db.getJudgementById(kept.inFile, id));
+        kept.judgement = kept.inFile;
+        kept.judgement.marks[1].X = 2;
+        kept.judgement.marks[1].W = 1;
+        kept.judgement.marks[1].S = 1;
+        kept.judgement.AbzugAusf = 190;
+        kept.starter = QStringLiteral("Berta Birke");
+        kept.sheet = QStringLiteral("Kür Berta");
+        kept.athletes = { rider };
+        QVERIFY(KeptJudgements::keep(path, data.db.fileIdentity(), kept));
+        // Then the file was protected against writing: the start opens it for reading only (a write password is
+        // the protection that holds for whoever runs the program).
+        QVERIFY(data.db.exec("UPDATE Descriptor SET wrPasswd = 'zz0123456789';"));
+    }
+    KeptJudgements::forgetRun();
+
+    RecordingResponder boxes;
+    {
+        Window next;
+        next.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&next));
+        QCoreApplication::processEvents();
+        QVERIFY(next.database().isWriteProtected());
+        auto *kept = next.findChild<KeptJudgementStore *>(QStringLiteral("keptJudgements"));
+        QVERIFY(kept && kept->isWaiting());
+        QVERIFY(kept->waitsForAWritableStart());
+        // The status bar and the box say when they are stored: at the next start that can write the file.
+        const QString when = QStringLiteral("beim nächsten Start gespeichert, bei dem die Datendatei geschrieben "
+                                            "werden kann");
+        auto *notice = next.findChild<QLabel *>(QStringLiteral("keptJudgementsWaiting"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains(when), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(QStringLiteral("Berta Birke, Wertungsbogen „Kür Berta“")),
+            qPrintable(notice->text()));
+        // The start's box of the protected file, then the store's.
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("beim nächsten Start des Programms gespeichert, bei dem "
+                                                           "die Datendatei geschrieben werden kann")),
+            qPrintable(boxes.last().text));
+        QVERIFY2(!boxes.last().text.contains(QStringLiteral("immer wieder")), qPrintable(boxes.last().text));
+        // Nothing is tried in this run, and nothing more is told, however long it runs.
+        const auto *retry = kept->findChild<TimeSourceTimer *>(QStringLiteral("keptJudgementRetry"));
+        QVERIFY(retry && !retry->isActive());
+        m_time->advance(10 * 60 * 1000);
+        QVERIFY(kept->isWaiting());
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("20"));
+        MessageSeam::setUnattended(false);
+        TuvoProps::instance()->setDB(nullptr);
+    }
+
+    // The protection goes (another program takes it away); the next start stores them, as it said.
+    sqlite3 *raw = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(raw, "UPDATE Descriptor SET wrPasswd = '';", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    KeptJudgements::forgetRun();
+    boxes.clear();
+    Window later;
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QCoreApplication::processEvents();
+    QVERIFY(!later.database().isWriteProtected());
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("190"));
 }
 
 ZELMO_TEST_MAIN(TestJudgementKeptAtTheEnd)

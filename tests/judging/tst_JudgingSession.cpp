@@ -2,6 +2,7 @@
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
 #include "db/TuvoSavepoint.h"
@@ -148,6 +149,8 @@ private slots:
     void storeWaitsForAWriteOfThisProgram_data();
     void storeWaitsForAWriteOfThisProgram();
     void refusedStoresAreLoggedOnce();
+    void retriesUnderAnyLockStopBeforeTheyWrite_data();
+    void retriesUnderAnyLockStopBeforeTheyWrite();
     void storeAtTheEndWaitsTheUsualWait_data();
     void storeAtTheEndWaitsTheUsualWait();
     void printOnAHeldFile_data();
@@ -895,6 +898,60 @@ void TestJudgingSession::refusedStoresAreLoggedOnce()
     QVERIFY(again.release());
     time.advance(JudgingSession::storeRetryMs);
     QVERIFY(!s.session.storePending());
+}
+
+void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::newRow("a reader") << int(Held::Reader);
+    QTest::newRow("a writer") << int(Held::Writer);
+    QTest::newRow("an exclusive lock") << int(Held::Exclusive);
+}
+
+void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite()
+{
+    QFETCH(int, held);
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(kUsualWait);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    WertungListeDB &db = data.file.db;
+    Session s(data, data.addSheet(kTenSlots));
+    s.session.stepUebung(true);
+    s.session.stepX(true);
+    const int id = s.session.judgement().ID;
+    QVERIFY(id > 0);
+
+    const auto lock = otherProgramHolding(Held(held), data.file.path());
+    QVERIFY(lock->held);
+    TuvoWait::newTurn();
+    LogCapture log;
+    s.session.stepStrich(true);
+    QVERIFY(s.session.storePending());
+    // The refusal that begins the wait is logged.
+    QCOMPARE(log.count(QStringLiteral("updateWertung failed")), 1);
+    const int linesAtTheStart = log.lines.size();
+
+    const auto *retry = s.session.findChild<TimeSourceTimer *>(QStringLiteral("judgementStoreRetry"));
+    QVERIFY(retry);
+    QSignalSpy tries(retry, &TimeSourceTimer::timeout);
+    const quint64 before = db.changeStamp();
+    const int rounds = 40;
+    time.advance(rounds * JudgingSession::storeRetryMs);
+    QCOMPARE(tries.size(), rounds);
+    QVERIFY(s.session.storePending());
+    // Each try is refused at its first statement, before it writes anything, and the log does not grow.
+    const quint64 statements = db.changeStamp() - before;
+    QVERIFY2(statements <= quint64(rounds), qPrintable(QString::number(statements)));
+    QCOMPARE(log.lines.mid(linesAtTheStart), QStringList());
+
+    // The lock ends: the next try stores the judgement, once.
+    QVERIFY(lock->release());
+    time.advance(JudgingSession::storeRetryMs);
+    QVERIFY(!s.session.storePending());
+    QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20 + 100);
+    QCOMPARE(data.file.countRows("wertung"), 1);
 }
 
 void TestJudgingSession::storeAtTheEndWaitsTheUsualWait_data()

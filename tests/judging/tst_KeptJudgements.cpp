@@ -2,6 +2,7 @@
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "SqlFailures.h"
 #include "db/TimeSource.h"
@@ -1042,28 +1043,28 @@ void TestKeptJudgements::givenUpKeptInputsAreMovedAsideAndNamed()
 void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain_data()
 {
     QTest::addColumn<QString>("road");
-    // What the user is told of the reason, in the box and the status bar's text.
+    // What the user is told of the reason, in German, in the box and the status bar's text.
     QTest::addColumn<QString>("reason");
-    // The file takes the judgement again while the program runs; else only at the next start.
-    QTest::addColumn<bool>("freedWhileRunning");
+    // What SQLite said: in the box's details and the log only.
+    QTest::addColumn<QString>("words");
     QTest::newRow("a full disk") << "full disk"
-                                 << "kein Platz mehr frei" << true;
+                                 << "kein Platz mehr frei"
+                                 << "database or disk is full";
     // A trigger of another program refuses the token of the store's write.
     QTest::newRow("the token refused") << "trigger"
-                                       << "Kein Eintrag jetzt" << true;
-    // The data file opened for reading only (a read-only medium).
-    QTest::newRow("a read-only file") << "read-only"
-                                      << "kann nur gelesen werden" << false;
+                                       << "Die Datendatei nahm sie nicht an"
+                                       << "Kein Eintrag jetzt";
     // Another program dropped the table of completions.
     QTest::newRow("a damaged file") << "table gone"
-                                    << "KeptCompleted" << true;
+                                    << "Die Datendatei nahm sie nicht an"
+                                    << "no such table: KeptCompleted";
 }
 
 void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
 {
     QFETCH(QString, road);
     QFETCH(QString, reason);
-    QFETCH(bool, freedWhileRunning);
+    QFETCH(QString, words);
     announceSqlFailures();
     ManualTime time;
     const UsualWait longWait(30000);
@@ -1075,22 +1076,18 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     const QString path = KeptJudgements::pathFor(data.file.path());
     const QByteArray bytes = bytesOf(path);
     WertungListeDB *db = &data.file.db;
-    std::unique_ptr<WertungListeDB> readOnly;
     if (road == QLatin1String("full disk")) {
         QVERIFY(fillTheDisk(data.file.db));
     } else if (road == QLatin1String("trigger")) {
         QVERIFY(otherProgramRuns(data.file.path(),
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON KeptCompleted BEGIN "
                            "SELECT RAISE(ABORT, 'Kein Eintrag jetzt'); END;")));
-    } else if (road == QLatin1String("read-only")) {
-        readOnly = std::make_unique<WertungListeDB>();
-        QVERIFY(readOnly->open(data.file.path(), true));
-        db = readOnly.get();
     } else {
         QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DROP TABLE KeptCompleted;")));
     }
 
     RecordingResponder boxes;
+    LogCapture log;
     auto store = std::make_unique<KeptJudgementStore>(db, nullptr);
     QSignalSpy finished(store.get(), &KeptJudgementStore::finished);
     QSignalSpy waiting(store.get(), &KeptJudgementStore::waitingChanged);
@@ -1108,6 +1105,11 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     QVERIFY2(boxes.last().text.contains(reason), qPrintable(boxes.last().text));
     QVERIFY2(boxes.last().text.contains(QStringLiteral("Anna Zeller, Wertungsbogen „Kür 2026“")),
         qPrintable(boxes.last().text));
+    // SQLite's own words are for whoever helps the user: in the details and the log, never in the text.
+    QVERIFY2(!store->waitReason().contains(words), qPrintable(store->waitReason()));
+    QVERIFY2(!boxes.last().text.contains(words), qPrintable(boxes.last().text));
+    QVERIFY2(boxes.last().details.contains(words), qPrintable(boxes.last().details));
+    QCOMPARE(log.count(QStringLiteral("kept judgements not stored: ") + words), 1);
     // Nothing of it is in the file, and the kept file stays as it was.
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
     QCOMPARE(bytesOf(path), bytes);
@@ -1124,28 +1126,22 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     QCOMPARE(finished.size(), 0);
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 20);
 
-    if (freedWhileRunning) {
-        // Space freed, the trigger dropped, the table back: the next try stores it, without a restart.
-        if (road == QLatin1String("full disk"))
-            QVERIFY(data.file.db.exec("PRAGMA max_page_count = 1073741823;"));
-        else if (road == QLatin1String("trigger"))
-            QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DROP TRIGGER refuse;")));
-        else
-            QVERIFY(otherProgramRuns(data.file.path(),
-                QStringLiteral("CREATE TABLE KeptCompleted (token TEXT PRIMARY KEY, wertung INTEGER);")));
-        time.advance(KeptJudgementStore::longestRetryAfterRefusalMs);
-        QVERIFY(!store->isWaiting());
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(waiting.size(), 2);
-        QVERIFY(!KeptJudgementStore::holdsBack(db, id));
-    } else {
-        // The next start, with the file writable.
-        store.reset();
-        readOnly.reset();
-        KeptJudgements::forgetRun();
-        KeptJudgementStore next(&data.file.db, nullptr);
-        QCOMPARE(next.start(), KeptJudgementStore::Outcome::Done);
-    }
+    // The same refusal at every retry is logged once.
+    QCOMPARE(log.count(QStringLiteral("kept judgements not stored: ") + words), 1);
+
+    // Space freed, the trigger dropped, the table back: the next try stores it, without a restart.
+    if (road == QLatin1String("full disk"))
+        QVERIFY(data.file.db.exec("PRAGMA max_page_count = 1073741823;"));
+    else if (road == QLatin1String("trigger"))
+        QVERIFY(otherProgramRuns(data.file.path(), QStringLiteral("DROP TRIGGER refuse;")));
+    else
+        QVERIFY(otherProgramRuns(
+            data.file.path(), QStringLiteral("CREATE TABLE KeptCompleted (token TEXT PRIMARY KEY, wertung INTEGER);")));
+    time.advance(KeptJudgementStore::longestRetryAfterRefusalMs);
+    QVERIFY(!store->isWaiting());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(waiting.size(), 2);
+    QVERIFY(!KeptJudgementStore::holdsBack(db, id));
     QCOMPARE(boxes.count(), 2);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
     // Why the end kept them is told as it was for every reason, never as another program's lock.
