@@ -11,7 +11,7 @@
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementStore.h"
-#include "judging/KeptJudgements.h"
+#include "judging/KeptJudgementFiles.h"
 
 #include <QDir>
 #include <QFile>
