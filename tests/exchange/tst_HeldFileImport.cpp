@@ -14,6 +14,7 @@
 
 #include "db/TuvoProps.h"
 #include "editors/VereinSelector.h"
+#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImportDialog.h"
 #include "exchange/XmlImport.h"
 #include "rulebook/ReglementDB.h"
@@ -596,6 +597,46 @@ private slots:
             = std::count_if(sheetsWritten.cbegin(), sheetsWritten.cend(), [&](qint64 at) { return next->covers(at); });
         QVERIFY2(inNext >= 2,
             qPrintable(QStringLiteral("%1 sheets in the stretch after the wait; %2").arg(inNext).arg(told)));
+    }
+
+    void listImportedAgainGivesWayOnlyBetweenStretches()
+    {
+        announceSqlFailures();
+        const UsualWait wait(30000);
+        WriterHolds disk(filePath(QStringLiteral("again.tdb")), 0);
+        DataFile data(filePath(QStringLiteral("again.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QList<Entry> entries;
+        for (int i = 0; i < 150; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)));
+        const QString file = filePath(QStringLiteral("again.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+        RecordingResponder boxes;
+        {
+            XmlImport reader(file);
+            MeldeImportEngine engine;
+            QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        }
+
+        // The same list again: every record is stored already, so the run only reads, and no commit of its own
+        // shows how long one takes.
+        const int before = disk.holds().size();
+        XmlImport reader(file);
+        MeldeImportEngine engine;
+        QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        QCOMPARE(data.countRows("starter"), entries.size());
+        const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
+        // The file is left free for a while between stretches of many records, not after each one.
+        int givenWay = 0;
+        for (int i = 1; i < holds.size(); ++i)
+            givenWay += holds.at(i).beganUs - holds.at(i - 1).endedUs >= (ImportWrites::giveWayMs - 10) * 1000 ? 1 : 0;
+        const int records = 2 * entries.size();
+        QVERIFY2(givenWay * 4 < records,
+            qPrintable(QStringLiteral("given way %1 times for %2 records; %3")
+                           .arg(givenWay)
+                           .arg(records)
+                           .arg(WriterHolds::log(holds))));
     }
 
     void anotherProgramWritesWhileTheRunAsks_data()
