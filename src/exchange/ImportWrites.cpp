@@ -32,8 +32,10 @@ bool ImportWrites::open()
         m_work.reset();
         return false;
     }
+    // The stretch begins when the file is taken: a wait for another program's write holds nothing.
     if (!m_stretch.isValid())
         m_stretch.start();
+    m_record.start();
     m_stamp = m_db->changeStamp();
     return true;
 }
@@ -52,7 +54,13 @@ bool ImportWrites::commit()
         m_write->rollback();
         kept = true;
     } else {
+        const qint64 waitLeft = TuvoWait::remainingMs();
+        QElapsedTimer took;
+        took.start();
         kept = m_write->commit();
+        // A wait for another program's reader to let go of the file tells nothing of the next commit.
+        const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
+        m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
     }
     m_write.reset();
     m_work.reset();
@@ -69,9 +77,18 @@ bool ImportWrites::commit()
 
 bool ImportWrites::recordDone()
 {
-    if (isOpen() && m_stretch.elapsed() >= holdMs)
+    if (!isOpen())
+        return true;
+    m_recordMs = qMax(m_record.restart(), m_recordMs / 2);
+    // The first record written is committed at once: that commit shows how long one takes on this disk.
+    if (m_commitMs < 0 && m_db->changeStamp() != m_stamp)
         return commit();
-    return true;
+    return fitsAnother() || commit();
+}
+
+bool ImportWrites::fitsAnother() const
+{
+    return m_stretch.elapsed() + m_recordMs + qMax<qint64>(0, m_commitMs) < holdMs;
 }
 
 void ImportWrites::giveWay()
@@ -80,8 +97,8 @@ void ImportWrites::giveWay()
         return;
     const qint64 free = m_free.elapsed();
     if (free < giveWayMs) {
-        // Free for a moment only: the stretch goes on until it has lasted holdMs.
-        if (m_stretch.elapsed() < holdMs)
+        // Free for a moment only: the stretch goes on while another record fits in it.
+        if (fitsAnother())
             return;
         // A sleep, not the event loop: the run is one piece of work the user waits for.
         QThread::msleep(static_cast<unsigned long>(giveWayMs - free));

@@ -2,7 +2,6 @@
 #define HELPER_OTHERPROGRAMWRITING_H
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +19,9 @@
  * connection of its own, as long as it lives: it waits for this program's
  * lock with SQLite's own busy handler (sqlite3_busy_timeout) for up to busyMs,
  * then pauses pauseMs before the next write. SQLite's answer and the wait of
- * every write are kept.
+ * every write are kept. It opens the file with the real "unix" file-system
+ * layer, past any a test put in for this program, and writes without waiting
+ * for its disk, so that the wait of a write is the wait for the lock.
  */
 class OtherProgramWriting
 {
@@ -29,6 +30,9 @@ public:
     {
         int rc = SQLITE_ERROR;
         qint64 ms = 0;
+        /** When it began and ended, as std::chrono::steady_clock's microseconds. */
+        qint64 beganUs = 0;
+        qint64 endedUs = 0;
     };
 
     OtherProgramWriting(const QString &path, int busyMs, int pauseMs)
@@ -73,19 +77,26 @@ public:
     }
 
 private:
+    static qint64 nowUs()
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
     void run()
     {
         sqlite3 *other = nullptr;
-        const bool open = sqlite3_open(m_path.constData(), &other) == SQLITE_OK;
-        if (open)
-            sqlite3_busy_timeout(other, m_busyMs);
+        // The pragma reads the file's schema, so it waits for this program's lock as the writes do.
+        const bool open = sqlite3_open_v2(m_path.constData(), &other, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK
+            && sqlite3_busy_timeout(other, m_busyMs) == SQLITE_OK
+            && sqlite3_exec(other, "PRAGMA synchronous = OFF;", nullptr, nullptr, nullptr) == SQLITE_OK;
         while (!m_stop) {
             Write write;
-            QElapsedTimer waited;
-            waited.start();
+            write.beganUs = nowUs();
             write.rc = open ? sqlite3_exec(other, "INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr)
                             : SQLITE_CANTOPEN;
-            write.ms = waited.elapsed();
+            write.endedUs = nowUs();
+            write.ms = (write.endedUs - write.beganUs) / 1000;
             m_writes << write;
             std::this_thread::sleep_for(std::chrono::milliseconds(m_pauseMs));
         }

@@ -1,9 +1,11 @@
+#include "BusyCores.h"
 #include "CursorAtBoxes.h"
 #include "DataFile.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
+#include "WriterHolds.h"
 #include "ZelmoTest.h"
 
 #include "../app/helper_HelpPage.h"
@@ -12,6 +14,7 @@
 
 #include "db/TuvoProps.h"
 #include "editors/VereinSelector.h"
+#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImportDialog.h"
 #include "exchange/XmlImport.h"
 #include "rulebook/ReglementDB.h"
@@ -24,6 +27,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -469,19 +473,31 @@ private slots:
             qPrintable(boxes.last().text));
     }
 
+    void anotherProgramWritingAllAlongIsNeverShutOut_data()
+    {
+        QTest::addColumn<int>("syncMs");
+        QTest::addColumn<int>("sheets");
+        // A list long enough that the run holds the file again and again, for some seconds in all.
+        QTest::newRow("a disk that syncs at once") << 0 << 400;
+        // A commit syncs the journal twice, the data file and the folder: 160 ms, more than a stretch.
+        QTest::newRow("a disk whose commit takes a stretch") << 40 << 8;
+    }
+
     void anotherProgramWritingAllAlongIsNeverShutOut()
     {
+        QFETCH(int, syncMs);
+        QFETCH(int, sheets);
         announceSqlFailures();
         // Nothing here waits for the other program for long: a wait of the run's would show.
         const UsualWait wait(30000);
+        WriterHolds disk(filePath(QStringLiteral("along.tdb")), 0);
         DataFile data(filePath(QStringLiteral("along.tdb")));
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
         QVERIFY(data.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
-        // A list long enough that the run holds the file again and again, for some seconds in all.
         QList<Entry> entries;
         const QStringList clubs { "RV Alpha", "RV Beta", "RV Gamma", "RV Delta" };
-        for (int i = 0; i < 700; ++i)
+        for (int i = 0; i < sheets; ++i)
             entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)),
                 clubs.at(i % clubs.size()));
         const QString file = filePath(QStringLiteral("along.xml"));
@@ -492,17 +508,137 @@ private slots:
         MeldeImportEngine engine;
         bool imported = false;
         qint64 took = 0;
+        disk.setSyncMs(syncMs);
+        const int before = disk.holds().size();
         // Another program writes all along, and waits up to a second for this one each time.
         OtherProgramWriting other(data.path(), 1000, 50);
-        took = millisecondsOf([&] { imported = engine.importEntries(&reader, &data.db, m_book.get()); });
-        other.stop();
+        {
+            // On a machine with more to do than it has cores.
+            const BusyCores busy(1);
+            took = millisecondsOf([&] { imported = engine.importEntries(&reader, &data.db, m_book.get()); });
+            other.stop();
+        }
+        const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
         QVERIFY2(imported, qPrintable(engine.errorText));
         QCOMPARE(data.countRows("starter"), entries.size());
+        const QString told = QStringLiteral("run %1 ms; the run's holds (ms(commit)): %2; other program's writes "
+                                            "(answer:ms): %3")
+                                 .arg(took)
+                                 .arg(WriterHolds::log(holds), other.log());
+        qDebug().noquote() << told;
+        if (syncMs == 0) {
+            // Each stretch was over within a click's wait, which a second copy's click waits.
+            for (const WriterHolds::Hold &hold : holds)
+                QVERIFY2(hold.ms() < TuvoDB::clickWaitMs, qPrintable(told));
+        } else {
+            // The commit alone fills a stretch: the run held the file for one record and its commit at a time,
+            // a commit for each club, athlete and sheet.
+            const int commits = static_cast<int>(
+                std::count_if(holds.cbegin(), holds.cend(), [](const WriterHolds::Hold &hold) { return hold.syncs; }));
+            const int records = data.countRows("vereine") + data.countRows("sportler") + data.countRows("starter");
+            QVERIFY2(commits >= records,
+                qPrintable(QStringLiteral("%1 commits, %2 records; %3").arg(commits).arg(records).arg(told)));
+        }
+        // The run held the file again and again, and the other program came while it did.
+        int met = 0;
+        for (const OtherProgramWriting::Write &write : other.writes())
+            met += std::any_of(holds.cbegin(), holds.cend(),
+                       [&](const WriterHolds::Hold &hold) { return hold.covers(write.beganUs); })
+                ? 1
+                : 0;
+        QVERIFY2(holds.size() >= 5 && met >= 3, qPrintable(told));
         // Every one of its writes got the file within its second, while the run went on.
-        qDebug().noquote() << "run" << took << "ms; other program's writes (answer:ms):" << other.log();
-        QVERIFY2(other.writes().size() >= 3, qPrintable(other.log()));
-        QVERIFY2(other.refused() == 0, qPrintable(other.log()));
+        QVERIFY2(other.refused() == 0, qPrintable(told));
+        QVERIFY2(other.longestWaitMs() < 1000, qPrintable(told));
         QCOMPARE(data.countRows("otherProgram"), other.writes().size());
+    }
+
+    void readerWaitedForAtACommitIsNoMeasureOfTheDisk()
+    {
+        announceSqlFailures();
+        const UsualWait wait(30000);
+        WriterHolds disk(filePath(QStringLiteral("reader.tdb")), 0);
+        DataFile data(filePath(QStringLiteral("reader.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QList<Entry> entries;
+        // Enough sheets that the run holds the file several times for them.
+        for (int i = 0; i < 200; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)));
+        const QString file = filePath(QStringLiteral("reader.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+
+        // Another program reads the file for a while from the fifth sheet on: the commit of that write waits for
+        // it to end.
+        const int readMs = 600;
+        std::unique_ptr<BriefLock> otherReads;
+        QVector<qint64> sheetsWritten;
+        QObject watcher;
+        connect(&data.db, &MeldeListeDB::signalStarterChanged, &watcher, [&] {
+            sheetsWritten << WriterHolds::now();
+            if (sheetsWritten.size() == 5)
+                otherReads = std::make_unique<BriefLock>(data.path(), readMs, Held::Reader);
+        });
+        RecordingResponder boxes;
+        XmlImport reader(file);
+        MeldeImportEngine engine;
+        const int before = disk.holds().size();
+        QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        QVERIFY(otherReads && otherReads->taken());
+        QCOMPARE(data.countRows("starter"), entries.size());
+        const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
+        const QString told = WriterHolds::log(holds);
+        const auto waitedForTheReader = std::max_element(holds.cbegin(), holds.cend(),
+            [](const WriterHolds::Hold &a, const WriterHolds::Hold &b) { return a.ms() < b.ms(); });
+        QVERIFY2(waitedForTheReader != holds.cend() && waitedForTheReader->ms() >= readMs / 2, qPrintable(told));
+        // The stretch after it holds several sheets again, as before the reader came: a commit that waited is
+        // not taken for one that a slow disk would make as long.
+        const auto next = waitedForTheReader + 1;
+        QVERIFY2(next != holds.cend(), qPrintable(told));
+        const auto inNext
+            = std::count_if(sheetsWritten.cbegin(), sheetsWritten.cend(), [&](qint64 at) { return next->covers(at); });
+        QVERIFY2(inNext >= 2,
+            qPrintable(QStringLiteral("%1 sheets in the stretch after the wait; %2").arg(inNext).arg(told)));
+    }
+
+    void listImportedAgainGivesWayOnlyBetweenStretches()
+    {
+        announceSqlFailures();
+        const UsualWait wait(30000);
+        WriterHolds disk(filePath(QStringLiteral("again.tdb")), 0);
+        DataFile data(filePath(QStringLiteral("again.tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QList<Entry> entries;
+        for (int i = 0; i < 150; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)));
+        const QString file = filePath(QStringLiteral("again.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+        RecordingResponder boxes;
+        {
+            XmlImport reader(file);
+            MeldeImportEngine engine;
+            QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        }
+
+        // The same list again: every record is stored already, so the run only reads, and no commit of its own
+        // shows how long one takes.
+        const int before = disk.holds().size();
+        XmlImport reader(file);
+        MeldeImportEngine engine;
+        QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        QCOMPARE(data.countRows("starter"), entries.size());
+        const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
+        // The file is left free for a while between stretches of many records, not after each one.
+        int givenWay = 0;
+        for (int i = 1; i < holds.size(); ++i)
+            givenWay += holds.at(i).beganUs - holds.at(i - 1).endedUs >= (ImportWrites::giveWayMs - 10) * 1000 ? 1 : 0;
+        const int records = 2 * entries.size();
+        QVERIFY2(givenWay * 4 < records,
+            qPrintable(QStringLiteral("given way %1 times for %2 records; %3")
+                           .arg(givenWay)
+                           .arg(records)
+                           .arg(WriterHolds::log(holds))));
     }
 
     void anotherProgramWritesWhileTheRunAsks_data()
