@@ -1,0 +1,58 @@
+#include "exchange/ImportProgress.h"
+
+#include "db/TuvoWait.h"
+#include "exchange/ExchangeLog.h"
+
+#include <QDebug>
+
+namespace {
+
+std::function<void(ImportProgress::Phase)> &watcher()
+{
+    static std::function<void(ImportProgress::Phase)> instance;
+    return instance;
+}
+
+/** Whether the stop of the current end has been logged: once per end, not at every step that unwinds. */
+bool stopLogged = false;
+
+} // namespace
+
+bool ImportProgress::goOn(Phase phase)
+{
+    if (watcher())
+        watcher()(phase);
+    if (!TuvoWait::endingFromOutside()) {
+        stopLogged = false;
+        return true;
+    }
+    if (!stopLogged) {
+        stopLogged = true;
+        qCInfo(zelmoExchange) << "import stopped while" << name(phase) << "- the program is ending";
+    }
+    return false;
+}
+
+void ImportProgress::setWatcher(std::function<void(Phase)> call)
+{
+    watcher() = std::move(call);
+}
+
+const char *ImportProgress::name(Phase phase)
+{
+    switch (phase) {
+    case Reading:
+        return "reading";
+    case Unpacking:
+        return "unpacking";
+    case Parsing:
+        return "parsing";
+    case Searching:
+        return "searching";
+    case Entries:
+        return "entries";
+    case Records:
+        return "records";
+    }
+    return "";
+}
