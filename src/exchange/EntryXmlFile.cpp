@@ -152,9 +152,13 @@ void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntax
 
 QDomElement EntryXmlFile::findElement(const QString &tag, const QDomNode &parent)
 {
-    // A tag the list lacks is looked for through the whole document, which
-    // takes long for a large list: once the program is ending, nothing is found.
-    if (parent.isNull() || !ImportProgress::goOn(ImportProgress::Searching))
+    bool ended = false;
+    return findBelow(tag, parent, ended);
+}
+
+QDomElement EntryXmlFile::findBelow(const QString &tag, const QDomNode &parent, bool &ended)
+{
+    if (parent.isNull())
         return QDomElement();
     for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (child.isElement() && child.toElement().tagName() == tag)
@@ -163,8 +167,14 @@ QDomElement EntryXmlFile::findElement(const QString &tag, const QDomNode &parent
     for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (!child.hasChildNodes())
             continue;
-        const QDomElement hit = findElement(tag, child);
-        if (!hit.isNull())
+        // A tag the list lacks is looked for through the whole document, which
+        // takes long for a large list: once the program is ending, nothing is found.
+        if (!ImportProgress::goOn(ImportProgress::Searching)) {
+            ended = true;
+            return QDomElement();
+        }
+        const QDomElement hit = findBelow(tag, child, ended);
+        if (!hit.isNull() || ended)
             return hit;
     }
     return QDomElement();

@@ -52,6 +52,8 @@ public:
     static QDomElement findElement(const QString &tag, const QDomNode &parent);
 
 private:
+    /** findElement; ended tells that the program's end stopped the search below the parent. */
+    static QDomElement findBelow(const QString &tag, const QDomNode &parent, bool &ended);
     /**
      * Why a document is refused before it is parsed, or empty; tooLarge for
      * one of too many nodes, ended when the program's end stopped the look.

@@ -17,7 +17,7 @@ namespace {
 constexpr qint64 MaxPlausibleRatio = 256;
 
 // Bytes inflated between two looks at the program's end.
-constexpr uLong UnpackPiece = 256 * 1024;
+constexpr uLong UnpackPiece = 64 * 1024;
 
 bool fail(QString *reason, const QString &text)
 {
