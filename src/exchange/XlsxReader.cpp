@@ -223,6 +223,11 @@ bool XlsxReader::openData(const QByteArray &data)
 bool XlsxReader::openDevice(QIODevice *device)
 {
     m_error.clear();
+    // A package starts with the local header of its first part. Anything else
+    // (an XLS workbook above all, which is tried next) is no package, and is not
+    // read from its end in search of a zip directory.
+    if (device->peek(4) != QByteArray("PK\x03\x04", 4))
+        return fail(QStringLiteral("not a zip package"));
     // Every read of the zip is a piece of the file: the program's end stops the package where it is.
     PieceDevice pieces(device, ImportProgress::Reading);
     XlsxPackage package(limits());

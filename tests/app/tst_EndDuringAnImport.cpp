@@ -62,7 +62,7 @@ int largeListEntries(EntryLists::Format format)
     case EntryLists::Vasku:
         return 11000;
     case EntryLists::Xlsx:
-        return 6500;
+        return 7000;
     case EntryLists::Xls:
         return 2400;
     }
@@ -322,7 +322,9 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     // A step well inside the phase: the file is read in pieces of 64 KiB, Qt's
     // XML parser takes 8 KiB at a time (the look at the document, then its
     // build), a search takes a step at each node it goes into, a reader's
-    // pass one per entry.
+    // pass one per entry. The XLSX workbook's texts are one part of some
+    // 14 MB, after its workbook and relationship parts (some 30 pieces to
+    // inflate, 170 to parse).
     QTest::newRow("own list, reading the file") << EntryLists::Xml << "reading" << 40;
     QTest::newRow("own list, looking at the document") << EntryLists::Xml << "parsing" << 600;
     QTest::newRow("own list, building the document") << EntryLists::Xml << "parsing" << 2000;
@@ -334,10 +336,10 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     QTest::newRow("federation's list, building the document") << EntryLists::Vasku << "parsing" << 1500;
     QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
     QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
-    QTest::newRow("XLSX workbook, inflating its parts") << EntryLists::Xlsx << "unpacking" << 1000;
-    QTest::newRow("XLSX workbook, parsing its sheets") << EntryLists::Xlsx << "parsing" << 1000;
+    QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;
+    QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << "parsing" << 600;
     QTest::newRow("XLSX workbook, the reader's passes") << EntryLists::Xlsx << "entries" << 3000;
-    QTest::newRow("XLS workbook, reading its stream") << EntryLists::Xls << "reading" << 50;
+    QTest::newRow("XLS workbook, reading its stream") << EntryLists::Xls << "reading" << 40;
     QTest::newRow("XLS workbook, parsing its records") << EntryLists::Xls << "parsing" << 100000;
     QTest::newRow("XLS workbook, the reader's passes") << EntryLists::Xls << "entries" << 3000;
 }

@@ -6,6 +6,7 @@
 #include "exchange/XqzFormat.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -136,7 +137,32 @@ QString columnName(int column)
     return QString(QChar('A' + column));
 }
 
-QByteArray xlsxSheetData(const QList<Cell> &cells)
+/** The texts of a workbook's cells, each once, as the programs that write workbooks share them. */
+class SharedStrings
+{
+public:
+    int indexOf(const QString &text)
+    {
+        const auto known = m_index.constFind(text);
+        if (known != m_index.constEnd())
+            return known.value();
+        m_part += "<si><t>" + text.toHtmlEscaped().toUtf8() + "</t></si>";
+        m_index.insert(text, m_index.size());
+        return m_index.size() - 1;
+    }
+    QByteArray part() const
+    {
+        const QByteArray count = QByteArray::number(m_index.size());
+        return "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" + count
+            + "\" uniqueCount=\"" + count + "\">" + m_part + "</sst>";
+    }
+
+private:
+    QHash<QString, int> m_index;
+    QByteArray m_part;
+};
+
+QByteArray xlsxSheetData(const QList<Cell> &cells, SharedStrings &strings)
 {
     QByteArray data;
     int row = -1;
@@ -151,8 +177,7 @@ QByteArray xlsxSheetData(const QList<Cell> &cells)
         if (cell.text.isEmpty())
             data += "<c r=\"" + place + "\"><v>" + QByteArray::number(cell.number) + "</v></c>";
         else
-            data += "<c r=\"" + place + "\" t=\"inlineStr\"><is><t>" + cell.text.toHtmlEscaped().toUtf8()
-                + "</t></is></c>";
+            data += "<c r=\"" + place + "\" t=\"s\"><v>" + QByteArray::number(strings.indexOf(cell.text)) + "</v></c>";
     }
     if (row >= 0)
         data += "</row>";
@@ -171,11 +196,12 @@ QByteArray workbook(EntryLists::Format format, int count, int year)
 {
     using namespace SpreadsheetFiles;
     QVector<Part> sheets;
+    SharedStrings strings;
     for (int i = 0; i < count; ++i) {
         const QList<Cell> cells = inRows(entrySheet(i, year));
         QByteArray content;
         if (format == EntryLists::Xlsx) {
-            content = xlsxSheetData(cells);
+            content = xlsxSheetData(cells, strings);
         } else {
             for (const Cell &cell : cells)
                 content += cell.text.isEmpty() ? number(cell.row, cell.column, cell.number)
@@ -185,7 +211,7 @@ QByteArray workbook(EntryLists::Format format, int count, int year)
     }
     sheets.append({ QStringLiteral("figure"), QByteArray() });
     if (format == EntryLists::Xlsx)
-        return zip(xlsxParts(sheets));
+        return zip(xlsxParts(sheets, QByteArray(), strings.part()));
     return compoundFile(biffWorkbook(QByteArray(), sheets));
 }
 

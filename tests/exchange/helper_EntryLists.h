@@ -25,7 +25,8 @@ QString suffix(Format format);
  * Writes the list of count entries, for the rule book of the year, to the
  * path; false when it could not be written. The workbooks hold a remark
  * beside every exercise, as filled-in forms do, so that their size follows
- * their entries as a list's does.
+ * their entries as a list's does; an XLSX workbook keeps its texts in one
+ * shared-strings part, as spreadsheet programs write it.
  */
 bool write(Format format, int count, int year, const QString &path);
 
