@@ -7,9 +7,12 @@
 
 namespace {
 
+void nobodyWatches(ImportProgress::Phase)
+{ }
+
 std::function<void(ImportProgress::Phase)> &watcher()
 {
-    static std::function<void(ImportProgress::Phase)> instance;
+    static std::function<void(ImportProgress::Phase)> instance = nobodyWatches;
     return instance;
 }
 
@@ -20,8 +23,7 @@ bool stopLogged = false;
 
 bool ImportProgress::goOn(Phase phase)
 {
-    if (watcher())
-        watcher()(phase);
+    watcher()(phase);
     if (!TuvoWait::endingFromOutside()) {
         stopLogged = false;
         return true;
@@ -35,7 +37,10 @@ bool ImportProgress::goOn(Phase phase)
 
 void ImportProgress::setWatcher(std::function<void(Phase)> call)
 {
-    watcher() = std::move(call);
+    if (call)
+        watcher() = std::move(call);
+    else
+        watcher() = nobodyWatches;
 }
 
 const char *ImportProgress::name(Phase phase)

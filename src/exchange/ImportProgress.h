@@ -13,8 +13,9 @@
  * sheets) would take longer, so each stops at its next step instead, and
  * what was not begun is left for the same file imported again.
  *
- * Each step is told first to the watcher, if one is set: a test or a probe
- * counts the steps, or holds an import inside a phase until the end comes.
+ * Each step is told first to the watcher: nobody by default; a test or a
+ * probe counts the steps, or holds an import inside a phase until the end
+ * comes.
  */
 class ImportProgress
 {
