@@ -37,6 +37,12 @@ const int kUsualWait = 30000;
 const int kEndMs = 3000;
 const int kStartMs = 60000;
 /**
+ * How long an import of a list of about 10 MB may take to reach the phase it
+ * is held in: the reader's passes over a workbook of 7,000 sheets come after
+ * all of it is read, some 15 s under the sanitizers.
+ */
+const int kHeldMs = 240000;
+/**
  * The entry list: that many riders of kClubs clubs, each with a sheet of
  * their own; its run takes several seconds, so that a run that went on after
  * the signal would end far later than kEndMs.
@@ -113,11 +119,11 @@ QByteArray largeEntryList(const QString &edition)
 }
 
 /** Waits until the program tells the text on standard error; all it told so far goes to told. */
-bool waitForTold(QProcess &process, const QByteArray &text, QByteArray &told)
+bool waitForTold(QProcess &process, const QByteArray &text, QByteArray &told, int waitMs = kStartMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < kStartMs && process.state() == QProcess::Running) {
+    while (timer.elapsed() < waitMs && process.state() == QProcess::Running) {
         process.waitForReadyRead(50);
         told += process.readAllStandardError();
         if (told.contains(text))
@@ -364,7 +370,7 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
         { QStringLiteral("import-held"), list, QString::number(kUsualWait), phase, QString::number(step) });
     QVERIFY(program->waitForStarted());
     QByteArray told;
-    QVERIFY2(waitForTold(*program, "held in " + phase.toUtf8(), told), told.right(3000).constData());
+    QVERIFY2(waitForTold(*program, "held in " + phase.toUtf8(), told, kHeldMs), told.right(3000).constData());
 
     QElapsedTimer end;
     end.start();
