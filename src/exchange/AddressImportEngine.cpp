@@ -5,10 +5,10 @@
 #include "db/MessageSeam.h"
 #include "db/Nations.h"
 #include "db/TuvoUtil.h"
-#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
 #include "exchange/AddressImport.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgress.h"
 #include "exchange/ImportWrites.h"
 
 #include <QDebug>
@@ -211,7 +211,7 @@ void AddressImportEngine::tidyImportedClubs()
 
 bool AddressImportEngine::stopsForTheEnd()
 {
-    if (!TuvoWait::endingFromOutside())
+    if (ImportProgress::goOn(ImportProgress::Records))
         return false;
     if (!m_stoppedByTheEnd) {
         m_stoppedByTheEnd = true;

@@ -2,6 +2,7 @@
 
 #include "SpreadsheetBook.h"
 #include "XlsReader.h"
+#include "exchange/ImportProgress.h"
 
 #include <QTextCodec>
 
@@ -258,9 +259,14 @@ private:
         return false;
     }
 
-    /** The record at `pos`; false when it does not fit in the stream or is too large. */
+    /**
+     * The record at `pos`; false when it does not fit in the stream or is too
+     * large, or when the program's end stops the parse (each record is a step).
+     */
     bool record(int pos, Record &rec)
     {
+        if (!ImportProgress::goOn(ImportProgress::Parsing))
+            return fail(QStringLiteral("the program is ending"));
         if (pos < 0 || pos > m_stream.size() - 4)
             return fail(QStringLiteral("workbook stream ends inside a record header at %1").arg(pos));
         const char *p = m_stream.constData() + pos;
@@ -397,6 +403,8 @@ private:
         m_sharedBase = quint32(m_book.strings.size());
         m_sharedCount = 0;
         for (quint32 i = 0; i < unique; ++i) {
+            if (!ImportProgress::goOn(ImportProgress::Parsing))
+                return fail(QStringLiteral("the program is ending"));
             QString text;
             if (!reader.string(text, true))
                 return fail(QStringLiteral("shared string %1 of %2 runs past its data").arg(i).arg(unique));

@@ -6,6 +6,7 @@
 #include "db/UciLicence.h"
 #include "exchange/ExcelReader.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgress.h"
 
 #include <QDebug>
 
@@ -207,6 +208,9 @@ bool CahkImport::readClubs()
         return false;
     Club club;
     for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
+        // A workbook of thousands of sheets takes seconds to read: the program's end does not wait for it.
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         if (!selectEntrySheet(sheet))
             continue;
         if (readClub(club)) {
@@ -266,6 +270,8 @@ bool CahkImport::readAthletes()
     Club club;
     Athlete athlete;
     for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         if (!selectEntrySheet(sheet))
             continue;
         const int clubId = listedClubId(club);
@@ -335,6 +341,8 @@ bool CahkImport::readCompetitors()
     Club club;
     int number = 1;
     for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         if (!selectEntrySheet(sheet))
             continue;
         const int clubId = listedClubId(club);

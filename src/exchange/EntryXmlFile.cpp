@@ -2,6 +2,8 @@
 
 #include "db/MessageSeam.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgress.h"
+#include "exchange/PieceDevice.h"
 #include "exchange/XqzFormat.h"
 
 #include <QCoreApplication>
@@ -33,8 +35,14 @@ EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limi
         return NotOpened;
     // The size a file claims is checked first; the read is bounded as well
     // for files that report none.
-    if (file.size() <= limit)
-        content = readUpTo(file, limit);
+    if (file.size() <= limit) {
+        PieceDevice pieces(&file, ImportProgress::Reading);
+        content = readUpTo(pieces, limit);
+        if (pieces.stopped()) {
+            content.clear();
+            return ReadEnded;
+        }
+    }
     if (file.size() > limit || content.size() > limit) {
         qCWarning(zelmoExchange) << "entry list refused:" << fileName << "of" << file.size() << "bytes";
         content.clear();
@@ -43,7 +51,7 @@ EntryXmlFile::LoadResult EntryXmlFile::load(const QString &fileName, qint64 limi
     return Loaded;
 }
 
-QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge)
+QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge, bool &ended)
 {
     // The same parser as the one that builds the document, so both see the same
     // prolog. No entry-list format declares entities; expanding them is how
@@ -51,11 +59,15 @@ QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge)
     // The nodes the DOM would hold are counted on the way: the byte limit alone
     // lets a file of empty elements through.
     tooLarge = false;
-    QXmlStreamReader reader(content);
+    ended = false;
+    PieceDevice pieces(content, ImportProgress::Parsing);
+    QXmlStreamReader reader(&pieces);
     reader.setNamespaceProcessing(false);
     int depth = 0;
     qint64 nodes = 0;
-    while (!reader.atEnd()) {
+    // A stopped piece device ends the document early; read from a device, the
+    // parser would wait for the rest there, so an error ends the look.
+    while (!reader.atEnd() && !reader.hasError()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY")))
@@ -86,6 +98,7 @@ QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge)
             return QStringLiteral("more than %1 elements, attributes and texts").arg(MaxNodes);
         }
     }
+    ended = pieces.stopped();
     return QString();
 }
 
@@ -93,7 +106,12 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
 {
     syntaxError.clear();
     bool tooLarge = false;
-    const QString refused = refusal(content, tooLarge);
+    bool ended = false;
+    const QString refused = refusal(content, tooLarge, ended);
+    if (ended) {
+        document.clear();
+        return ParseEnded;
+    }
     if (!refused.isEmpty()) {
         qCWarning(zelmoExchange) << "entry list refused:" << refused;
         document.clear();
@@ -101,12 +119,19 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
     }
 
     // Built by the stream reader, which never loads an external DTD or entity.
-    QXmlStreamReader reader(content);
+    PieceDevice pieces(content, ImportProgress::Parsing);
+    QXmlStreamReader reader(&pieces);
     reader.setNamespaceProcessing(false);
     QString message;
     int line = 0;
     int column = 0;
-    if (document.setContent(&reader, false, &message, &line, &column))
+    const bool parsed = document.setContent(&reader, false, &message, &line, &column);
+    if (pieces.stopped()) {
+        // Part of a list is no list: nothing of it is read.
+        document.clear();
+        return ParseEnded;
+    }
+    if (parsed)
         return Parsed;
     // The parser's message may quote the file: it enters HTML escaped.
     syntaxError
@@ -127,6 +152,12 @@ void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntax
 
 QDomElement EntryXmlFile::findElement(const QString &tag, const QDomNode &parent)
 {
+    bool ended = false;
+    return findBelow(tag, parent, ended);
+}
+
+QDomElement EntryXmlFile::findBelow(const QString &tag, const QDomNode &parent, bool &ended)
+{
     if (parent.isNull())
         return QDomElement();
     for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
@@ -136,8 +167,14 @@ QDomElement EntryXmlFile::findElement(const QString &tag, const QDomNode &parent
     for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
         if (!child.hasChildNodes())
             continue;
-        const QDomElement hit = findElement(tag, child);
-        if (!hit.isNull())
+        // A tag the list lacks is looked for through the whole document, which
+        // takes long for a large list: once the program is ending, nothing is found.
+        if (!ImportProgress::goOn(ImportProgress::Searching)) {
+            ended = true;
+            return QDomElement();
+        }
+        const QDomElement hit = findBelow(tag, child, ended);
+        if (!hit.isNull() || ended)
             return hit;
     }
     return QDomElement();

@@ -16,11 +16,16 @@
 class EntryXmlFile
 {
 public:
-    enum LoadResult { Loaded, NotOpened, TooLarge };
-    /** TooManyNodes: a document far beyond any entry list, refused before its DOM is built. */
-    enum ParseResult { Parsed, SyntaxError, Refused, TooManyNodes };
+    /** ReadEnded: the program is being ended from outside, and the read stopped (ImportProgress). */
+    enum LoadResult { Loaded, NotOpened, TooLarge, ReadEnded };
+    /**
+     * TooManyNodes: a document far beyond any entry list, refused before its
+     * DOM is built. ParseEnded: the program is being ended from outside, and the
+     * parse stopped at its next piece; the document is null.
+     */
+    enum ParseResult { Parsed, SyntaxError, Refused, TooManyNodes, ParseEnded };
 
-    /** Reads the whole file when it holds at most limit bytes. */
+    /** Reads the whole file, a piece at a time, when it holds at most limit bytes. */
     static LoadResult load(const QString &fileName, qint64 limit, QByteArray &content);
 
     /**
@@ -41,13 +46,19 @@ public:
     /**
      * The first direct child of the parent with that tag; else the first hit
      * of the same search in each child's subtree, in document order. Below a
-     * null node nothing is found; "anywhere" is below the document.
+     * null node nothing is found, nor once the program is being ended from
+     * outside; "anywhere" is below the document.
      */
     static QDomElement findElement(const QString &tag, const QDomNode &parent);
 
 private:
-    /** Why a document is refused before it is parsed, or empty; tooLarge for one of too many nodes. */
-    static QString refusal(const QByteArray &content, bool &tooLarge);
+    /** findElement; ended tells that the program's end stopped the search below the parent. */
+    static QDomElement findBelow(const QString &tag, const QDomNode &parent, bool &ended);
+    /**
+     * Why a document is refused before it is parsed, or empty; tooLarge for
+     * one of too many nodes, ended when the program's end stopped the look.
+     */
+    static QString refusal(const QByteArray &content, bool &tooLarge, bool &ended);
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgress.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
@@ -18,6 +19,11 @@ QString tooLargeText()
 {
     return VaskuXmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).")
         .arg(MaxEntryListBytes >> 20);
+}
+
+QString endingText()
+{
+    return VaskuXmlImport::tr("Das Programm wird beendet.");
 }
 
 QString wrongFormatText()
@@ -57,6 +63,10 @@ VaskuXmlImport::VaskuXmlImport(const QString &fileName) : MeldeImporter(fileName
         errorText = tooLargeText();
         document.clear();
         return;
+    case EntryXmlFile::ReadEnded:
+        errorText = endingText();
+        document.clear();
+        return;
     case EntryXmlFile::Loaded:
         break;
     }
@@ -74,6 +84,9 @@ void VaskuXmlImport::parse(const QByteArray &content)
         return;
     case EntryXmlFile::TooManyNodes:
         errorText = tooLargeText();
+        return;
+    case EntryXmlFile::ParseEnded:
+        errorText = endingText();
         return;
     case EntryXmlFile::SyntaxError:
         errorText = syntaxError;
@@ -154,6 +167,9 @@ bool VaskuXmlImport::readClubs()
 
     for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
          starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         for (QDomElement child = starter.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
             if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
                 if (readClub(child, club, reportingClubName))
@@ -251,6 +267,8 @@ bool VaskuXmlImport::readAthletes()
     Club club;
     for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
          starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         const int starterClub = starterClubId(starter, club);
         if (starterClub == 0)
             return false;
@@ -276,6 +294,8 @@ bool VaskuXmlImport::readCompetitors()
     int sequence = 1;
     for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
          starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
         competitor.clear();
         if (clubs.isEmpty()) {
             errorText = tr("kein Verein gefunden");

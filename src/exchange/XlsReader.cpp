@@ -8,6 +8,7 @@
 #include "XlsReader.h"
 
 #include "BiffParser.h"
+#include "exchange/ImportProgress.h"
 
 #include <QFile>
 #include <QString>
@@ -114,6 +115,10 @@ bool XlsReader::openInput(void *source)
         const gsf_off_t remaining = gsf_input_remaining(stream.get());
         if (remaining <= 0)
             break;
+        if (!ImportProgress::goOn(ImportProgress::Reading)) {
+            m_error = QStringLiteral("the program is ending");
+            return false;
+        }
         const size_t piece = size_t(std::min<gsf_off_t>(remaining, 64 * 1024));
         if (bytes.size() + qint64(piece) > partBytes) {
             m_error = QStringLiteral("workbook stream is too large");

@@ -1,5 +1,8 @@
 #include "XlsxPackage.h"
 
+#include "exchange/ImportProgress.h"
+#include "exchange/PieceDevice.h"
+
 #include <QIODevice>
 #include <QStringList>
 #include <QUrl>
@@ -71,6 +74,9 @@ bool XlsxPackage::read(const QString &part, QByteArray &bytes)
     bytes.reserve(int(info.uncompressedSize));
     char buffer[64 * 1024];
     for (;;) {
+        // A large part takes a while to inflate: the program's end stops it at the next piece.
+        if (!ImportProgress::goOn(ImportProgress::Unpacking))
+            return fail(QStringLiteral("part %1: the program is ending").arg(part));
         const qint64 n = file.read(buffer, sizeof buffer);
         if (n < 0)
             return fail(QStringLiteral("part %1 cannot be read").arg(part));
@@ -95,7 +101,8 @@ bool XlsxPackage::relationships(const QString &part, QHash<QString, XlsxRelation
     QByteArray bytes;
     if (!read(rels, bytes))
         return false;
-    QXmlStreamReader xml(bytes);
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    QXmlStreamReader xml(&pieces);
     while (readXlsxToken(xml)) {
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
             continue;

@@ -2,6 +2,8 @@
 
 #include "SpreadsheetBook.h"
 #include "XlsxPackage.h"
+#include "exchange/ImportProgress.h"
+#include "exchange/PieceDevice.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -221,8 +223,15 @@ bool XlsxReader::openData(const QByteArray &data)
 bool XlsxReader::openDevice(QIODevice *device)
 {
     m_error.clear();
+    // A package starts with the local header of its first part. Anything else
+    // (an XLS workbook above all, which is tried next) is no package, and is not
+    // read from its end in search of a zip directory.
+    if (device->peek(4) != QByteArray("PK\x03\x04", 4))
+        return fail(QStringLiteral("not a zip package"));
+    // Every read of the zip is a piece of the file: the program's end stops the package where it is.
+    PieceDevice pieces(device, ImportProgress::Reading);
     XlsxPackage package(limits());
-    if (!package.open(device))
+    if (!package.open(&pieces))
         return fail(package.errorText());
     std::unique_ptr<SpreadsheetBook> book = newBook();
     // Spreadsheet programs and libraries write date styles in any letter case.
@@ -268,7 +277,8 @@ bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
         QString id;
     };
     QVector<SheetEntry> entries;
-    QXmlStreamReader xml(bytes);
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    QXmlStreamReader xml(&pieces);
     while (readXlsxToken(xml)) {
         if (!xml.isStartElement())
             continue;
@@ -328,7 +338,8 @@ bool XlsxReader::readStyles(XlsxPackage &package, const QString &part, Spreadshe
     QByteArray bytes;
     if (!package.read(part, bytes))
         return false;
-    QXmlStreamReader xml(bytes);
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    QXmlStreamReader xml(&pieces);
     bool cellStyles = false;
     while (readXlsxToken(xml)) {
         if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
@@ -357,7 +368,8 @@ bool XlsxReader::readSharedStrings(XlsxPackage &package, const QString &part, Sp
     QByteArray bytes;
     if (!package.read(part, bytes))
         return false;
-    QXmlStreamReader xml(bytes);
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    QXmlStreamReader xml(&pieces);
     while (readXlsxToken(xml)) {
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             book.strings.append(stringItem(xml));
@@ -373,7 +385,8 @@ bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, Spreadshee
     if (!package.read(part, bytes))
         return false;
     SpreadsheetSheet &sheet = book.sheets.back();
-    QXmlStreamReader xml(bytes);
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    QXmlStreamReader xml(&pieces);
     const auto broken = [&](const QString &reason) {
         return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(reason));
     };

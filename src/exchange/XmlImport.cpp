@@ -7,6 +7,7 @@
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgress.h"
 #include "exchange/XqzFormat.h"
 
 #include <QDebug>
@@ -23,6 +24,11 @@ QString wrongFormatText()
 {
     return XmlImport::tr("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es sich um "
                          "eine <b>BDR/Vasku XML</b> Meldung.");
+}
+
+QString endingText()
+{
+    return XmlImport::tr("Das Programm wird beendet.");
 }
 
 QString tooLargeText()
@@ -73,6 +79,9 @@ bool XmlImport::loadFile(QByteArray &content)
     case EntryXmlFile::TooLarge:
         errorText = tooLargeText();
         return false;
+    case EntryXmlFile::ReadEnded:
+        errorText = endingText();
+        return false;
     case EntryXmlFile::Loaded:
         break;
     }
@@ -83,6 +92,10 @@ bool XmlImport::loadFile(QByteArray &content)
         if (uncompressEntryList(content, &plain, &reason)) {
             qCDebug(zelmoExchange, "open compressed file");
             content = plain;
+        } else if (TuvoWait::endingFromOutside()) {
+            // The end stopped the uncompressing: part of a list is no list.
+            errorText = endingText();
+            return false;
         } else {
             // Read as it is; a file that is no compressed entry list fails as a syntax error.
             qCDebug(zelmoExchange) << "XmlImport: not uncompressed:" << reason;
@@ -100,6 +113,9 @@ void XmlImport::parse(const QByteArray &content)
         return;
     case EntryXmlFile::TooManyNodes:
         errorText = tooLargeText();
+        return;
+    case EntryXmlFile::ParseEnded:
+        errorText = endingText();
         return;
     case EntryXmlFile::SyntaxError:
         errorText = syntaxError;
@@ -190,7 +206,7 @@ bool XmlImport::readClubs()
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (TuvoWait::endingFromOutside())
+        if (!ImportProgress::goOn(ImportProgress::Entries))
             return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
@@ -213,6 +229,8 @@ bool XmlImport::readClubs()
 void XmlImport::readLogos()
 {
     for (QDomNode node = findElement(QStringLiteral("Logo"), document); !node.isNull(); node = node.nextSibling()) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return;
         const QDomElement logo = node.toElement();
         if (logo.isNull() || !logo.hasAttribute(QStringLiteral("Verein")))
             continue;
@@ -288,7 +306,7 @@ bool XmlImport::readAthletes()
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (TuvoWait::endingFromOutside())
+        if (!ImportProgress::goOn(ImportProgress::Entries))
             return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;
@@ -321,7 +339,7 @@ bool XmlImport::readCompetitors()
     const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
     for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (TuvoWait::endingFromOutside())
+        if (!ImportProgress::goOn(ImportProgress::Entries))
             return false;
         if (starter.tagName() != QLatin1String("Starter"))
             continue;

@@ -1,6 +1,7 @@
 #include "exchange/XqzFormat.h"
 
 #include "db/DurableFile.h"
+#include "exchange/ImportProgress.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -14,6 +15,9 @@ namespace {
 // list of 5,000 identical entries some 170 times. A file declaring more than
 // this is no entry list, and is refused before anything is inflated.
 constexpr qint64 MaxPlausibleRatio = 256;
+
+// Bytes inflated between two looks at the program's end.
+constexpr uLong UnpackPiece = 64 * 1024;
 
 bool fail(QString *reason, const QString &text)
 {
@@ -68,23 +72,42 @@ bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QStrin
         return fail(reason, QStringLiteral("zlib could not start"));
     z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
     z.avail_in = uInt(stream);
-    z.next_out = reinterpret_cast<Bytef *>(result.data());
-    z.avail_out = uInt(declared);
-    const int rc = inflate(&z, Z_FINISH);
+    // Inflated a piece at a time: a list of many megabytes takes a while, and
+    // the program's end stops it at the next piece.
+    int rc = Z_OK;
+    char beyond = 0;
+    while (rc == Z_OK) {
+        if (!ImportProgress::goOn(ImportProgress::Unpacking)) {
+            inflateEnd(&z);
+            return fail(reason, QStringLiteral("the program is ending"));
+        }
+        const uLong produced = z.total_out;
+        if (produced < declared) {
+            z.next_out = reinterpret_cast<Bytef *>(result.data() + produced);
+            z.avail_out = uInt(qMin<uLong>(declared - produced, UnpackPiece));
+        } else {
+            // All that was declared is there: the stream must end without a byte more.
+            z.next_out = reinterpret_cast<Bytef *>(&beyond);
+            z.avail_out = 1;
+        }
+        rc = inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_OK && z.total_out > declared)
+            rc = Z_BUF_ERROR;
+    }
     const uLong produced = z.total_out;
-    const uInt outputLeft = z.avail_out;
+    const uInt inputLeft = z.avail_in;
     const QString zlibMessage = QString::fromLatin1(z.msg ? z.msg : "");
     inflateEnd(&z);
 
-    if (rc == Z_STREAM_END) {
+    if (rc == Z_STREAM_END && produced <= declared) {
         // A stream may end before the declared length; the document is what it holds.
         result.truncate(int(produced));
         *plain = result;
         return true;
     }
-    if (rc == Z_BUF_ERROR && outputLeft == 0)
+    if (produced > declared)
         return fail(reason, QStringLiteral("holds more than the %1 bytes it declares").arg(declared));
-    if (rc == Z_BUF_ERROR)
+    if (rc == Z_BUF_ERROR && inputLeft == 0)
         return fail(reason, QStringLiteral("ends before its stream does"));
     return fail(reason, QStringLiteral("is no zlib stream (%1)").arg(zlibMessage));
 }

@@ -36,8 +36,9 @@ bool uncompressFile(const QString &source, const QString &target);
  * Uncompresses in memory. The declared length must not exceed MaxEntryListBytes
  * nor what an entry list of the stream's size can hold (256 times it), and the
  * stream must end within it, so a small file cannot make the reader allocate
- * or inflate beyond those bounds. False (with the reason, for the log) for
- * anything else, an empty result too.
+ * or inflate beyond those bounds. Inflated a piece at a time, each a step of
+ * an import (ImportProgress): false as well when the program's end stopped it.
+ * False (with the reason, for the log) for anything else, an empty result too.
  */
 bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QString *reason = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "../exchange/helper_EntryLists.h"
 #include "../exchange/helper_ImportRun.h"
 #include "../exchange/helper_OtherProgramWriting.h"
 #include "competition/WertungListeDB.h"
@@ -7,11 +8,14 @@
 #include "helper_ProgramSession.h"
 #include "rulebook/ReglementDB.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -33,6 +37,12 @@ const int kUsualWait = 30000;
 const int kEndMs = 3000;
 const int kStartMs = 60000;
 /**
+ * How long an import of a list of about 10 MB may take to reach the phase it
+ * is held in: the reader's passes over a workbook of 7,000 sheets come after
+ * all of it is read, some 15 s under the sanitizers.
+ */
+const int kHeldMs = 240000;
+/**
  * The entry list: that many riders of kClubs clubs, each with a sheet of
  * their own; its run takes several seconds, so that a run that went on after
  * the signal would end far later than kEndMs.
@@ -44,6 +54,33 @@ const int kLatestSignalMs = 800;
 
 /** What else uses the data file in a round. */
 enum class Other { Nobody, Writing, TakesItAtTheEnd };
+
+/**
+ * Entries of the lists the end meets in every phase: about 10 MB in each
+ * format, as large as a federation's list of a season gets.
+ */
+int largeListEntries(EntryLists::Format format)
+{
+    switch (format) {
+    case EntryLists::Xml:
+    case EntryLists::Xqz:
+        return 9600;
+    case EntryLists::Vasku:
+        return 11000;
+    case EntryLists::Xlsx:
+        return 7000;
+    case EntryLists::Xls:
+        return 2400;
+    }
+    return 0;
+}
+
+/**
+ * The steps an import may still take once the end is seen: the first look of
+ * each phase it unwinds through. A phase that went on would take the rest of
+ * its steps: thousands for these lists.
+ */
+const int kStepsAfterTheEnd = 8;
 
 /** The edition of the demo rule book beside the program, as the example entry list there names it. */
 QString demoEdition()
@@ -82,11 +119,11 @@ QByteArray largeEntryList(const QString &edition)
 }
 
 /** Waits until the program tells the text on standard error; all it told so far goes to told. */
-bool waitForTold(QProcess &process, const QByteArray &text, QByteArray &told)
+bool waitForTold(QProcess &process, const QByteArray &text, QByteArray &told, int waitMs = kStartMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < kStartMs && process.state() == QProcess::Running) {
+    while (timer.elapsed() < waitMs && process.state() == QProcess::Running) {
         process.waitForReadyRead(50);
         told += process.readAllStandardError();
         if (told.contains(text))
@@ -158,6 +195,7 @@ int countOf(WertungListeDB &db, const QString &query)
 } // namespace
 
 Q_DECLARE_METATYPE(Other)
+Q_DECLARE_METATYPE(EntryLists::Format)
 
 /**
  * The desktop ends the program (SIGTERM) at a random moment of a large
@@ -172,6 +210,14 @@ class TestEndDuringAnImport : public QObject
 private slots:
     void endStopsALargeImportAtOnce_data();
     void endStopsALargeImportAtOnce();
+    void endStopsEveryPhaseOfALargeList_data();
+    void endStopsEveryPhaseOfALargeList();
+
+private:
+    /** The large list of the format, written once for all rounds. */
+    QString largeList(EntryLists::Format format);
+
+    QTemporaryDir m_lists;
 };
 
 void TestEndDuringAnImport::endStopsALargeImportAtOnce_data()
@@ -259,6 +305,98 @@ void TestEndDuringAnImport::endStopsALargeImportAtOnce()
     QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(DISTINCT Vorname) FROM sportler;")), kRiders);
     QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM starter;")), kRiders);
     QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(DISTINCT WbName) FROM starter;")), kRiders);
+}
+
+QString TestEndDuringAnImport::largeList(EntryLists::Format format)
+{
+    const QString path
+        = m_lists.filePath(QStringLiteral("Meldung%1%2").arg(int(format)).arg(EntryLists::suffix(format)));
+    if (QFileInfo::exists(path))
+        return path;
+    const int year = QDate::fromString(demoEdition(), QStringLiteral("dd.MM.yyyy")).year();
+    if (year <= 0 || !EntryLists::write(format, largeListEntries(format), year, path))
+        return QString();
+    qInfo("%s: %lld bytes", qPrintable(QFileInfo(path).fileName()), QFileInfo(path).size());
+    return path;
+}
+
+void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
+{
+    QTest::addColumn<EntryLists::Format>("format");
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("step");
+    // A step well inside the phase: the file is read in pieces of 64 KiB, Qt's
+    // XML parser takes 8 KiB at a time (the look at the document, then its
+    // build), a search takes a step at each node it goes into, a reader's
+    // pass one per entry. The XLSX workbook's texts are one part of some
+    // 14 MB, after its workbook and relationship parts (some 30 pieces to
+    // inflate, 170 to parse).
+    QTest::newRow("own list, reading the file") << EntryLists::Xml << "reading" << 40;
+    QTest::newRow("own list, looking at the document") << EntryLists::Xml << "parsing" << 600;
+    QTest::newRow("own list, building the document") << EntryLists::Xml << "parsing" << 2000;
+    QTest::newRow("own list, searching it") << EntryLists::Xml << "searching" << 100000;
+    QTest::newRow("own list, the reader's passes") << EntryLists::Xml << "entries" << 3000;
+    QTest::newRow("own list, storing clubs") << EntryLists::Xml << "records" << 10;
+    QTest::newRow("own list, storing athletes") << EntryLists::Xml << "records" << 60;
+    QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << "unpacking" << 60;
+    QTest::newRow("federation's list, building the document") << EntryLists::Vasku << "parsing" << 1500;
+    QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
+    QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
+    QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;
+    QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << "parsing" << 600;
+    QTest::newRow("XLSX workbook, the reader's passes") << EntryLists::Xlsx << "entries" << 3000;
+    QTest::newRow("XLS workbook, reading its stream") << EntryLists::Xls << "reading" << 40;
+    QTest::newRow("XLS workbook, parsing its records") << EntryLists::Xls << "parsing" << 100000;
+    QTest::newRow("XLS workbook, the reader's passes") << EntryLists::Xls << "entries" << 3000;
+}
+
+/**
+ * The desktop ends the program (SIGTERM) while an import of a list of about
+ * 10 MB is held in one of its phases: the program ends within about a second,
+ * the import takes no more than the first step of each phase it unwinds
+ * through, and the data file is whole, with nothing of a list that was not
+ * read to its end.
+ */
+void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
+{
+    QFETCH(EntryLists::Format, format);
+    QFETCH(QString, phase);
+    QFETCH(int, step);
+    const QString list = largeList(format);
+    QVERIFY(!list.isEmpty());
+    ProgramSession session;
+    QVERIFY(session.ok);
+    auto program = session.run(QStringLiteral(ZELMO_START_PROBE),
+        { QStringLiteral("import-held"), list, QString::number(kUsualWait), phase, QString::number(step) });
+    QVERIFY(program->waitForStarted());
+    QByteArray told;
+    QVERIFY2(waitForTold(*program, "held in " + phase.toUtf8(), told, kHeldMs), told.right(3000).constData());
+
+    QElapsedTimer end;
+    end.start();
+    program->terminate();
+    const bool ended = program->waitForFinished(kStartMs);
+    const qint64 took = end.elapsed();
+    told += program->readAllStandardError();
+    QVERIFY2(ended, told.right(3000).constData());
+    const QRegularExpressionMatch after
+        = QRegularExpression(QStringLiteral("steps after the end: (\\d+) \\(([^)]*)\\)"))
+              .match(QString::fromUtf8(told));
+    QVERIFY2(after.hasMatch(), told.right(3000).constData());
+    qInfo("ended %lld ms after the signal, %s steps after it (%s)", took, qPrintable(after.captured(1)),
+        qPrintable(after.captured(2)));
+    QVERIFY2(after.captured(1).toInt() <= kStepsAfterTheEnd, qPrintable(after.captured(0)));
+    QVERIFY2(took < kEndMs, qPrintable(QStringLiteral("%1 ms: %2").arg(took).arg(QString::fromUtf8(told.right(3000)))));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+
+    QCOMPARE(integrityOf(session.dataFile()), QStringLiteral("ok"));
+    if (phase != QLatin1String("records")) {
+        WertungListeDB db;
+        QVERIFY(db.open(session.dataFile()));
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM sportler;")), 0);
+        QCOMPARE(countOf(db, QStringLiteral("SELECT COUNT(*) FROM starter;")), 0);
+    }
 }
 
 ZELMO_TEST_MAIN(TestEndDuringAnImport)

@@ -30,6 +30,12 @@
 //                                       ("Speichern unter", a slot the training edition's menus do not offer):
 //                                       the file dialog waits for the user; tells what the copy returned on
 //                                       standard error and ends the program
+//   zelmo-start-probe import-held LIST WAITMS PHASE STEP
+//                                       imports LIST as import does and holds the import at the STEP-th step of
+//                                       its PHASE (an ImportProgress name: reading, unpacking, parsing, searching,
+//                                       entries, records), telling "held in PHASE" on standard error, until the
+//                                       program is ended (SIGTERM); at its exit it tells the steps of every
+//                                       phase taken after the end ("steps after the end: N (...)")
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -40,6 +46,8 @@
 #include "db/Athlete.h"
 #include "db/Club.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoWait.h"
+#include "exchange/ImportProgress.h"
 #include "judging/KeptJudgementStore.h"
 #include "widgets/HelpViewer.h"
 
@@ -56,14 +64,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -500,6 +512,67 @@ void runImport(TrainerWindow *window, const QString &list)
     import->trigger();
 }
 
+/**
+ * Holds an import inside one of its phases until the program is ended from
+ * outside, then counts the steps the import still takes: the end must stop
+ * every phase at its next step.
+ */
+class HeldImport
+{
+public:
+    HeldImport(const char *phase, int step) : m_phase(phase), m_step(step)
+    {
+        ImportProgress::setWatcher([this](ImportProgress::Phase at) { stepTaken(at); });
+    }
+    ~HeldImport() { ImportProgress::setWatcher({}); }
+    HeldImport(const HeldImport &) = delete;
+    HeldImport &operator=(const HeldImport &) = delete;
+
+    /** Tells whether the import was held, and the steps of each phase after the end. */
+    void tell() const
+    {
+        if (!m_held) {
+            std::fprintf(stderr, "never held in %s\n", m_phase);
+            return;
+        }
+        int total = 0;
+        QStringList phases;
+        for (int i = 0; i <= ImportProgress::Records; ++i) {
+            total += m_after[i];
+            phases << QStringLiteral("%1 %2")
+                          .arg(QLatin1String(ImportProgress::name(ImportProgress::Phase(i))))
+                          .arg(m_after[i]);
+        }
+        std::fprintf(stderr, "steps after the end: %d (%s)\n", total, qPrintable(phases.join(QStringLiteral(", "))));
+    }
+
+private:
+    void stepTaken(ImportProgress::Phase at)
+    {
+        if (m_ended || TuvoWait::endingFromOutside()) {
+            m_ended = true;
+            ++m_after[at];
+            return;
+        }
+        if (m_held || std::strcmp(ImportProgress::name(at), m_phase) != 0 || ++m_count < m_step)
+            return;
+        m_held = true;
+        std::fprintf(stderr, "held in %s at step %d\n", m_phase, m_step);
+        std::fflush(stderr);
+        // The signal's handler tells the end; the event loop is not needed for it.
+        for (int waited = 0; waited < 120000 && !TuvoWait::endingFromOutside(); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_ended = true;
+    }
+
+    const char *m_phase;
+    const int m_step;
+    int m_count = 0;
+    bool m_held = false;
+    bool m_ended = false;
+    int m_after[ImportProgress::Records + 1] = {};
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -516,7 +589,8 @@ int main(int argc, char *argv[])
     const bool grabKeptBoxes = std::strcmp(mode, "grab-kept") == 0 && argc >= 3;
     const bool judge = std::strcmp(mode, "judge") == 0 && argc >= 4;
     const bool grabImportBox = std::strcmp(mode, "grab-import") == 0 && argc >= 4;
-    const bool importOnly = std::strcmp(mode, "import") == 0 && argc >= 4;
+    const bool importHeld = std::strcmp(mode, "import-held") == 0 && argc >= 6;
+    const bool importOnly = (std::strcmp(mode, "import") == 0 && argc >= 4) || importHeld;
     const bool saveAs = std::strcmp(mode, "save-as") == 0;
     const bool grab = (std::strcmp(mode, "grab") == 0 && argc >= 3) || grabDelete || grabPreview || grabSettings
         || grabHelp || grabStart || grabKeptBoxes || judge || grabImportBox;
@@ -524,7 +598,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr,
             "usage: %s make-data FILE | quit-when-shown [ARGS] | save-as [ARGS] | "
             "grab|grab-delete|grab-preview|grab-settings|grab-help|grab-start|grab-kept PNG [ARGS] | judge PNG KEYS | "
-            "grab-import PNG LIST [ARGS] | import LIST WAITMS [ARGS]\n",
+            "grab-import PNG LIST [ARGS] | import LIST WAITMS [ARGS] | import-held LIST WAITMS PHASE STEP [ARGS]\n",
             argv[0]);
         return 2;
     }
@@ -536,7 +610,7 @@ int main(int argc, char *argv[])
         TuvoDB::setBusyTimeout(std::atoi(argv[3]));
     // The program sees its own name and the arguments after the probe's.
     std::vector<char *> arguments { argv[0] };
-    for (int i = (judge || grabImportBox || importOnly) ? 4 : grab ? 3 : 2; i < argc; ++i)
+    for (int i = importHeld ? 6 : (judge || grabImportBox || importOnly) ? 4 : grab ? 3 : 2; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
@@ -608,7 +682,12 @@ int main(int argc, char *argv[])
                 });
             });
     };
+    std::unique_ptr<HeldImport> held;
+    if (importHeld)
+        held = std::make_unique<HeldImport>(argv[4], std::atoi(argv[5]));
     const int result = runProgram(count, arguments.data(), hooks);
+    if (held)
+        held->tell();
     if (grab && grabbed != 1) {
         std::fprintf(stderr, "no picture saved to %s\n", qPrintable(picture));
         return 1;

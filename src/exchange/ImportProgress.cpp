@@ -1,0 +1,63 @@
+#include "exchange/ImportProgress.h"
+
+#include "db/TuvoWait.h"
+#include "exchange/ExchangeLog.h"
+
+#include <QDebug>
+
+namespace {
+
+void nobodyWatches(ImportProgress::Phase)
+{ }
+
+std::function<void(ImportProgress::Phase)> &watcher()
+{
+    static std::function<void(ImportProgress::Phase)> instance = nobodyWatches;
+    return instance;
+}
+
+/** Whether the stop of the current end has been logged: once per end, not at every step that unwinds. */
+bool stopLogged = false;
+
+} // namespace
+
+bool ImportProgress::goOn(Phase phase)
+{
+    watcher()(phase);
+    if (!TuvoWait::endingFromOutside()) {
+        stopLogged = false;
+        return true;
+    }
+    if (!stopLogged) {
+        stopLogged = true;
+        qCInfo(zelmoExchange) << "import stopped while" << name(phase) << "- the program is ending";
+    }
+    return false;
+}
+
+void ImportProgress::setWatcher(std::function<void(Phase)> call)
+{
+    if (call)
+        watcher() = std::move(call);
+    else
+        watcher() = nobodyWatches;
+}
+
+const char *ImportProgress::name(Phase phase)
+{
+    switch (phase) {
+    case Reading:
+        return "reading";
+    case Unpacking:
+        return "unpacking";
+    case Parsing:
+        return "parsing";
+    case Searching:
+        return "searching";
+    case Entries:
+        return "entries";
+    case Records:
+        return "records";
+    }
+    return "";
+}

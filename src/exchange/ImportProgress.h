@@ -1,0 +1,52 @@
+#ifndef IMPORTPROGRESS_H
+#define IMPORTPROGRESS_H
+
+#include <functional>
+
+/**
+ * The one look of an import at the program's end (TuvoWait::endingFromOutside),
+ * taken before every step of every phase: a piece of the list's bytes read,
+ * unpacked or parsed, a node of a search through the parsed list, an entry
+ * of a reader's pass, a record of the run. The desktop gives a program a few
+ * seconds when it ends it (a log-out); a phase that went on to its own end
+ * (the parse of a list of thousands of athletes, a workbook of thousands of
+ * sheets) would take longer, so each stops at its next step instead, and
+ * what was not begun is left for the same file imported again.
+ *
+ * Each step is told first to the watcher: nobody by default; a test or a
+ * probe counts the steps, or holds an import inside a phase until the end
+ * comes.
+ */
+class ImportProgress
+{
+public:
+    enum Phase {
+        /** A piece of the file's bytes, as they are read. */
+        Reading,
+        /** A piece of bytes uncompressed: a compressed list, a member of a workbook's zip. */
+        Unpacking,
+        /** A piece of bytes parsed: the XML of a list or of a workbook's part, the records of an XLS workbook. */
+        Parsing,
+        /** A node of a search through a parsed list. */
+        Searching,
+        /** An entry of a reader's pass: a starter of a list, a sheet of a workbook. */
+        Entries,
+        /** A record of the run, or the step from one of its stages to the next. */
+        Records,
+    };
+
+    /**
+     * The import is about to take the next step of the phase: true to take
+     * it, false when it must stop instead because the program is being
+     * ended from outside. The first stop of an end is logged with its phase.
+     */
+    static bool goOn(Phase phase);
+
+    /** Hears of every step before its look at the end; an empty function for none (the default). */
+    static void setWatcher(std::function<void(Phase)> watcher);
+
+    /** The phase's name in the log ("reading", "unpacking", ...). */
+    static const char *name(Phase phase);
+};
+
+#endif
