@@ -3,11 +3,13 @@
 #include "competition/WertungColumns.h"
 #include "competition/WertungListeDB.h"
 #include "judging/JudgingLog.h"
+#include "judging/StoreRefusal.h"
 #include "rulebook/ACFigureList.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebook/TaktischInfo.h"
 #include "sheets/ACCompetitorSheet.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <cmath>
@@ -282,8 +284,9 @@ QString JudgementScorer::ownWriteText()
 
 QString JudgementScorer::storeFailureText(const TuvoDB &db)
 {
-    // A lock passes soon: the judge is told that in German, SQLite's words go to the log.
-    return db.refusalText();
+    // The judge is told in German; SQLite's words go to the log (refuseStore).
+    return storeRefusal(
+        db, QCoreApplication::translate("JudgementScorer", "Die Datendatei nahm die Wertung nicht an."));
 }
 
 void JudgementScorer::recalculateAndStore(bool noStore, int row)

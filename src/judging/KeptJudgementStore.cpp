@@ -10,6 +10,7 @@
 #include "judging/JudgingLog.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementFiles.h"
+#include "judging/StoreRefusal.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -46,40 +47,11 @@ QString describe(const KeptJudgement &kept)
     return kept.starter.isEmpty() ? sheet : kept.starter + QStringLiteral(", ") + sheet;
 }
 
-/** SQLite's primary result codes that TuvoDB::sqliteCode() gives for a file that cannot take a write. */
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoError = 10;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqliteNotADatabase = 26;
-
 /** Why the file refused the kept judgements, as the user is told: never SQLite's English words (see details). */
 QString refusalOf(const TuvoDB &db)
 {
-    if (db.failedOnLock() || db.failedOnFullDisk())
-        return db.refusalText();
-    const QString readOnly = QCoreApplication::translate(
-        "KeptJudgementStore", "Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.");
-    // Opened for reading only (a read-only medium, a protected file): the layers refuse before SQLite does.
-    if (db.isWriteProtected())
-        return readOnly;
-    switch (db.sqliteCode()) {
-    case kSqliteReadOnly:
-        return readOnly;
-    case kSqliteIoError:
-        return QCoreApplication::translate("KeptJudgementStore",
-            "Die Datendatei konnte wegen eines Fehlers des Datenträgers nicht geschrieben werden.");
-    case kSqliteCorrupt:
-    case kSqliteNotADatabase:
-        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei ist beschädigt.");
-    case kSqliteCantOpen:
-        // The journal of the write cannot be made beside the file: its folder takes no new file.
-        return QCoreApplication::translate("KeptJudgementStore",
-            "Die Datendatei konnte nicht geschrieben werden: Ihr Ordner nimmt keine neue Datei an.");
-    default:
-        // A refusal of the file's own (a table gone, another program's trigger): SQLite's words go to the details.
-        return QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an.");
-    }
+    // A refusal of the file's own (a table gone, another program's trigger): SQLite's words go to the details.
+    return storeRefusal(db, QCoreApplication::translate("KeptJudgementStore", "Die Datendatei nahm sie nicht an."));
 }
 
 /**

@@ -579,6 +579,19 @@ void TestJudgementScorer::failedStoreSaysWhatHappened_data()
                                     "Platz mehr frei.";
     QTest::newRow("a refusal of the layers")
         << "Die Datenbank ist Zugriffgeschützt." << 0 << "Die Datenbank ist Zugriffgeschützt.";
+    // What SQLite says of a file that cannot take a write is told by its kind, never in SQLite's English.
+    QTest::newRow("a read-only file") << "attempt to write a readonly database" << 8
+                                      << "Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.";
+    QTest::newRow("a disk that fails")
+        << "disk I/O error" << 10
+        << "Die Datendatei konnte wegen eines Fehlers des Datenträgers nicht geschrieben werden.";
+    QTest::newRow("a damaged file") << "database disk image is malformed" << 11 << "Die Datendatei ist beschädigt.";
+    QTest::newRow("a folder that takes no journal")
+        << "unable to open database file" << 14
+        << "Die Datendatei konnte nicht geschrieben werden: Ihr Ordner nimmt keine neue Datei an.";
+    // A refusal of the file's own (a table gone, another program's trigger).
+    QTest::newRow("a refusal SQLite tells in English")
+        << "no such table: wertung" << 1 << "Die Datendatei nahm die Wertung nicht an.";
 }
 
 void TestJudgementScorer::failedStoreSaysWhatHappened()
