@@ -898,9 +898,10 @@ void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfte
     QTest::newRow("the user's data folder made fresh")
         << "blocked"
         << QStringList { "create D/blocker/beside/.kept.tmp-* failed", "makeFolder S/ViLo_Zelmo", "syncFolder S",
-               "makeFolder " + place, "syncFolder S/ViLo_Zelmo", "syncFolder " + place, "create " + place + "/.kept.tmp-*",
-               "write " + place + "/.kept.tmp-*", "sync " + place + "/.kept.tmp-*", "close " + place + "/.kept.tmp-*",
-               "rename (no replace) " + place + "/.kept.tmp-* -> " + place + "/kept", "syncFolder " + place };
+               "makeFolder " + place, "syncFolder S/ViLo_Zelmo", "syncFolder " + place,
+               "create " + place + "/.kept.tmp-*", "write " + place + "/.kept.tmp-*", "sync " + place + "/.kept.tmp-*",
+               "close " + place + "/.kept.tmp-*", "rename (no replace) " + place + "/.kept.tmp-* -> " + place + "/kept",
+               "syncFolder " + place };
 }
 
 void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfter()
@@ -1052,7 +1053,8 @@ void TestKeptJudgementFile::killBetweenTheSpillOverWritesLosesNoEntry()
         }
         const QString at = QStringLiteral("killed at call %1 of %2: ").arg(stop).arg(calls);
         QVERIFY2(read.size() - others.size() == before.size(),
-            qPrintable(at + QStringLiteral("%1 of %2 entries read").arg(read.size() - others.size()).arg(before.size())));
+            qPrintable(
+                at + QStringLiteral("%1 of %2 entries read").arg(read.size() - others.size()).arg(before.size())));
         QVERIFY2(others.isEmpty() || missingOf({ entry }, others).isEmpty(),
             qPrintable(at + QStringLiteral("%1 other entries read").arg(others.size())));
         // Only a keep's temporaries may be torn; a kept file never is.

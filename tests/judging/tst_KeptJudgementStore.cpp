@@ -10,8 +10,8 @@
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
-#include "judging/KeptJudgementStore.h"
 #include "judging/KeptJudgementFiles.h"
+#include "judging/KeptJudgementStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -279,8 +279,10 @@ void TestPowerCut::theEndsKeepSurvivesACutAtEveryWrite()
     // From the judge's first key on: the end keeps what the file refused, and tells it as kept.
     cut.start();
     QVERIFY(keepAtAnEnd(data, sheet, true));
-    QVERIFY(files.linesOf(QStringLiteral("rename")).value(0).startsWith(
-        keptBefore ? QStringLiteral("rename ") + dir.path() : QStringLiteral("rename (no replace) ")));
+    QVERIFY(
+        files.linesOf(QStringLiteral("rename"))
+            .value(0)
+            .startsWith(keptBefore ? QStringLiteral("rename ") + dir.path() : QStringLiteral("rename (no replace) ")));
     cut.told(keptFile);
     const QList<KeptJudgement> kept = KeptJudgements::read(path);
     QCOMPARE(kept.size(), keptBefore ? 2 : 1);

@@ -95,8 +95,10 @@ QString LockWaits::log() const
 {
     QStringList waited;
     for (const Wait &wait : waits())
-        waited << QStringLiteral("%1 ms in %2 sleeps (%3 ms asked)").arg(wait.ms()).arg(wait.sleeps).arg(
-                      wait.askedUs / 1000);
+        waited << QStringLiteral("%1 ms in %2 sleeps (%3 ms asked)")
+                      .arg(wait.ms())
+                      .arg(wait.sleeps)
+                      .arg(wait.askedUs / 1000);
     return waited.isEmpty() ? QStringLiteral("no wait") : waited.join(QStringLiteral(", "));
 }
 
