@@ -1,6 +1,8 @@
 #include "judging/KeptJudgementFiles.h"
 
 #include "competition/WertungListeDB.h"
+#include "db/DurableFile.h"
+#include "db/FileSeam.h"
 #include "judging/JudgingLog.h"
 
 #include <QCryptographicHash>
@@ -9,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
@@ -44,106 +45,42 @@ std::function<QString(const QString &)> &folderBesideSeam()
     return folder;
 }
 
-std::function<bool(const QString &)> &removerSeam()
-{
-    static std::function<bool(const QString &)> remover;
-    return remover;
-}
-
-/** After a rename or a new file: the folder's entry reaches the disk too, not only the file's bytes. */
-void syncFolder(const QString &path)
-{
-    const int fd
-        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-/** Renames without replacing anything; 0, or the errno of the failure (EEXIST: something is there). */
-int renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return error;
-    // A file system without the no-replace rename: looked at first, with the small race that leaves.
-    struct stat taken
-    {
-    };
-    if (::lstat(to.constData(), &taken) == 0)
-        return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
-}
-
 const char *const kTemporaryMark = ".tmp-";
 const int kTemporaryLetters = 8;
 
-QString randomLetters(int count)
+QString folderOf(const QString &path)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
-    return text;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += wrote;
-    }
-    return true;
+    return QFileInfo(path).absolutePath();
 }
 
 /**
  * Writes the whole kept file at path, or nothing, through a temporary of the
- * program's own name beside it (created new, synced, renamed; then the folder
- * synced). replace: over the file there, else only where nothing is.
+ * program's own name beside it (".<name>.tmp-<letters>", made new, synced,
+ * renamed, then the folder synced); true once all of it is on disk. replace:
+ * over the file there, else only where nothing is. A failed write removes
+ * only its own temporary; a temporary whose rename failed stays, whole and
+ * synced, and the next start reads it where it lies (placesFor lists it).
  */
 bool writeThrough(const QString &path, const QByteArray &bytes, bool replace)
 {
-    const QFileInfo info(path);
-    QString temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(kTemporaryMark)
-            + randomLetters(kTemporaryLetters);
-        fd = ::open(
-            QFile::encodeName(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        qCWarning(zelmoJudging).noquote() << "kept judgements not written to" << path << std::strerror(errno);
-        return false;
-    }
-    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    const QByteArray from = QFile::encodeName(temporary);
-    if (!written) {
-        // Torn, and this keep's own since it made it: what it was to hold goes to the next place.
-        qCWarning(zelmoJudging).noquote() << "kept judgements not written to" << path << std::strerror(errno);
-        ::unlink(from.constData());
-        return false;
-    }
-    const QByteArray to = QFile::encodeName(path);
-    const int error
-        = replace ? (::rename(from.constData(), to.constData()) == 0 ? 0 : errno) : renameNoReplace(from, to);
+    DurableFile file(path, replace ? DurableFile::Replace : DurableFile::NoReplace);
+    file.setKeepUnrenamed(true);
+    if (file.open() && file.write(bytes) && file.commit())
+        return true;
+    qCWarning(zelmoJudging).noquote() << "kept judgements not written to" << path << file.errorString();
+    return false;
+}
+
+/** Removes a file of the keep and syncs its folder; false only when the file is still there. */
+bool removeFile(const QString &path)
+{
+    const int error = FileSeam::remove(path);
     if (error != 0) {
-        // Whole and synced: the next start reads it where it is (placesFor lists it).
-        qCWarning(zelmoJudging).noquote() << "kept judgements written, not renamed to" << path << std::strerror(error);
+        qCWarning(zelmoJudging).noquote() << "kept judgements not removed:" << path << qt_error_string(error);
         return false;
     }
-    syncFolder(path);
+    // Gone now: a folder that does not sync may bring it back after a power cut, whose entries are stored already.
+    DurableFile::syncFolder(folderOf(path));
     return true;
 }
 
@@ -492,8 +429,10 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
     if (files.isEmpty())
         return false;
     const QString place = gathered.places.at(i);
-    if (i > 0 && !QDir().mkpath(QFileInfo(place).absolutePath())) {
-        qCWarning(zelmoJudging).noquote() << "kept judgements: no folder for" << place;
+    // A folder made for it is on disk in its parent before the file in it is told as kept.
+    QString reason;
+    if (i > 0 && !DurableFile::makeFolders(folderOf(place), &reason)) {
+        qCWarning(zelmoJudging).noquote() << "kept judgements: no folder for" << place << reason;
         return false;
     }
     for (int n = files.size() - 1; n >= 0; --n) {
@@ -502,9 +441,7 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
     }
     // What the files taken in held is in the files written now, and on disk.
     for (const QString &path : qAsConst(mergedAway)) {
-        if (QFile::remove(path))
-            syncFolder(path);
-        else
+        if (!removeFile(path))
             qCWarning(zelmoJudging).noquote() << "kept judgements written anew, the older file stays:" << path;
     }
     *wrote = numbered(place, first);
@@ -734,18 +671,18 @@ bool KeptJudgements::keep(const QString &dataFile, const QString &identity, cons
 
 QString KeptJudgements::moveAside(const QString &path)
 {
-    const QByteArray from = QFile::encodeName(path);
     for (int n = 1; n <= 1000; ++n) {
         const QString target = path + QStringLiteral(".set-aside-%1").arg(n);
         // Never over anything: a name that is taken is skipped.
-        const int error = renameNoReplace(from, QFile::encodeName(target));
+        const int error = FileSeam::rename(path, target, false);
         if (error == 0) {
-            syncFolder(path);
+            // It lies there now; a folder that does not sync may put it back after a power cut, where it is read again.
+            DurableFile::syncFolder(folderOf(target));
             return target;
         }
         if (error == EEXIST)
             continue;
-        qCWarning(zelmoJudging).noquote() << "kept judgements cannot be moved aside:" << path << std::strerror(error);
+        qCWarning(zelmoJudging).noquote() << "kept judgements cannot be moved aside:" << path << qt_error_string(error);
         return QString();
     }
     return QString();
@@ -782,8 +719,7 @@ void KeptJudgements::removeStrayTemporaries(const QString &path)
                 return a.from == moved.from && a.to == moved.to;
             });
         }
-        if (redundant && QFile::remove(stray)) {
-            syncFolder(stray);
+        if (redundant && removeFile(stray)) {
             qCInfo(zelmoJudging).noquote() << "temporary of a keep removed, its entries are in" << path << ":" << stray;
         }
     }
@@ -805,17 +741,9 @@ void KeptJudgements::setFolderBeside(const std::function<QString(const QString &
     folderBesideSeam() = folder;
 }
 
-void KeptJudgements::setRemover(const std::function<bool(const QString &)> &remover)
-{
-    removerSeam() = remover;
-}
-
 bool KeptJudgements::remove(const QString &path)
 {
-    const bool removed = removerSeam() ? removerSeam()(path) : QFile::remove(path);
-    if (removed)
-        syncFolder(path);
-    return removed;
+    return removeFile(path);
 }
 
 void KeptJudgements::forgetRun()

@@ -58,10 +58,14 @@ struct KeptFilesFound
  * "ViLo_Zelmo/pending-judgements" of the user's data folder, else of the
  * user's state folder: the places of the data file. A keep that would write
  * more than maxEntries entries or maxFileBytes bytes keeps the rest in further
- * files of the same place, "<kept file>-2", "-3" and on; a keep writes
- * through a temporary of its own, ".<kept file>.tmp-<random>" beside it,
- * created new, synced and renamed over; one that a kill left is read like a
- * kept file. placesFor lists them all.
+ * files of the same place, "<kept file>-2", "-3" and on, the new further
+ * files before the last file is rewritten. Each file is written through a
+ * temporary of its own, ".<kept file>.tmp-<random>" beside it, made new,
+ * synced, renamed over (or only where nothing is) and its folder synced
+ * (DurableFile, so all of it goes through FileSeam); a place whose file or
+ * folder does not reach the disk is a place that refused. A temporary that a
+ * kill or a failed rename left is read like a kept file. Folders made for a
+ * place are synced into their parents. placesFor lists them all.
  *
  * A kept file is read only when it is a regular file of at most
  * maxFileBytes, opened so that nothing at its path can block the program. One
@@ -157,9 +161,10 @@ bool lostThisRun();
 
 /** Where "beside the data file" is for the kept file; tests point it at a folder that refuses new files. */
 void setFolderBeside(const std::function<QString(const QString &dataFile)> &folder);
-/** How a kept file that was stored is removed; tests make it fail. Null restores QFile::remove. */
-void setRemover(const std::function<bool(const QString &path)> &remover);
-/** Removes a kept file that was stored, through the remover. */
+/**
+ * Removes a kept file that was stored, and syncs its folder; false when it
+ * is still there.
+ */
 bool remove(const QString &path);
 /** Forgets what this run noted (completed entries, a loss); for tests that play several runs. */
 void forgetRun();

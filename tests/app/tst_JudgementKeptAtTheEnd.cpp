@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "DataFile.h"
+#include "LockWaits.h"
 #include "LockedFile.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
@@ -161,6 +162,8 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QString onScreen;
     QByteArray fileBefore;
     qint64 endTook = -1;
+    QVector<LockWaits::Wait> endWaits;
+    QString endWaitsLog;
     std::unique_ptr<ExclusiveLock> lock;
     {
         auto window = std::make_unique<Window>();
@@ -185,15 +188,22 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
             QCOMPARE(judging->editor()->judgement().AbzugAusf, 20 + 50 + 100 + 20);
             onScreen = judging->editor()->findChild<QLabel *>(QStringLiteral("resultLabel"))->text();
             TuvoWait::newTurn();
+            const LockWaits waits;
             endTook = millisecondsOf([&] { terminate(*window); });
+            endWaits = waits.waits();
+            endWaitsLog = waits.log();
         });
         QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(driver.handled(), 1);
         QVERIFY(TuvoDialog::isEnding());
     }
-    // The end tried once more with a click's wait, then kept what the judge entered beside the file: the usual
-    // wait, once or twice, fails the bound.
+    // The end tried once more with a click's wait, then kept what the judge entered beside the file. Counted as the
+    // program waits, whatever else the machine does: one wait, of a click's length; the usual wait, or a second
+    // wait of any length, fails the bound.
+    QVERIFY2(endWaits.size() == 1, qPrintable(endWaitsLog));
+    QVERIFY2(endWaits.first().ms() >= TuvoDB::clickWaitMs - 5 && endWaits.first().ms() < 2 * TuvoDB::clickWaitMs,
+        qPrintable(endWaitsLog));
     QVERIFY2(endTook >= TuvoDB::clickWaitMs - 50 && endTook < 10 * TuvoDB::clickWaitMs,
         qPrintable(QString::number(endTook)));
     QVERIFY(lock && lock->held);

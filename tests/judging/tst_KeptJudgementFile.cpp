@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "LockedFile.h"
+#include "RecordingFiles.h"
 #include "judging/JudgementScorer.h"
 #include "judging/KeptJudgementFiles.h"
 
@@ -11,10 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -282,6 +286,40 @@ const char *const kReleaseFile = R"({
 }
 )";
 
+/** A keep's entry of its own: the judgement the keys give, named as the keep names it. */
+KeptJudgement named(KeptJudgement entry)
+{
+    entry.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return entry;
+}
+
+/** The tokens of the entries, in their order. */
+QStringList tokensOf(const QList<KeptJudgement> &entries)
+{
+    QStringList tokens;
+    for (const KeptJudgement &entry : entries)
+        tokens << entry.token;
+    return tokens;
+}
+
+/**
+ * What the next start takes of the data file's kept files: every file at its
+ * places read by the one reader of the keep and the start (which moves aside
+ * what cannot be read), this data file's entries each once. unreadable gets
+ * the paths of the files that could not be read.
+ */
+QList<KeptJudgement> readAtTheNextStart(const QString &dataFile, QStringList *unreadable)
+{
+    QList<KeptJudgement> entries;
+    for (const KeptPlaceFile &met : KeptJudgements::readPlaces(dataFile, kIdentity)) {
+        if (met.owner == KeptPlaceFile::Owner::This)
+            entries += met.file.entries;
+        else
+            *unreadable << met.path;
+    }
+    return KeptJudgements::merged(entries);
+}
+
 } // namespace
 
 /** The kept file alone: what the keep writes, the reader takes back, and nothing else of the folder is touched. */
@@ -308,9 +346,19 @@ private slots:
     void elsewhereOnlyTheNamesOfKeptFilesAreRead_data();
     void elsewhereOnlyTheNamesOfKeptFilesAreRead();
     void crowdedFolderIsReadUpToItsBound();
+    void keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfter_data();
+    void keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfter();
+    void folderThatDoesNotSyncRefusesTheKeep_data();
+    void folderThatDoesNotSyncRefusesTheKeep();
+    void killBetweenTheSpillOverWritesLosesNoEntry_data();
+    void killBetweenTheSpillOverWritesLosesNoEntry();
 
 private:
     QString dataFile() const { return m_folder->filePath(QStringLiteral("Daten.ldb")); }
+    /** The user's data folder of the test home, where the keep's second place lies. */
+    static QString userDataFolder() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation); }
+    /** The recorded calls with the folder as "D", the user's data folder as "S", the kept files' names as "kept". */
+    QStringList plain(const QStringList &lines) const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
 };
@@ -327,8 +375,28 @@ void TestKeptJudgementFile::init()
 
 void TestKeptJudgementFile::cleanup()
 {
+    KeptJudgements::setFolderBeside(nullptr);
     KeptJudgements::forgetRun();
+    // What a row kept in the user's folders of the test home.
+    const QStringList places = KeptJudgements::placesFor(dataFile());
+    for (const QString &place : places.mid(1, 2))
+        QDir(QFileInfo(place).absolutePath()).removeRecursively();
     m_folder.reset();
+}
+
+QStringList TestKeptJudgementFile::plain(const QStringList &lines) const
+{
+    const QStringList places = KeptJudgements::placesFor(dataFile());
+    QStringList result;
+    for (QString line : lines) {
+        line.replace(QFileInfo(places.at(1)).fileName(), QStringLiteral("kept"));
+        line.replace(QFileInfo(places.at(0)).fileName(), QStringLiteral("kept"));
+        line.replace(m_folder->path(), QStringLiteral("D"));
+        line.replace(userDataFolder(), QStringLiteral("S"));
+        line.replace(QRegularExpression(QStringLiteral("\\.tmp-[A-Za-z0-9]{8}")), QStringLiteral(".tmp-*"));
+        result << line;
+    }
+    return result;
 }
 
 void TestKeptJudgementFile::everyJudgementTheSessionCanHoldComesBackEqual()
@@ -803,6 +871,196 @@ void TestKeptJudgementFile::crowdedFolderIsReadUpToItsBound()
     QCOMPARE(elsewhere.crowded, QStringList { m_folder->path() });
     for (const KeptPlaceFile &file : elsewhere.files)
         QCOMPARE(file.owner, KeptPlaceFile::Owner::Unreadable);
+}
+
+void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfter_data()
+{
+    // What lies at the places before the keep: nothing, a kept file, a full kept file (maxEntries), or a file in
+    // the way of the place beside the data file, which then takes nothing (its folder is a file).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("calls");
+    const QStringList writeNew { "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*",
+        "close D/.kept.tmp-*", "rename (no replace) D/.kept.tmp-* -> D/kept", "syncFolder D" };
+    QTest::newRow("a new kept file") << "nothing" << writeNew;
+    QTest::newRow("the kept file rewritten")
+        << "kept"
+        << QStringList { "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*", "close D/.kept.tmp-*",
+               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" };
+    // The new further file before the last file is rewritten.
+    QTest::newRow("a further file, then the full one rewritten")
+        << "full"
+        << QStringList { "create D/.kept-2.tmp-*", "write D/.kept-2.tmp-*", "sync D/.kept-2.tmp-*",
+               "close D/.kept-2.tmp-*", "rename (no replace) D/.kept-2.tmp-* -> D/kept-2", "syncFolder D",
+               "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*", "close D/.kept.tmp-*",
+               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" };
+    // Each folder made for the user's data folder place is on disk in its parent before the file in it.
+    const QString place = QStringLiteral("S/ViLo_Zelmo/pending-judgements");
+    QTest::newRow("the user's data folder made fresh")
+        << "blocked"
+        << QStringList { "create D/blocker/beside/.kept.tmp-* failed", "makeFolder S/ViLo_Zelmo", "syncFolder S",
+               "makeFolder " + place, "syncFolder S/ViLo_Zelmo", "syncFolder " + place,
+               "create " + place + "/.kept.tmp-*", "write " + place + "/.kept.tmp-*", "sync " + place + "/.kept.tmp-*",
+               "close " + place + "/.kept.tmp-*", "rename (no replace) " + place + "/.kept.tmp-* -> " + place + "/kept",
+               "syncFolder " + place };
+}
+
+void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfter()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, calls);
+    const QString path = KeptJudgements::pathFor(dataFile());
+    QList<KeptJudgement> kept;
+    if (before == QLatin1String("kept"))
+        kept << named(keyed(0));
+    for (int n = 0; before == QLatin1String("full") && n < KeptJudgements::maxEntries; ++n)
+        kept << named(keyed(0));
+    if (!kept.isEmpty())
+        QVERIFY(writeBytes(path, KeptJudgements::document(dataFile(), kIdentity, kept, {})));
+    if (before == QLatin1String("blocked")) {
+        const QString blocker = m_folder->filePath(QStringLiteral("blocker"));
+        QVERIFY(writeBytes(blocker, "not a folder"));
+        KeptJudgements::setFolderBeside([blocker](const QString &) { return blocker + QStringLiteral("/beside"); });
+        // The user's data folder is there, the program's folder in it is not.
+        QVERIFY(QDir().mkpath(userDataFolder()));
+        QVERIFY(QDir(userDataFolder() + QStringLiteral("/ViLo_Zelmo")).removeRecursively());
+    }
+    RecordingFiles files;
+
+    const KeptJudgement entry = keyed(0);
+    QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, entry));
+    QCOMPARE(plain(files.lines()), calls);
+    // What the calls wrote is what the start reads: every entry, the new one too.
+    bool ok = false;
+    QCOMPARE(missingOf(kept << entry, KeptJudgements::read(dataFile(), &ok)), QString());
+    QVERIFY(ok);
+}
+
+void TestKeptJudgementFile::folderThatDoesNotSyncRefusesTheKeep_data()
+{
+    // Which of the folders' syncs fail: the first (the folder beside the data file), or every one.
+    QTest::addColumn<int>("nth");
+    QTest::newRow("the folder beside the data file") << 1;
+    QTest::newRow("every folder") << 0;
+}
+
+void TestKeptJudgementFile::folderThatDoesNotSyncRefusesTheKeep()
+{
+    QFETCH(int, nth);
+    const QStringList places = KeptJudgements::placesFor(dataFile());
+    const KeptJudgement entry = keyed(0);
+    bool kept = false;
+    {
+        RecordingFiles files;
+        files.failCall(QStringLiteral("syncFolder"), nth, EIO);
+        const QuietStderr quiet;
+        kept = KeptJudgements::keep(dataFile(), kIdentity, entry);
+        QVERIFY2(files.linesOf(QStringLiteral("syncFolder")).value(0).endsWith(QLatin1String(" failed")),
+            qPrintable(files.lines().join('\n')));
+    }
+    if (nth == 0) {
+        // Nowhere on disk for sure: told as lost (on standard error), whatever files lie there now.
+        QVERIFY(!kept);
+        QVERIFY(KeptJudgements::lostThisRun());
+        return;
+    }
+    // The file beside the data file may not survive a power cut: the keep went on to the user's data folder.
+    QVERIFY(kept);
+    QVERIFY(!KeptJudgements::lostThisRun());
+    const KeptFile there = KeptJudgements::readFile(places.at(1));
+    QCOMPARE(there.state, KeptFile::State::Readable);
+    QCOMPARE(missingOf({ entry }, there.entries), QString());
+}
+
+void TestKeptJudgementFile::killBetweenTheSpillOverWritesLosesNoEntry_data()
+{
+    // The last file near its limit: of entries (maxEntries), or of bytes, with a torn temporary of a killed keep
+    // beside it, whose notice of its move aside comes first in the file and pushes the last entry into a new one.
+    QTest::addColumn<bool>("bytes");
+    // Entries of the new further file, of the file rewritten.
+    QTest::addColumn<int>("inFurther");
+    QTest::addColumn<int>("inRewritten");
+    QTest::newRow("a hundred entries") << false << 1 << KeptJudgements::maxEntries;
+    QTest::newRow("four megabytes, a notice ahead") << true << 2 << 1;
+}
+
+void TestKeptJudgementFile::killBetweenTheSpillOverWritesLosesNoEntry()
+{
+    QFETCH(bool, bytes);
+    QFETCH(int, inFurther);
+    QFETCH(int, inRewritten);
+    const QString path = KeptJudgements::pathFor(dataFile());
+    const QString further = path + QStringLiteral("-2");
+    const QString torn = m_folder->filePath(QLatin1Char('.') + QFileInfo(path).fileName() + ".tmp-Ab3xZ9q7");
+    QList<KeptJudgement> before;
+    if (bytes) {
+        // Two entries whose file has fewer bytes left than the notice of a file moved aside takes.
+        KeptJudgement big = named(keyed(0));
+        big.judgement.Schreiber = QString(600000, QChar(0x20AC));
+        KeptJudgement filler = named(keyed(0));
+        const qint64 without = KeptJudgements::document(dataFile(), kIdentity, { big, filler }, {}).size();
+        filler.judgement.Schreiber = QString(int(KeptJudgements::maxFileBytes - 40 - without), QLatin1Char('x'));
+        before = { big, filler };
+    } else {
+        for (int n = 0; n < KeptJudgements::maxEntries; ++n)
+            before << named(keyed(0));
+    }
+    const QByteArray full = KeptJudgements::document(dataFile(), kIdentity, before, {});
+    QVERIFY(full.size() <= KeptJudgements::maxFileBytes);
+    if (bytes)
+        QCOMPARE(full.size(), KeptJudgements::maxFileBytes - 40);
+    const auto lay = [&] {
+        for (const QString &name : QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_folder->filePath(name));
+        KeptJudgements::forgetRun();
+        return writeBytes(path, full) && (!bytes || writeBytes(torn, "{ \"format\": 2, \"judg"));
+    };
+
+    // A whole keep: the further file is new, the full one rewritten, both after the move aside.
+    QVERIFY(lay());
+    const KeptJudgement entry = named(keyed(0));
+    int calls = 0;
+    {
+        RecordingFiles files;
+        QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, entry));
+        calls = files.lines().size();
+        QVERIFY2(files.lines().first().startsWith(bytes ? "rename (no replace) " + torn : "create " + m_folder->path()),
+            qPrintable(files.lines().join('\n')));
+    }
+    QCOMPARE(KeptJudgements::readFile(further).entries.size(), inFurther);
+    QCOMPARE(KeptJudgements::readFile(path).entries.size(), inRewritten);
+    // The last entry of the full file went on into the new one.
+    if (bytes)
+        QCOMPARE(KeptJudgements::readFile(further).entries.first().token, before.last().token);
+
+    // Killed before each of its calls in turn: the next start reads every entry kept before, each once.
+    for (int stop = 1; stop <= calls; ++stop) {
+        QVERIFY(lay());
+        bool kept = true;
+        {
+            RecordingFiles files;
+            files.stopAt(stop);
+            kept = KeptJudgements::keep(dataFile(), kIdentity, entry);
+        }
+        QVERIFY2(!kept, qPrintable(QStringLiteral("killed at call %1").arg(stop)));
+        QStringList unreadable;
+        const QList<KeptJudgement> read = readAtTheNextStart(dataFile(), &unreadable);
+        // Every entry kept before, by its token; the new one (named anew by the keep) may be there too, once, where
+        // the keep got far enough: it was not told as kept.
+        QList<KeptJudgement> others;
+        for (const KeptJudgement &e : read) {
+            if (!tokensOf(before).contains(e.token))
+                others << e;
+        }
+        const QString at = QStringLiteral("killed at call %1 of %2: ").arg(stop).arg(calls);
+        QVERIFY2(read.size() - others.size() == before.size(),
+            qPrintable(
+                at + QStringLiteral("%1 of %2 entries read").arg(read.size() - others.size()).arg(before.size())));
+        QVERIFY2(others.isEmpty() || missingOf({ entry }, others).isEmpty(),
+            qPrintable(at + QStringLiteral("%1 other entries read").arg(others.size())));
+        // Only a keep's temporaries may be torn; a kept file never is.
+        for (const QString &file : unreadable)
+            QVERIFY2(QFileInfo(file).fileName().contains(QLatin1String(".tmp-")), qPrintable(file));
+    }
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgementFile)

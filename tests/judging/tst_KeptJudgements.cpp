@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "LogCapture.h"
 #include "ManualTime.h"
+#include "RecordingFiles.h"
 #include "SqlFailures.h"
 #include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
@@ -252,7 +253,6 @@ void TestKeptJudgements::init()
 
 void TestKeptJudgements::cleanup()
 {
-    KeptJudgements::setRemover(nullptr);
     KeptJudgements::setFolderBeside(nullptr);
     KeptJudgements::forgetRun();
     // The user's data and state folders of the test home hold kept files of earlier rows.
@@ -729,8 +729,9 @@ void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce()
     const QString elsewhere = KeptJudgements::placesFor(data.file.path()).at(1);
     if (point == QLatin1String("before the rename"))
         QVERIFY(writeBytes(stray, kept));
+    RecordingFiles files;
     if (point == QLatin1String("removal fails"))
-        KeptJudgements::setRemover([](const QString &) { return false; });
+        files.failCall(QStringLiteral("remove"), 0, EACCES);
     if (point == QLatin1String("during the removal")) {
         QVERIFY(QDir().mkpath(QFileInfo(elsewhere).absolutePath()));
         QVERIFY(writeBytes(elsewhere, kept));
@@ -1169,24 +1170,28 @@ void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
     QVERIFY(id > 0);
     // Whatever the file's ordinary setting: here none at all.
     QVERIFY(data.file.db.exec("PRAGMA synchronous = OFF;"));
+    // The commits and the program's own file calls, in their order.
     QStringList steps;
+    RecordingFiles files;
     QObject watch;
     connect(&data.file.db, &TuvoDB::transactionEnded, &watch, [&](bool committed) {
         QueryResult level;
+        steps << files.lines();
+        files.clear();
         if (committed && data.file.db.select("PRAGMA synchronous;", level))
             steps << QStringLiteral("commit, synchronous %1").arg(level.value(0, 0));
-    });
-    KeptJudgements::setRemover([&steps](const QString &path) {
-        steps << QStringLiteral("removal");
-        return QFile::remove(path);
     });
 
     RecordingResponder boxes;
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
-    // EXTRA (3): the commit syncs the file, and the folder once the journal is gone, before the kept file goes.
-    QCOMPARE(steps, (QStringList { "commit, synchronous 3", "removal" }));
+    steps << files.lines();
+    // EXTRA (3): the commit syncs the file, and the folder once the journal is gone, before the kept file goes; its
+    // removal reaches the disk too.
+    const QString kept = KeptJudgements::pathFor(data.file.path());
+    QCOMPARE(steps,
+        (QStringList { "commit, synchronous 3", "remove " + kept, "syncFolder " + QFileInfo(kept).absolutePath() }));
     // The ordinary setting is back for the rest of the run.
     QCOMPARE(data.file.column(QStringLiteral("PRAGMA synchronous;")), QStringList { "0" });
 }

@@ -1,4 +1,5 @@
 #include "PowerCut.h"
+#include "RecordingFiles.h"
 #include "SqlFailures.h"
 #include "ZelmoTest.h"
 
@@ -12,6 +13,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -75,13 +77,29 @@ QStringList completedIn(sqlite3 *image)
     return tokens;
 }
 
+/** The data file of an image, where its kept files lie beside it. */
+QString imagePath(sqlite3 *image)
+{
+    return QString::fromUtf8(sqlite3_db_filename(image, "main"));
+}
+
+/** The tokens of the kept judgements an image's kept files hold, as a start reads them there. */
+QStringList keptIn(sqlite3 *image)
+{
+    QStringList tokens;
+    for (const KeptJudgement &entry : KeptJudgements::read(imagePath(image)))
+        tokens << entry.token;
+    return tokens;
+}
+
 } // namespace
 
 /**
  * A power cut at every write and sync of the data file's folder while a judge
- * keys and while the next start stores what was kept: the file opens whole,
- * holds every store that returned, and no kept judgement is lost between the
- * file and its kept file. The rows with a weaker pragma forced on the
+ * keys, while the program's end keeps what the file refused and while the
+ * next start stores what was kept: the file opens whole, holds every store
+ * that returned, a kept file told as written is there whole, and no kept
+ * judgement is lost between the file and its kept file. The rows with a weaker pragma forced on the
  * connection show what the cut catches.
  */
 class TestPowerCut : public QObject
@@ -96,6 +114,8 @@ private slots:
     void judgesKeysSurviveACutAtEveryWrite();
     void keptJudgementsSurviveACutAtEveryWrite_data();
     void keptJudgementsSurviveACutAtEveryWrite();
+    void theEndsKeepSurvivesACutAtEveryWrite_data();
+    void theEndsKeepSurvivesACutAtEveryWrite();
 };
 
 void TestPowerCut::init()
@@ -196,20 +216,19 @@ void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
     if (!pragma.isEmpty())
         QVERIFY(data.file.db.exec(pragma.constData()));
 
-    cut.watch(keptFile);
+    // The kept file lies on disk as the end left it; the store's removal of it is one of the cuts.
     cut.start();
     RecordingResponder boxes;
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QVERIFY(!QFile::exists(keptFile));
     QCOMPARE(data.file.countRows("wertung"), 2);
-    // Where the kept file is gone, the image holds every kept judgement as stored.
-    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &watchedPresent) {
-        if (watchedPresent.contains(keptFile))
-            return QString();
+    // Every kept judgement is in the image's data file as stored, or in a kept file beside it.
+    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &) {
         const QStringList completed = completedIn(image);
+        const QStringList kept = keptIn(image);
         for (const QString &token : qAsConst(tokens)) {
-            if (!completed.contains(token))
+            if (!completed.contains(token) && !kept.contains(token))
                 return QStringLiteral("kept judgement %1 in neither the file nor a kept file").arg(token);
         }
         return QString();
@@ -218,6 +237,74 @@ void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
     qInfo().noquote() << outcome.summary();
     QVERIFY2(outcome.cuts > 10, qPrintable(outcome.summary()));
     QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+}
+
+void TestPowerCut::theEndsKeepSurvivesACutAtEveryWrite_data()
+{
+    // A kept file there before (the keep rewrites it) or not (the keep makes it).
+    QTest::addColumn<bool>("keptBefore");
+    // A call of the program's own the keep leaves out: the rows without it show what the cut catches.
+    QTest::addColumn<QString>("leftOut");
+    for (bool before : { false, true }) {
+        const char *over = before ? "over a kept file" : "a new kept file";
+        QTest::addRow("%s", over) << before << QString();
+        QTest::addRow("%s, its temporary not synced", over) << before << QStringLiteral("sync");
+        QTest::addRow("%s, the folder not synced", over) << before << QStringLiteral("syncFolder");
+    }
+}
+
+void TestPowerCut::theEndsKeepSurvivesACutAtEveryWrite()
+{
+    QFETCH(bool, keptBefore);
+    QFETCH(QString, leftOut);
+    // The end's last store meets the other program's lock.
+    announceSqlFailures();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("data.tdb"));
+    PowerCut cut(path, 67);
+    JudgingFile data(path);
+    QVERIFY(data.ready);
+    const int sheet = data.addSheet(kSlots);
+    QVERIFY(sheet > 0);
+    if (keptBefore)
+        QVERIFY(keepAtAnEnd(data, sheet, false));
+    const QString keptFile = KeptJudgements::pathFor(path);
+    const QString keptName = QFileInfo(keptFile).fileName();
+    const QString identity = data.file.db.fileIdentity();
+    RecordingFiles files;
+    if (!leftOut.isEmpty())
+        files.skipCall(leftOut, 1);
+
+    // From the judge's first key on: the end keeps what the file refused, and tells it as kept.
+    cut.start();
+    QVERIFY(keepAtAnEnd(data, sheet, true));
+    QVERIFY(
+        files.linesOf(QStringLiteral("rename"))
+            .value(0)
+            .startsWith(keptBefore ? QStringLiteral("rename ") + dir.path() : QStringLiteral("rename (no replace) ")));
+    cut.told(keptFile);
+    const QList<KeptJudgement> kept = KeptJudgements::read(path);
+    QCOMPARE(kept.size(), keptBefore ? 2 : 1);
+    // Before the keep's success the kept file may be missing or as it was, never torn or of another file.
+    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &) {
+        const QString there = QFileInfo(imagePath(image)).absolutePath() + QLatin1Char('/') + keptName;
+        const KeptFile file = KeptJudgements::readFile(there);
+        if (file.state == KeptFile::State::Missing)
+            return QString();
+        if (file.state != KeptFile::State::Readable)
+            return QStringLiteral("the kept file cannot be read: ") + file.reason;
+        if (!KeptJudgements::belongsTo(file, imagePath(image), identity))
+            return QStringLiteral("the kept file is another data file's");
+        return QString();
+    });
+
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.cuts > 10, qPrintable(outcome.summary()));
+    if (leftOut.isEmpty())
+        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    else
+        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
 }
 
 ZELMO_TEST_MAIN(TestPowerCut)

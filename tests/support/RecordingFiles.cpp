@@ -123,7 +123,7 @@ bool RecordingFiles::failsNow(const QString &kind, const QString &line)
         noteFailed();
         return true;
     }
-    if (kind != m_failKind || linesOf(kind).size() != m_failNth)
+    if (kind != m_failKind || (m_failNth > 0 && linesOf(kind).size() != m_failNth))
         return false;
     m_answer = m_failError;
     if (m_skip)

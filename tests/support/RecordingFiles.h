@@ -26,7 +26,10 @@ public:
     ~RecordingFiles();
     Q_DISABLE_COPY(RecordingFiles)
 
-    /** The nth call (from 1) of the kind ("sync", "rename", ...) fails with error instead of being made. */
+    /**
+     * The nth call (from 1) of the kind ("sync", "rename", ...) fails with
+     * error instead of being made; with nth 0 every call of the kind does.
+     */
     void failCall(const QString &kind, int nth, int error);
     /**
      * The nth call (from 1) of the kind is answered as done without being
