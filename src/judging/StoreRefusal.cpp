@@ -19,8 +19,8 @@ QString storeRefusal(const TuvoDB &db, const QString &otherwise)
 {
     if (db.failedOnLock() || db.failedOnFullDisk())
         return db.refusalText();
-    const QString readOnly
-        = QCoreApplication::translate("StoreRefusal", "Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.");
+    const QString readOnly = QCoreApplication::translate(
+        "StoreRefusal", "Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.");
     // Opened for reading only (a read-only medium, a protected file): the layers refuse before SQLite does.
     if (db.isWriteProtected())
         return readOnly;
