@@ -382,21 +382,8 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     }
     RecordingResponder boxes;
     Window next;
-    if (fullDisk) {
-        WertungListeDB &db = next.database();
-        QueryResult pages;
-        QVERIFY(db.select("PRAGMA page_count;", pages));
-        QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))));
-        // Its pages filled with tokens of nothing: the store's token needs a page the disk does not give.
-        bool full = false;
-        for (int n = 0; n < 100000; ++n) {
-            if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n))) {
-                full = db.failedOnFullDisk();
-                break;
-            }
-        }
-        QVERIFY(full);
-    }
+    if (fullDisk)
+        QVERIFY(fillTheDisk(next.database()));
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();

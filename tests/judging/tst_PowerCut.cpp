@@ -2,6 +2,7 @@
 #include "RecordingFiles.h"
 #include "SqlFailures.h"
 #include "ZelmoTest.h"
+#include "helper_KeptJudgements.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -21,21 +22,6 @@
 #include <memory>
 
 namespace {
-
-const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
-
-/** A judging session on a sheet of the file, as the judging screen holds one. */
-struct Judging
-{
-    Judging(JudgingFile &data, int sheet) : session(&data.file.db, &data.book, 0, 0)
-    {
-        session.scorer()->setState(ACJudgementData::StateNew);
-        loaded = session.load(sheet, 0, 0);
-    }
-
-    JudgingSession session;
-    bool loaded = false;
-};
 
 /**
  * Keeps a judgement at the program's end as the judging screen does while
