@@ -61,7 +61,8 @@ inline KeptJudgement newJudgementWithAnX(
 inline bool keepNewJudgement(JudgingFile &data, int sheet, int startnummer)
 {
     return KeptJudgements::keep(data.file.path(), data.file.db.fileIdentity(),
-        newJudgementWithAnX(sheet, QStringLiteral("Anna Zeller"), QStringLiteral("Kür 2026"), data.athlete, startnummer));
+        newJudgementWithAnX(
+            sheet, QStringLiteral("Anna Zeller"), QStringLiteral("Kür 2026"), data.athlete, startnummer));
 }
 
 /** Removes the kept files that earlier rows left in the user's data and state folders of the test home. */

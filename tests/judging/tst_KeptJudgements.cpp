@@ -77,6 +77,24 @@ ACJudgementData keptAtAnEnd(JudgingFile &data, int sheet, bool storedBefore)
     return onScreen;
 }
 
+/**
+ * An X stored, then a Strich the file does not take while another program
+ * holds it, kept at the program's end: the judgement's ID, 0 when it was not
+ * stored or not kept.
+ */
+int storedXThenKeptStrich(JudgingFile &data, int sheet)
+{
+    Judging judging(data, sheet);
+    judging.session.stepUebung(true);
+    judging.session.stepX(true);
+    const int id = judging.session.judgement().ID;
+    ExclusiveLock lock(data.file.path());
+    if (id <= 0 || !lock.held)
+        return 0;
+    judging.session.stepStrich(true);
+    return judging.session.keepUnstored() ? id : 0;
+}
+
 QJsonObject jsonOf(const QString &path)
 {
     return QJsonDocument::fromJson(bytesOf(path)).object();
@@ -315,17 +333,8 @@ void TestKeptJudgements::judgementChangedSinceIsNotOverwritten()
     announceSqlFailures();
     JudgingFile data;
     QVERIFY(data.ready);
-    Judging judging(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
-    judging.session.stepUebung(true);
-    judging.session.stepX(true);
-    const int id = judging.session.judgement().ID;
+    const int id = storedXThenKeptStrich(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
     QVERIFY(id > 0);
-    {
-        ExclusiveLock lock(data.file.path());
-        QVERIFY(lock.held);
-        judging.session.stepStrich(true);
-        QVERIFY(judging.session.keepUnstored());
-    }
     // Another program (or a later run) changes the judgement before the next start.
     TuvoWait::newTurn();
     QVERIFY(data.file.db.exec(change));
@@ -360,17 +369,8 @@ void TestKeptJudgements::fileHeldAtTheStartIsWaitedOutAside()
     const UsualWait longWait(30000);
     JudgingFile data;
     QVERIFY(data.ready);
-    Judging judging(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
-    judging.session.stepUebung(true);
-    judging.session.stepX(true);
-    const int id = judging.session.judgement().ID;
+    const int id = storedXThenKeptStrich(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
     QVERIFY(id > 0);
-    {
-        ExclusiveLock lock(data.file.path());
-        QVERIFY(lock.held);
-        judging.session.stepStrich(true);
-        QVERIFY(judging.session.keepUnstored());
-    }
     TuvoWait::newTurn();
 
     std::unique_ptr<ExclusiveLock> other;
