@@ -4,7 +4,6 @@
 
 #include "db/DurableFile.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -262,22 +261,16 @@ void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile()
     const Target target("list.csv", older ? "older" : nullptr);
     QVERIFY(target.ready);
     // No data file in the folder: only the file written counts.
-    PowerCut cut(target.dir.filePath(QStringLiteral("none.ldb")), 70);
-    RecordingFiles files;
-    if (!skipped.isEmpty())
-        files.skipCall(skipped, 1);
+    const CutWrite run = writeUnderAPowerCut(
+        target.dir.filePath(QStringLiteral("none.ldb")), target.path,
+        [&] { return DurableFile::writeFile(target.path, newContent()); }, skipped);
 
-    cut.start();
-    QVERIFY(DurableFile::writeFile(target.path, newContent()));
-    cut.told(target.path);
-    const PowerCut::Outcome outcome = cut.finish();
-
-    qInfo().noquote() << outcome.summary();
-    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    QVERIFY(run.written);
+    QVERIFY2(run.outcome.cuts >= 5, qPrintable(run.outcome.summary()));
     if (skipped.isEmpty())
-        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.failed() == 0, qPrintable(run.outcome.summary()));
     else
-        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.untold > 0, qPrintable(run.outcome.summary()));
 }
 
 void TestDurableFile::madeFoldersAreSyncedIntoTheirParents_data()

@@ -1,7 +1,10 @@
 #include "PowerCut.h"
 
+#include "RecordingFiles.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1083,4 +1086,21 @@ void PowerCut::start()
 PowerCut::Outcome PowerCut::finish(const Check &check)
 {
     return d->finish(check);
+}
+
+CutWrite writeUnderAPowerCut(
+    const QString &dataFile, const QString &path, const std::function<bool()> &write, const QString &leftOut)
+{
+    PowerCut cut(dataFile, 70);
+    RecordingFiles files;
+    if (!leftOut.isEmpty())
+        files.skipCall(leftOut, 1);
+    CutWrite run;
+    cut.start();
+    run.written = write();
+    if (run.written)
+        cut.told(path);
+    run.outcome = cut.finish();
+    qInfo().noquote() << run.outcome.summary();
+    return run;
 }
