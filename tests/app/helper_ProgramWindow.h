@@ -6,6 +6,9 @@
 #include "competition/WertungListeDB.h"
 #include "net/HttpUpdateChecker.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
@@ -24,6 +27,13 @@ inline QString dataFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/ViLo_Zelmo/databases/ZelmoTraining.ldb");
+}
+
+/** No data file where the window keeps it, and its folder made: the next window starts on a new file there. */
+inline bool freshDataFilePlace()
+{
+    QFile::remove(dataFilePath());
+    return QDir().mkpath(QFileInfo(dataFilePath()).absolutePath());
 }
 
 /** The rows of a table of the data file, counted as another program would. */

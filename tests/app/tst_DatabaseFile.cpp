@@ -480,24 +480,17 @@ void TestDatabaseFile::backupSurvivesAPowerCutJustAfterItsSuccess()
     RecordingChooser chooser;
     chooser.answerFile(target);
     RecordingResponder boxes;
-    PowerCut cut(file.path(), 70);
-    RecordingFiles files;
-    if (!folderSynced)
-        files.skipCall(QStringLiteral("syncFolder"), 1);
+    const CutWrite run = writeUnderAPowerCut(
+        file.path(), target, [&] { return window.saveAs(); }, folderSynced ? QString() : QStringLiteral("syncFolder"));
 
-    cut.start();
-    QVERIFY(window.saveAs());
-    cut.told(target);
-    const PowerCut::Outcome outcome = cut.finish();
-
+    QVERIFY(run.written);
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(readBytes(target), readBytes(file.path()));
-    qInfo().noquote() << outcome.summary();
-    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    QVERIFY2(run.outcome.cuts >= 5, qPrintable(run.outcome.summary()));
     if (folderSynced)
-        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.failed() == 0, qPrintable(run.outcome.summary()));
     else
-        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.untold > 0, qPrintable(run.outcome.summary()));
 }
 
 void TestDatabaseFile::firstStartSyncsEachNewFolderIntoItsParent()

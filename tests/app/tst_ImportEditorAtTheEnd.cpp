@@ -16,9 +16,6 @@
 #include "widgets/TuvoDialog.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -98,11 +95,9 @@ void TestImportEditorAtTheEnd::editorOfTheImportStoresOnlyWhatWasSaved()
     QFETCH(QString, table);
     QFETCH(bool, saved);
     announceSqlFailures();
-    const QString path = dataFilePath();
-    QFile::remove(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(freshDataFilePlace());
     {
-        DataFile data(path);
+        DataFile data(dataFilePath());
         QVERIFY(data.opened);
         const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
         QVERIFY(data.addClub(QStringLiteral("RV Gamma"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);

@@ -4,12 +4,10 @@
 #include "LockedFile.h"
 #include "PdfInfo.h"
 #include "PowerCut.h"
-#include "RecordingFiles.h"
 #include "RichTextShown.h"
 #include "app/JudgementExport.h"
 #include "sheets/ACCompetitorSheet.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -295,24 +293,19 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("older export") == 12);
         old.close();
         RecordingResponder boxes;
-        PowerCut cut(data.file.path(), 70);
-        RecordingFiles files;
-        if (!folderSynced)
-            files.skipCall(QStringLiteral("syncFolder"), 1);
+        const CutWrite run = writeUnderAPowerCut(
+            data.file.path(), path,
+            [&] { return pdf ? exportSheetPdf(nullptr, path, *sheet) : exportSheetCsv(nullptr, path, *sheet); },
+            folderSynced ? QString() : QStringLiteral("syncFolder"));
 
-        cut.start();
-        QVERIFY(pdf ? exportSheetPdf(nullptr, path, *sheet) : exportSheetCsv(nullptr, path, *sheet));
-        cut.told(path);
-        const PowerCut::Outcome outcome = cut.finish();
-
+        QVERIFY(run.written);
         QCOMPARE(boxes.count(), 0);
         QVERIFY(readAll(path).startsWith(pdf ? QByteArray("%PDF") : QByteArray(";;")));
-        qInfo().noquote() << outcome.summary();
-        QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.cuts >= 5, qPrintable(run.outcome.summary()));
         if (folderSynced)
-            QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+            QVERIFY2(run.outcome.failed() == 0, qPrintable(run.outcome.summary()));
         else
-            QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+            QVERIFY2(run.outcome.untold > 0, qPrintable(run.outcome.summary()));
     }
 
     void pdfThatCannotBeWrittenNamesTheFile()

@@ -24,7 +24,6 @@
 #include "net/HttpUpdateChecker.h"
 #include "widgets/TuvoDialog.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -53,6 +52,85 @@ QString storedColumn(const QString &column, int id)
         || !reader.select(QStringLiteral("SELECT %1 FROM wertung WHERE ID = %2;").arg(column).arg(id), rows))
         return QStringLiteral("(unreadable)");
     return rows.rowCount() == 1 ? rows.value(0, 0) : QStringLiteral("%1 rows").arg(rows.rowCount());
+}
+
+/** Berta Birke's sheet "Kür Berta" of RV Beta in a new data file where the window keeps it. */
+struct BertasFile
+{
+    BertasFile() : placed(freshDataFilePlace()), data(dataFilePath())
+    {
+        const int club = data.addClub(QStringLiteral("RV Beta"));
+        rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
+        sheet = data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta"));
+    }
+
+    bool ready() const { return placed && data.opened && sheet > 0; }
+
+    /** Her judgement with an X (0,20) in the file, of which the last end kept more (1,90): its ID, 0 when not kept. */
+    int keptMoreOfAJudgement()
+    {
+        const int id = data.addJudgement(sheet, 0, 0, 0, ACJudgementData::StateRunning, 0, 20);
+        KeptJudgement kept;
+        if (id <= 0 || !data.db.getJudgementById(kept.inFile, id))
+            return 0;
+        kept.judgement = kept.inFile;
+        // The marks that give the deduction: a kept deduction its marks do not give is refused.
+        kept.judgement.marks[1].X = 2;
+        kept.judgement.marks[1].W = 1;
+        kept.judgement.marks[1].S = 1;
+        kept.judgement.AbzugAusf = 190;
+        kept.starter = QStringLiteral("Berta Birke");
+        kept.sheet = QStringLiteral("Kür Berta");
+        kept.athletes = { rider };
+        return KeptJudgements::keep(dataFilePath(), data.db.fileIdentity(), kept) ? id : 0;
+    }
+
+    bool placed;
+    DataFile data;
+    int rider = 0;
+    int sheet = 0;
+};
+
+/** What came of a run that the desktop ended while the judge judged. */
+struct EndedRun
+{
+    /** The judging windows that were shown. */
+    int judgingWindows = 0;
+    /** Whether the program was ending when its main window was gone. */
+    bool ending = false;
+};
+
+/**
+ * A run of the program that ends while the judge judges: the judge clicks
+ * "new judgement" in a new main window, and in the judging window shown then
+ * judge keys and ends the program (it is given the main window to end).
+ */
+template<typename Judge> EndedRun judgedUntilTheEnd(Judge judge)
+{
+    EndedRun run;
+    auto window = std::make_unique<Window>();
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return run;
+    ModalDriver driver;
+    driver.then([&](QWidget *shown) {
+        auto *judging = qobject_cast<WertungDialog *>(shown);
+        QVERIFY(judging);
+        judge(judging, *window);
+    });
+    QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    run.judgingWindows = driver.handled();
+    run.ending = TuvoDialog::isEnding();
+    return run;
+}
+
+/** What an end leaves set for the rest of its run, undone: the next window starts as a new run of the program. */
+void forgetTheEnd()
+{
+    MessageSeam::setUnattended(false);
+    TuvoWait::forgetEndFromOutside();
+    TuvoProps::instance()->setDB(nullptr);
 }
 
 } // namespace
@@ -98,9 +176,7 @@ void TestJudgementKeptAtTheEnd::init()
 
 void TestJudgementKeptAtTheEnd::cleanup()
 {
-    MessageSeam::setUnattended(false);
-    TuvoWait::forgetEndFromOutside();
-    TuvoProps::instance()->setDB(nullptr);
+    forgetTheEnd();
     m_time.reset();
     KeptJudgements::setFolderBeside(nullptr);
     KeptJudgements::forgetRun();
@@ -135,14 +211,9 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QFETCH(bool, sheetRenamed);
     announceSqlFailures();
     const QString path = dataFilePath();
-    QFile::remove(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
-        DataFile data(path);
-        QVERIFY(data.opened);
-        const int club = data.addClub(QStringLiteral("RV Beta"));
-        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
-        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+        const BertasFile file;
+        QVERIFY(file.ready());
     }
     if (fullDisk) {
         // A folder that takes no new file: its path runs through a regular file.
@@ -165,39 +236,29 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QVector<LockWaits::Wait> endWaits;
     QString endWaitsLog;
     std::unique_ptr<ExclusiveLock> lock;
-    {
-        auto window = std::make_unique<Window>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        ModalDriver driver;
-        driver.then([&](QWidget *shown) {
-            auto *judging = qobject_cast<WertungDialog *>(shown);
-            QVERIFY(judging);
-            // Stored in part.
-            QTest::keyClick(judging, Qt::Key_Q);
-            id = judging->editor()->judgement().ID;
-            QVERIFY(id > 0);
-            fileBefore = bytesOf(path);
-            // Another program takes the file; three more marks show, the notice says the file is in use.
-            lock = std::make_unique<ExclusiveLock>(path);
-            QVERIFY(lock->held);
-            TuvoWait::newTurn();
-            for (int key : { Qt::Key_W, Qt::Key_E, Qt::Key_Q })
-                QTest::keyClick(judging, Qt::Key(key));
-            QVERIFY(judging->editor()->storePending());
-            QCOMPARE(judging->editor()->judgement().AbzugAusf, 20 + 50 + 100 + 20);
-            onScreen = judging->editor()->findChild<QLabel *>(QStringLiteral("resultLabel"))->text();
-            TuvoWait::newTurn();
-            const LockWaits waits;
-            endTook = millisecondsOf([&] { terminate(*window); });
-            endWaits = waits.waits();
-            endWaitsLog = waits.log();
-        });
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(driver.handled(), 1);
-        QVERIFY(TuvoDialog::isEnding());
-    }
+    const EndedRun run = judgedUntilTheEnd([&](WertungDialog *judging, Window &window) {
+        // Stored in part.
+        QTest::keyClick(judging, Qt::Key_Q);
+        id = judging->editor()->judgement().ID;
+        QVERIFY(id > 0);
+        fileBefore = bytesOf(path);
+        // Another program takes the file; three more marks show, the notice says the file is in use.
+        lock = std::make_unique<ExclusiveLock>(path);
+        QVERIFY(lock->held);
+        TuvoWait::newTurn();
+        for (int key : { Qt::Key_W, Qt::Key_E, Qt::Key_Q })
+            QTest::keyClick(judging, Qt::Key(key));
+        QVERIFY(judging->editor()->storePending());
+        QCOMPARE(judging->editor()->judgement().AbzugAusf, 20 + 50 + 100 + 20);
+        onScreen = judging->editor()->findChild<QLabel *>(QStringLiteral("resultLabel"))->text();
+        TuvoWait::newTurn();
+        const LockWaits waits;
+        endTook = millisecondsOf([&] { terminate(window); });
+        endWaits = waits.waits();
+        endWaitsLog = waits.log();
+    });
+    QCOMPARE(run.judgingWindows, 1);
+    QVERIFY(run.ending);
     // The end tried once more with a click's wait, then kept what the judge entered beside the file. Counted as the
     // program waits, whatever else the machine does: one wait, of a click's length; the usual wait, or a second
     // wait of any length, fails the bound.
@@ -218,9 +279,7 @@ void TestJudgementKeptAtTheEnd::marksOfTheEndReachTheFileAtTheNextStart()
     QCOMPARE(kept.first().judgement.AbzugAusf, 190);
     QVERIFY(lock->release());
     lock.reset();
-    MessageSeam::setUnattended(false);
-    TuvoWait::forgetEndFromOutside();
-    TuvoProps::instance()->setDB(nullptr);
+    forgetTheEnd();
     QCOMPARE(storedColumn(QStringLiteral("AbzugAusf"), id), QStringLiteral("20"));
 
     if (changedMeanwhile) {
@@ -306,30 +365,13 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     QFETCH(QString, named);
     announceSqlFailures();
     const QString path = dataFilePath();
-    QFile::remove(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     // The file holds a judgement with an X (0,20); the last end kept more of it (1,90).
     int id = 0;
     {
-        DataFile data(path);
-        QVERIFY(data.opened);
-        const int club = data.addClub(QStringLiteral("RV Beta"));
-        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
-        const int sheet = data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta"));
-        id = data.addJudgement(sheet, 0, 0, 0, ACJudgementData::StateRunning, 0, 20);
+        BertasFile file;
+        QVERIFY(file.ready());
+        id = file.keptMoreOfAJudgement();
         QVERIFY(id > 0);
-        KeptJudgement kept;
-        QVERIFY(data.db.getJudgementById(kept.inFile, id));
-        kept.judgement = kept.inFile;
-        // The marks that give the deduction: a kept deduction its marks do not give is refused.
-        kept.judgement.marks[1].X = 2;
-        kept.judgement.marks[1].W = 1;
-        kept.judgement.marks[1].S = 1;
-        kept.judgement.AbzugAusf = 190;
-        kept.starter = QStringLiteral("Berta Birke");
-        kept.sheet = QStringLiteral("Kür Berta");
-        kept.athletes = { rider };
-        QVERIFY(KeptJudgements::keep(path, data.db.fileIdentity(), kept));
     }
     // Another program writes at the start: the file reads, but takes nothing. Or the disk is full: the program's
     // file may not grow, and its pages are full.
@@ -340,21 +382,8 @@ void TestJudgementKeptAtTheEnd::judgementWaitingAtTheStartIsNeitherPrintedNorExp
     }
     RecordingResponder boxes;
     Window next;
-    if (fullDisk) {
-        WertungListeDB &db = next.database();
-        QueryResult pages;
-        QVERIFY(db.select("PRAGMA page_count;", pages));
-        QVERIFY(db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))));
-        // Its pages filled with tokens of nothing: the store's token needs a page the disk does not give.
-        bool full = false;
-        for (int n = 0; n < 100000; ++n) {
-            if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n))) {
-                full = db.failedOnFullDisk();
-                break;
-            }
-        }
-        QVERIFY(full);
-    }
+    if (fullDisk)
+        QVERIFY(fillTheDisk(next.database()));
     next.show();
     QVERIFY(QTest::qWaitForWindowExposed(&next));
     QCoreApplication::processEvents();
@@ -415,46 +444,29 @@ void TestJudgementKeptAtTheEnd::keptJudgementShowsTheDayItWasJudged()
 {
     announceSqlFailures();
     const QString path = dataFilePath();
-    QFile::remove(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     {
-        DataFile data(path);
-        QVERIFY(data.opened);
-        const int club = data.addClub(QStringLiteral("RV Beta"));
-        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
-        QVERIFY(data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta")) > 0);
+        const BertasFile file;
+        QVERIFY(file.ready());
     }
     const UsualWait wait(30000);
 
     // Wednesday: judged while another program holds the file throughout; the desktop ends the program.
     const QDateTime judged = m_time->dateTime();
     std::unique_ptr<ExclusiveLock> lock;
-    {
-        auto window = std::make_unique<Window>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        ModalDriver driver;
-        driver.then([&](QWidget *shown) {
-            auto *judging = qobject_cast<WertungDialog *>(shown);
-            QVERIFY(judging);
-            lock = std::make_unique<ExclusiveLock>(path);
-            QVERIFY(lock->held);
-            TuvoWait::newTurn();
-            for (int key : { Qt::Key_Q, Qt::Key_W, Qt::Key_E })
-                QTest::keyClick(judging, Qt::Key(key));
-            QVERIFY(judging->editor()->storePending());
-            TuvoWait::newTurn();
-            terminate(*window);
-        });
-        QTest::mouseClick(window->findChild<QPushButton *>(QStringLiteral("newJudgement")), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(driver.handled(), 1);
-    }
+    const EndedRun run = judgedUntilTheEnd([&](WertungDialog *judging, Window &window) {
+        lock = std::make_unique<ExclusiveLock>(path);
+        QVERIFY(lock->held);
+        TuvoWait::newTurn();
+        for (int key : { Qt::Key_Q, Qt::Key_W, Qt::Key_E })
+            QTest::keyClick(judging, Qt::Key(key));
+        QVERIFY(judging->editor()->storePending());
+        TuvoWait::newTurn();
+        terminate(window);
+    });
+    QCOMPARE(run.judgingWindows, 1);
     QVERIFY(lock && lock->release());
     lock.reset();
-    MessageSeam::setUnattended(false);
-    TuvoWait::forgetEndFromOutside();
-    TuvoProps::instance()->setDB(nullptr);
+    forgetTheEnd();
     KeptJudgements::forgetRun();
     QCOMPARE(storedRows("wertung"), 0);
 
@@ -503,32 +515,16 @@ void TestJudgementKeptAtTheEnd::fileTheStartCannotWriteKeepsThemForTheNextStart(
 {
     announceSqlFailures();
     const QString path = dataFilePath();
-    QFile::remove(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     // The file holds a judgement with an X (0,20); the last end kept more of it (1,90).
     int id = 0;
     {
-        DataFile data(path);
-        QVERIFY(data.opened);
-        const int club = data.addClub(QStringLiteral("RV Beta"));
-        const int rider = data.addAthlete(QStringLiteral("Berta"), QStringLiteral("Birke"), club);
-        const int sheet = data.addSheet(club, { rider }, 1, 2, 3, 10000, QStringLiteral("Kür Berta"));
-        id = data.addJudgement(sheet, 0, 0, 0, ACJudgementData::StateRunning, 0, 20);
+        BertasFile file;
+        QVERIFY(file.ready());
+        id = file.keptMoreOfAJudgement();
         QVERIFY(id > 0);
-        KeptJudgement kept;
-        QVERIFY(data.db.getJudgementById(kept.inFile, id));
-        kept.judgement = kept.inFile;
-        kept.judgement.marks[1].X = 2;
-        kept.judgement.marks[1].W = 1;
-        kept.judgement.marks[1].S = 1;
-        kept.judgement.AbzugAusf = 190;
-        kept.starter = QStringLiteral("Berta Birke");
-        kept.sheet = QStringLiteral("Kür Berta");
-        kept.athletes = { rider };
-        QVERIFY(KeptJudgements::keep(path, data.db.fileIdentity(), kept));
         // Then the file was protected against writing: the start opens it for reading only (a write password is
         // the protection that holds for whoever runs the program).
-        QVERIFY(data.db.exec("UPDATE Descriptor SET wrPasswd = 'zz0123456789';"));
+        QVERIFY(file.data.db.exec("UPDATE Descriptor SET wrPasswd = 'zz0123456789';"));
     }
     KeptJudgements::forgetRun();
 

@@ -4,7 +4,6 @@
 
 #include "db/DurableFile.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -51,6 +50,25 @@ QByteArray newContent()
     return bytes;
 }
 
+/** The file to write, by its name in a temporary folder of its own, with a file of the given bytes there before. */
+struct Target
+{
+    explicit Target(const char *name, const char *lying = nullptr)
+        : path(dir.filePath(QLatin1String(name))), before(lying)
+    {
+        ready = dir.isValid() && (!lying || writeBytes(path, lying));
+    }
+    Q_DISABLE_COPY(Target)
+
+    QString folder() const { return dir.path(); }
+
+    QTemporaryDir dir;
+    const QString path;
+    /** What lay there before; null when nothing did. */
+    const QByteArray before;
+    bool ready = false;
+};
+
 } // namespace
 
 /**
@@ -94,21 +112,18 @@ void TestDurableFile::writesThroughASyncedTemporary()
 {
     QFETCH(bool, older);
     QFETCH(bool, replace);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("list.csv"));
-    if (older)
-        QVERIFY(writeBytes(target, "older"));
+    const Target target("list.csv", older ? "older" : nullptr);
+    QVERIFY(target.ready);
     RecordingFiles files;
 
     QString reason;
-    QVERIFY(
-        DurableFile::writeFile(target, newContent(), replace ? DurableFile::Replace : DurableFile::NoReplace, &reason));
-    QCOMPARE(bytesAt(target), newContent());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "list.csv" });
+    QVERIFY(DurableFile::writeFile(
+        target.path, newContent(), replace ? DurableFile::Replace : DurableFile::NoReplace, &reason));
+    QCOMPARE(bytesAt(target.path), newContent());
+    QCOMPARE(QDir(target.folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "list.csv" });
     // Its bytes on disk before the name takes them, and the name on disk before the write returns.
     const QString rename = replace ? QStringLiteral("rename ") : QStringLiteral("rename (no replace) ");
-    QCOMPARE(plain(files.lines(), dir.path()),
+    QCOMPARE(plain(files.lines(), target.folder()),
         QStringList({ "create D/.list.csv.tmp-*", "write D/.list.csv.tmp-*", "sync D/.list.csv.tmp-*",
             "close D/.list.csv.tmp-*", rename + "D/.list.csv.tmp-* -> D/list.csv", "syncFolder D" }));
 }
@@ -138,27 +153,23 @@ void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn()
     QFETCH(QString, call);
     QFETCH(bool, older);
     QFETCH(bool, newInPlace);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("list.csv"));
+    const Target target("list.csv", older ? "older" : nullptr);
+    QVERIFY(target.ready);
     // Another program's temporary of the same pattern beside it is not this write's own.
-    const QString foreign = dir.filePath(QStringLiteral(".list.csv.tmp-12345678"));
+    const QString foreign = target.dir.filePath(QStringLiteral(".list.csv.tmp-12345678"));
     QVERIFY(writeBytes(foreign, "foreign"));
-    if (older)
-        QVERIFY(writeBytes(target, "older"));
     RecordingFiles files;
     files.failCall(call, 1, EIO);
 
     QString reason;
-    QVERIFY(!DurableFile::writeFile(target, newContent(), DurableFile::Replace, &reason));
+    QVERIFY(!DurableFile::writeFile(target.path, newContent(), DurableFile::Replace, &reason));
     QCOMPARE(reason, qt_error_string(EIO));
     QVERIFY2(files.linesOf(call).value(0).endsWith(QLatin1String(" failed")), qPrintable(files.lines().join('\n')));
-    const QByteArray before = older ? QByteArray("older") : QByteArray();
-    QCOMPARE(bytesAt(target), newInPlace ? newContent() : before);
+    QCOMPARE(bytesAt(target.path), newInPlace ? newContent() : target.before);
     QStringList left { ".list.csv.tmp-12345678" };
     if (older || newInPlace)
         left << "list.csv";
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+    QCOMPARE(QDir(target.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
     QCOMPARE(bytesAt(foreign), QByteArray("foreign"));
 }
 
@@ -181,20 +192,16 @@ void TestDurableFile::aKillBetweenTheStepsLeavesTheTargetWhole()
     QFETCH(int, stop);
     QFETCH(bool, older);
     QFETCH(bool, newInPlace);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("list.csv"));
-    if (older)
-        QVERIFY(writeBytes(target, "older"));
+    const Target target("list.csv", older ? "older" : nullptr);
+    QVERIFY(target.ready);
     RecordingFiles files;
     files.stopAt(stop);
 
-    QVERIFY(!DurableFile::writeFile(target, newContent()));
+    QVERIFY(!DurableFile::writeFile(target.path, newContent()));
     // Old or new, never a part of the new one.
-    const QByteArray before = older ? QByteArray("older") : QByteArray();
-    QCOMPARE(bytesAt(target), newInPlace ? newContent() : before);
+    QCOMPARE(bytesAt(target.path), newInPlace ? newContent() : target.before);
     // A temporary the kill left holds no name of the program's files.
-    for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &name : QDir(target.folder()).entryList(QDir::Files | QDir::Hidden)) {
         if (name != QLatin1String("list.csv"))
             QVERIFY2(name.startsWith(QLatin1String(".list.csv.tmp-")), qPrintable(name));
     }
@@ -202,39 +209,36 @@ void TestDurableFile::aKillBetweenTheStepsLeavesTheTargetWhole()
 
 void TestDurableFile::withoutReplacingAFileThereIsKept()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("kept.json"));
-    QVERIFY(writeBytes(target, "there before"));
+    const Target target("kept.json", "there before");
+    QVERIFY(target.ready);
     RecordingFiles files;
 
-    DurableFile file(target, DurableFile::NoReplace);
+    DurableFile file(target.path, DurableFile::NoReplace);
     QVERIFY(file.open());
     QVERIFY(file.write(newContent()));
     QVERIFY(!file.commit());
     QCOMPARE(file.error(), EEXIST);
-    QCOMPARE(bytesAt(target), QByteArray("there before"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.json" });
-    QCOMPARE(plain(files.linesOf(QStringLiteral("remove")), dir.path()), QStringList { "remove D/.kept.json.tmp-*" });
+    QCOMPARE(bytesAt(target.path), QByteArray("there before"));
+    QCOMPARE(QDir(target.folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.json" });
+    QCOMPARE(
+        plain(files.linesOf(QStringLiteral("remove")), target.folder()), QStringList { "remove D/.kept.json.tmp-*" });
 }
 
 void TestDurableFile::anUnrenamedTemporaryIsKeptWhenAsked()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("kept.json"));
-    QVERIFY(writeBytes(target, "there before"));
+    const Target target("kept.json", "there before");
+    QVERIFY(target.ready);
     RecordingFiles files;
 
-    DurableFile file(target, DurableFile::NoReplace);
+    DurableFile file(target.path, DurableFile::NoReplace);
     file.setKeepUnrenamed(true);
     QVERIFY(file.open() && file.write(newContent()));
     QVERIFY(!file.commit());
     // Whole and synced, and its name synced too: nothing removes it.
     QCOMPARE(bytesAt(file.temporaryName()), newContent());
-    QCOMPARE(bytesAt(target), QByteArray("there before"));
+    QCOMPARE(bytesAt(target.path), QByteArray("there before"));
     QCOMPARE(files.linesOf(QStringLiteral("remove")), QStringList());
-    QCOMPARE(plain(files.lines().mid(files.lines().size() - 2), dir.path()),
+    QCOMPARE(plain(files.lines().mid(files.lines().size() - 2), target.folder()),
         QStringList({ "rename (no replace) D/.kept.json.tmp-* -> D/kept.json failed", "syncFolder D" }));
 }
 
@@ -254,28 +258,19 @@ void TestDurableFile::aPowerCutAfterTheSuccessLeavesTheFile()
 {
     QFETCH(bool, older);
     QFETCH(QString, skipped);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString target = dir.filePath(QStringLiteral("list.csv"));
-    if (older)
-        QVERIFY(writeBytes(target, "older"));
+    const Target target("list.csv", older ? "older" : nullptr);
+    QVERIFY(target.ready);
     // No data file in the folder: only the file written counts.
-    PowerCut cut(dir.filePath(QStringLiteral("none.ldb")), 70);
-    RecordingFiles files;
-    if (!skipped.isEmpty())
-        files.skipCall(skipped, 1);
+    const CutWrite run = writeUnderAPowerCut(
+        target.dir.filePath(QStringLiteral("none.ldb")), target.path,
+        [&] { return DurableFile::writeFile(target.path, newContent()); }, skipped);
 
-    cut.start();
-    QVERIFY(DurableFile::writeFile(target, newContent()));
-    cut.told(target);
-    const PowerCut::Outcome outcome = cut.finish();
-
-    qInfo().noquote() << outcome.summary();
-    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
+    QVERIFY(run.written);
+    QVERIFY2(run.outcome.cuts >= 5, qPrintable(run.outcome.summary()));
     if (skipped.isEmpty())
-        QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.failed() == 0, qPrintable(run.outcome.summary()));
     else
-        QVERIFY2(outcome.untold > 0, qPrintable(outcome.summary()));
+        QVERIFY2(run.outcome.untold > 0, qPrintable(run.outcome.summary()));
 }
 
 void TestDurableFile::madeFoldersAreSyncedIntoTheirParents_data()

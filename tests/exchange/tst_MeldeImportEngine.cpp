@@ -55,6 +55,14 @@ Entry fourOf(const QString &sheetName, const QString &club, const QStringList &l
 const QStringList kSingles { "1001a", "1002a" };
 const QStringList kOtherSingles { "1001b", "1002a" };
 
+/** The singles of Anna Adler, Berta Bach and Carla Christ of RV Alpha, in that order. */
+QList<Entry> threeSingles()
+{
+    return { singles(QStringLiteral("Kür Anna"), person("Anna", "Adler"), kSingles),
+        singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
+        singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) };
+}
+
 QString summaryOf(int clubs, int sameClubs, int athletes, int sameAthletes, int teams, int updated, int sameTeams)
 {
     return QStringLiteral("<html><br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>"
@@ -186,9 +194,7 @@ private slots:
         TuvoProps::instance()->setDB(&file.db);
         auto reglement = book(2022);
         QVERIFY(reglement);
-        QList<Entry> entries { singles(QStringLiteral("Kür Anna"), person("Anna", "Adler"), kSingles),
-            singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
-            singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) };
+        QList<Entry> entries = threeSingles();
         // The older form, too few digits, none: not one of them is an 11-digit UCI-ID.
         const QStringList licences { "GER12345678", "1001234", "" };
         for (int i = 0; i < entries.size(); ++i)
@@ -219,9 +225,7 @@ private slots:
         TuvoProps::instance()->setDB(&file.db);
         auto reglement = book(2022);
         QVERIFY(reglement);
-        QList<Entry> entries { singles(QStringLiteral("Kür Anna"), person("Anna", "Adler"), kSingles),
-            singles(QStringLiteral("Kür Berta"), person("Berta", "Bach"), kSingles),
-            singles(QStringLiteral("Kür Carla"), person("Carla", "Christ"), kSingles) };
+        QList<Entry> entries = threeSingles();
         entries[1].athletes[0].gender = QStringLiteral("?");
 
         RecordingResponder boxes;

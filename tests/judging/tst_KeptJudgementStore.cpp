@@ -1,4 +1,5 @@
 #include "ZelmoTest.h"
+#include "helper_KeptJudgements.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -8,60 +9,14 @@
 #include "competition/Ergebnis_t.h"
 #include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
-#include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QStandardPaths>
 
 #include <memory>
-
-namespace {
-
-const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
-
-/** A judging session of a jury on a sheet, as the judging screen holds one. */
-struct Judging
-{
-    Judging(JudgingFile &data, int sheet, Kampfgericht jury = 0, int competition = 0, int startnummer = 0)
-        : session(&data.file.db, &data.book, jury, competition)
-    {
-        session.scorer()->setState(ACJudgementData::StateNew);
-        loaded = session.load(sheet, startnummer, 0);
-    }
-
-    /** From the row the judge is on past the E row, and closed. */
-    void close()
-    {
-        session.setCurrentRow(JudgementScorer::ERow);
-        session.stepUebung(true);
-        session.abschliessen();
-    }
-
-    JudgingSession session;
-    bool loaded = false;
-};
-
-/** A new judgement of the sheet with an X on the first exercise, kept at an end as the judging screen keeps it. */
-bool keepNewJudgement(JudgingFile &data, int sheet, int startnummer)
-{
-    KeptJudgement kept;
-    kept.judgement.WbID = sheet;
-    kept.judgement.State = ACJudgementData::StateRunning;
-    kept.judgement.Startnummer = startnummer;
-    kept.judgement.marks[1].X = 1;
-    kept.judgement.AbzugAusf = 20;
-    kept.starter = QStringLiteral("Anna Zeller");
-    kept.sheet = QStringLiteral("Kür 2026");
-    kept.athletes = { data.athlete };
-    return KeptJudgements::keep(data.file.path(), data.file.db.fileIdentity(), kept);
-}
-
-} // namespace
 
 /** The next start's store of kept judgements: the time they carry, the waits it costs, a file it cannot write. */
 class TestKeptJudgementStore : public QObject
@@ -88,13 +43,7 @@ void TestKeptJudgementStore::init()
 void TestKeptJudgementStore::cleanup()
 {
     KeptJudgements::forgetRun();
-    // The user's data and state folders of the test home hold kept files of earlier rows.
-    for (const QString &folder : { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-             QDir::homePath() + QStringLiteral("/.qttest/state") }) {
-        const QString kept = folder + QStringLiteral("/ViLo_Zelmo/pending-judgements");
-        QFile::remove(kept);
-        QDir(kept).removeRecursively();
-    }
+    removeKeptFilesOfTheHome();
 }
 
 void TestKeptJudgementStore::keptJudgementKeepsTheTimeItWasJudged_data()

@@ -1,4 +1,5 @@
 #include "ZelmoTest.h"
+#include "helper_KeptJudgements.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -8,7 +9,6 @@
 #include "SqlFailures.h"
 #include "db/TimeSource.h"
 #include "db/TuvoSavepoint.h"
-#include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementStore.h"
@@ -31,21 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
-
-/** A judging session on a sheet of the file, as the judging screen holds one. */
-struct Judging
-{
-    explicit Judging(JudgingFile &data, int sheet, int judgementId = 0) : session(&data.file.db, &data.book, 0, 0)
-    {
-        session.scorer()->setState(ACJudgementData::StateNew);
-        loaded = session.load(sheet, 0, judgementId);
-    }
-
-    JudgingSession session;
-    bool loaded = false;
-};
 
 /** The marks of all rows, to compare a judgement in the file with the one on the screen. */
 QString marksOf(const ACJudgementData &judgement)
@@ -90,6 +75,24 @@ ACJudgementData keptAtAnEnd(JudgingFile &data, int sheet, bool storedBefore)
     lock.reset();
     TuvoWait::newTurn();
     return onScreen;
+}
+
+/**
+ * An X stored, then a Strich the file does not take while another program
+ * holds it, kept at the program's end: the judgement's ID, 0 when it was not
+ * stored or not kept.
+ */
+int storedXThenKeptStrich(JudgingFile &data, int sheet)
+{
+    Judging judging(data, sheet);
+    judging.session.stepUebung(true);
+    judging.session.stepX(true);
+    const int id = judging.session.judgement().ID;
+    ExclusiveLock lock(data.file.path());
+    if (id <= 0 || !lock.held)
+        return 0;
+    judging.session.stepStrich(true);
+    return judging.session.keepUnstored() ? id : 0;
 }
 
 QJsonObject jsonOf(const QString &path)
@@ -255,13 +258,7 @@ void TestKeptJudgements::cleanup()
 {
     KeptJudgements::setFolderBeside(nullptr);
     KeptJudgements::forgetRun();
-    // The user's data and state folders of the test home hold kept files of earlier rows.
-    for (const QString &folder : { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
-             QDir::homePath() + QStringLiteral("/.qttest/state") }) {
-        const QString kept = folder + QStringLiteral("/ViLo_Zelmo/pending-judgements");
-        QFile::remove(kept);
-        QDir(kept).removeRecursively();
-    }
+    removeKeptFilesOfTheHome();
 }
 
 void TestKeptJudgements::keptJudgementIsCompletedOnceAtTheNextStart_data()
@@ -336,17 +333,8 @@ void TestKeptJudgements::judgementChangedSinceIsNotOverwritten()
     announceSqlFailures();
     JudgingFile data;
     QVERIFY(data.ready);
-    Judging judging(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
-    judging.session.stepUebung(true);
-    judging.session.stepX(true);
-    const int id = judging.session.judgement().ID;
+    const int id = storedXThenKeptStrich(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
     QVERIFY(id > 0);
-    {
-        ExclusiveLock lock(data.file.path());
-        QVERIFY(lock.held);
-        judging.session.stepStrich(true);
-        QVERIFY(judging.session.keepUnstored());
-    }
     // Another program (or a later run) changes the judgement before the next start.
     TuvoWait::newTurn();
     QVERIFY(data.file.db.exec(change));
@@ -381,17 +369,8 @@ void TestKeptJudgements::fileHeldAtTheStartIsWaitedOutAside()
     const UsualWait longWait(30000);
     JudgingFile data;
     QVERIFY(data.ready);
-    Judging judging(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
-    judging.session.stepUebung(true);
-    judging.session.stepX(true);
-    const int id = judging.session.judgement().ID;
+    const int id = storedXThenKeptStrich(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
     QVERIFY(id > 0);
-    {
-        ExclusiveLock lock(data.file.path());
-        QVERIFY(lock.held);
-        judging.session.stepStrich(true);
-        QVERIFY(judging.session.keepUnstored());
-    }
     TuvoWait::newTurn();
 
     std::unique_ptr<ExclusiveLock> other;
@@ -928,24 +907,6 @@ bool otherProgramRuns(const QString &path, const QString &sql)
     return ran;
 }
 
-/**
- * The disk holds no page more for the connection: the file may not grow, and
- * the pages it has are filled (with tokens of nothing), so the next token of a
- * store needs a page the disk does not give.
- */
-bool fillTheDisk(TuvoDB &db)
-{
-    QueryResult pages;
-    if (!db.select("PRAGMA page_count;", pages)
-        || !db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))))
-        return false;
-    for (int n = 0; n < 100000; ++n) {
-        if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n)))
-            return db.failedOnFullDisk();
-    }
-    return false;
-}
-
 } // namespace
 
 void TestKeptJudgements::givenUpKeptInputsAreMovedAsideAndNamed_data()
@@ -1239,18 +1200,8 @@ void TestKeptJudgements::everyKeepOfManyEndsIsStoredByTheNextStart()
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
     // Each end kept one new judgement (an X on the first exercise) that the file did not take.
-    for (int n = 0; n < ends; ++n) {
-        KeptJudgement kept;
-        kept.judgement.WbID = sheet;
-        kept.judgement.State = ACJudgementData::StateRunning;
-        kept.judgement.Startnummer = n;
-        kept.judgement.marks[1].X = 1;
-        kept.judgement.AbzugAusf = 20;
-        kept.starter = QStringLiteral("Anna Zeller");
-        kept.sheet = QStringLiteral("Kür 2026");
-        kept.athletes = { data.athlete };
-        QVERIFY(KeptJudgements::keep(data.file.path(), data.file.db.fileIdentity(), kept));
-    }
+    for (int n = 0; n < ends; ++n)
+        QVERIFY(keepNewJudgement(data, sheet, n));
     QVERIFY(KeptJudgements::placesFor(data.file.path()).size() > 3);
 
     KeptJudgements::forgetRun();
@@ -1345,15 +1296,7 @@ const QString kOtherIdentity = QStringLiteral("0f0e0d0c-0b0a-4998-8776-655443322
 /** A judgement kept at an end of another data file: an X on the first exercise, never stored. */
 KeptJudgement otherFilesJudgement()
 {
-    KeptJudgement kept;
-    kept.judgement.WbID = 1;
-    kept.judgement.State = ACJudgementData::StateRunning;
-    kept.judgement.marks[1].X = 1;
-    kept.judgement.AbzugAusf = 20;
-    kept.starter = QStringLiteral("Berta Berg");
-    kept.sheet = QStringLiteral("Kür 2025");
-    kept.athletes = { 1 };
-    return kept;
+    return newJudgementWithAnX(1, QStringLiteral("Berta Berg"), QStringLiteral("Kür 2025"), 1);
 }
 
 /** The user's data folder's kept file of the data file (a full disk beside it at the end). */

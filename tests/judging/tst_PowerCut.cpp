@@ -2,6 +2,7 @@
 #include "RecordingFiles.h"
 #include "SqlFailures.h"
 #include "ZelmoTest.h"
+#include "helper_KeptJudgements.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -22,19 +23,22 @@
 
 namespace {
 
-const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
-
-/** A judging session on a sheet of the file, as the judging screen holds one. */
-struct Judging
+/** A data file with a sheet to judge, in a temporary folder whose every write a power cut of the seed watches. */
+struct CutFolder
 {
-    Judging(JudgingFile &data, int sheet) : session(&data.file.db, &data.book, 0, 0)
-    {
-        session.scorer()->setState(ACJudgementData::StateNew);
-        loaded = session.load(sheet, 0, 0);
-    }
+    explicit CutFolder(quint32 seed)
+        : path(dir.filePath(QStringLiteral("data.tdb"))), cut(path, seed), data(path), sheet(data.addSheet(kSlots))
+    { }
+    Q_DISABLE_COPY(CutFolder)
 
-    JudgingSession session;
-    bool loaded = false;
+    bool ready() const { return dir.isValid() && data.ready && sheet > 0; }
+
+    QTemporaryDir dir;
+    const QString path;
+    /** Made before the data file is opened, so that its connection writes through the cut's layer. */
+    PowerCut cut;
+    JudgingFile data;
+    const int sheet;
 };
 
 /**
@@ -142,20 +146,14 @@ void TestPowerCut::judgesKeysSurviveACutAtEveryWrite()
 {
     QFETCH(QByteArray, pragma);
     QFETCH(bool, durable);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("data.tdb"));
-    PowerCut cut(path, 66);
-    JudgingFile data(path);
-    QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots);
-    QVERIFY(sheet > 0);
-    Judging judging(data, sheet);
+    CutFolder folder(66);
+    QVERIFY(folder.ready());
+    Judging judging(folder.data, folder.sheet);
     QVERIFY(judging.loaded);
     if (!pragma.isEmpty())
-        QVERIFY(data.file.db.exec(pragma.constData()));
+        QVERIFY(folder.data.file.db.exec(pragma.constData()));
 
-    cut.start();
+    folder.cut.start();
     // Every key stores the judgement at once; the finish stores it closed with its times.
     JudgingSession &session = judging.session;
     session.stepUebung(true);
@@ -171,7 +169,7 @@ void TestPowerCut::judgesKeysSurviveACutAtEveryWrite()
     session.abschliessen();
     QCOMPARE(session.state(), int(ACJudgementData::StateClosed));
     QVERIFY(!session.storePending());
-    const PowerCut::Outcome outcome = cut.finish();
+    const PowerCut::Outcome outcome = folder.cut.finish();
 
     qInfo().noquote() << outcome.summary();
     QVERIFY2(outcome.cuts > 50, qPrintable(outcome.summary()));
@@ -196,19 +194,14 @@ void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
     QFETCH(QByteArray, pragma);
     // The keep meets the other program's lock.
     announceSqlFailures();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("data.tdb"));
-    PowerCut cut(path, 65);
-    JudgingFile data(path);
-    QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots);
-    QVERIFY(sheet > 0);
+    CutFolder folder(65);
+    QVERIFY(folder.ready());
+    JudgingFile &data = folder.data;
     // One judgement stored in part before the end, one never stored.
-    QVERIFY(keepAtAnEnd(data, sheet, true));
-    QVERIFY(keepAtAnEnd(data, sheet, false));
-    const QString keptFile = KeptJudgements::pathFor(path);
-    const QList<KeptJudgement> kept = KeptJudgements::read(path);
+    QVERIFY(keepAtAnEnd(data, folder.sheet, true));
+    QVERIFY(keepAtAnEnd(data, folder.sheet, false));
+    const QString keptFile = KeptJudgements::pathFor(folder.path);
+    const QList<KeptJudgement> kept = KeptJudgements::read(folder.path);
     QCOMPARE(kept.size(), 2);
     QStringList tokens;
     for (const KeptJudgement &entry : kept)
@@ -217,14 +210,14 @@ void TestPowerCut::keptJudgementsSurviveACutAtEveryWrite()
         QVERIFY(data.file.db.exec(pragma.constData()));
 
     // The kept file lies on disk as the end left it; the store's removal of it is one of the cuts.
-    cut.start();
+    folder.cut.start();
     RecordingResponder boxes;
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QVERIFY(!QFile::exists(keptFile));
     QCOMPARE(data.file.countRows("wertung"), 2);
     // Every kept judgement is in the image's data file as stored, or in a kept file beside it.
-    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &) {
+    const PowerCut::Outcome outcome = folder.cut.finish([&](sqlite3 *image, const QStringList &) {
         const QStringList completed = completedIn(image);
         const QStringList kept = keptIn(image);
         for (const QString &token : qAsConst(tokens)) {
@@ -259,17 +252,12 @@ void TestPowerCut::theEndsKeepSurvivesACutAtEveryWrite()
     QFETCH(QString, leftOut);
     // The end's last store meets the other program's lock.
     announceSqlFailures();
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("data.tdb"));
-    PowerCut cut(path, 67);
-    JudgingFile data(path);
-    QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots);
-    QVERIFY(sheet > 0);
+    CutFolder folder(67);
+    QVERIFY(folder.ready());
+    JudgingFile &data = folder.data;
     if (keptBefore)
-        QVERIFY(keepAtAnEnd(data, sheet, false));
-    const QString keptFile = KeptJudgements::pathFor(path);
+        QVERIFY(keepAtAnEnd(data, folder.sheet, false));
+    const QString keptFile = KeptJudgements::pathFor(folder.path);
     const QString keptName = QFileInfo(keptFile).fileName();
     const QString identity = data.file.db.fileIdentity();
     RecordingFiles files;
@@ -277,17 +265,17 @@ void TestPowerCut::theEndsKeepSurvivesACutAtEveryWrite()
         files.skipCall(leftOut, 1);
 
     // From the judge's first key on: the end keeps what the file refused, and tells it as kept.
-    cut.start();
-    QVERIFY(keepAtAnEnd(data, sheet, true));
-    QVERIFY(
-        files.linesOf(QStringLiteral("rename"))
-            .value(0)
-            .startsWith(keptBefore ? QStringLiteral("rename ") + dir.path() : QStringLiteral("rename (no replace) ")));
-    cut.told(keptFile);
-    const QList<KeptJudgement> kept = KeptJudgements::read(path);
+    folder.cut.start();
+    QVERIFY(keepAtAnEnd(data, folder.sheet, true));
+    QVERIFY(files.linesOf(QStringLiteral("rename"))
+                .value(0)
+                .startsWith(keptBefore ? QStringLiteral("rename ") + folder.dir.path()
+                                       : QStringLiteral("rename (no replace) ")));
+    folder.cut.told(keptFile);
+    const QList<KeptJudgement> kept = KeptJudgements::read(folder.path);
     QCOMPARE(kept.size(), keptBefore ? 2 : 1);
     // Before the keep's success the kept file may be missing or as it was, never torn or of another file.
-    const PowerCut::Outcome outcome = cut.finish([&](sqlite3 *image, const QStringList &) {
+    const PowerCut::Outcome outcome = folder.cut.finish([&](sqlite3 *image, const QStringList &) {
         const QString there = QFileInfo(imagePath(image)).absolutePath() + QLatin1Char('/') + keptName;
         const KeptFile file = KeptJudgements::readFile(there);
         if (file.state == KeptFile::State::Missing)

@@ -7,6 +7,7 @@
 #include "db/Athlete.h"
 #include "db/Club.h"
 #include "db/Competition.h"
+#include "db/TuvoDB.h"
 
 #include <QDate>
 #include <QList>
@@ -150,5 +151,24 @@ private:
 
     QString m_path;
 };
+
+/**
+ * The disk holds no page more for the connection: the file may not grow, and
+ * the pages it has are filled (with tokens of nothing in the table of stored
+ * kept judgements), so that the next token a store writes needs a page the
+ * disk does not give.
+ */
+inline bool fillTheDisk(TuvoDB &db)
+{
+    QueryResult pages;
+    if (!db.select("PRAGMA page_count;", pages)
+        || !db.exec(QStringLiteral("PRAGMA max_page_count = %1;").arg(pages.value(0, 0))))
+        return false;
+    for (int n = 0; n < 100000; ++n) {
+        if (!db.exec(QStringLiteral("INSERT INTO KeptCompleted VALUES ('filler-%1', 0);").arg(n)))
+            return db.failedOnFullDisk();
+    }
+    return false;
+}
 
 #endif

@@ -1,5 +1,7 @@
 #include "LockWaits.h"
 
+#include "ForwardingLayer.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringList>
@@ -12,12 +14,6 @@ namespace {
 
 /** The busy handler's first step, in microseconds. */
 constexpr int firstStepUs = 1000;
-
-sqlite3_vfs *realVfs()
-{
-    static sqlite3_vfs *const unixVfs = sqlite3_vfs_find("unix");
-    return unixVfs;
-}
 
 struct Record
 {
@@ -35,7 +31,7 @@ Record &record()
 int recordingSleep(sqlite3_vfs *, int microseconds)
 {
     const auto began = std::chrono::steady_clock::now();
-    const int rc = realVfs()->xSleep(realVfs(), microseconds);
+    const int rc = ForwardingLayer::real()->xSleep(ForwardingLayer::real(), microseconds);
     const qint64 slept
         = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - began).count();
     Record &recorded = record();
@@ -53,11 +49,9 @@ int recordingSleep(sqlite3_vfs *, int microseconds)
 
 sqlite3_vfs *layer()
 {
-    // The real layer in all but its sleep: every other call is the real one's, on its own data.
+    // The real layer in all but its sleep, with the real layer's files.
     static sqlite3_vfs made = [] {
-        sqlite3_vfs copy = *realVfs();
-        copy.pNext = nullptr;
-        copy.zName = "lockwaits";
+        sqlite3_vfs copy = ForwardingLayer::over("lockwaits", 0);
         copy.xSleep = recordingSleep;
         return copy;
     }();
@@ -74,7 +68,7 @@ LockWaits::LockWaits()
 
 LockWaits::~LockWaits()
 {
-    sqlite3_vfs_register(realVfs(), 1);
+    sqlite3_vfs_register(ForwardingLayer::real(), 1);
 }
 
 QVector<LockWaits::Wait> LockWaits::waits() const

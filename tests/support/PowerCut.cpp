@@ -1,7 +1,11 @@
 #include "PowerCut.h"
 
+#include "ForwardingLayer.h"
+#include "RecordingFiles.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,10 +106,8 @@ struct Told
 };
 
 /** A file SQLite opened through the layer; the real layer's file follows it in the same allocation. */
-struct CutFile
+struct CutFile : ForwardingLayer::File
 {
-    sqlite3_file base;
-    sqlite3_file *real;
     /** Its entry in handles(), 0 when it is not one of the folder's. */
     int handle;
 };
@@ -116,12 +118,6 @@ struct Handle
     /** The real layer syncs the folder at the first sync of a journal it made. */
     bool syncFolderAtSync = false;
 };
-
-sqlite3_vfs *realVfs()
-{
-    static sqlite3_vfs *const unixVfs = sqlite3_vfs_find("unix");
-    return unixVfs;
-}
 
 QHash<int, Handle> &handles()
 {
@@ -730,12 +726,6 @@ int cutClose(sqlite3_file *file)
     return rc;
 }
 
-int cutRead(sqlite3_file *file, void *data, int bytes, sqlite3_int64 offset)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xRead(real, data, bytes, offset);
-}
-
 int cutWrite(sqlite3_file *file, const void *data, int bytes, sqlite3_int64 offset)
 {
     CutFile *cut = cutFile(file);
@@ -769,69 +759,29 @@ int cutSync(sqlite3_file *file, int flags)
     return rc;
 }
 
-int cutFileSize(sqlite3_file *file, sqlite3_int64 *size)
+/** The calls the layer watches; the others go to the real file as they are. */
+const sqlite3_io_methods &cutMethods()
 {
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xFileSize(real, size);
+    static const sqlite3_io_methods methods = [] {
+        sqlite3_io_methods made = ForwardingLayer::methods();
+        made.xClose = cutClose;
+        made.xWrite = cutWrite;
+        made.xTruncate = cutTruncate;
+        made.xSync = cutSync;
+        return made;
+    }();
+    return methods;
 }
-
-int cutLock(sqlite3_file *file, int level)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xLock(real, level);
-}
-
-int cutUnlock(sqlite3_file *file, int level)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xUnlock(real, level);
-}
-
-int cutCheckReservedLock(sqlite3_file *file, int *reserved)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xCheckReservedLock(real, reserved);
-}
-
-int cutFileControl(sqlite3_file *file, int op, void *arg)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xFileControl(real, op, arg);
-}
-
-int cutSectorSize(sqlite3_file *file)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xSectorSize(real);
-}
-
-int cutDeviceCharacteristics(sqlite3_file *file)
-{
-    sqlite3_file *real = cutFile(file)->real;
-    return real->pMethods->xDeviceCharacteristics(real);
-}
-
-// Version 1 of the file methods: no shared memory (the file keeps its rollback journal) and no memory mapping,
-// so that every write passes through the layer.
-const sqlite3_io_methods cutMethods = { 1, cutClose, cutRead, cutWrite, cutTruncate, cutSync, cutFileSize, cutLock,
-    cutUnlock, cutCheckReservedLock, cutFileControl, cutSectorSize, cutDeviceCharacteristics, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr };
 
 int cutOpen(sqlite3_vfs *, const char *path, sqlite3_file *file, int flags, int *outFlags)
 {
     CutFile *cut = cutFile(file);
-    cut->base.pMethods = nullptr;
-    cut->real = reinterpret_cast<sqlite3_file *>(cut + 1);
-    cut->real->pMethods = nullptr;
     cut->handle = 0;
     PowerCut::Model *model = active();
     const QString name = model ? model->nameIn(path) : QString();
     const bool made = !name.isEmpty() && (flags & SQLITE_OPEN_CREATE) && ::access(path, F_OK) != 0;
-    const int rc = realVfs()->xOpen(realVfs(), path, cut->real, flags, outFlags);
-    if (!cut->real->pMethods)
-        return rc;
-    cut->base.pMethods = &cutMethods;
-    if (rc != SQLITE_OK || name.isEmpty())
+    const int rc = ForwardingLayer::open(file, int(sizeof(CutFile)), &cutMethods(), path, flags, outFlags);
+    if (rc != SQLITE_OK || !cut->real->pMethods || name.isEmpty())
         return rc;
     static int lastHandle = 0;
     cut->handle = ++lastHandle;
@@ -851,65 +801,10 @@ int cutDelete(sqlite3_vfs *, const char *path, int syncDir)
     const QString name = model && model->recording() ? model->nameIn(path) : QString();
     if (!name.isEmpty())
         model->beforeRemoval(name);
-    const int rc = realVfs()->xDelete(realVfs(), path, syncDir);
+    const int rc = ForwardingLayer::real()->xDelete(ForwardingLayer::real(), path, syncDir);
     if (!name.isEmpty() && rc == SQLITE_OK)
         model->removed(name, syncDir != 0);
     return rc;
-}
-
-int cutAccess(sqlite3_vfs *, const char *path, int flags, int *result)
-{
-    return realVfs()->xAccess(realVfs(), path, flags, result);
-}
-
-int cutFullPathname(sqlite3_vfs *, const char *path, int size, char *out)
-{
-    return realVfs()->xFullPathname(realVfs(), path, size, out);
-}
-
-void *cutDlOpen(sqlite3_vfs *, const char *path)
-{
-    return realVfs()->xDlOpen(realVfs(), path);
-}
-
-void cutDlError(sqlite3_vfs *, int size, char *message)
-{
-    realVfs()->xDlError(realVfs(), size, message);
-}
-
-void (*cutDlSym(sqlite3_vfs *, void *library, const char *symbol))(void)
-{
-    return realVfs()->xDlSym(realVfs(), library, symbol);
-}
-
-void cutDlClose(sqlite3_vfs *, void *library)
-{
-    realVfs()->xDlClose(realVfs(), library);
-}
-
-int cutRandomness(sqlite3_vfs *, int size, char *out)
-{
-    return realVfs()->xRandomness(realVfs(), size, out);
-}
-
-int cutSleep(sqlite3_vfs *, int microseconds)
-{
-    return realVfs()->xSleep(realVfs(), microseconds);
-}
-
-int cutCurrentTime(sqlite3_vfs *, double *now)
-{
-    return realVfs()->xCurrentTime(realVfs(), now);
-}
-
-int cutGetLastError(sqlite3_vfs *, int size, char *message)
-{
-    return realVfs()->xGetLastError(realVfs(), size, message);
-}
-
-int cutCurrentTimeInt64(sqlite3_vfs *, sqlite3_int64 *now)
-{
-    return realVfs()->xCurrentTimeInt64(realVfs(), now);
 }
 
 /** A file the program made through its file calls, in the folder: its name and where the next write goes. */
@@ -1017,24 +912,9 @@ FileSeam::Calls seamCalls()
 sqlite3_vfs *cutVfs()
 {
     static sqlite3_vfs vfs = [] {
-        sqlite3_vfs layer {};
-        layer.iVersion = 2;
-        layer.szOsFile = int(sizeof(CutFile)) + realVfs()->szOsFile;
-        layer.mxPathname = realVfs()->mxPathname;
-        layer.zName = "powercut";
+        sqlite3_vfs layer = ForwardingLayer::over("powercut", int(sizeof(CutFile)));
         layer.xOpen = cutOpen;
         layer.xDelete = cutDelete;
-        layer.xAccess = cutAccess;
-        layer.xFullPathname = cutFullPathname;
-        layer.xDlOpen = cutDlOpen;
-        layer.xDlError = cutDlError;
-        layer.xDlSym = cutDlSym;
-        layer.xDlClose = cutDlClose;
-        layer.xRandomness = cutRandomness;
-        layer.xSleep = cutSleep;
-        layer.xCurrentTime = cutCurrentTime;
-        layer.xGetLastError = cutGetLastError;
-        layer.xCurrentTimeInt64 = cutCurrentTimeInt64;
         return layer;
     }();
     return &vfs;
@@ -1057,7 +937,7 @@ PowerCut::~PowerCut()
     FileSeam::setCalls(underneath());
     seamFiles().clear();
     active() = nullptr;
-    sqlite3_vfs_register(realVfs(), 1);
+    sqlite3_vfs_register(ForwardingLayer::real(), 1);
 }
 
 void PowerCut::told(const QString &path)
@@ -1083,4 +963,21 @@ void PowerCut::start()
 PowerCut::Outcome PowerCut::finish(const Check &check)
 {
     return d->finish(check);
+}
+
+CutWrite writeUnderAPowerCut(
+    const QString &dataFile, const QString &path, const std::function<bool()> &write, const QString &leftOut)
+{
+    PowerCut cut(dataFile, 70);
+    RecordingFiles files;
+    if (!leftOut.isEmpty())
+        files.skipCall(leftOut, 1);
+    CutWrite run;
+    cut.start();
+    run.written = write();
+    if (run.written)
+        cut.told(path);
+    run.outcome = cut.finish();
+    qInfo().noquote() << run.outcome.summary();
+    return run;
 }

@@ -108,4 +108,22 @@ private:
     std::unique_ptr<Model> d;
 };
 
+/** What came of a write under a power cut: whether the program told it as done, and the images. */
+struct CutWrite
+{
+    bool written = false;
+    PowerCut::Outcome outcome;
+};
+
+/**
+ * The program writes the file at path, in dataFile's folder, under a power
+ * cut from the write's start on: a cut at every step of write(), and one just
+ * after it returned true, when the file is told as written. With leftOut
+ * named ("sync", "syncFolder"), the program's first file call of that kind is
+ * left out: the rows without it show what the cut catches. The outcome's
+ * summary goes to the log.
+ */
+CutWrite writeUnderAPowerCut(const QString &dataFile, const QString &path, const std::function<bool()> &write,
+    const QString &leftOut = QString());
+
 #endif

@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDebug>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -539,18 +538,17 @@ void TestPrintPreview::savedFileSurvivesAPowerCutJustAfterItsSuccess()
     RecordingChooser chooser;
     chooser.answerFile(file, QStringLiteral("PNG ( *.png )"));
     RecordingResponder boxes;
-    PowerCut cut(dir.filePath(QStringLiteral("none.ldb")), 70);
+    // Saved as far as the preview tells: no box.
+    const CutWrite run = writeUnderAPowerCut(dir.filePath(QStringLiteral("none.ldb")), file, [&] {
+        child<QAction>(preview, qPrintable(action))->trigger();
+        return boxes.count() == 0;
+    });
 
-    cut.start();
-    child<QAction>(preview, qPrintable(action))->trigger();
+    QVERIFY(run.written);
     QCOMPARE(boxes.count(), 0);
-    cut.told(file);
-    const PowerCut::Outcome outcome = cut.finish();
-
     QVERIFY(QFileInfo(file).size() > 5);
-    qInfo().noquote() << outcome.summary();
-    QVERIFY2(outcome.cuts >= 5, qPrintable(outcome.summary()));
-    QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    QVERIFY2(run.outcome.cuts >= 5, qPrintable(run.outcome.summary()));
+    QVERIFY2(run.outcome.failed() == 0, qPrintable(run.outcome.summary()));
 }
 
 void TestPrintPreview::warningsShowTheFileNameAsText_data()
