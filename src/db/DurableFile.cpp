@@ -7,13 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cerrno>
 
 namespace {
 
-constexpr int kTemporaryLetters = 8;
 /** Tries at a free temporary name before the write gives up. */
 constexpr int kNameTries = 16;
 /** Links followed to the file they name; a longer chain is replaced itself, as the rename would do. */
@@ -95,8 +95,8 @@ bool DurableFile::open()
     const QFileInfo info(m_target);
     int error = EEXIST;
     for (int attempt = 0; error == EEXIST && attempt < kNameTries; ++attempt) {
-        m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-")
-            + randomLetters(kTemporaryLetters);
+        m_temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1String(temporaryMark)
+            + randomLetters(temporaryLetters);
         error = FileSeam::create(m_temporary, mode, &m_fd);
     }
     if (error != 0) {
@@ -169,6 +169,12 @@ void DurableFile::cancel()
     if (m_made)
         FileSeam::remove(m_temporary);
     m_made = false;
+}
+
+QString DurableFile::temporaryEnding()
+{
+    return QRegularExpression::escape(QLatin1String(temporaryMark))
+        + QStringLiteral("[A-Za-z0-9]{%1}").arg(temporaryLetters);
 }
 
 bool DurableFile::writeFile(const QString &target, const QByteArray &bytes, Mode mode, QString *reason)

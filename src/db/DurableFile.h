@@ -67,6 +67,13 @@ public:
     /** The system's text for error(). */
     QString errorString() const;
 
+    /** What stands between ".<target's name>" and the letters in a temporary's name. */
+    static constexpr const char *temporaryMark = ".tmp-";
+    /** How many letters (A-Z, a-z, 0-9) end a temporary's name. */
+    static constexpr int temporaryLetters = 8;
+    /** A regular expression of the end of a temporary's name after ".<target's name>": the mark and the letters. */
+    static QString temporaryEnding();
+
     /** Writes bytes as a whole file at target (see above); on failure reason, when given, gets the system's text. */
     static bool writeFile(
         const QString &target, const QByteArray &bytes, Mode mode = Replace, QString *reason = nullptr);

@@ -45,8 +45,8 @@ std::function<QString(const QString &)> &folderBesideSeam()
     return folder;
 }
 
-const char *const kTemporaryMark = ".tmp-";
-const int kTemporaryLetters = 8;
+/** The number of a further file after its place's name, "-2" and on, with no leading zero. */
+const char *const kFurtherNumber = "-([2-9]|[1-9][0-9]{1,5})";
 
 QString folderOf(const QString &path)
 {
@@ -142,9 +142,9 @@ PlaceFiles filesOf(const QString &place)
     const QFileInfo info(place);
     const QString name = info.fileName();
     // Only the names this program gives: a number with no leading zero, or the temporary's mark and letters.
-    static const QRegularExpression further(QStringLiteral("^-([2-9]|[1-9][0-9]{1,5})$"));
+    static const QRegularExpression further(QStringLiteral("^%1$").arg(QLatin1String(kFurtherNumber)));
     static const QRegularExpression temporary(
-        QStringLiteral("^(-([2-9]|[1-9][0-9]{1,5}))?\\.tmp-[A-Za-z0-9]{%1}$").arg(kTemporaryLetters));
+        QStringLiteral("^(%1)?%2$").arg(QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
     const QDir folder = info.absoluteDir();
     const QStringList names
         = folder.entryList({ name + QStringLiteral("-*"), QLatin1Char('.') + name + QLatin1Char('*') },
@@ -203,11 +203,11 @@ QStringList programFolders()
 QStringList keptNamesIn(const QString &folder)
 {
     static const QRegularExpression kept(
-        QStringLiteral("^.+%1(-([2-9]|[1-9][0-9]{1,5}))?$").arg(QRegularExpression::escape(QLatin1String(kSuffix))));
-    static const QRegularExpression temporary(QStringLiteral("^\\..+%1(-([2-9]|[1-9][0-9]{1,5}))?%2[A-Za-z0-9]{%3}$")
+        QStringLiteral("^.+%1(%2)?$")
+            .arg(QRegularExpression::escape(QLatin1String(kSuffix)), QLatin1String(kFurtherNumber)));
+    static const QRegularExpression temporary(QStringLiteral("^\\..+%1(%2)?%3$")
                                                   .arg(QRegularExpression::escape(QLatin1String(kSuffix)),
-                                                      QRegularExpression::escape(QLatin1String(kTemporaryMark)))
-                                                  .arg(kTemporaryLetters));
+                                                      QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
     QStringList names;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
@@ -693,11 +693,12 @@ void KeptJudgements::removeStrayTemporaries(const QString &path)
     const QFileInfo info(path);
     const QString name = info.fileName();
     // Only temporaries of this very file: its name, the mark, the letters; nothing by its name alone.
-    static const QRegularExpression letters(QStringLiteral("^[A-Za-z0-9]{%1}$").arg(kTemporaryLetters));
-    const QString prefix = QLatin1Char('.') + name + QLatin1String(kTemporaryMark);
+    static const QRegularExpression ending(QStringLiteral("^%1$").arg(DurableFile::temporaryEnding()));
+    const QString prefix = QLatin1Char('.') + name;
     const QDir folder = info.absoluteDir();
     const QStringList names
-        = folder.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
+        = folder.entryList({ prefix + QLatin1String(DurableFile::temporaryMark) + QLatin1Char('*') },
+            QDir::Files | QDir::Hidden | QDir::System);
     if (names.isEmpty())
         return;
     const KeptFile kept = readFile(path);
@@ -705,7 +706,7 @@ void KeptJudgements::removeStrayTemporaries(const QString &path)
         return;
     const QSet<QString> tokens = tokensOf(kept.entries);
     for (const QString &entry : names) {
-        if (!letters.match(entry.mid(prefix.size())).hasMatch())
+        if (!ending.match(entry.mid(prefix.size())).hasMatch())
             continue;
         const QString stray = folder.filePath(entry);
         const KeptFile temporary = readFile(stray);
