@@ -589,6 +589,7 @@ void TestDatabaseFile::moveAsideKilledAtEveryCallThenAStart()
     QFETCH(bool, links);
     ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
     int calls = 0;
+    QStringList unbroken;
     for (int killedAt = 1; calls == 0 || killedAt <= calls + 1; ++killedAt) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
@@ -605,8 +606,8 @@ void TestDatabaseFile::moveAsideKilledAtEveryCallThenAStart()
             const MovedAside moved = moveAside(path, &movedTo);
             if (calls == 0) {
                 QCOMPARE(moved, MovedAside::Moved);
-                calls = files.lines().size();
-                QVERIFY2(calls >= (links ? 6 : 11), qPrintable(files.lines().join(QLatin1Char('\n'))));
+                unbroken = files.lines();
+                calls = unbroken.size();
                 --killedAt;
                 continue;
             }
@@ -619,6 +620,8 @@ void TestDatabaseFile::moveAsideKilledAtEveryCallThenAStart()
         const QString whole = wholeCopyIn(dir.path(), { QFileInfo(path).fileName(), QFileInfo(aside).fileName() });
         QVERIFY2(whole.isEmpty(), qPrintable(QStringLiteral("killed at call %1: %2").arg(killedAt).arg(whole)));
     }
+    // Each of the steps was cut: the journal's copy alone takes six calls.
+    QVERIFY2(calls >= (links ? 6 : 11), qPrintable(unbroken.join(QLatin1Char('\n'))));
 }
 
 void TestDatabaseFile::moveAsideUnderAPowerCutAtEveryCall_data()
@@ -677,7 +680,6 @@ void TestDatabaseFile::moveAsideUnderAPowerCutAtEveryCall()
     db.close();
     QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(aside));
-    QCOMPARE(files.linesOf(QStringLiteral("link")).size(), 1);
 
     const QStringList names { QFileInfo(path).fileName(), QFileInfo(aside).fileName() };
     const PowerCut::Outcome outcome = cut.finishByFolder([&](const QString &image) {
@@ -688,8 +690,10 @@ void TestDatabaseFile::moveAsideUnderAPowerCutAtEveryCall()
         return wholeCopyIn(image, names);
     });
     qInfo().noquote() << outcome.summary();
-    QVERIFY2(outcome.cuts >= 8, qPrintable(outcome.summary()));
     QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    QVERIFY2(outcome.cuts >= 8, qPrintable(outcome.summary()));
+    // The row's road was taken: a link, or its failure and a copy.
+    QCOMPARE(files.linesOf(QStringLiteral("link")).size(), 1);
 }
 
 void TestDatabaseFile::fileThatCannotBeMadeIsReported()
