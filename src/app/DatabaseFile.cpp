@@ -171,9 +171,12 @@ bool nameAndSidesFree(const QString &name)
 
 /**
  * Gives the side file a second name beside the moved file: linked, or where the
- * file system has no links, copied whole (synced, under its name only once
- * complete, never over anything). Either way the side file's bytes lie under
- * both names, and its old name is still SQLite's for the file it belongs to.
+ * file system has no links (or refuses one), copied whole (synced, under its
+ * name only once complete, never over anything). Either way the side file's
+ * bytes lie under both names, and its old name is still SQLite's for the file
+ * it belongs to. Renaming it instead would leave the data file without it under
+ * the old name until the data file follows: a start in that moment reads the
+ * file half changed, as if whole.
  */
 bool keepSideFile(const QString &side, const QString &kept)
 {
@@ -215,7 +218,8 @@ MovedAside moveAside(const QString &fileName, QString *aside)
     //  1. each side file gets its second name beside the new one (a link, else a whole copy), and the folder is
     //     synced: under the new names lies a side file without its data file, which SQLite never reads;
     //  2. the data file is renamed in one step, and the folder synced: the data file has one name at every
-    //     instant, with its side file beside it under either;
+    //     instant, with its side file beside it under either (under two names, a start that found it usable
+    //     would write into the moved copy, which its kept journal would then undo in part);
     //  3. the side files' old names go, and the folder is synced, before anything is made under the old name:
     //     left there, a side file without its data file is removed by SQLite when it makes the new file.
     // The journal itself is never written again: a second name of it is only read or removed.
