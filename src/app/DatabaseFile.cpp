@@ -4,6 +4,7 @@
 #include "app/BuildSettings.h"
 #include "app/PlatformFolders.h"
 #include "db/DurableFile.h"
+#include "db/FileSeam.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoDB.h"
@@ -18,10 +19,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QStringList>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -133,13 +136,139 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
     return path;
 }
 
+namespace {
+
+/**
+ * The files beside a data file that SQLite reads as part of it: the journal of
+ * an unfinished write (the pages as they were before it, which a rollback puts
+ * back) and the write-ahead log of a file another program put into that mode
+ * (commits not yet in the file). The program's own connections use the
+ * journal; the log's index "-shm" is rebuilt from the log by the next
+ * connection and goes with neither name.
+ */
+const QStringList &sideEndings()
+{
+    static const QStringList endings { QStringLiteral("-journal"), QStringLiteral("-wal") };
+    return endings;
+}
+
+bool taken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool nameAndSidesFree(const QString &name)
+{
+    if (taken(name))
+        return false;
+    for (const QString &ending : sideEndings()) {
+        if (taken(name + ending))
+            return false;
+    }
+    return true;
+}
+
+/**
+ * Gives the side file a second name beside the moved file: linked, or where the
+ * file system has no links (or refuses one), copied whole (synced, under its
+ * name only once complete, never over anything). Either way the side file's
+ * bytes lie under both names, and its old name is still SQLite's for the file
+ * it belongs to. Renaming it instead would leave the data file without it under
+ * the old name until the data file follows: a start in that moment reads the
+ * file half changed, as if whole.
+ */
+bool keepSideFile(const QString &side, const QString &kept)
+{
+    const int error = FileSeam::link(side, kept);
+    if (error == 0)
+        return true;
+    qCWarning(zelmoApp).noquote() << "no link of" << side << "as" << kept << qt_error_string(error)
+                                  << "- copied instead";
+    QFile file(side);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    QString reason;
+    if (file.error() != QFileDevice::NoError || !DurableFile::writeFile(kept, bytes, DurableFile::NoReplace, &reason)) {
+        qCWarning(zelmoApp).noquote() << "could not copy" << side << "to" << kept << reason;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString asideName(const QString &fileName)
 {
     const QString stamp = TimeSource::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString name = QStringLiteral("%1.%2.bad").arg(fileName, stamp);
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+    // An earlier file moved aside keeps its name and its side files: a side file of another's left at a name
+    // would be read as this one's.
+    for (int n = 2; !nameAndSidesFree(name); ++n)
         name = QStringLiteral("%1.%2-%3.bad").arg(fileName, stamp).arg(n);
     return name;
+}
+
+MovedAside moveAside(const QString &fileName, QString *aside)
+{
+    // A file moved without the journal of its unfinished write reads half changed, silently; a journal left
+    // beside another file is rolled into it, or dropped by SQLite beside a new empty one. So the file and each
+    // side file lie together under one pair of names at every instant a kill or a power cut may fall on:
+    //  1. each side file gets its second name beside the new one (a link, else a whole copy), and the folder is
+    //     synced: under the new names lies a side file without its data file, which SQLite never reads;
+    //  2. the data file is renamed in one step, and the folder synced: the data file has one name at every
+    //     instant, with its side file beside it under either (under two names, a start that found it usable
+    //     would write into the moved copy, which its kept journal would then undo in part);
+    //  3. the side files' old names go, and the folder is synced, before anything is made under the old name:
+    //     left there, a side file without its data file is removed by SQLite when it makes the new file.
+    // The journal itself is never written again: a second name of it is only read or removed.
+    const QString target = asideName(fileName);
+    const QString folder = QFileInfo(fileName).absolutePath();
+    QStringList sides;
+    QStringList kept;
+    for (const QString &ending : sideEndings()) {
+        if (!taken(fileName + ending))
+            continue;
+        if (!keepSideFile(fileName + ending, target + ending)) {
+            for (const QString &made : qAsConst(kept))
+                FileSeam::remove(made);
+            return MovedAside::NotMoved;
+        }
+        sides << fileName + ending;
+        kept << target + ending;
+    }
+    QString reason;
+    if (!sides.isEmpty() && !DurableFile::syncFolder(folder, &reason)) {
+        qCWarning(zelmoApp).noquote() << "the side files' new names are not on disk:" << folder << reason;
+        for (const QString &made : qAsConst(kept))
+            FileSeam::remove(made);
+        return MovedAside::NotMoved;
+    }
+    const int renamed = FileSeam::rename(fileName, target, false);
+    if (renamed != 0) {
+        qCWarning(zelmoApp).noquote() << "could not move" << fileName << "to" << target << qt_error_string(renamed);
+        for (const QString &made : qAsConst(kept))
+            FileSeam::remove(made);
+        return MovedAside::NotMoved;
+    }
+    *aside = target;
+    if (!DurableFile::syncFolder(folder, &reason)) {
+        qCWarning(zelmoApp).noquote() << "the moved file's name is not on disk:" << target << reason;
+        return MovedAside::MovedOnly;
+    }
+    for (const QString &side : qAsConst(sides)) {
+        const int removed = FileSeam::remove(side);
+        if (removed != 0 && removed != ENOENT) {
+            qCWarning(zelmoApp).noquote() << "could not remove" << side << qt_error_string(removed);
+            return MovedAside::MovedOnly;
+        }
+    }
+    if (!sides.isEmpty() && !DurableFile::syncFolder(folder, &reason)) {
+        qCWarning(zelmoApp).noquote() << "the side files' old names are still on disk:" << folder << reason;
+        return MovedAside::MovedOnly;
+    }
+    return MovedAside::Moved;
 }
 
 bool askToWaitForDataFile(QWidget *window, const QString &fileName)
@@ -293,27 +422,31 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
 
     qCDebug(zelmoApp) << "invalid Database: " << fileName;
     database->close();
-    const QFileInfo info(fileName);
-    if (info.exists() || info.isSymLink()) {
+    // Made only where nothing of the moved file is left under the old name.
+    bool mayMake = true;
+    if (taken(fileName)) {
         // The file may hold the only copy of a club's data: keep it beside the
-        // new one and say where it went.
-        const QString aside = asideName(fileName);
-        if (QFile::rename(fileName, aside)) {
-            // A write the file was in the middle of goes with it: its journal left here would be taken for the new
-            // file's and removed at its first open, and the moved file could never be rolled back whole.
-            const QString journal = fileName + QStringLiteral("-journal");
-            if (QFileInfo::exists(journal) && !QFile::rename(journal, aside + QStringLiteral("-journal")))
-                qCWarning(zelmoApp) << "could not move" << journal << "aside";
+        // new one, with the journal of a write it was in the middle of, and say where it went.
+        QString aside;
+        const MovedAside moved = moveAside(fileName, &aside);
+        if (moved == MovedAside::NotMoved) {
+            qCWarning(zelmoApp) << "could not move" << fileName << "aside";
+        } else if (moved == MovedAside::Moved) {
             MessageSeam::inform(window, MessageBox::Warning, title,
                 tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
                    "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
                     .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped()),
                 Qt::RichText);
         } else {
-            qCWarning(zelmoApp) << "could not move" << fileName << "aside";
+            MessageSeam::inform(window, MessageBox::Warning, title,
+                tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
+                   "nach '<b>%2</b>' verschoben.")
+                    .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped()),
+                Qt::RichText);
         }
+        mayMake = moved != MovedAside::MovedOnly;
     }
-    if (openAsWork(window, database, fileName))
+    if (mayMake && openAsWork(window, database, fileName))
         return true;
     MessageSeam::inform(window, MessageBox::Critical, title,
         tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "

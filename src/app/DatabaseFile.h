@@ -55,7 +55,34 @@ DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fi
  */
 bool askToWaitForDataFile(QWidget *window, const QString &fileName);
 
-/** The name a file is moved aside to: "<name>.<yyyyMMdd-hhmmss>.bad", with a number when that is taken. */
+/**
+ * The name a file is moved aside to: "<name>.<yyyyMMdd-hhmmss>.bad", with a
+ * number when that or one of its side files' names ("-journal", "-wal") is taken.
+ */
 QString asideName(const QString &fileName);
+
+/** What came of moving a data file aside. */
+enum class MovedAside {
+    /** Moved with its side files, all on disk; the old names are free for a new file. */
+    Moved,
+    /** Not moved: the file and its side files lie as they were. */
+    NotMoved,
+    /**
+     * Moved with its side files, but an old name of a side file could not be
+     * removed, or a name not put on disk: nothing may be made under the old
+     * name now (a side file there would be read as the new file's).
+     */
+    MovedOnly
+};
+
+/**
+ * Moves the data file at fileName to asideName(fileName), with the journal of
+ * an unfinished write and a write-ahead log beside it, so that opened there it
+ * reads as it was before that write. At every instant a kill or a power cut
+ * may fall on, the file and its side files lie together under the old names
+ * or under the new ones. All through FileSeam; aside gets the new name once
+ * the file has it.
+ */
+MovedAside moveAside(const QString &fileName, QString *aside);
 
 #endif

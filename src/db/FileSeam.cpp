@@ -93,6 +93,14 @@ int systemRemove(const QString &path)
     return ::unlink(QFile::encodeName(path).constData()) == 0 ? 0 : errno;
 }
 
+int systemLink(const QString &from, const QString &to)
+{
+    // Without AT_SYMLINK_FOLLOW a link at from gets the second name itself, as a rename would move it.
+    return ::linkat(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(), 0) == 0
+        ? 0
+        : errno;
+}
+
 FileSeam::Calls &installed()
 {
     static FileSeam::Calls calls = FileSeam::system();
@@ -112,6 +120,7 @@ FileSeam::Calls FileSeam::system()
     calls.syncFolder = systemSyncFolder;
     calls.makeFolder = systemMakeFolder;
     calls.remove = systemRemove;
+    calls.link = systemLink;
     return calls;
 }
 

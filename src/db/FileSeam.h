@@ -42,10 +42,17 @@ public:
         std::function<int(const QString &folder, int mode)> makeFolder;
         /** Removes a file (not a folder). */
         std::function<int(const QString &path)> remove;
+        /**
+         * Gives the file at from a second name to in the same file system (a
+         * hard link; a link at from is linked itself, not followed); never over
+         * anything there (EEXIST). A file system without hard links fails it
+         * (EPERM, EOPNOTSUPP, ...).
+         */
+        std::function<int(const QString &from, const QString &to)> link;
 
         bool complete() const
         {
-            return create && write && sync && close && rename && syncFolder && makeFolder && remove;
+            return create && write && sync && close && rename && syncFolder && makeFolder && remove && link;
         }
     };
 
@@ -67,6 +74,7 @@ public:
     static int syncFolder(const QString &folder) { return calls().syncFolder(folder); }
     static int makeFolder(const QString &folder, int mode) { return calls().makeFolder(folder, mode); }
     static int remove(const QString &path) { return calls().remove(path); }
+    static int link(const QString &from, const QString &to) { return calls().link(from, to); }
 };
 
 #endif

@@ -9,16 +9,21 @@
 #include "app/DatabaseFile.h"
 #include "app/PlatformFolders.h"
 #include "competition/WertungListeDB.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoUtil.h"
 
 #include <QAction>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -52,6 +57,91 @@ QByteArray content(const char *origin, int n)
     QByteArray bytes(origin);
     bytes.append(QByteArray(n - bytes.size(), 'x'));
     return bytes;
+}
+
+/** The rows of the table that an unfinished write changes, each 300 characters long. */
+constexpr int fillerRows = 2000;
+
+/** The first value a statement reads; null when it reads nothing or fails. */
+QString valueOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    QString value;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+/**
+ * Lays out at path what a write cut off in the middle leaves: a data file of the edition with some of the write's
+ * pages in it (its rows read half changed), the pages as they were in its journal beside it. With a log instead,
+ * another program's file in write-ahead mode: its rows committed in its log "-wal", none in the file yet.
+ */
+bool layOutUnfinishedWrite(const QString &path, bool log)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.ldb"));
+    const char *fill = "CREATE TABLE filler (n INTEGER, text TEXT); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                       "SELECT n + 1 FROM c WHERE n < 2000) INSERT INTO filler SELECT n, printf('%0300d', n) FROM c;";
+    if (!log) {
+        WertungListeDB db;
+        if (!db.open(made) || !db.exec(fill))
+            return false;
+    }
+    sqlite3 *writer = nullptr;
+    bool laidOut
+        = sqlite3_open_v2(made.toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix")
+        == SQLITE_OK;
+    const QByteArray unfinished = log ? QByteArray("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; ") + fill
+                                      : QByteArray("PRAGMA cache_size=5; BEGIN; UPDATE filler SET text = 'changed';");
+    laidOut = laidOut && sqlite3_exec(writer, unfinished.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString ending = log ? QStringLiteral("-wal") : QStringLiteral("-journal");
+    laidOut = laidOut && QFile::copy(made, path) && QFile::copy(made + ending, path + ending);
+    if (!log)
+        sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    return laidOut;
+}
+
+/**
+ * Why the file at path, opened where it lies with what lies beside it, does not read as before the unfinished
+ * write (every row there, none changed); empty when it does or holds no such rows (holds says which).
+ */
+QString readsAsBeforeTheWrite(const QString &path, bool *holds = nullptr)
+{
+    bool found = false;
+    QString why;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK) {
+        found = valueOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'filler';") == QStringLiteral("1");
+        const QString integrity = valueOf(db, "PRAGMA integrity_check;");
+        const QString rows = valueOf(db, "SELECT COUNT(*) FROM filler;");
+        const QString changed = valueOf(db, "SELECT COUNT(*) FROM filler WHERE text = 'changed';");
+        if (found && (integrity != QStringLiteral("ok") || rows != QString::number(fillerRows) || changed != "0"))
+            why = QStringLiteral("integrity %1, %2 rows, %3 of them changed").arg(integrity, rows, changed);
+    }
+    sqlite3_close(db);
+    if (holds)
+        *holds = found;
+    return why;
+}
+
+/** Why the folder holds no copy of the data as before the unfinished write, under one of the names; or empty. */
+QString wholeCopyIn(const QString &folder, const QStringList &names)
+{
+    int copies = 0;
+    for (const QString &name : names) {
+        const QString path = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(path))
+            continue;
+        bool holds = false;
+        const QString why = readsAsBeforeTheWrite(path, &holds);
+        if (!why.isEmpty())
+            return name + QStringLiteral(": ") + why;
+        copies += holds ? 1 : 0;
+    }
+    return copies > 0 ? QString() : QStringLiteral("no copy of the data under ") + names.join(QStringLiteral(", "));
 }
 
 /** The main-window base with the fields an edition sets. */
@@ -96,7 +186,16 @@ private slots:
     void protectedFileIsShownReadOnly();
     void unusableFileIsMovedAsideAndReplaced_data();
     void unusableFileIsMovedAsideAndReplaced();
+    void unfinishedWriteIsMovedAsideWithItsJournal_data();
     void unfinishedWriteIsMovedAsideWithItsJournal();
+    void moveAsideCallsInTheirOrder_data();
+    void moveAsideCallsInTheirOrder();
+    void moveAsideThatFailsLeavesTheDataWhole_data();
+    void moveAsideThatFailsLeavesTheDataWhole();
+    void moveAsideKilledAtEveryCallThenAStart_data();
+    void moveAsideKilledAtEveryCallThenAStart();
+    void moveAsideUnderAPowerCutAtEveryCall_data();
+    void moveAsideUnderAPowerCutAtEveryCall();
     void fileThatCannotBeMadeIsReported();
     void backupCopiesTheDataFile();
     void backupWithoutNameOrChoice();
@@ -323,57 +422,278 @@ void TestDatabaseFile::unusableFileIsMovedAsideAndReplaced()
     QVERIFY(QFile::remove(path));
     QVERIFY(writeBytes(path, bytes));
     QCOMPARE(asideName(path), path + QStringLiteral(".20261214-150405-2.bad"));
+    // Nor beside a journal or log left at a name: it would be read as the moved file's.
+    for (const QString &ending : { QStringLiteral("-journal"), QStringLiteral("-wal") }) {
+        QVERIFY(QFile::rename(aside, aside + ending));
+        QCOMPARE(asideName(path), path + QStringLiteral(".20261214-150405-2.bad"));
+        QVERIFY(QFile::rename(aside + ending, aside));
+    }
+}
+
+void TestDatabaseFile::unfinishedWriteIsMovedAsideWithItsJournal_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::newRow("journal") << false;
+    QTest::newRow("write-ahead log") << true;
 }
 
 void TestDatabaseFile::unfinishedWriteIsMovedAsideWithItsJournal()
 {
+    QFETCH(bool, log);
     ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
     QTemporaryDir dir;
-    const QString made = dir.filePath(QStringLiteral("made.ldb"));
     const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    QVERIFY(layOutUnfinishedWrite(path, log));
+    const QString ending = log ? QStringLiteral("-wal") : QStringLiteral("-journal");
     {
-        WertungListeDB db;
-        QVERIFY(db.open(made));
-        QVERIFY(
-            db.exec("CREATE TABLE filler (n INTEGER, text TEXT); WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
-                    "SELECT n + 1 FROM c WHERE n < 2000) INSERT INTO filler SELECT n, printf('%0300d', n) FROM c;"));
+        // Without what lies beside it the file reads otherwise: half changed, or without the rows.
+        QTemporaryDir alone;
+        QVERIFY(QFile::copy(path, alone.filePath(QStringLiteral("alone.ldb"))));
+        bool holds = false;
+        const QString why = readsAsBeforeTheWrite(alone.filePath(QStringLiteral("alone.ldb")), &holds);
+        QVERIFY(log ? !holds : !why.isEmpty());
     }
-    // A copy as a crash in the middle of a write leaves it: pages of the write in the file, beside its journal.
-    sqlite3 *writer = nullptr;
-    QCOMPARE(sqlite3_open(made.toUtf8().constData(), &writer), SQLITE_OK);
-    const int rc = sqlite3_exec(
-        writer, "PRAGMA cache_size=5; BEGIN; UPDATE filler SET text = 'changed';", nullptr, nullptr, nullptr);
-    const bool copied = rc == SQLITE_OK && QFile::copy(made, path)
-        && QFile::copy(made + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
-    sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
-    sqlite3_close(writer);
-    QVERIFY(copied);
 
     WertungListeDB db;
     {
-        // A connection that cannot write (a file the user may only read) cannot roll the write back: the open fails.
+        // A connection that cannot write (a file the user may only read) cannot roll the write back, nor take the
+        // log's commits into the file: the open fails (or finds a file of another program).
         RecordingResponder openBoxes;
         announceSqlFailures();
         QVERIFY(!db.open(path, true));
         QVERIFY(!db.isOpen());
     }
+    QVERIFY(QFile::exists(path + ending));
     RecordingResponder boxes;
     QVERIFY(checkDatabaseAccess(nullptr, &db));
-    QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    QVERIFY(!QFile::exists(path + ending));
     const QString aside = path + QStringLiteral(".20261214-150405.bad");
-    QVERIFY(QFile::exists(aside + QStringLiteral("-journal")));
+    QVERIFY(QFile::exists(aside + ending));
+    QVERIFY(boxes.last().text.contains(aside));
+    QCOMPARE(db.getMagic(), db.expectedMagic());
+    db.close();
+
+    // Opened where it lies now, the moved file reads whole, as it was before the write.
+    bool holds = false;
+    QCOMPARE(readsAsBeforeTheWrite(aside, &holds), QString());
+    QVERIFY(holds);
+}
+
+void TestDatabaseFile::moveAsideCallsInTheirOrder_data()
+{
+    QTest::addColumn<bool>("journal");
+    QTest::addColumn<QStringList>("expected");
+    // D: the data file, J: its journal, and the same after a "+" beside the moved file.
+    QTest::newRow("with a journal") << true
+                                    << QStringList { "link J -> J+", "syncFolder", "rename (no replace) D -> D+",
+                                           "syncFolder", "remove J", "syncFolder" };
+    QTest::newRow("without one") << false << QStringList { "rename (no replace) D -> D+", "syncFolder" };
+}
+
+void TestDatabaseFile::moveAsideCallsInTheirOrder()
+{
+    QFETCH(bool, journal);
+    QFETCH(QStringList, expected);
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    if (journal)
+        QVERIFY(layOutUnfinishedWrite(path, false));
+    else
+        QVERIFY(writeBytes(path, content("garbage that is no SQLite file", 4096)));
+    const QString aside = path + QStringLiteral(".20261214-150405.bad");
+
+    RecordingFiles files;
+    QString movedTo;
+    QCOMPARE(moveAside(path, &movedTo), MovedAside::Moved);
+    QCOMPARE(movedTo, aside);
+    // Each name on disk before the next step leans on it: the journal's new name before the file takes its new
+    // name, that before the old names go, and those before a new file is made in their place.
+    QStringList lines = files.lines();
+    for (QString &line : lines) {
+        line.replace(aside + QStringLiteral("-journal"), QStringLiteral("J+"));
+        line.replace(path + QStringLiteral("-journal"), QStringLiteral("J"));
+        line.replace(aside, QStringLiteral("D+"));
+        line.replace(path, QStringLiteral("D"));
+        line.replace(QStringLiteral("syncFolder ") + QFileInfo(path).absolutePath(), QStringLiteral("syncFolder"));
+    }
+    QCOMPARE(lines, expected);
+}
+
+void TestDatabaseFile::moveAsideThatFailsLeavesTheDataWhole_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<bool>("moved");
+    // Not moved: the start goes on with the file where it lies (here it opens for writing and rolls its write back).
+    QTest::newRow("the journal's new name not synced") << "syncFolder" << 1 << false;
+    QTest::newRow("the file not renamed") << "rename" << 1 << false;
+    // Moved, but something of it is left under the old name, or not on disk: no new file is made there.
+    QTest::newRow("the file's new name not synced") << "syncFolder" << 2 << true;
+    QTest::newRow("the journal's old name not removed") << "remove" << 1 << true;
+    QTest::newRow("the journal's removal not synced") << "syncFolder" << 3 << true;
+}
+
+void TestDatabaseFile::moveAsideThatFailsLeavesTheDataWhole()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, nth);
+    QFETCH(bool, moved);
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    QVERIFY(layOutUnfinishedWrite(path, false));
+    const QString aside = path + QStringLiteral(".20261214-150405.bad");
+    WertungListeDB db;
+    {
+        RecordingResponder openBoxes;
+        announceSqlFailures();
+        QVERIFY(!db.open(path, true));
+    }
+
+    RecordingResponder boxes;
+    {
+        RecordingFiles files;
+        files.failCall(kind, nth, EIO);
+        QCOMPARE(checkDatabaseAccess(nullptr, &db), !moved);
+        QVERIFY2(files.lines().join(QLatin1Char('\n')).contains(QStringLiteral(" failed")),
+            qPrintable(files.lines().join(QLatin1Char('\n'))));
+    }
+    db.close();
+    if (moved) {
+        // The user learns where the file went and that no new one could be made.
+        QCOMPARE(boxes.count(), 2);
+        QVERIFY(boxes.requests.at(0).text.contains(aside));
+        QVERIFY(!boxes.requests.at(0).text.contains(QStringLiteral("neue")));
+        QCOMPARE(boxes.last().icon, MessageBox::Critical);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(wholeCopyIn(dir.path(), { QFileInfo(aside).fileName() }), QString());
+    } else {
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!QFileInfo::exists(aside));
+        QVERIFY(!QFileInfo::exists(aside + QStringLiteral("-journal")));
+        QCOMPARE(wholeCopyIn(dir.path(), { QFileInfo(path).fileName() }), QString());
+    }
+}
+
+void TestDatabaseFile::moveAsideKilledAtEveryCallThenAStart_data()
+{
+    QTest::addColumn<bool>("links");
+    QTest::newRow("links") << true;
+    // The journal is copied, synced, under its new name only once whole.
+    QTest::newRow("no hard links") << false;
+}
+
+void TestDatabaseFile::moveAsideKilledAtEveryCallThenAStart()
+{
+    QFETCH(bool, links);
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    int calls = 0;
+    QStringList unbroken;
+    for (int killedAt = 1; calls == 0 || killedAt <= calls + 1; ++killedAt) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+        QVERIFY(layOutUnfinishedWrite(path, false));
+        const QString aside = path + QStringLiteral(".20261214-150405.bad");
+        {
+            RecordingFiles files;
+            if (!links)
+                files.failCall(QStringLiteral("link"), 0, EPERM);
+            // The first run is not cut short: it counts the calls.
+            if (calls > 0)
+                files.stopAt(killedAt);
+            QString movedTo;
+            const MovedAside moved = moveAside(path, &movedTo);
+            if (calls == 0) {
+                QCOMPARE(moved, MovedAside::Moved);
+                unbroken = files.lines();
+                calls = unbroken.size();
+                --killedAt;
+                continue;
+            }
+        }
+        // The next start: a data file of the edition under the old name, the data whole in one of the places.
+        RecordingResponder boxes;
+        WertungListeDB db;
+        QCOMPARE(openDataFile(nullptr, &db, path), DataFileOpened::Usable);
+        db.close();
+        const QString whole = wholeCopyIn(dir.path(), { QFileInfo(path).fileName(), QFileInfo(aside).fileName() });
+        QVERIFY2(whole.isEmpty(), qPrintable(QStringLiteral("killed at call %1: %2").arg(killedAt).arg(whole)));
+    }
+    // Each of the steps was cut: the journal's copy alone takes six calls.
+    QVERIFY2(calls >= (links ? 6 : 11), qPrintable(unbroken.join(QLatin1Char('\n'))));
+}
+
+void TestDatabaseFile::moveAsideUnderAPowerCutAtEveryCall_data()
+{
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<bool>("links");
+    QTest::addColumn<bool>("earlier");
+    QTest::newRow("journal") << false << true << false;
+    QTest::newRow("journal, no hard links") << false << false << false;
+    QTest::newRow("journal, an earlier file moved aside") << false << true << true;
+    QTest::newRow("write-ahead log") << true << true << false;
+}
+
+void TestDatabaseFile::moveAsideUnderAPowerCutAtEveryCall()
+{
+    QFETCH(bool, log);
+    QFETCH(bool, links);
+    QFETCH(bool, earlier);
+    ManualTime time(1000, QDateTime(QDate(2026, 12, 14), QTime(15, 4, 5)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ZelmoTraining.ldb"));
+    const QString ending = log ? QStringLiteral("-wal") : QStringLiteral("-journal");
+    const QString first = path + QStringLiteral(".20261214-150405.bad");
+    const QByteArray earlierBytes = content("earlier", 3000);
+    const QByteArray earlierJournal = content("earlier journal", 1000);
+    if (earlier) {
+        QVERIFY(writeBytes(first, earlierBytes));
+        QVERIFY(writeBytes(first + ending, earlierJournal));
+    }
+    const QString aside = earlier ? path + QStringLiteral(".20261214-150405-2.bad") : first;
+    PowerCut cut(path, 74);
+    QVERIFY(layOutUnfinishedWrite(path, log));
+    WertungListeDB db;
+    {
+        RecordingResponder openBoxes;
+        announceSqlFailures();
+        QVERIFY(!db.open(path, true));
+    }
+    RecordingFiles files;
+    if (!links)
+        files.failCall(QStringLiteral("link"), 0, EPERM);
+    RecordingResponder boxes;
+    // The box tells the move as done: from then on the moved file and what lay beside it are there.
+    const MessageSeam::Responder recorded = MessageSeam::responder();
+    MessageSeam::setResponder([&](const MessageRequest &request) {
+        if (request.text.contains(aside)) {
+            cut.told(aside);
+            cut.told(aside + ending);
+        }
+        return recorded(request);
+    });
+    cut.start();
+    const bool usable = checkDatabaseAccess(nullptr, &db);
+    MessageSeam::setResponder(recorded);
+    QVERIFY(usable);
+    db.close();
+    QCOMPARE(boxes.count(), 1);
     QVERIFY(boxes.last().text.contains(aside));
 
-    // Opened where it lies now, the moved file rolls the write back: whole, as it was before it.
-    WertungListeDB moved;
-    QVERIFY(moved.open(aside));
-    QueryResult rows;
-    QVERIFY(moved.select("PRAGMA integrity_check;", rows));
-    QCOMPARE(rows.value(0, 0), QStringLiteral("ok"));
-    QVERIFY(moved.select("SELECT COUNT(*) FROM filler WHERE text = 'changed';", rows));
-    QCOMPARE(rows.value(0, 0), QStringLiteral("0"));
-    QVERIFY(moved.select("SELECT COUNT(*) FROM filler;", rows));
-    QCOMPARE(rows.value(0, 0), QStringLiteral("2000"));
+    const QStringList names { QFileInfo(path).fileName(), QFileInfo(aside).fileName() };
+    const PowerCut::Outcome outcome = cut.finishByFolder([&](const QString &image) {
+        if (earlier
+            && (readBytes(QDir(image).filePath(QFileInfo(first).fileName())) != earlierBytes
+                || readBytes(QDir(image).filePath(QFileInfo(first + ending).fileName())) != earlierJournal))
+            return QStringLiteral("the earlier file moved aside is not as it was");
+        return wholeCopyIn(image, names);
+    });
+    qInfo().noquote() << outcome.summary();
+    QVERIFY2(outcome.failed() == 0, qPrintable(outcome.summary()));
+    QVERIFY2(outcome.cuts >= 8, qPrintable(outcome.summary()));
+    // The row's road was taken: a link, or its failure and a copy.
+    QCOMPARE(files.linesOf(QStringLiteral("link")).size(), 1);
 }
 
 void TestDatabaseFile::fileThatCannotBeMadeIsReported()

@@ -3,9 +3,11 @@
 #include "ZelmoTest.h"
 
 #include "db/DurableFile.h"
+#include "db/FileSeam.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -90,6 +92,7 @@ private slots:
     void aKillBetweenTheStepsLeavesTheTargetWhole_data();
     void aKillBetweenTheStepsLeavesTheTargetWhole();
     void withoutReplacingAFileThereIsKept();
+    void aSecondNameIsTheSameFileAndNeverOverAnything();
     void anUnrenamedTemporaryIsKeptWhenAsked();
     void aPowerCutAfterTheSuccessLeavesTheFile_data();
     void aPowerCutAfterTheSuccessLeavesTheFile();
@@ -222,6 +225,32 @@ void TestDurableFile::withoutReplacingAFileThereIsKept()
     QCOMPARE(QDir(target.folder()).entryList(QDir::Files | QDir::Hidden), QStringList { "kept.json" });
     QCOMPARE(
         plain(files.linesOf(QStringLiteral("remove")), target.folder()), QStringList { "remove D/.kept.json.tmp-*" });
+}
+
+void TestDurableFile::aSecondNameIsTheSameFileAndNeverOverAnything()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QVERIFY(writeBytes(first, "the file"));
+    QVERIFY(writeBytes(other, "another file"));
+
+    QCOMPARE(FileSeam::link(first, second), 0);
+    // One file under two names: a write under one is read under the other, a removal takes only the name.
+    QVERIFY(writeBytes(first, "written later"));
+    QCOMPARE(bytesAt(second), QByteArray("written later"));
+    QCOMPARE(FileSeam::remove(first), 0);
+    QCOMPARE(bytesAt(second), QByteArray("written later"));
+
+    QCOMPARE(FileSeam::link(second, other), EEXIST);
+    QCOMPARE(bytesAt(other), QByteArray("another file"));
+    QCOMPARE(FileSeam::link(first, dir.filePath(QStringLiteral("third"))), ENOENT);
+    // A link at the name is named again itself, as a rename would move it.
+    const QString pointer = dir.filePath(QStringLiteral("pointer"));
+    QVERIFY(QFile::link(second, pointer));
+    QCOMPARE(FileSeam::link(pointer, dir.filePath(QStringLiteral("pointer2"))), 0);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("pointer2"))).isSymLink());
 }
 
 void TestDurableFile::anUnrenamedTemporaryIsKeptWhenAsked()

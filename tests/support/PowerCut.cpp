@@ -374,6 +374,28 @@ public:
         m_pending.append({ to, file, from });
     }
 
+    void beforeLink(const QString &from, const QString &to)
+    {
+        cut(QStringLiteral("link of %1 as %2").arg(from.isEmpty() ? QStringLiteral("a file elsewhere") : from, to));
+    }
+
+    /** A second name for the file, its bytes the same under both: a change of the folder until its sync. */
+    void linked(const QString &from, const QString &to)
+    {
+        seenThroughTheSeam(from);
+        seenThroughTheSeam(to);
+        InodePtr file = from.isEmpty() ? nullptr : inode(from);
+        if (!file) {
+            // From elsewhere: its bytes as they lie now, none of them synced.
+            file = std::make_shared<Inode>();
+            Op whole;
+            whole.data = bytesAt(QDir(m_folder).filePath(to));
+            file->unsynced.append(whole);
+        }
+        m_live[to] = file;
+        m_pending.append({ to, file, QString() });
+    }
+
     void beforeFolderSync() { cut(QStringLiteral("sync of the folder")); }
 
     void folderSynced() { syncFolder(); }
@@ -399,7 +421,7 @@ public:
             m_states.append(liveData());
     }
 
-    PowerCut::Outcome finish(const PowerCut::Check &check)
+    PowerCut::Outcome finish(const PowerCut::Check &check, const PowerCut::FolderCheck &folderCheck)
     {
         cut(QStringLiteral("the end of the run"));
         m_recording = false;
@@ -409,7 +431,7 @@ public:
         outcome.images = m_images.size();
         QTemporaryDir images;
         for (const Image &image : qAsConst(m_images))
-            judge(image, images, check, outcome);
+            judge(image, images, check, folderCheck, outcome);
         m_images.clear();
         return outcome;
     }
@@ -594,7 +616,8 @@ private:
             outcome.failures << why + QStringLiteral(": ") + image.moment;
     }
 
-    void judge(const Image &image, const QTemporaryDir &dir, const PowerCut::Check &check, PowerCut::Outcome &outcome)
+    void judge(const Image &image, const QTemporaryDir &dir, const PowerCut::Check &check,
+        const PowerCut::FolderCheck &folderCheck, PowerCut::Outcome &outcome)
     {
         QDir folder(dir.path());
         const QString imageFolder = QStringLiteral("image");
@@ -626,6 +649,12 @@ private:
                     told.name
                         + QStringLiteral(" told as written, holds %1 other bytes").arg(present.value(told.name).size()),
                     image);
+        }
+        if (folderCheck) {
+            const QString refused = folderCheck(place.path());
+            if (!refused.isEmpty())
+                fail(outcome, outcome.refused, refused, image);
+            return;
         }
         if (!hasData) {
             // A data file made during the run may be missing until a commit returned or it was told as made.
@@ -896,6 +925,18 @@ FileSeam::Calls seamCalls()
     };
     // Folders are not in the model: what lies in the data file's folder is.
     calls.makeFolder = [](const QString &folder, int mode) { return underneath().makeFolder(folder, mode); };
+    calls.link = [](const QString &from, const QString &to) {
+        PowerCut::Model *model = recording();
+        const QString fromName = model ? model->nameIn(from) : QString();
+        const QString toName = model ? model->nameIn(to) : QString();
+        // A second name elsewhere changes nothing of the folder.
+        if (!toName.isEmpty())
+            model->beforeLink(fromName, toName);
+        const int error = underneath().link(from, to);
+        if (error == 0 && !toName.isEmpty())
+            model->linked(fromName, toName);
+        return error;
+    };
     calls.remove = [](const QString &path) {
         PowerCut::Model *model = recording();
         const QString name = model ? model->nameIn(path) : QString();
@@ -962,7 +1003,12 @@ void PowerCut::start()
 
 PowerCut::Outcome PowerCut::finish(const Check &check)
 {
-    return d->finish(check);
+    return d->finish(check, FolderCheck());
+}
+
+PowerCut::Outcome PowerCut::finishByFolder(const FolderCheck &check)
+{
+    return d->finish(Check(), check);
 }
 
 CutWrite writeUnderAPowerCut(

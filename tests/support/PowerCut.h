@@ -21,14 +21,14 @@ struct sqlite3;
  * on real files as always. Beside that it keeps what the disk holds for sure
  * once start() took the folder as it lies: each file's bytes as of its last
  * sync and the writes and truncations since, and which files were made,
- * renamed or removed since the folder's last sync. SQLite's calls and the
+ * renamed, linked or removed since the folder's last sync. SQLite's calls and the
  * program's count alike: a file made is a change of the folder, its writes are
  * on disk once it is synced, a rename (the new name takes the file, the old
- * name goes, in one step) and a removal are changes of the folder until the
- * folder is synced (a removal with SQLite's syncDir flag syncs it, and so does
- * the first sync of a journal SQLite made, as the real layer does).
+ * name goes, in one step), a link (a second name for the same bytes) and a
+ * removal are changes of the folder until the folder is synced (a removal with SQLite's syncDir flag syncs it, and so
+ * does the first sync of a journal SQLite made, as the real layer does).
  *
- * At each write, truncation, sync, rename, removal and sync of the folder,
+ * At each write, truncation, sync, rename, link, removal and sync of the folder,
  * before it takes effect, the disk is laid out as a power cut at that instant
  * may leave it: none of what is not synced, all of it, and twice a seeded
  * random part of it (the folder's changes in their order up to a random one;
@@ -58,6 +58,8 @@ class PowerCut
 public:
     /** The test's own look at an image: why it fails, or empty. watchedPresent lists the watched files in it. */
     using Check = std::function<QString(sqlite3 *image, const QStringList &watchedPresent)>;
+    /** The test's look at a whole image, laid out in folder under the files' names: why it fails, or empty. */
+    using FolderCheck = std::function<QString(const QString &folder)>;
 
     /** What came of the images of a run. */
     struct Outcome
@@ -101,6 +103,13 @@ public:
     void told(const QString &path);
     /** A last cut after the run; then every image is opened and checked. */
     Outcome finish(const Check &check = Check());
+    /**
+     * As finish(), for a run in which the data file's name passes to another
+     * file (a file moved aside and a new one made in its place): each image is
+     * judged by the files told as written and by check alone (a failure counts
+     * as refused), not by the data file's commits.
+     */
+    Outcome finishByFolder(const FolderCheck &check);
 
     class Model;
 

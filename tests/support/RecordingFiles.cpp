@@ -76,6 +76,14 @@ RecordingFiles::RecordingFiles() : m_previous(FileSeam::calls())
             noteFailed();
         return error;
     };
+    calls.link = [this](const QString &from, const QString &to) {
+        if (failsNow(QStringLiteral("link"), from + QStringLiteral(" -> ") + to))
+            return m_answer;
+        const int error = m_previous.link(from, to);
+        if (error != 0)
+            noteFailed();
+        return error;
+    };
     FileSeam::setCalls(calls);
 }
 

@@ -16,7 +16,7 @@
  * Each call is one line: its kind and the path it names, a call on an open
  * file with the path the file was made at ("create /d/.x.tmp-ab", "write
  * /d/.x.tmp-ab", "sync ...", "close ...", "rename /d/a -> /d/b" or "rename
- * (no replace) ...", "syncFolder /d", "makeFolder /d/e", "remove /d/f"), and
+ * (no replace) ...", "syncFolder /d", "makeFolder /d/e", "remove /d/f", "link /d/a -> /d/b"), and
  * " failed" after one that failed, " skipped" after one answered without being made.
  */
 class RecordingFiles
