@@ -249,7 +249,8 @@ private slots:
         }
         QVERIFY2(at == stages.size(), qPrintable(seen.labels.join(QLatin1Char('|'))));
         // The count of a stage goes on with it.
-        const QRegularExpression athletesLine(QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 150$"));
+        const QRegularExpression athletesLine(
+            QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 150$"));
         QVERIFY2(seen.labels.filter(athletesLine).size() > 1, qPrintable(seen.labels.join(QLatin1Char('|'))));
         QVERIFY2(seen.sheetValues.size() > 1, qPrintable(QString::number(seen.sheetValues.size())));
         QVERIFY(std::is_sorted(seen.sheetValues.begin(), seen.sheetValues.end()));
@@ -322,7 +323,8 @@ private slots:
         if (clubs == 0) {
             QVERIFY2(text.contains(QStringLiteral("Bis dahin wurde nichts übernommen.")), qPrintable(text));
         } else {
-            QVERIFY2(text.contains(QStringLiteral("<b>%1 neue</b> Sportler übernommen").arg(athletes)), qPrintable(text));
+            QVERIFY2(
+                text.contains(QStringLiteral("<b>%1 neue</b> Sportler übernommen").arg(athletes)), qPrintable(text));
             if (sheets > 0)
                 QVERIFY2(text.contains(QStringLiteral("<b>%1 neue</b> Wertungsbögen übernommen").arg(sheets)),
                     qPrintable(text));
