@@ -7,9 +7,32 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLocale>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTimer>
+
+namespace {
+
+/**
+ * The window the progress window stands over: the active one, else the main
+ * window (the chooser that was active has just closed, and the desktop may not
+ * have told yet which window is active now).
+ */
+QWidget *ownerWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active && active->isVisible())
+        return active;
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (window->isVisible() && qobject_cast<QMainWindow *>(window))
+            return window;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 ImportProgressWindow::ImportProgressWindow(TuvoDB *db) : m_db(db), m_begun(TimeSource::monotonicMs())
 {
@@ -22,7 +45,20 @@ ImportProgressWindow::~ImportProgressWindow()
     ImportProgress::setMonitor(nullptr);
     // The next run begins without the stop of this one.
     ImportProgress::stopByUser(false);
-    delete m_window.data();
+    if (m_window) {
+        m_window->hide();
+        giveBackActivation();
+        delete m_window.data();
+    }
+}
+
+void ImportProgressWindow::giveBackActivation()
+{
+    // The run's box that follows stands over the window active before the run: without an active window it
+    // would have no owner, and a window manager may put it under the main window.
+    QWidget *active = QApplication::activeWindow();
+    if (m_owner && m_owner->isVisible() && (!active || active == m_window || !active->isVisible()))
+        QApplication::setActiveWindow(m_owner);
 }
 
 void ImportProgressWindow::reading(ImportProgress::Phase phase)
@@ -71,7 +107,8 @@ void ImportProgressWindow::step()
 
 void ImportProgressWindow::show()
 {
-    m_window = new QProgressDialog(QApplication::activeWindow());
+    m_owner = ownerWindow();
+    m_window = new QProgressDialog(m_owner);
     m_window->setObjectName(QStringLiteral("importProgress"));
     m_window->setWindowTitle(tr("Import"));
     m_window->setWindowModality(Qt::ApplicationModal);
@@ -89,6 +126,7 @@ void ImportProgressWindow::show()
         m_stopped = true;
         ImportProgress::stopByUser();
         m_window->hide();
+        giveBackActivation();
     });
     m_window->show();
     m_window->activateWindow();

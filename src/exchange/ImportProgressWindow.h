@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QString>
+#include <QWidget>
 
 class QEvent;
 class TuvoDB;
@@ -63,10 +64,14 @@ private:
     void serve();
     /** The events of the window itself (and of its widgets) are served; everything else waits. */
     bool isOwn(QObject *object) const;
+    /** The window active before the run is active again once this one goes. */
+    void giveBackActivation();
 
     TuvoDB *m_db;
     qint64 m_begun;
     qint64 m_lastServed = -1;
+    /** The window that was active when the progress window showed: its parent. */
+    QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_window;
     QPointer<QProgressBar> m_bar;
     /** The window's text and bar, set when the events are served next. */

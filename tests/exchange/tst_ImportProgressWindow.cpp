@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -67,7 +68,7 @@ struct Seen
 };
 
 /** A window that stands for the main window: counts its paints. */
-class PaintedWindow : public QWidget
+class PaintedWindow : public QMainWindow
 {
 public:
     int paints = 0;
@@ -280,6 +281,10 @@ private slots:
         const QString file = list(150);
         QVERIFY(!file.isEmpty());
         ManualTime time;
+        PaintedWindow mainWindow;
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        QApplication::setActiveWindow(&mainWindow);
 
         bool clicked = false;
         int valueAtClick = -1;
@@ -299,10 +304,21 @@ private slots:
             QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
         });
         RecordingResponder boxes;
-        QVERIFY(!importThroughTheDialog(file));
+        // The window the box of the stop stands over.
+        QList<QWidget *> activeAtBox;
+        const MessageSeam::Responder recording = MessageSeam::responder();
+        MessageSeam::setResponder([&activeAtBox, recording](const MessageRequest &request) {
+            activeAtBox << QApplication::activeWindow();
+            return recording(request);
+        });
+        const bool imported = importThroughTheDialog(file);
+        MessageSeam::setResponder(recording);
+        QVERIFY(!imported);
         ImportProgress::setWatcher({});
         QVERIFY(clicked);
         QVERIFY(valueAtClick >= 0);
+        // The box of the stop stands over the main window again, not under it.
+        QCOMPARE(activeAtBox, QList<QWidget *>({ &mainWindow }));
 
         // The run stopped before the record after the click: what was stored is kept, and is what it tells.
         if (athletes < 0)
