@@ -128,6 +128,11 @@ void ImportProgressWindow::show()
         m_window->hide();
         giveBackActivation();
     });
+    // Over the middle of the window it stands over, wherever the desktop would place a new window.
+    m_window->adjustSize();
+    if (m_owner)
+        m_window->move(m_owner->frameGeometry().center() - m_window->rect().center());
+    qCDebug(zelmoExchange) << "import progress shown over" << m_owner;
     m_window->show();
     m_window->activateWindow();
 }
