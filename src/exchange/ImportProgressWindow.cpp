@@ -65,10 +65,7 @@ void ImportProgressWindow::reading(ImportProgress::Phase phase)
 {
     if (phase == ImportProgress::Entries)
         ++m_entries;
-    m_text = tr("Die Meldeliste wird gelesen …");
-    // The readers' passes over the entries, each counted: how far the reading is, not how long the list is.
-    if (m_entries > 0)
-        m_text += QLatin1Char('\n') + tr("Einträge: %1").arg(QLocale().toString(m_entries));
+    m_stage.clear();
     m_done = 0;
     m_total = 0;
     step();
@@ -76,11 +73,22 @@ void ImportProgressWindow::reading(ImportProgress::Phase phase)
 
 void ImportProgressWindow::record(const QString &stage, int done, int total)
 {
-    m_text = tr("Die Meldeliste wird übernommen.") + QLatin1Char('\n')
-        + tr("%1: %2 von %3").arg(stage, QLocale().toString(done), QLocale().toString(total));
+    m_stage = stage;
     m_done = done;
     m_total = total;
     step();
+}
+
+QString ImportProgressWindow::text() const
+{
+    if (m_stage.isEmpty()) {
+        // The readers' passes over the entries, each counted: how far the reading is, not how long the list is.
+        const QString reading = tr("Die Meldeliste wird gelesen …");
+        return m_entries > 0 ? reading + QLatin1Char('\n') + tr("Einträge: %1").arg(QLocale().toString(m_entries))
+                             : reading;
+    }
+    return tr("Die Meldeliste wird übernommen.") + QLatin1Char('\n')
+        + tr("%1: %2 von %3").arg(m_stage, QLocale().toString(m_done), QLocale().toString(m_total));
 }
 
 void ImportProgressWindow::step()
@@ -98,7 +106,7 @@ void ImportProgressWindow::step()
     m_lastServed = now;
     if (!m_window)
         show();
-    m_window->setLabelText(m_text);
+    m_window->setLabelText(text());
     // The bar is set directly: the dialog's own setValue would serve every event, timers and sockets too.
     m_bar->setRange(0, m_total);
     m_bar->setValue(m_done);

@@ -62,6 +62,8 @@ private:
     void step();
     void show();
     void serve();
+    /** The window's text: the reading of the list, or the stage and its count. */
+    QString text() const;
     /** The events of the window itself (and of its widgets) are served; everything else waits. */
     bool isOwn(QObject *object) const;
     /** The window active before the run is active again once this one goes. */
@@ -74,8 +76,8 @@ private:
     QPointer<QWidget> m_owner;
     QPointer<QProgressDialog> m_window;
     QPointer<QProgressBar> m_bar;
-    /** The window's text and bar, set when the events are served next. */
-    QString m_text;
+    /** What the window shows when the events are served next: the stage (empty while the list is read) and count. */
+    QString m_stage;
     int m_done = 0;
     int m_total = 0;
     int m_entries = 0;
