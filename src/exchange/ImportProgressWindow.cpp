@@ -2,6 +2,7 @@
 
 #include "db/TimeSource.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoWait.h"
 #include "exchange/ExchangeLog.h"
 
 #include <QApplication>
@@ -93,7 +94,8 @@ QString ImportProgressWindow::text() const
 
 void ImportProgressWindow::step()
 {
-    if (m_stopped)
+    // A run that stops shows nothing more: at the program's end it unwinds at once, with no window to build.
+    if (m_stopped || TuvoWait::endingFromOutside())
         return;
     const qint64 now = TimeSource::monotonicMs();
     if (!m_window && now - m_begun < showAfterMs)
