@@ -220,6 +220,11 @@ void TrainerWindow::processImportRequest(QStringList request)
         return;
     }
     m_ImportQueue.append(request);
+    runQueuedImports();
+}
+
+void TrainerWindow::runQueuedImports()
+{
     if (m_Importing)
         return;
     m_Importing = true;
@@ -249,5 +254,11 @@ void TrainerWindow::about()
 
 void TrainerWindow::Import()
 {
+    // Requests that come meanwhile (a second copy's, while the chooser or the run's window is up) wait for it.
+    if (m_Importing)
+        return;
+    m_Importing = true;
     MeldeImportDialog(false).importFile(&m_DB, &m_Reglement, 1, 0, 0);
+    m_Importing = false;
+    runQueuedImports();
 }

@@ -42,14 +42,14 @@ public:
 public slots:
     /**
      * Brings the window to the front and imports every file of the request.
-     * A request that comes while an import runs (its dialogs keep the events
-     * going) waits in a queue: the requests run one after another, never one
-     * inside another.
+     * A request that comes while an import runs, the menu's included (its
+     * dialogs and its progress window keep the events going), waits in a
+     * queue: the requests run one after another, never one inside another.
      */
     void processImportRequest(QStringList request);
     void languageChanged() override;
     void about() override;
-    /** One interactive entry-list import. */
+    /** One interactive entry-list import; then the requests that came during it. */
     void Import();
     /**
      * "Internetzugriff": switching on asks whether the program may reach the
@@ -65,6 +65,8 @@ private:
     void importEntries() override { Import(); }
     void showHelp() override { help(); }
     void buildMenus();
+    /** Runs the waiting requests one after another, unless an import runs already (it runs them after itself). */
+    void runQueuedImports();
     /** Names the kept judgements that wait for the file, and holds them back from printing; nothing once stored. */
     void showKeptJudgementsWaiting(const KeptJudgementStore *kept);
 

@@ -319,14 +319,16 @@ void TrainingMainWindow::followEntries()
 
 void TrainingMainWindow::entriesChanged()
 {
-    // An import announces every record: one read after the burst is enough.
-    if (m_RereadQueued)
-        return;
-    m_RereadQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_RereadQueued = false;
-        rereadEntries(ClickRead::Click);
-    });
+    // An import announces every record: one read after the burst is enough. A timer of its own, not a
+    // queued call: an import's progress window lets no timer run inside the run, so the read comes after it.
+    if (!m_RereadSoon) {
+        m_RereadSoon = new QTimer(this);
+        m_RereadSoon->setSingleShot(true);
+        m_RereadSoon->setInterval(0);
+        connect(m_RereadSoon, &QTimer::timeout, this, [this] { rereadEntries(ClickRead::Click); });
+    }
+    if (!m_RereadSoon->isActive())
+        m_RereadSoon->start();
 }
 
 void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)

@@ -20,6 +20,7 @@ class QLabel;
 class QPainter;
 class QPrinter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class ReglementDB;
 class TimeSourceTimer;
@@ -155,8 +156,8 @@ private:
     QLabel *m_Punkte = nullptr;
     /** Asks again for the lists a held file refused. */
     TimeSourceTimer *m_RereadTimer = nullptr;
-    /** A read of the lists after the announcements of the file is on its way. */
-    bool m_RereadQueued = false;
+    /** The read of the lists after a burst of the file's announcements; made at the first. */
+    QTimer *m_RereadSoon = nullptr;
     TrainingPanelSession *m_Session = nullptr;
     /** The panel is being built: lists the file refuses are read later, nothing is told. */
     bool m_Starting = true;

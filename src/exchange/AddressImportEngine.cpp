@@ -63,10 +63,9 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
 
     if (!reader->readAll()) {
         if (stopsForTheEnd()) {
-            // The end came while the list was read: nothing of it is in the file.
-            errorText = tr("Das Programm wird beendet.") + QStringLiteral("<br><br>")
-                + tr("Der Import wurde angehalten.") + QStringLiteral("<br>") + tr("Bis dahin wurde nichts übernommen.")
-                + QStringLiteral("<br>");
+            // The end or the user's stop came while the list was read: nothing of it is in the file.
+            errorText = stopReason() + QStringLiteral("<br><br>") + tr("Der Import wurde angehalten.")
+                + QStringLiteral("<br>") + tr("Bis dahin wurde nichts übernommen.") + QStringLiteral("<br>");
             return false;
         }
         errorText = reader->errorText;
@@ -106,7 +105,7 @@ bool AddressImportEngine::endWrites(AddressDB *db)
     // write the file refused are counted nowhere.
     const QString kept = summary.mid(htmlStart.size());
     // A refusal that came first (the end ended a wait) is the reason told.
-    const QString reason = m_fileRefused ? m_refusal : tr("Das Programm wird beendet.") + QStringLiteral("<br><br>");
+    const QString reason = m_fileRefused ? m_refusal : stopReason() + QStringLiteral("<br><br>");
     errorText = reason + tr("Der Import wurde angehalten.") + QStringLiteral("<br>");
     errorText += kept.isEmpty() ? tr("Bis dahin wurde nichts übernommen.") + QStringLiteral("<br>")
                                 : tr("Bis dahin wurde übernommen:") + kept;
@@ -215,13 +214,19 @@ bool AddressImportEngine::stopsForTheEnd()
         return false;
     if (!m_stoppedByTheEnd) {
         m_stoppedByTheEnd = true;
-        qCInfo(zelmoExchange) << "import stopped: the program is ending";
+        qCInfo(zelmoExchange) << "import stopped:"
+                              << (ImportProgress::stoppedByUser() ? "the user stopped it" : "the program is ending");
     }
     return true;
 }
 
-bool AddressImportEngine::runStage(AddressDB *db, const std::function<bool()> &readStored, int count,
-    const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
+QString AddressImportEngine::stopReason()
+{
+    return ImportProgress::stoppedByUser() ? tr("Sie haben den Import abgebrochen.") : tr("Das Programm wird beendet.");
+}
+
+bool AddressImportEngine::runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored,
+    int count, const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
 {
     if (stopsForTheEnd() || !openWrite(db, Step::Reading))
         return false;
@@ -233,8 +238,11 @@ bool AddressImportEngine::runStage(AddressDB *db, const std::function<bool()> &r
     bool stopped = false;
     // The end stops the run between two records, as the user's stop does: the
     // record under way is whole, and what is stored so far is kept and counted.
-    for (int i = 0; i < count && !stopped; ++i)
+    for (int i = 0; i < count && !stopped; ++i) {
+        // The progress window hears of every record; it serves the events only while no short write is open.
+        ImportProgress::nextRecord(stage, i, count);
         stopped = stopsForTheEnd() || !mergeOne(i) || !recordDone(db);
+    }
     // The records written before a stop are kept, and counted once they are.
     if (!commitWrites(db))
         stopped = true;
@@ -302,7 +310,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         return true;
     };
     if (!runStage(
-            db, [&] { return db->getVereine(stored); }, clubs.size(), mergeClub,
+            db, tr("Vereine"), [&] { return db->getVereine(stored); }, clubs.size(), mergeClub,
             [&] {
                 summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
                                .arg(added + clubsAddedBeside)
@@ -379,7 +387,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             ++added;
         return true;
     };
-    return runStage(db, readPersons, athletes.size(), mergeAthlete, [&] {
+    return runStage(db, tr("Sportler"), readPersons, athletes.size(), mergeAthlete, [&] {
         summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
                        .arg(added + athletesAddedBeside)
                        .arg(identical);
@@ -550,7 +558,7 @@ bool AddressImportEngine::importCodes(AddressDB *db, const QStringList &texts,
     };
     // Codes that another program's lock kept from being read would all be stored again.
     return runStage(
-        db,
+        db, tr("Kürzel"),
         [&] {
             readCodes(codes);
             return true;

@@ -55,8 +55,9 @@ public:
     bool fileRefused() const { return m_fileRefused; }
     /**
      * The last run stopped because the program is being ended from outside
-     * (TuvoWait::endingFromOutside): at its next record, as at the user's
-     * stop; errorText tells what was kept.
+     * (TuvoWait::endingFromOutside), or the user stopped it
+     * (ImportProgress::stopByUser): at its next record; errorText tells what
+     * was kept.
      */
     bool stoppedByTheEnd() const { return m_stoppedByTheEnd; }
 
@@ -145,13 +146,14 @@ protected:
     bool lockMet() const;
 
     /**
-     * One stage of the run over count records: readStored (may be empty)
+     * One stage of the run over count records, named stage in the progress
+     * window: readStored (may be empty)
      * reads what the file holds, and the stage is refused when that fails or
      * met a lock; mergeOne merges record i and stops the stage with false;
      * report adds the stage's counts to the summary once its writes are
      * committed, also after a stop. False when the stage stopped.
      */
-    bool runStage(AddressDB *db, const std::function<bool()> &readStored, int count,
+    bool runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored, int count,
         const std::function<bool(int)> &mergeOne, const std::function<void()> &report);
     /**
      * The stored record that stands for this one: the same, else a similar
@@ -172,11 +174,13 @@ protected:
     /** A write of the run: write() inside a short write; false, the run refused, when the file refused either. */
     bool writeRecord(AddressDB *db, const std::function<bool()> &write);
     /**
-     * The program is being ended from outside: the run stops before its next
-     * record (or stage), keeping what it stored. True then, and the stop is
-     * noted for the run's report.
+     * The program is being ended from outside, or the user stopped the run:
+     * the run stops before its next record (or stage), keeping what it
+     * stored. True then, and the stop is noted for the run's report.
      */
     bool stopsForTheEnd();
+    /** Why the run stopped before its end: the user's stop or the program's end, one sentence. */
+    static QString stopReason();
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;

@@ -19,11 +19,25 @@ std::function<void(ImportProgress::Phase)> &watcher()
 /** Whether the stop of the current end has been logged: once per end, not at every step that unwinds. */
 bool stopLogged = false;
 
+ImportProgress::Monitor *monitor = nullptr;
+/** The user's stop, and whether it has been logged. */
+bool userStop = false;
+bool userStopLogged = false;
+
 } // namespace
 
 bool ImportProgress::goOn(Phase phase)
 {
     watcher()(phase);
+    if (monitor && phase != Records)
+        monitor->reading(phase);
+    if (userStop) {
+        if (!userStopLogged) {
+            userStopLogged = true;
+            qCInfo(zelmoExchange) << "import stopped while" << name(phase) << "- the user stopped it";
+        }
+        return false;
+    }
     if (!TuvoWait::endingFromOutside()) {
         stopLogged = false;
         return true;
@@ -60,4 +74,28 @@ const char *ImportProgress::name(Phase phase)
         return "records";
     }
     return "";
+}
+
+ImportProgress::Monitor::~Monitor() = default;
+
+void ImportProgress::setMonitor(Monitor *shown)
+{
+    monitor = shown;
+}
+
+void ImportProgress::nextRecord(const QString &stage, int done, int total)
+{
+    if (monitor)
+        monitor->record(stage, done, total);
+}
+
+void ImportProgress::stopByUser(bool stop)
+{
+    userStop = stop;
+    userStopLogged = false;
+}
+
+bool ImportProgress::stoppedByUser()
+{
+    return userStop;
 }

@@ -1,6 +1,8 @@
 #ifndef IMPORTPROGRESS_H
 #define IMPORTPROGRESS_H
 
+#include <QString>
+
 #include <functional>
 
 /**
@@ -16,6 +18,12 @@
  * Each step is told first to the watcher: nobody by default; a test or a
  * probe counts the steps, or holds an import inside a phase until the end
  * comes.
+ *
+ * A run that lasts shows how far it is through a monitor (the import
+ * dialog's progress window; none by default, so that the engine and its
+ * tests need no widgets): it hears the steps of the reading and each record
+ * of a stage, and its user may stop the run (stopByUser), which then stops
+ * at its next step as at the program's end.
  */
 class ImportProgress
 {
@@ -47,6 +55,33 @@ public:
 
     /** The phase's name in the log ("reading", "unpacking", ...). */
     static const char *name(Phase phase);
+
+    /** What shows a run's progress: told of its steps after the watcher, before their look at the end. */
+    class Monitor
+    {
+    public:
+        virtual ~Monitor();
+        /** A step of reading the list: every phase but Records. */
+        virtual void reading(Phase phase) = 0;
+        /** Record done (from 0) of total of the stage (its German name) is next. */
+        virtual void record(const QString &stage, int done, int total) = 0;
+    };
+
+    /** The monitor of the run; null for none (the default). Not owned. */
+    static void setMonitor(Monitor *monitor);
+    /**
+     * The stage loop of a run is about to merge record done of total: told
+     * to the monitor, with nothing but the records before it merged.
+     */
+    static void nextRecord(const QString &stage, int done, int total);
+
+    /**
+     * The user stopped the run ("Abbrechen" of its progress window): from now
+     * on goOn answers false, as at the program's end, until the stop is taken
+     * back with false (a new run).
+     */
+    static void stopByUser(bool stop = true);
+    static bool stoppedByUser();
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "editors/VereinEdit.h"
 #include "exchange/CahkImport.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportProgressWindow.h"
 #include "exchange/ImportRequest.h"
 #include "exchange/MeldeImportSummary.h"
 #include "exchange/VaskuXmlImport.h"
@@ -128,17 +129,33 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
 
     std::unique_ptr<MeldeImporter> reader(createReader(format, fileName));
     if (interactive && reader) {
-        if (MessageSeam::ask(nullptr, QStringLiteral("MeldungsImport"), MeldeImportSummary::text(*reader),
-                MessageBox::Yes | MessageBox::No, MessageBox::Yes, MessageBox::Information, Qt::RichText)
+        QString question;
+        {
+            // Reading a long list for the question shows how far it is; the window closes before the question.
+            const ImportProgressWindow progress(db);
+            question = MeldeImportSummary::text(*reader);
+            if (progress.stoppedByUser())
+                return false;
+        }
+        if (MessageSeam::ask(nullptr, QStringLiteral("MeldungsImport"), question, MessageBox::Yes | MessageBox::No,
+                MessageBox::Yes, MessageBox::Information, Qt::RichText)
             != MessageBox::Yes)
             return false;
     }
 
-    const bool imported = importEntries(reader.get(), db, reglement);
+    bool imported = false;
+    bool stoppedByUser = false;
+    {
+        const ImportProgressWindow progress(db);
+        imported = importEntries(reader.get(), db, reglement);
+        stoppedByUser = progress.stoppedByUser();
+    }
     if (!imported) {
         // The engine's text is HTML already, every value from the file escaped.
         const QString reason = errorText.isEmpty() ? tr("Der Import wurde abgebrochen") : errorText;
-        showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"), MessageBox::Critical, Qt::RichText);
+        // The user's own stop is no failure: told as information, with what was taken over.
+        showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"),
+            stoppedByUser ? MessageBox::Information : MessageBox::Critical, Qt::RichText);
     }
     return imported;
 }

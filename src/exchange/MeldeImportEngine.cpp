@@ -95,7 +95,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         std::optional<ACCompetitorSheet> sheet;
         int identical = 0;
         const bool stored = runStage(
-            db,
+            db, tr("Wertungsbögen"),
             [&] {
                 sheet.emplace(db, reglement, Competition());
                 return true;
@@ -247,7 +247,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
         }
         return true;
     };
-    return runStage(db, readTeams, competitors.size(), mergeTeam, [&] {
+    return runStage(db, tr("Mannschaften"), readTeams, competitors.size(), mergeTeam, [&] {
         summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
                       "identische</b> Teams ignoriert<br>")
                        .arg(added)

@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <memory>
@@ -141,6 +142,7 @@ private slots:
     void importActionReadsAFile();
     void requestOpensTheChooserWithTheFile();
     void requestsDuringAnImportWaitTheirTurn();
+    void requestDuringTheMenusImportWaitsForIt();
     void requestedFilesEachWaitForOk();
     void judgingMinimisesTheWindowUntilItCloses_data();
     void judgingMinimisesTheWindowUntilItCloses();
@@ -772,6 +774,60 @@ void TestTrainerWindow::requestsDuringAnImportWaitTheirTurn()
         oneAtATime << 1;
     QCOMPARE(open, oneAtATime);
     QCOMPARE(driver.pending(), 0);
+}
+
+void TestTrainerWindow::requestDuringTheMenusImportWaitsForIt()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("Meldung Beta.xml"));
+    QVERIFY(writeBytes(first,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
+    QVERIFY(writeBytes(second,
+        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
+            QStringLiteral("Cramer"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    // The sheets stored and the choosers open when each chooser came up.
+    QList<int> sheetsBefore;
+    QList<int> choosersOpen;
+    const auto look = [&] {
+        QueryResult count;
+        sheetsBefore << (window.database().select("SELECT COUNT(*) FROM starter;", count)
+                ? count.rows.value(0).value(0).toInt()
+                : -1);
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() && QString::fromLatin1(widget->metaObject()->className()) == "DateiDialog";
+        choosersOpen << shown;
+    };
+    driver.then([&](QWidget *dialog) {
+        look();
+        // A second copy hands over its file while the menu's import waits for the user (its progress window
+        // serves the events the same way while the run goes on).
+        QMetaObject::invokeMethod(
+            &window, [&window, second] { window.processImportRequest({ second }); }, Qt::QueuedConnection);
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(first);
+        // The user clicks Ok a moment later: the request has come by then.
+        QTimer::singleShot(20, dialog, [dialog] { QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok"))); });
+    });
+    driver.then([&](QWidget *dialog) {
+        look();
+        QVERIFY(ModalDriver::clickButton(dialog, QStringLiteral("Ok")));
+    });
+    window.Import();
+
+    QCOMPARE(driver.classes, QStringList({ "DateiDialog", "DateiDialog" }));
+    // The request ran after the menu's import, not inside it.
+    QCOMPARE(choosersOpen, QList<int>({ 1, 1 }));
+    QCOMPARE(sheetsBefore, QList<int>({ 0, 1 }));
+    QCOMPARE(storedRows("starter"), 2);
+    QCOMPARE(boxes.count(), 2);
 }
 
 void TestTrainerWindow::requestedFilesEachWaitForOk()
