@@ -1,5 +1,6 @@
 #include "exchange/EntryXmlFile.h"
 
+#include "db/LeftToTheEnd.h"
 #include "db/MessageSeam.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
@@ -127,8 +128,8 @@ EntryXmlFile::ParseResult EntryXmlFile::parse(const QByteArray &content, QDomDoc
     int column = 0;
     const bool parsed = document.setContent(&reader, false, &message, &line, &column);
     if (pieces.stopped()) {
-        // Part of a list is no list: nothing of it is read.
-        document.clear();
+        // Part of a list is no list: nothing of it is read. Freeing the part built would hold the program's end up.
+        LeftToTheEnd::drop(document);
         return ParseEnded;
     }
     if (parsed)

@@ -1,6 +1,7 @@
 #include "exchange/MeldeImportDialog.h"
 
 #include "competition/WertungListeDB.h"
+#include "db/LeftToTheEnd.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
@@ -149,6 +150,14 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
         const ImportProgressWindow progress(db);
         imported = importEntries(reader.get(), db, reglement);
         stoppedByUser = progress.stoppedByUser();
+    }
+    if (TuvoWait::endingFromOutside()) {
+        // The program ends: nothing reads the list again, and freeing a large one's document and lists would hold
+        // the end up for seconds on a busy machine. The process's end gives their memory back at once.
+        LeftToTheEnd::drop(reader);
+        LeftToTheEnd::drop(clubs);
+        LeftToTheEnd::drop(athletes);
+        LeftToTheEnd::drop(competitors);
     }
     if (!imported) {
         // The engine's text is HTML already, every value from the file escaped.

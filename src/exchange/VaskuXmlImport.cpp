@@ -1,6 +1,7 @@
 #include "exchange/VaskuXmlImport.h"
 
 #include "db/Competition.h"
+#include "db/LeftToTheEnd.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
@@ -97,7 +98,8 @@ void VaskuXmlImport::parse(const QByteArray &content)
     }
     if (root().isNull()) {
         errorText = wrongFormatText();
-        document.clear();
+        // The search through a large document stops at the program's end: the end does not wait for its freeing.
+        LeftToTheEnd::drop(document);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "XlsReader.h"
 
 #include "BiffParser.h"
+#include "db/LeftToTheEnd.h"
 #include "exchange/ImportProgress.h"
 
 #include <QFile>
@@ -132,8 +133,11 @@ bool XlsReader::openInput(void *source)
         bytes.append(reinterpret_cast<const char *>(data), int(piece));
     }
     std::unique_ptr<SpreadsheetBook> book = newBook();
-    if (!BiffParser::parse(bytes, *book, m_error))
+    if (!BiffParser::parse(bytes, *book, m_error)) {
+        // Stopped by the program's end: the records read are not freed, which would hold the end up.
+        LeftToTheEnd::drop(book);
         return false;
+    }
     setBook(std::move(book));
     m_error.clear();
     return true;

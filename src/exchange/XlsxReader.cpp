@@ -2,6 +2,7 @@
 
 #include "SpreadsheetBook.h"
 #include "XlsxPackage.h"
+#include "db/LeftToTheEnd.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/PieceDevice.h"
 
@@ -10,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -230,15 +232,22 @@ bool XlsxReader::openDevice(QIODevice *device)
         return fail(QStringLiteral("not a zip package"));
     // Every read of the zip is a piece of the file: the program's end stops the package where it is.
     PieceDevice pieces(device, ImportProgress::Reading);
-    XlsxPackage package(limits());
-    if (!package.open(&pieces))
-        return fail(package.errorText());
+    // Stopped by the program's end, a package of thousands of parts and the part of the book read are not freed:
+    // that would hold the end up.
+    auto package = std::make_unique<XlsxPackage>(limits());
+    if (!package->open(&pieces)) {
+        fail(package->errorText());
+        LeftToTheEnd::drop(package);
+        return false;
+    }
     std::unique_ptr<SpreadsheetBook> book = newBook();
     // Spreadsheet programs and libraries write date styles in any letter case.
     book->datesByFormatLetters = true;
-    if (!readWorkbook(package, *book)) {
+    if (!readWorkbook(*package, *book)) {
         if (m_error.isEmpty())
-            m_error = package.errorText();
+            m_error = package->errorText();
+        LeftToTheEnd::drop(book);
+        LeftToTheEnd::drop(package);
         return false;
     }
     if (book->sheets.empty())

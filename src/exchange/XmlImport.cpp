@@ -2,6 +2,7 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
+#include "db/LeftToTheEnd.h"
 #include "db/TuvoUtil.h"
 #include "db/TuvoWait.h"
 #include "db/UciLicence.h"
@@ -127,7 +128,8 @@ void XmlImport::parse(const QByteArray &content)
 
     if (findElement(QStringLiteral("Meldung"), document).isNull()) {
         errorText = wrongFormatText();
-        document.clear();
+        // The search through a large document stops at the program's end: the end does not wait for its freeing.
+        LeftToTheEnd::drop(document);
         return;
     }
     const QDomElement version = findElement(QStringLiteral("Version"), document);

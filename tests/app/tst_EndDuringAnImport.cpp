@@ -82,6 +82,24 @@ int largeListEntries(EntryLists::Format format)
  */
 const int kStepsAfterTheEnd = 8;
 
+/**
+ * The blocks of the heap the way out may free after the import's stop: what
+ * the program's own end frees (its application object, fonts, the log), some
+ * 11,000 to 16,000 blocks, and a workbook's list of its 7,000 sheets, some
+ * 45,000 small blocks, which the reader drops as it unwinds (a few
+ * milliseconds). The parsed list of about 10 MB is a million blocks and more;
+ * freeing it took a second of the sanitizers' end. Counted under the address
+ * sanitizer.
+ */
+const long long kBlocksFreedAtTheEnd = 100000;
+/**
+ * The bytes the way out may free after the import's stop: the file's bytes
+ * and a part inflated from it, a few large blocks freed at once (up to some
+ * 20 MB), and what the program's own end frees (about a megabyte). The
+ * document and lists parsed from a list of about 10 MB are 100 to 300 MB.
+ */
+const long long kBytesFreedAtTheEnd = 32 * 1024 * 1024;
+
 /** The edition of the demo rule book beside the program, as the example entry list there names it. */
 QString demoEdition()
 {
@@ -354,8 +372,9 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
  * The desktop ends the program (SIGTERM) while an import of a list of about
  * 10 MB is held in one of its phases: the program ends within about a second,
  * the import takes no more than the first step of each phase it unwinds
- * through, and the data file is whole, with nothing of a list that was not
- * read to its end.
+ * through, the way out does not free what the import built (the process's end
+ * gives it back at once), and the data file is whole, with nothing of a list
+ * that was not read to its end.
  */
 void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
 {
@@ -386,6 +405,18 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
     qInfo("ended %lld ms after the signal, %s steps after it (%s)", took, qPrintable(after.captured(1)),
         qPrintable(after.captured(2)));
     QVERIFY2(after.captured(1).toInt() <= kStepsAfterTheEnd, qPrintable(after.captured(0)));
+    const QRegularExpressionMatch freed = QRegularExpression(
+        QStringLiteral("freed after the stop: (-?\\d+) of (\\d+) bytes in use, (-?\\d+) blocks, (\\d+) ms"))
+                                              .match(QString::fromUtf8(told));
+    QVERIFY2(freed.hasMatch(), told.right(3000).constData());
+    qInfo("the way out freed %s of %s bytes in use at the import's stop, %s blocks, in %s ms",
+        qPrintable(freed.captured(1)), qPrintable(freed.captured(2)), qPrintable(freed.captured(3)),
+        qPrintable(freed.captured(4)));
+    const long long freedBytes = freed.captured(1).toLongLong();
+    const long long freedBlocks = freed.captured(3).toLongLong();
+    QVERIFY2(freedBytes <= kBytesFreedAtTheEnd, qPrintable(freed.captured(0)));
+    // -1: no count where no sanitizer tells each block.
+    QVERIFY2(freedBlocks <= kBlocksFreedAtTheEnd, qPrintable(freed.captured(0)));
     QVERIFY2(took < kEndMs, qPrintable(QStringLiteral("%1 ms: %2").arg(took).arg(QString::fromUtf8(told.right(3000)))));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);

@@ -35,7 +35,10 @@
 //                                       its PHASE (an ImportProgress name: reading, unpacking, parsing, searching,
 //                                       entries, records), telling "held in PHASE" on standard error, until the
 //                                       program is ended (SIGTERM); at its exit it tells the steps of every
-//                                       phase taken after the end ("steps after the end: N (...)")
+//                                       phase taken after the end ("steps after the end: N (...)"), and the
+//                                       heap the way out freed from the import's stop to there and how long it
+//                                       took ("freed after the stop: N of M bytes in use, B blocks, T ms"; the
+//                                       blocks are counted under the address sanitizer only, else -1)
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -69,7 +72,11 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +85,56 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZELMO_PROBE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELMO_PROBE_ASAN 1
+#endif
+#endif
+
+#ifdef ZELMO_PROBE_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void *, std::size_t), void (*freeHook)(const volatile void *));
+#endif
+
 namespace {
+
+/** Whether the blocks freed are counted, and how many were freed since; on every thread. */
+std::atomic<bool> countingFrees { false };
+std::atomic<long long> freesCounted { 0 };
+
+/**
+ * From now on counts the blocks the heap frees, where the sanitizer's
+ * allocator tells each; false where nothing counts them.
+ */
+bool countFrees()
+{
+#ifdef ZELMO_PROBE_ASAN
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks([](const volatile void *, std::size_t) {},
+                                      [](const volatile void *) {
+                                          if (countingFrees.load(std::memory_order_relaxed))
+                                              freesCounted.fetch_add(1, std::memory_order_relaxed);
+                                      })
+        != 0;
+    countingFrees = installed;
+    return installed;
+#else
+    return false;
+#endif
+}
+
+/** The bytes the program's heap holds now: what the sanitizer's allocator counts, or glibc's. */
+long long heapInUse()
+{
+#ifdef ZELMO_PROBE_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
 
 /** Calls back once when the window it watches is first exposed. */
 class ExposeWatch : public QObject
@@ -544,6 +600,13 @@ public:
                           .arg(m_after[i]);
         }
         std::fprintf(stderr, "steps after the end: %d (%s)\n", total, qPrintable(phases.join(QStringLiteral(", "))));
+        // What the way out still freed of what the import built: the freeing is its work, and it is not needed.
+        const long long now = heapInUse();
+        const auto took
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stoppedAt);
+        std::fprintf(stderr, "freed after the stop: %lld of %lld bytes in use, %lld blocks, %lld ms\n",
+            m_heapAtStop - now, m_heapAtStop, m_freesCounted ? freesCounted.load() : -1LL,
+            static_cast<long long>(took.count()));
     }
 
 private:
@@ -563,6 +626,9 @@ private:
         for (int waited = 0; waited < 120000 && !TuvoWait::endingFromOutside(); ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_ended = true;
+        m_heapAtStop = heapInUse();
+        m_freesCounted = countFrees();
+        m_stoppedAt = std::chrono::steady_clock::now();
     }
 
     const char *m_phase;
@@ -571,6 +637,9 @@ private:
     bool m_held = false;
     bool m_ended = false;
     int m_after[ImportProgress::Records + 1] = {};
+    long long m_heapAtStop = 0;
+    bool m_freesCounted = false;
+    std::chrono::steady_clock::time_point m_stoppedAt;
 };
 
 } // namespace
