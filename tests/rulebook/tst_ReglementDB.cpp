@@ -436,17 +436,28 @@ void TestReglementDB::roundAsksTheBookOnce()
     const UsualWait wait(30000);
     ReglementDB db;
     QVERIFY(openBook(db, QDate(2020, 1, 1)));
-    const QString catalogue = lookUp(db, Catalogue);
-    const QString limits = lookUp(db, Limits);
+    ReglementDB oracle;
+    QVERIFY(oracle.open(db.fileName(), true));
+    const QString turns = lookUp(oracle, Turns);
+    const QString catalogue = lookUp(oracle, Catalogue);
+    const QString limits = lookUp(oracle, Limits);
     {
         // Inside a round the book is asked at its first lookup only: what it kept stands for the round.
         const ReglementDB::Round round(&db);
-        QCOMPARE(lookUp(db, Catalogue), catalogue);
-        ExclusiveLock lock(db.fileName());
-        QVERIFY(lock.held);
-        QCOMPARE(lookUp(db, Limits), limits);
-        QCOMPARE(lookUp(db, Catalogue), catalogue);
+        QCOMPARE(lookUp(db, Turns), turns);
+        auto lock = std::make_unique<ExclusiveLock>(db.fileName());
+        QVERIFY(lock->held);
+        QCOMPARE(lookUp(db, Turns), turns);
+        // What it has not kept yet is read, and the lock fails that read: nothing of it is kept.
+        QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+        QVERIFY(lookUp(db, Limits).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+        lock.reset();
     }
+    QCoreApplication::processEvents();
+    QCOMPARE(lookUp(db, Catalogue), catalogue);
+    QCOMPARE(lookUp(db, Limits), limits);
     {
         // The next round asks again.
         ExclusiveLock lock(db.fileName());
