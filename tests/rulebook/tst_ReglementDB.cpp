@@ -445,27 +445,27 @@ void TestReglementDB::roundAsksTheBookOnce()
         // Inside a round the book is asked at its first lookup only: what it kept stands for the round.
         const ReglementDB::Round round(&db);
         QCOMPARE(lookUp(db, Turns), turns);
-        auto lock = std::make_unique<ExclusiveLock>(db.fileName());
-        QVERIFY(lock->held);
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
         QCOMPARE(lookUp(db, Turns), turns);
         // What it has not kept yet is read, and the lock fails that read: nothing of it is kept.
         QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("failed")));
         QVERIFY(db.failedOnLock());
         QVERIFY(lookUp(db, Limits).startsWith(QStringLiteral("failed")));
         QVERIFY(db.failedOnLock());
-        lock.reset();
+    }
+    {
+        // The next round, the next sheet's checks, asks again: the book is still held.
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        const ReglementDB::Round round(&db);
+        QVERIFY(lookUp(db, Turns).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
     }
     QCoreApplication::processEvents();
     QCOMPARE(lookUp(db, Catalogue), catalogue);
     QCOMPARE(lookUp(db, Limits), limits);
-    {
-        // The next round asks again.
-        ExclusiveLock lock(db.fileName());
-        QVERIFY(lock.held);
-        const ReglementDB::Round round(&db);
-        QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("failed")));
-        QVERIFY(db.failedOnLock());
-    }
+    QCOMPARE(lookUp(db, Turns), turns);
 }
 
 void TestReglementDB::failedOpenForgetsLastBook_data()
