@@ -340,8 +340,9 @@ void TestStarterTable::boundStoreWritesTheStatementsRow()
     sheet.team.ID = withTeam ? team.ID : 0;
     sheet.team.bestValue = 999;
     sheet.team.bestDate = QDate(2019, 5, 3);
-    sheet.setPbPlace(place);
-    sheet.setName(name);
+    // Set as a reader fills it, uncleaned: the store cleans it.
+    sheet.team.bestPlace = place;
+    sheet.name = name;
     sheet.setFigure(0, QStringLiteral("2001a"));
     sheet.setFigure(29, QStringLiteral("1234aa"));
 
