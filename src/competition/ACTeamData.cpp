@@ -169,6 +169,60 @@ bool ACTeamData::deleteById(TuvoDB *db, int id)
     return db->exec(QStringLiteral("DELETE FROM %1 WHERE ID = %2;").arg(table()).arg(id));
 }
 
+namespace {
+
+// A Teams row read by SELECT *, in the table's column order.
+ACTeamData teamFromRow(const QStringList &row)
+{
+    ACTeamData team;
+    for (int c = 0; c < row.size(); ++c) {
+        const QString &value = row.at(c);
+        switch (c) {
+        case ColId:
+            team.ID = stringToInt(value);
+            break;
+        case ColDiszi:
+            team.diszi = stringToInt(value);
+            break;
+        case ColName:
+            team.Name = value;
+            break;
+        case ColUciName:
+            team.UCIName = value;
+            break;
+        case ColBestDatum:
+            team.bestDate = secondsToDate(stringToInt64(value));
+            break;
+        case ColBestOrt:
+            team.bestPlace = value;
+            break;
+        case ColBest:
+            team.bestValue = static_cast<quint16>(stringToInt(value) & 0xFFFF);
+            break;
+        case ColGender:
+            team.gender = geschlechtFromString(value);
+            break;
+        case ColAk:
+            team.ak = akFromString(value);
+            break;
+        case ColR1:
+        case ColR2:
+            team.moveToSubstitutes(stringToInt(value));
+            break;
+        case ColEmail:
+            team.Email = value;
+            break;
+        default:
+            // s0 to s5; addAthlete skips empty places, so the line-up closes up.
+            team.addAthlete(stringToInt(value));
+            break;
+        }
+    }
+    return team;
+}
+
+} // namespace
+
 bool ACTeamData::selectTeams(TuvoDB *db, TuvoDBList<ACTeamData> &list, const ACTeamData *filter)
 {
     list.clear();
@@ -192,53 +246,8 @@ bool ACTeamData::selectTeams(TuvoDB *db, TuvoDBList<ACTeamData> &list, const ACT
     QueryResult result;
     if (!db || !db->select(sql, result))
         return false;
-    for (const QStringList &row : qAsConst(result.rows)) {
-        ACTeamData team;
-        for (int c = 0; c < row.size(); ++c) {
-            const QString &value = row.at(c);
-            switch (c) {
-            case ColId:
-                team.ID = stringToInt(value);
-                break;
-            case ColDiszi:
-                team.diszi = stringToInt(value);
-                break;
-            case ColName:
-                team.Name = value;
-                break;
-            case ColUciName:
-                team.UCIName = value;
-                break;
-            case ColBestDatum:
-                team.bestDate = secondsToDate(stringToInt64(value));
-                break;
-            case ColBestOrt:
-                team.bestPlace = value;
-                break;
-            case ColBest:
-                team.bestValue = static_cast<quint16>(stringToInt(value) & 0xFFFF);
-                break;
-            case ColGender:
-                team.gender = geschlechtFromString(value);
-                break;
-            case ColAk:
-                team.ak = akFromString(value);
-                break;
-            case ColR1:
-            case ColR2:
-                team.moveToSubstitutes(stringToInt(value));
-                break;
-            case ColEmail:
-                team.Email = value;
-                break;
-            default:
-                // s0 to s5; addAthlete skips empty places, so the line-up closes up.
-                team.addAthlete(stringToInt(value));
-                break;
-            }
-        }
-        list.append(team);
-    }
+    for (const QStringList &row : qAsConst(result.rows))
+        list.append(teamFromRow(row));
     return true;
 }
 
@@ -252,6 +261,17 @@ bool ACTeamData::selectByDiszi(TuvoDB *db, TuvoDBList<ACTeamData> &list, DISZIPL
 bool ACTeamData::selectById(TuvoDB *db, ACTeamData &team, int id)
 {
     if (id == 0) {
+        team.clear();
+        return false;
+    }
+    if (id > 0) {
+        // A sheet's team is read for every sheet an import checks: a kept statement with the key bound.
+        static const QByteArray sql = QStringLiteral("SELECT * FROM %1 WHERE ID = ?;").arg(table()).toUtf8();
+        QStringList row;
+        if (db && db->selectRowByKey(sql.constData(), id, row)) {
+            team = teamFromRow(row);
+            return true;
+        }
         team.clear();
         return false;
     }

@@ -45,6 +45,39 @@ QString addColumnStatement(const QString &name)
     return starterSchema().addColumnStatement(name);
 }
 
+SqlValue text(const QString &value)
+{
+    return SqlValue(value);
+}
+
+SqlValue charText(char c)
+{
+    return SqlValue(QString(QLatin1Char(c)));
+}
+
+// The store of a sheet row, its values bound in the order of starterSchema():
+// an import stores thousands of sheets, each through the same kept statement.
+const char *storeRowStatement()
+{
+    static const QByteArray sql = [] {
+        QStringList parameters;
+        for (int i = 1; i <= starterSchema().columnCount(); ++i)
+            parameters.append(QStringLiteral("?%1").arg(i));
+        return (QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ").arg(table())
+            + parameters.join(QStringLiteral(", ")) + QStringLiteral(" );"))
+            .toUtf8();
+    }();
+    return sql.constData();
+}
+
+const char *teamBestStatement()
+{
+    static const QByteArray sql = QStringLiteral("UPDATE %1 SET BestDatum = ?1, BestOrt = ?2, Best = ?3 WHERE ID = ?4;")
+                                      .arg(teamsTable())
+                                      .toUtf8();
+    return sql.constData();
+}
+
 // The positive athletes of the list, each once.
 QList<int> distinctAthletes(const QList<int> &athletes)
 {
@@ -359,12 +392,64 @@ bool ACCompetitorData::storeStatement(TuvoDB *db, const QString &sql, int *rowId
     return true;
 }
 
+namespace {
+
+// What sqlInsertOrReplace() writes, as the values of the kept statements: the
+// same texts (cleaned as there) and numbers, so the rows are the same.
+bool storeBound(TuvoDB *db, const ACCompetitorData &sheet, int *rowId)
+{
+    if (!db)
+        return false;
+    const ACTeamData &team = sheet.team;
+    QVector<SqlValue> values;
+    values.reserve(starterSchema().columnCount());
+    values.append(sheet.ID < 1 ? SqlValue() : SqlValue(sheet.ID));
+    values.append(SqlValue(sheet.clubID));
+    values.append(text(sqlSafe(sheet.name)));
+    for (int i = 0; i < storedAthletes; ++i)
+        values.append(SqlValue(i < team.athletes.size() ? team.athletes.at(i) : 0));
+    values.append(SqlValue(static_cast<int32_t>(sheet.figures.checksum())));
+    values.append(SqlValue(dateToSeconds(team.bestDate)));
+    values.append(text(sqlSafe(team.bestPlace)));
+    values.append(charText(geschlechtChar(sheet.getGender())));
+    values.append(charText(disziChar(sheet.getDisci())));
+    values.append(charText(akChar(sheet.getAgeClass())));
+    values.append(SqlValue(team.bestValue));
+    values.append(SqlValue(sheet.given));
+    for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
+        values.append(text(sheet.getFigure(i)));
+    values.append(SqlValue(team.ID));
+    Q_ASSERT(values.size() == starterSchema().columnCount());
+
+    // The sheet row and the team's personal best are one write, as in storeStatement.
+    TuvoSavepoint savepoint(*db, "store_starter");
+    if (!savepoint.isOpen())
+        return false;
+    int id = -1;
+    if (!db->exec(storeRowStatement(), values, &id))
+        return false;
+    // The team row always carries the personal best of its last stored sheet.
+    if (team.ID > 0
+        && !db->exec(teamBestStatement(),
+            { SqlValue(dateToSeconds(team.bestDate)), text(sqlSafe(team.bestPlace)), SqlValue(team.bestValue),
+                SqlValue(team.ID) }))
+        return false;
+    if (!savepoint.commit())
+        return false;
+    if (rowId)
+        *rowId = id;
+    return true;
+}
+
+} // namespace
+
 int ACCompetitorData::insertInto(TuvoDB *db)
 {
     ID = 0;
-    const QString sql = sqlInsertOrReplace();
+    // The statement's text stays the record's account of its last write; the values go in bound.
+    sqlInsertOrReplace();
     int id = -1;
-    ID = storeStatement(db, sql, &id) ? id : -1;
+    ID = storeBound(db, *this, &id) ? id : -1;
     return ID;
 }
 
@@ -374,8 +459,8 @@ bool ACCompetitorData::updateIn(TuvoDB *db)
         dbError = DB_INVALID_INDEX;
         return false;
     }
-    const QString sql = sqlInsertOrReplace();
-    return storeStatement(db, sql);
+    sqlInsertOrReplace();
+    return storeBound(db, *this, nullptr);
 }
 
 bool ACCompetitorData::getACCompetitors(

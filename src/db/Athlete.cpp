@@ -152,10 +152,48 @@ QString Athlete::insertStatement()
     return sqlText;
 }
 
+namespace {
+
+// What insertStatement() writes, as the values of one kept statement: an
+// import stores thousands of persons, each through the same prepared store.
+bool storeBound(TuvoDB &db, const Athlete &person, const QString &attributes, int *rowId)
+{
+    static const QByteArray sql = QStringLiteral("INSERT OR REPLACE INTO %1 VALUES ( ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                                                 "?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17 );")
+                                      .arg(QLatin1String(SportlerTable::tableName))
+                                      .toUtf8();
+    const QString texts[] = {
+        person.Lizense,
+        person.Vorname,
+        person.Nachname,
+        QString(QLatin1Char(geschlechtChar(person.gender))),
+        person.PLZ,
+        person.Ort,
+        person.Str,
+        person.Tel,
+        person.Email,
+        person.Nation,
+        person.Language,
+        person.POC,
+        person.EmergencyPhone,
+        attributes,
+    };
+    QVector<SqlValue> values { SqlValue(person.Verein), person.ID < 1 ? SqlValue() : SqlValue(person.ID),
+        SqlValue(dateToSeconds(person.birthDate)) };
+    for (const QString &text : texts)
+        values.append(SqlValue(sqlSafe(text)));
+    return db.exec(sql.constData(), values, rowId);
+}
+
+} // namespace
+
 int Athlete::insertInto(TuvoDB &db)
 {
     ID = 0;
-    ID = db.insert(insertStatement());
+    // The statement's text stays the record's account of its last write; the values go in bound.
+    insertStatement();
+    int id = -1;
+    ID = storeBound(db, *this, attributesText(), &id) ? id : -1;
     return ID;
 }
 
@@ -165,5 +203,6 @@ bool Athlete::updateIn(TuvoDB &db)
         dbError = DB_INVALID_INDEX;
         return false;
     }
-    return db.exec(insertStatement());
+    insertStatement();
+    return storeBound(db, *this, attributesText(), nullptr);
 }

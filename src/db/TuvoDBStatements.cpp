@@ -324,7 +324,7 @@ bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
     if (!statement) // only blanks or comments: nothing to run
         return true;
     // The layers ask a handful of such queries; texts built wrongly must not make the cache grow.
-    if (m_statements.size() >= 32)
+    if (m_statements.size() >= 64)
         finalizeKeptStatements();
     m_statements.insert(key, statement);
     return true;

@@ -55,6 +55,8 @@ ReglementDB::~ReglementDB()
 
 bool ReglementDB::open(const QString &fileName, bool readOnly)
 {
+    // Another book, or the same one changed meanwhile: nothing kept of the last connection stands.
+    forgetKeptAnswers();
     const bool opened = TuvoDB::open(fileName, readOnly);
     m_heldAtOpen = !opened && failedOnLock();
     return opened;
@@ -80,6 +82,7 @@ bool ReglementDB::checkDB()
     m_disziplinenStale = true;
     unlockWrite(nullptr);
     m_year = -1;
+    forgetKeptAnswers();
     return ok;
 }
 
@@ -91,7 +94,65 @@ void ReglementDB::forgetClosedBook()
     if (!isOpen()) {
         m_disziplinenStale = true;
         m_year = -1;
+        forgetKeptAnswers();
     }
+}
+
+void ReglementDB::forgetKeptAnswers()
+{
+    m_catalogues.clear();
+    m_keptResults.clear();
+    m_dataVersion = -1;
+    m_roundAsked = false;
+}
+
+bool ReglementDB::keptAnswersHold()
+{
+    forgetClosedBook();
+    if (m_roundDepth > 0 && m_roundAsked && isOpen())
+        return true;
+    // A closed book fails here as its query would, with the same reason.
+    qint64 version = -1;
+    if (!select("PRAGMA data_version;", {}, [&version](const QueryRow &row) { version = row.toInt64(0); }))
+        return false;
+    if (version != m_dataVersion) {
+        forgetKeptAnswers();
+        m_dataVersion = version;
+    }
+    m_roundAsked = m_roundDepth > 0;
+    return true;
+}
+
+bool ReglementDB::keptSelect(const QString &sql, QueryResult &result)
+{
+    result.clear();
+    if (!keptAnswersHold())
+        return false;
+    const auto kept = m_keptResults.constFind(sql);
+    if (kept != m_keptResults.constEnd()) {
+        result = kept.value();
+        setError(DB_OK);
+        return true;
+    }
+    if (!select(sql, result))
+        return false;
+    // The checks ask a few statements per discipline and class; anything beyond that is no lookup to keep.
+    if (m_keptResults.size() >= 256)
+        m_keptResults.clear();
+    m_keptResults.insert(sql, result);
+    return true;
+}
+
+ReglementDB::Round::Round(ReglementDB *book) : m_book(book)
+{
+    if (m_book)
+        ++m_book->m_roundDepth;
+}
+
+ReglementDB::Round::~Round()
+{
+    if (m_book && --m_book->m_roundDepth == 0)
+        m_book->m_roundAsked = false;
 }
 
 int ReglementDB::editionYear()
@@ -207,7 +268,7 @@ int ReglementDB::getMaxUebungen(DISZIPLINART diszi, AK ak, int *mostOnOneWheel, 
     QueryResult result;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE diszi = %2 AND ak = %3;")
                             .arg(QStringLiteral("Figures"), codeLiteral(disziChar(diszi)), codeLiteral(akChar(ak)));
-    const bool read = select(sql, result);
+    const bool read = keptSelect(sql, result);
     // A book another program holds gives no limit: the tables below are those of books without a Figures row.
     if (!read && failedOnLock())
         return -1;
@@ -253,7 +314,7 @@ int ReglementDB::countedList(const char *table, const char *caller, DISZIPLINART
     QueryResult result;
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
                             .arg(QString::fromLatin1(table), sqlQuote(QString(QLatin1Char(disziChar(diszi))) + '%'));
-    if (!select(sql, result)) {
+    if (!keptSelect(sql, result)) {
         qCDebug(zelmoRulebook).noquote() << QString::fromLatin1(caller) + QStringLiteral(" failed: ") + errorText();
         return -1;
     }
@@ -298,7 +359,7 @@ bool ReglementDB::getRestrictedPassagesList(QList<RestrictedPassage> &list, DISZ
     const QString sql
         = QStringLiteral("SELECT * FROM %1 WHERE Nr LIKE %2; ")
               .arg(QStringLiteral("Folgeuebungen"), sqlQuote(QString(QLatin1Char(disziChar(diszi))) + '%'));
-    if (!select(sql, result)) {
+    if (!keptSelect(sql, result)) {
         qCDebug(zelmoRulebook).noquote() << QStringLiteral("getRestrictedPassagesList failed: ") + errorText();
         return false;
     }
@@ -342,6 +403,23 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
     list.clear();
     if (!reopenIfHeld())
         return false;
+    // A whole discipline (or the whole catalogue) is what the checks of every sheet read: kept.
+    const bool whole = !filter
+        || (filter->numberPrefix.isEmpty() && filter->textPart.isEmpty() && filter->exactValue == 0.0
+            && filter->valueFrom == 0.0 && filter->valueTo == 0.0);
+    const int wholeKey = filter ? filter->effectiveDiscipline() : -1;
+    if (whole) {
+        if (!keptAnswersHold()) {
+            qCDebug(zelmoRulebook).noquote() << QStringLiteral("getUebungen failed: ") + errorText();
+            return false;
+        }
+        const auto kept = m_catalogues.constFind(wholeKey);
+        if (kept != m_catalogues.constEnd()) {
+            list = kept.value();
+            setError(DB_OK);
+            return true;
+        }
+    }
     QString sql = QStringLiteral("SELECT Nr, Text, Ziffer FROM ") + QStringLiteral("uebungen");
     if (filter) {
         sql += QStringLiteral(" WHERE Nr LIKE ");
@@ -385,6 +463,8 @@ bool ReglementDB::getUebungen(ACFigureList &list, const ACFigureFilter *filter)
             qCDebug(zelmoRulebook).noquote() << row.value(0) << "no data";
         list.append(figure);
     }
+    if (whole)
+        m_catalogues.insert(wholeKey, list);
     return true;
 }
 
@@ -403,7 +483,7 @@ void ReglementDB::getAltersklassen(QList<Altersklasse> &list, DISZIPLINART diszi
     sql += QLatin1Char(';');
 
     QueryResult result;
-    if (!select(sql, result))
+    if (!keptSelect(sql, result))
         return;
     // Rows of every discipline and rows of this one merge by class number, in file order.
     for (const QStringList &row : qAsConst(result.rows)) {

@@ -4,13 +4,14 @@
 #include "db/Punkte.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoDBString.h"
+#include "rulebook/ACFigureList.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 class ACFigureId;
-class ACFigureList;
 class ACFigureFilter;
 struct Altersklasse;
 struct RestrictedPassage;
@@ -28,6 +29,14 @@ struct TaktischInfo;
  * kept for later. A book whose open met the lock counts as a rule book all the
  * same (hasRulebook): every query tries to open it again first, so the same
  * session works once the other program lets it go.
+ *
+ * What the checks of a sheet ask (a discipline's catalogue, its limits, lists
+ * and age classes) is read from the file once and kept: an import checks
+ * thousands of sheets against the same few answers. Before a kept answer is
+ * given, the book is asked whether another connection changed it since
+ * (SQLite's data_version, which takes the book's read lock as a query does):
+ * a changed book is read again, and a held one fails the lookup as a read
+ * would. Only whole answers are kept; a new open forgets them all.
  */
 class ReglementDB : public TuvoDB
 {
@@ -103,6 +112,22 @@ public:
     /** The kept edition year: -1 not yet read, 0 no valid date. */
     int year() const { return m_year; }
 
+    /**
+     * While one lives, the kept answers ask the book only once whether it
+     * changed: for the checks of one sheet, which ask it a dozen things in a
+     * row. Nested rounds count as the outermost.
+     */
+    class Round
+    {
+    public:
+        explicit Round(ReglementDB *book);
+        ~Round();
+        Q_DISABLE_COPY(Round)
+
+    private:
+        ReglementDB *m_book;
+    };
+
 private:
     /** Opens a book held at its open once more; true when the book is open now. */
     bool reopenIfHeld();
@@ -110,11 +135,30 @@ private:
     /** Drops the cached disciplines and year once the connection is gone. */
     void forgetClosedBook();
     int countedList(const char *table, const char *caller, DISZIPLINART diszi, QStringList &numbers);
+    /**
+     * Whether the kept answers may be given: the book is open and another
+     * connection changed nothing since they were read (when it did, they are
+     * forgotten and true). False, with the reason, when the book could not be
+     * asked: a lookup then fails as its query would.
+     */
+    bool keptAnswersHold();
+    /** The answer of a query of the book, kept after its first read (see keptAnswersHold). */
+    bool keptSelect(const QString &sql, QueryResult &result);
+    void forgetKeptAnswers();
 
     QList<TuvoDBString> m_disziplinen;
     bool m_disziplinenStale = true;
     int m_year = -1;
     bool m_heldAtOpen = false;
+    /** Whole catalogues by the discipline of their filter, -1 for all exercises. */
+    QHash<int, ACFigureList> m_catalogues;
+    /** Answers of the other lookups of the checks, by their statement. */
+    QHash<QString, QueryResult> m_keptResults;
+    /** The book's data_version when the kept answers were read; -1 none read. */
+    qint64 m_dataVersion = -1;
+    int m_roundDepth = 0;
+    /** The book was asked in the running round. */
+    bool m_roundAsked = false;
 };
 
 /**

@@ -120,6 +120,7 @@ bool ACCompetitorSheet::readRuleBook()
     m_ruleBookRefusal.clear();
     if (!hasRulebook(reglement))
         return true;
+    const ReglementDB::Round round(reglement);
     const TuvoLockWatch watch(reglement);
     if (readCatalogue() && !watch.metLock()) {
         // The category of the header and the forms: read now, with the exercises.
@@ -291,6 +292,8 @@ void ACCompetitorSheet::addError(int check, const QString &text)
 
 bool ACCompetitorSheet::testAll(bool handwertung)
 {
+    // The checks ask the rule book a dozen things: whether another program changed it is asked once.
+    const ReglementDB::Round round(reglement);
     errorFlags = 0;
     testedFlags = 0;
     QString all;

@@ -80,6 +80,26 @@ QString columnValue(TuvoDB &db, const QString &column, int id)
     return result.value(0, 0);
 }
 
+// Every row of the table, each value as SQLite's quote() gives it: its type shows (1 and '1' differ).
+QStringList tableDump(TuvoDB &db, const char *table)
+{
+    QueryResult columns;
+    db.getColumns(table, columns);
+    QStringList quoted;
+    for (const QString &name : qAsConst(columns.names))
+        quoted << QStringLiteral("quote(%1)").arg(name);
+    QueryResult result;
+    if (quoted.isEmpty()
+        || !db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid;")
+                          .arg(quoted.join(QStringLiteral(", ")), QString::fromLatin1(table)),
+            result))
+        return { QStringLiteral("<failed>") };
+    QStringList rows;
+    for (const QStringList &row : qAsConst(result.rows))
+        rows << row.join(QLatin1Char('|'));
+    return rows;
+}
+
 // The old layout: 28 exercise slots and no team ID; Teams before gender and e-mail.
 void createOldTables(TuvoDB &db)
 {
@@ -112,6 +132,8 @@ private slots:
     void storeStatementOfSheetWithoutTeam();
     void storeStatementUpdatesTeamBest();
     void insertAndReadBack();
+    void boundStoreWritesTheStatementsRow_data();
+    void boundStoreWritesTheStatementsRow();
     void updateNeedsAnId();
     void filter_data();
     void filter();
@@ -269,6 +291,76 @@ void TestStarterTable::insertAndReadBack()
     QVERIFY(read.figures == sheet.figures);
     QCOMPARE(read.getDisci(), 1);
     QCOMPARE(read.team.ID, 0);
+}
+
+void TestStarterTable::boundStoreWritesTheStatementsRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("withTeam");
+
+    QTest::newRow("plain") << "Kür"
+                           << "Halle" << false;
+    QTest::newRow("quotes and separators") << "O'Neil \"B\"; Kür & Co\\"
+                                           << "Ort 'X';\"Y\"" << true;
+    QTest::newRow("empty texts") << ""
+                                 << "" << true;
+    QTest::newRow("null texts") << QString() << QString() << false;
+    QTest::newRow("umlauts") << "Größer – Ärger"
+                             << "Köln" << true;
+}
+
+void TestStarterTable::boundStoreWritesTheStatementsRow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, place);
+    QFETCH(bool, withTeam);
+    // The store binds its values; the statement text it stood for writes the same rows, value and type.
+    TempDatabase bound;
+    TempDatabase text;
+    ACTeamData team;
+    team.diszi = 2;
+    team.athletes = { 17, 18 };
+    team.setName(QStringLiteral("Paar"));
+    for (TempDatabase *data : { &bound, &text }) {
+        QVERIFY(ACCompetitorData::createTable(&data->db));
+        ACTeamData stored = team;
+        if (withTeam)
+            QVERIFY(stored.insertInto(&data->db) > 0);
+        team.ID = stored.ID;
+    }
+    ACCompetitorData sheet;
+    sheet.clubID = -7;
+    sheet.setDisci(2, true);
+    sheet.setAthlete(0, 17);
+    sheet.setAthlete(1, 18);
+    sheet.setGender(2);
+    sheet.setAgeClass(4);
+    sheet.setGiven(12345);
+    sheet.team.ID = withTeam ? team.ID : 0;
+    sheet.team.bestValue = 999;
+    sheet.team.bestDate = QDate(2019, 5, 3);
+    // Set as a reader fills it, uncleaned: the store cleans it.
+    sheet.team.bestPlace = place;
+    sheet.name = name;
+    sheet.setFigure(0, QStringLiteral("2001a"));
+    sheet.setFigure(29, QStringLiteral("1234aa"));
+
+    ACCompetitorData copy = sheet;
+    QCOMPARE(sheet.insertInto(&bound.db), 1);
+    QVERIFY(ACCompetitorData::storeStatement(&text.db, copy.sqlInsertOrReplace()));
+    QCOMPARE(tableDump(bound.db, "starter"), tableDump(text.db, "starter"));
+    QCOMPARE(tableDump(bound.db, "Teams"), tableDump(text.db, "Teams"));
+    QCOMPARE(tableDump(bound.db, "starter").size(), 1);
+
+    // Written over its row, the same again.
+    sheet.setName(name + QStringLiteral(" 2"));
+    sheet.team.bestValue = 1000;
+    copy = sheet;
+    QVERIFY(sheet.updateIn(&bound.db));
+    QVERIFY(ACCompetitorData::storeStatement(&text.db, copy.sqlInsertOrReplace()));
+    QCOMPARE(tableDump(bound.db, "starter"), tableDump(text.db, "starter"));
+    QCOMPARE(tableDump(bound.db, "Teams"), tableDump(text.db, "Teams"));
 }
 
 void TestStarterTable::updateNeedsAnId()

@@ -36,6 +36,26 @@ QStringList surnames(const TuvoDBList<Athlete> &list)
     return names;
 }
 
+// Every row of the table, each value as SQLite's quote() gives it: its type shows (1 and '1' differ).
+QStringList tableDump(TuvoDB &db, const char *table)
+{
+    QueryResult columns;
+    db.getColumns(table, columns);
+    QStringList quoted;
+    for (const QString &name : qAsConst(columns.names))
+        quoted << QStringLiteral("quote(%1)").arg(name);
+    QueryResult result;
+    if (quoted.isEmpty()
+        || !db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid;")
+                          .arg(quoted.join(QStringLiteral(", ")), QString::fromLatin1(table)),
+            result))
+        return { QStringLiteral("<failed>") };
+    QStringList rows;
+    for (const QStringList &row : qAsConst(result.rows))
+        rows << row.join(QLatin1Char('|'));
+    return rows;
+}
+
 QStringList *logged = nullptr;
 
 void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -57,6 +77,8 @@ private slots:
     void insertAssignsNewId();
     void writeStatementHoldsCleanedValues();
     void roundTripsEveryStoredField();
+    void boundStoreWritesTheStatementsRow_data();
+    void boundStoreWritesTheStatementsRow();
     void birthDates_data();
     void birthDates();
     void updateNeedsId();
@@ -125,6 +147,47 @@ void TestSportlerTable::createsTableWithItsLayout()
     RecordingResponder responder;
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     QCOMPARE(responder.count(), 0);
+}
+
+void TestSportlerTable::boundStoreWritesTheStatementsRow_data()
+{
+    QTest::addColumn<QString>("text"); // every text field of the person
+    QTest::addColumn<int>("gender");
+    QTest::addColumn<QDate>("born");
+
+    QTest::newRow("plain") << "Meier" << 2 << QDate(2001, 5, 17);
+    QTest::newRow("quotes and separators") << "O'Neil \"B\"; & Co\\" << 1 << QDate(1970, 1, 1);
+    QTest::newRow("empty, no birth date") << "" << 0 << QDate();
+    QTest::newRow("null") << QString() << 3 << QDate(1899, 12, 31);
+    QTest::newRow("umlauts") << "Größer – Ärger" << 2 << QDate(2040, 2, 29);
+}
+
+void TestSportlerTable::boundStoreWritesTheStatementsRow()
+{
+    QFETCH(QString, text);
+    QFETCH(int, gender);
+    QFETCH(QDate, born);
+    // The store binds its values; the statement text it stood for writes the same row, value and type.
+    TuvoDB other;
+    QVERIFY(other.open(m_dir->filePath(QStringLiteral("text.db"))));
+    QVERIFY(SportlerTable::createSportlerTable(*m_db));
+    QVERIFY(SportlerTable::createSportlerTable(other));
+    Athlete a = person(text, text, -3, ATTRIBUTE_ATHLETE | ATTRIBUTE_CONTACT, Geschlecht(gender), born);
+    a.Lizense = text;
+    a.PLZ = a.Ort = a.Str = a.Tel = a.Email = a.Nation = a.Language = a.POC = a.EmergencyPhone = text;
+    Athlete copy = a;
+    QCOMPARE(a.insertInto(*m_db), 1);
+    QCOMPARE(other.insert(copy.insertStatement()), 1);
+    QCOMPARE(tableDump(*m_db, "sportler"), tableDump(other, "sportler"));
+    QCOMPARE(tableDump(*m_db, "sportler").size(), 1);
+
+    // Written over its row, the same again.
+    a.setVorname(text + QStringLiteral(" 2"));
+    a.Verein = 4;
+    copy = a;
+    QVERIFY(a.updateIn(*m_db));
+    QVERIFY(other.exec(copy.insertStatement()));
+    QCOMPARE(tableDump(*m_db, "sportler"), tableDump(other, "sportler"));
 }
 
 void TestSportlerTable::insertAssignsNewId()

@@ -35,6 +35,9 @@ private slots:
     void countsAsRuleBookOnlyWhileOpen();
     void bookHeldAtItsOpenOpensAtItsNextUse();
     void readThatMetALockIsReadAgain();
+    void keptAnswersFollowTheBook_data();
+    void keptAnswersFollowTheBook();
+    void roundAsksTheBookOnce();
     void limits_data();
     void limits();
     void countedLists();
@@ -80,6 +83,87 @@ static const QStringList builtinDisciplines { "1 1er Kunst", "2 2er Kunst", "4 4
     "6 6er Kunst", "7 6er Einrad" };
 static const QStringList fileDisciplines { "1 1er Kunstrad", "2 2er Kunstrad", "4 4er Kunstrad", "5 4er Einrad",
     "6 6er Kunstrad", "7 6er Einrad" };
+
+namespace {
+
+/** The lookups a sheet's checks ask of the book. */
+enum Lookup { Catalogue, WholeCatalogue, Limits, Turns, Separate, Successors, AgeClasses };
+
+/** One lookup's answer as text, "failed: " and the reason when the book did not give it. */
+QString lookUp(ReglementDB &db, int lookup)
+{
+    const QString failed = QStringLiteral("failed: ");
+    QStringList answer;
+    switch (lookup) {
+    case Catalogue:
+    case WholeCatalogue: {
+        ACFigureFilter filter;
+        filter.discipline = 1;
+        ACFigureList list;
+        if (!db.getUebungen(list, lookup == Catalogue ? &filter : nullptr))
+            return failed + db.errorText();
+        for (const ACFigure &figure : qAsConst(list))
+            answer << figure.number.toString() + QLatin1Char('=') + QString::number(figure.value) + figure.text;
+        break;
+    }
+    case Limits: {
+        int most = 0;
+        int fewest = 0;
+        const int limit = db.getMaxUebungen(2, 6, &most, &fewest);
+        if (limit < 0)
+            return failed + db.errorText();
+        answer << QString::number(limit) << QString::number(most) << QString::number(fewest);
+        break;
+    }
+    case Turns: {
+        QList<int> turns;
+        const int allowed = db.getTurnsOnSpotList(turns, 1);
+        if (allowed < 0)
+            return failed + db.errorText();
+        answer << QString::number(allowed);
+        for (int turn : qAsConst(turns))
+            answer << QString::number(turn);
+        break;
+    }
+    case Separate: {
+        QList<ACFigureId> separate;
+        const int allowed = db.getSeparateList(separate, 1);
+        if (allowed < 0)
+            return failed + db.errorText();
+        answer << QString::number(allowed);
+        for (const ACFigureId &number : qAsConst(separate))
+            answer << number.toString();
+        break;
+    }
+    case Successors: {
+        QList<RestrictedPassage> passages;
+        if (!db.getRestrictedPassagesList(passages, 1))
+            return failed + db.errorText();
+        for (const RestrictedPassage &passage : qAsConst(passages))
+            answer << passage.number.toString() + QLatin1Char('>') + QString::number(passage.allowedNext.size());
+        break;
+    }
+    case AgeClasses: {
+        QList<Altersklasse> classes;
+        db.getAltersklassen(classes, 4, 0);
+        // The query's failure shows only as no classes.
+        if (classes.isEmpty() && db.failedOnLock())
+            return failed + db.errorText();
+        for (const Altersklasse &ageClass : qAsConst(classes))
+            answer << QStringLiteral("%1:%2-%3+%4")
+                          .arg(ageClass.name)
+                          .arg(ageClass.ageFrom)
+                          .arg(ageClass.ageTo)
+                          .arg(ageClass.allowances.size());
+        break;
+    }
+    default:
+        return QStringLiteral("no such lookup");
+    }
+    return answer.join(QLatin1Char(' '));
+}
+
+} // namespace
 
 void TestReglementDB::readsEditionFromVersion_data()
 {
@@ -139,14 +223,20 @@ void TestReglementDB::reopenForgetsYearAndDisciplines()
     QVERIFY(openBook(db, QDate(2017, 3, 15)));
     QCOMPARE(db.validYears(), 3);
     QCOMPARE(db.getDisziplinName(2), QString("2er Kunstrad"));
+    QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("1001a=1.2")));
+    QCOMPARE(lookUp(db, Limits), QStringLiteral("21 14 5"));
 
+    // Another book, as the language's book after a switch: nothing kept of the first one is its answer.
     RuleBookOptions options;
-    options.extraSql = QStringList { "UPDATE Disziplinen SET name = 'Paar' WHERE art = 2;" };
+    options.extraSql = QStringList { "UPDATE Disziplinen SET name = 'Paar' WHERE art = 2;",
+        "DELETE FROM uebungen WHERE Nr = '1001a';", "UPDATE Figures SET maxUebungen = 22 WHERE diszi = '2';" };
     QVERIFY(openBook(db, QDate(2020, 5, 1), options));
     QCOMPARE(db.year(), -1);
     QCOMPARE(db.validYears(), 2);
     QCOMPARE(db.year(), 2020);
     QCOMPARE(db.getDisziplinName(2), QString("Paar"));
+    QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("1001b=1.5")));
+    QCOMPARE(lookUp(db, Limits), QStringLiteral("22 14 5"));
 }
 
 void TestReglementDB::keepsDisciplinesUntilNextOpen()
@@ -276,6 +366,106 @@ void TestReglementDB::readThatMetALockIsReadAgain()
     QVERIFY(lock.held);
     QCoreApplication::processEvents();
     QCOMPARE(names(db.getDisziplinen()), fileDisciplines);
+}
+
+void TestReglementDB::keptAnswersFollowTheBook_data()
+{
+    QTest::addColumn<int>("lookup");
+    QTest::addColumn<QString>("change"); // what another program writes into the book
+
+    QTest::newRow("catalogue of a discipline") << int(Catalogue) << "DELETE FROM uebungen WHERE Nr = '1001a';";
+    QTest::newRow("whole catalogue") << int(WholeCatalogue) << "UPDATE uebungen SET Ziffer = 9.5 WHERE Nr = '7001a';";
+    QTest::newRow("limits") << int(Limits) << "DELETE FROM Figures;";
+    QTest::newRow("turns on the spot") << int(Turns) << "DELETE FROM Standdrehungen WHERE Nr = '1205';";
+    QTest::newRow("single exercises") << int(Separate) << "UPDATE einzeln SET Nr = '13' WHERE Nr = '12';";
+    QTest::newRow("successors") << int(Successors) << "INSERT INTO Folgeuebungen VALUES ('1001a', 1002, NULL);";
+    QTest::newRow("age classes") << int(AgeClasses)
+                                 << "UPDATE Altersklassen SET Name = 'Jugend' WHERE Ak = '2' AND Anzahl = 0;";
+}
+
+void TestReglementDB::keptAnswersFollowTheBook()
+{
+    QFETCH(int, lookup);
+    QFETCH(QString, change);
+    announceSqlFailures();
+    const UsualWait wait(30000);
+    ReglementDB db;
+    QVERIFY(openBook(db, QDate(2020, 1, 1)));
+    const QString first = lookUp(db, lookup);
+    QVERIFY2(!first.startsWith(QStringLiteral("failed")) && !first.isEmpty(), qPrintable(first));
+    QCOMPARE(lookUp(db, lookup), first);
+
+    // Another program changes the book: the next answer is the file's, as a book opened now reads it.
+    TuvoDB writer;
+    QVERIFY(writer.open(db.fileName()));
+    QVERIFY(writer.exec(change));
+    writer.close();
+    ReglementDB fresh;
+    QVERIFY(fresh.open(db.fileName(), true));
+    const QString changed = lookUp(fresh, lookup);
+    QVERIFY2(changed != first, qPrintable(changed));
+    QCOMPARE(lookUp(db, lookup), changed);
+
+    // A book another program holds gives no kept answer: the lookup fails on the lock, in the book's words.
+    {
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        QVERIFY(lookUp(db, lookup).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+        QCOMPARE(db.refusalText(), db.inUseSentence());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(lookUp(db, lookup), changed);
+
+    // A lock met by the first read keeps nothing: once the book is free, the whole answer is read.
+    ReglementDB late;
+    QVERIFY(late.open(db.fileName(), true));
+    {
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        QVERIFY(lookUp(late, lookup).startsWith(QStringLiteral("failed")));
+        QVERIFY(late.failedOnLock());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(lookUp(late, lookup), changed);
+}
+
+void TestReglementDB::roundAsksTheBookOnce()
+{
+    announceSqlFailures();
+    const UsualWait wait(30000);
+    ReglementDB db;
+    QVERIFY(openBook(db, QDate(2020, 1, 1)));
+    ReglementDB oracle;
+    QVERIFY(oracle.open(db.fileName(), true));
+    const QString turns = lookUp(oracle, Turns);
+    const QString catalogue = lookUp(oracle, Catalogue);
+    const QString limits = lookUp(oracle, Limits);
+    {
+        // Inside a round the book is asked at its first lookup only: what it kept stands for the round.
+        const ReglementDB::Round round(&db);
+        QCOMPARE(lookUp(db, Turns), turns);
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        QCOMPARE(lookUp(db, Turns), turns);
+        // What it has not kept yet is read, and the lock fails that read: nothing of it is kept.
+        QVERIFY(lookUp(db, Catalogue).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+        QVERIFY(lookUp(db, Limits).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+    }
+    {
+        // The next round, the next sheet's checks, asks again: the book is still held.
+        ExclusiveLock lock(db.fileName());
+        QVERIFY(lock.held);
+        const ReglementDB::Round round(&db);
+        QVERIFY(lookUp(db, Turns).startsWith(QStringLiteral("failed")));
+        QVERIFY(db.failedOnLock());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(lookUp(db, Catalogue), catalogue);
+    QCOMPARE(lookUp(db, Limits), limits);
+    QCOMPARE(lookUp(db, Turns), turns);
 }
 
 void TestReglementDB::failedOpenForgetsLastBook_data()

@@ -343,13 +343,16 @@ void TestSheetChecks::failedQueriesAreErrors()
 void TestSheetChecks::heldRuleBookMakesNoCheck_data()
 {
     QTest::addColumn<bool>("atItsOpen");
-    QTest::newRow("held while open") << false;
-    QTest::newRow("held at its open") << true;
+    QTest::addColumn<bool>("checkedBefore"); // a sheet was checked against the book before it was held
+    QTest::newRow("held while open") << false << false;
+    QTest::newRow("held at its open") << true << false;
+    QTest::newRow("held after a first check") << false << true;
 }
 
 void TestSheetChecks::heldRuleBookMakesNoCheck()
 {
     QFETCH(bool, atItsOpen);
+    QFETCH(bool, checkedBefore);
     announceSqlFailures();
     // A long usual wait: a check that waited for the other program would show.
     const UsualWait wait(30000);
@@ -358,6 +361,12 @@ void TestSheetChecks::heldRuleBookMakesNoCheck()
     ReglementDB book;
     if (!atItsOpen)
         QVERIFY(book.open(file, true));
+    if (checkedBefore) {
+        // What the book gave the first sheet is no answer for a sheet checked while it is held.
+        ACCompetitorSheet first(&m_file.db, sheetOf(1, 6, { "1001a", "1002a" }), &book, sheetCompetition());
+        first.testAll(false);
+        QCOMPARE(int(first.testedFlags) & 0x0F, 0x0F);
+    }
     auto lock = std::make_unique<ExclusiveLock>(file);
     QVERIFY(lock->held);
     if (atItsOpen) {
