@@ -32,10 +32,10 @@
 //                                       standard error and ends the program
 //   zelmo-start-probe import-held LIST WAITMS PHASE STEP
 //                                       imports LIST as import does and holds the import at the STEP-th step of
-//                                       its PHASE (an ImportProgress name: reading, unpacking, parsing, searching,
-//                                       entries, records), telling "held in PHASE" on standard error, until the
-//                                       program is ended (SIGTERM); at its exit it tells the steps of every
-//                                       phase taken after the end ("steps after the end: N (...)")
+//                                       its PHASE (an ImportProgress name: reading, unpacking, checking, parsing,
+//                                       searching, entries, records), telling "held in PHASE" on standard error,
+//                                       until the program is ended (SIGTERM); at its exit it tells the steps of
+//                                       every phase taken after the end ("steps after the end: N (...)")
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
