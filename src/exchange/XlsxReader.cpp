@@ -232,7 +232,8 @@ bool XlsxReader::openDevice(QIODevice *device)
     PieceDevice pieces(device, ImportProgress::Reading);
     XlsxPackage package(limits());
     if (!package.open(&pieces))
-        return fail(package.errorText());
+        return package.tooLarge().isEmpty() ? fail(package.errorText())
+                                            : failTooLarge(package.errorText(), package.tooLarge());
     std::unique_ptr<SpreadsheetBook> book = newBook();
     // Spreadsheet programs and libraries write date styles in any letter case.
     book->datesByFormatLetters = true;
