@@ -593,22 +593,10 @@ void TestVereinEdit::enterMovesTheFocus()
     if (HelpViewer *help = HelpViewer::existing())
         help->hide();
     RecordingResponder boxes;
-    QStringList walk;
-    bool cameBack = false;
-    const auto pressReturn = [&](QWidget *dialog) {
-        QApplication::setActiveWindow(dialog);
-        QWidget *first = QApplication::focusWidget();
-        for (int i = 0; i < 100 && !cameBack; ++i) {
-            QWidget *at = QApplication::focusWidget();
-            QTest::keyClick(at ? at : dialog, Qt::Key_Return);
-            QWidget *now = QApplication::focusWidget();
-            walk << (now ? now->metaObject()->className() + QStringLiteral(" ") + now->objectName() : QString());
-            if (now == at || !dialog->isVisible() || boxes.count() > 0
-                || (HelpViewer::existing() && HelpViewer::existing()->isVisible()))
-                break;
-            cameBack = now == first;
-        }
-    };
+    const auto helpShown = [] { return HelpViewer::existing() && HelpViewer::existing()->isVisible(); };
+    ReturnWalk walk;
+    const auto pressReturn
+        = [&](QWidget *dialog) { walk = walkWithReturn(dialog, [&] { return boxes.count() > 0 || helpShown(); }); };
     Club imported;
     imported.setName(QStringLiteral("RSV Beispiel"));
     QPointer<VereinEdit> watch;
@@ -628,15 +616,15 @@ void TestVereinEdit::enterMovesTheFocus()
         QVERIFY(QTest::qWaitForWindowExposed(watch.data()));
         pressReturn(watch.data());
     }
-    const QString walked = walk.join(QStringLiteral(" > "));
-    QVERIFY2(cameBack, qPrintable(walked));
-    QVERIFY2(walk.contains(QStringLiteral("QLineEdit name")), qPrintable(walked));
-    QVERIFY2(walk.contains(QStringLiteral("QPushButton help")), qPrintable(walked));
-    QVERIFY2(walk.contains(QStringLiteral("QPushButton editNext")), qPrintable(walked));
+    const QString walked = walk.text();
+    QVERIFY2(walk.cameBack, qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QLineEdit name")), qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton help")), qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton editNext")), qPrintable(walked));
     // The hidden buttons take no focus the user cannot see.
     QVERIFY2(!walked.contains(QLatin1String("enterToTab")) && !walked.contains(QLatin1String("hiddenHelp")),
         qPrintable(walked));
-    QVERIFY(!HelpViewer::existing() || !HelpViewer::existing()->isVisible());
+    QVERIFY(!helpShown());
     QCOMPARE(boxes.count(), 0);
     // Still open: nothing closed it (the import's run deletes it once hidden).
     QCOMPARE(!watch, import);
