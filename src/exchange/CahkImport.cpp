@@ -66,9 +66,11 @@ QDate dateOfNumber(qint64 number, bool base1904)
 
 CahkImport::CahkImport(const QString &fileName) : MeldeImporter(fileName)
 {
-    reader.reset(openExcelReader(fileName));
+    QString tooLarge;
+    reader.reset(openExcelReader(fileName, &tooLarge));
     if (!reader) {
-        errorText = tr("falsches Dateiformat - das ist keine CAHK Datei.");
+        errorText = tooLarge.isEmpty() ? tr("falsches Dateiformat - das ist keine CAHK Datei.")
+                                       : tr("Die Datei ist zu groß für eine Meldedatei (%1).").arg(tooLarge);
         return;
     }
     const QStringList sheets = reader->sheetNames();

@@ -61,7 +61,7 @@ QString EntryXmlFile::refusal(const QByteArray &content, bool &tooLarge, bool &e
     // lets a file of empty elements through.
     tooLarge = false;
     ended = false;
-    PieceDevice pieces(content, ImportProgress::Parsing);
+    PieceDevice pieces(content, ImportProgress::Checking);
     QXmlStreamReader reader(&pieces);
     reader.setNamespaceProcessing(false);
     int depth = 0;

@@ -10,18 +10,27 @@
 
 #include <memory>
 
-ExcelReader *openExcelReader(const QString &fileName)
+ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge)
 {
+    if (tooLarge)
+        tooLarge->clear();
     if (!QFileInfo::exists(fileName))
         return nullptr;
-    std::unique_ptr<ExcelReader> reader(new XlsxReader);
-    if (reader->open(fileName))
-        return reader.release();
+    auto xlsx = std::make_unique<XlsxReader>();
+    if (xlsx->open(fileName))
+        return xlsx.release();
+    // A package too large to read is a package all the same: no XLS workbook, and told as too large.
+    if (!xlsx->tooLarge().isEmpty()) {
+        qCWarning(zelmoExchange).noquote() << "workbook refused:" << fileName << xlsx->errorText();
+        if (tooLarge)
+            *tooLarge = xlsx->tooLarge();
+        return nullptr;
+    }
     // The end stopped the reading: the file is not read once more as the other kind.
     if (!ImportProgress::goOn(ImportProgress::Reading))
         return nullptr;
     qCDebug(zelmoExchange, "not an Xlsx file, trying Xls...");
-    reader.reset(new XlsReader);
+    auto reader = std::make_unique<XlsReader>();
     if (reader->open(fileName))
         return reader.release();
     qCDebug(zelmoExchange, "%s neither Xlsx nor XLS", qUtf8Printable(fileName));

@@ -45,7 +45,10 @@ public:
 /**
  * Opens a workbook with whichever reader accepts it, XLSX first, then XLS.
  * Answers null for a missing or unreadable file; the caller owns the reader.
+ * A workbook beyond the readers' limits is null as well, and tooLarge, when
+ * given, gets what the limit allows as the user is told it ("höchstens 10000
+ * Einträge"); it is empty after any other result.
  */
-ExcelReader *openExcelReader(const QString &fileName);
+ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge = nullptr);
 
 #endif

@@ -64,6 +64,8 @@ const char *ImportProgress::name(Phase phase)
         return "reading";
     case Unpacking:
         return "unpacking";
+    case Checking:
+        return "checking";
     case Parsing:
         return "parsing";
     case Searching:

@@ -33,6 +33,11 @@ public:
         Reading,
         /** A piece of bytes uncompressed: a compressed list, a member of a workbook's zip. */
         Unpacking,
+        /**
+         * A piece of an XML list looked through before its document is built:
+         * its nesting, its declarations and the nodes it would make.
+         */
+        Checking,
         /** A piece of bytes parsed: the XML of a list or of a workbook's part, the records of an XLS workbook. */
         Parsing,
         /** A node of a search through a parsed list. */
@@ -53,7 +58,7 @@ public:
     /** Hears of every step before its look at the end; an empty function for none (the default). */
     static void setWatcher(std::function<void(Phase)> watcher);
 
-    /** The phase's name in the log ("reading", "unpacking", ...). */
+    /** The phase's name in the log ("reading", "unpacking", "checking", ...). */
     static const char *name(Phase phase);
 
     /** What shows a run's progress: told of its steps after the watcher, before their look at the end. */

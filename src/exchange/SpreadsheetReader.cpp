@@ -18,6 +18,13 @@ bool SpreadsheetReader::fail(const QString &reason)
     return false;
 }
 
+bool SpreadsheetReader::failTooLarge(const QString &reason, const QString &told)
+{
+    if (m_error.isEmpty())
+        m_tooLarge = told;
+    return fail(reason);
+}
+
 void SpreadsheetReader::setBook(std::unique_ptr<SpreadsheetBook> book)
 {
     m_book = std::move(book);
@@ -26,6 +33,7 @@ void SpreadsheetReader::setBook(std::unique_ptr<SpreadsheetBook> book)
 
 void SpreadsheetReader::close()
 {
+    m_tooLarge.clear();
     m_book.reset();
     m_selected = -1;
 }

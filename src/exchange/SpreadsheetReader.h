@@ -32,6 +32,12 @@ public:
 
     /** Why the last `open` failed, for the log; empty after a success. */
     QString errorText() const { return m_error; }
+    /**
+     * Whether the last `open` failed on a limit, not on the file's form: what
+     * the limit allows as the user is told it ("höchstens 10000 Einträge");
+     * empty otherwise.
+     */
+    QString tooLarge() const { return m_tooLarge; }
 
     /** The limits the next `open` reads with; today's defaults unless set. */
     const SpreadsheetLimits &limits() const { return m_limits; }
@@ -44,6 +50,8 @@ protected:
     std::unique_ptr<SpreadsheetBook> newBook() const;
     /** Keeps the first reason of a failed `open`; always false. */
     bool fail(const QString &reason);
+    /** fail() for a workbook beyond a limit; told is what the limit allows (see tooLarge). */
+    bool failTooLarge(const QString &reason, const QString &told);
     /** The book of the open workbook, null when none is open. */
     const SpreadsheetBook *book() const { return m_book.get(); }
     /** Takes a book that was read completely as the open workbook; no sheet is selected. */
@@ -54,6 +62,7 @@ protected:
     QString m_error;
 
 private:
+    QString m_tooLarge;
     std::unique_ptr<SpreadsheetBook> m_book;
     int m_selected = -1;
     SpreadsheetLimits m_limits;

@@ -3,6 +3,7 @@
 #include "exchange/ImportProgress.h"
 #include "exchange/PieceDevice.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QStringList>
 #include <QUrl>
@@ -25,6 +26,12 @@ bool XlsxPackage::fail(const QString &reason)
     return false;
 }
 
+bool XlsxPackage::failTooLarge(const QString &reason, const QString &told)
+{
+    m_tooLarge = told;
+    return fail(reason);
+}
+
 bool XlsxPackage::open(QIODevice *device)
 {
     m_zip = std::make_unique<QuaZip>(device);
@@ -32,12 +39,16 @@ bool XlsxPackage::open(QIODevice *device)
     if (!m_zip->open(QuaZip::mdUnzip))
         return fail(QStringLiteral("not a zip package"));
     // The count comes from the end record; the walk below checks it once more.
+    // A sound package of that many entries is still only too large for an entry list.
+    const QString tooMany = QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries);
+    const QString allowed
+        = QCoreApplication::translate("XlsxPackage", "höchstens %1 Einträge").arg(m_limits.zipEntries);
     if (m_zip->getEntriesCount() > m_limits.zipEntries)
-        return fail(QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries));
+        return failTooLarge(tooMany, allowed);
     int count = 0;
     for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
         if (++count > m_limits.zipEntries)
-            return fail(QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries));
+            return failTooLarge(tooMany, allowed);
         const QString name = m_zip->getCurrentFileName();
         const QString key = name.toLower();
         if (!m_names.contains(key))

@@ -49,15 +49,23 @@ public:
     static QString resolve(const QString &sourcePart, const QString &target, bool &outside);
 
     QString errorText() const { return m_error; }
+    /**
+     * Whether the last failure was a limit, not the package's form: what the
+     * limit allows as the user is told it ("höchstens 10000 Einträge"); empty
+     * otherwise.
+     */
+    QString tooLarge() const { return m_tooLarge; }
 
 private:
     bool fail(const QString &reason);
+    bool failTooLarge(const QString &reason, const QString &told);
 
     const SpreadsheetLimits m_limits;
     std::unique_ptr<QuaZip> m_zip;
     QHash<QString, QString> m_names; // lower-case name to name in the zip
     qint64 m_readTotal = 0;
     QString m_error;
+    QString m_tooLarge;
 };
 
 /**

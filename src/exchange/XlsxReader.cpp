@@ -236,9 +236,11 @@ bool XlsxReader::openDevice(QIODevice *device)
     // that would hold the end up.
     auto package = std::make_unique<XlsxPackage>(limits());
     if (!package->open(&pieces)) {
-        fail(package->errorText());
+        const bool told = package->tooLarge().isEmpty()
+            ? fail(package->errorText())
+            : failTooLarge(package->errorText(), package->tooLarge());
         LeftToTheEnd::drop(package);
-        return false;
+        return told;
     }
     std::unique_ptr<SpreadsheetBook> book = newBook();
     // Spreadsheet programs and libraries write date styles in any letter case.

@@ -3,7 +3,7 @@
 #include "db/DurableFile.h"
 #include "exchange/ImportProgress.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -110,25 +110,4 @@ bool uncompressEntryList(const QByteArray &compressed, QByteArray *plain, QStrin
     if (rc == Z_BUF_ERROR && inputLeft == 0)
         return fail(reason, QStringLiteral("ends before its stream does"));
     return fail(reason, QStringLiteral("is no zlib stream (%1)").arg(zlibMessage));
-}
-
-bool uncompressFile(const QString &source, const QString &target)
-{
-    QFile in(source);
-    QFile out(target);
-    bool ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QByteArray plain;
-    if (ok) {
-        const QByteArray compressed = readUpTo(in, MaxCompressedEntryListBytes);
-        ok = compressed.size() <= MaxCompressedEntryListBytes && uncompressEntryList(compressed, &plain);
-    }
-    if (ok)
-        ok = out.write(plain) == plain.size();
-    if (ok)
-        ok = out.flush();
-    in.close();
-    out.close();
-    if (!ok)
-        QFile::remove(target);
-    return ok;
 }

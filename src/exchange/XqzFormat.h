@@ -30,8 +30,6 @@ QByteArray readUpTo(QIODevice &device, qint64 limit);
 bool writeWholeFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
 /** Writes the compressed form of the bytes to the file as writeWholeFile does. */
 bool compressToFile(const QByteArray &bytes, const QString &fileName, QString *error = nullptr);
-/** Writes the uncompressed bytes of the source to the target; on failure the target is deleted. */
-bool uncompressFile(const QString &source, const QString &target);
 /**
  * Uncompresses in memory. The declared length must not exceed MaxEntryListBytes
  * nor what an entry list of the stream's size can hold (256 times it), and the

@@ -160,16 +160,40 @@ void TuvoDialog::createButtons(QWidget *host, QLayout *layout, int flags)
         }
     }
 
-    // Enter in any field moves on to the next field instead of closing the dialog.
+    // Enter in any field moves on to the next field instead of closing the dialog. Neither hidden button takes
+    // the focus: Enter on the first would move it to the second, which as a button with the focus would take the
+    // next Enter for itself.
     auto *enter = new QPushButton(host);
     enter->setObjectName(QStringLiteral("enterToTab"));
     enter->setDefault(true);
     enter->setFixedSize(0, 0);
+    enter->setFocusPolicy(Qt::NoFocus);
     connect(enter, &QPushButton::clicked, this, &TuvoDialog::mapEnterToTab);
+    m_enterButton = enter;
     auto *helpKey = new QPushButton(host);
     helpKey->setObjectName(QStringLiteral("hiddenHelp"));
     helpKey->setFixedSize(0, 0);
+    helpKey->setFocusPolicy(Qt::NoFocus);
     connect(helpKey, &QPushButton::clicked, this, &TuvoDialog::help);
+    leaveEnterToTheDialog();
+}
+
+void TuvoDialog::leaveEnterToTheDialog()
+{
+    if (!m_enterButton)
+        return;
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        if (button != m_enterButton)
+            button->setAutoDefault(false);
+    }
+}
+
+void TuvoDialog::showEvent(QShowEvent *event)
+{
+    // The buttons a subclass made after the button bar.
+    leaveEnterToTheDialog();
+    QDialog::showEvent(event);
 }
 
 TuvoDialog *TuvoDialog::findDialog(const char *className, int id)

@@ -2,17 +2,21 @@
 #define TUVODIALOG_H
 
 #include <QDialog>
+#include <QPointer>
+#include <QPushButton>
 
 class QLayout;
 class QPainter;
 class QPrinter;
+class QShowEvent;
 
 /**
  * The base of every record editor and of the judging dialog: a non-modal
  * top-level window that deletes itself once it closes, asks about unsaved
  * changes first (also for Escape and the title bar's button), listens to the
  * club and person signals of its database object, and brings a standard
- * button bar chosen by flag bits. Enter moves the focus to the next field.
+ * button bar chosen by flag bits. Enter moves the focus to the next field,
+ * also from a button (a button is pressed with Space or the mouse).
  */
 class TuvoDialog : public QDialog
 {
@@ -43,7 +47,9 @@ public:
     /**
      * Builds the button bar on host: in a new widget added to layout when one
      * is given, else in a grid set on host. With flags 0 only the hidden
-     * buttons that map Enter to the next field and run help are made.
+     * buttons that map Enter to the next field and run help are made; they
+     * take no focus. From then on no push button of the dialog takes Enter
+     * for itself (autoDefault), when it is made before the dialog is shown.
      */
     void createButtons(QWidget *host, QLayout *layout, int flags);
 
@@ -94,9 +100,18 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    /**
+     * A push button in a dialog takes Enter for itself while it has the focus
+     * (autoDefault): the hidden Enter button would then press the next button
+     * instead of moving on. Each button but that one is made to leave Enter to it.
+     */
+    void leaveEnterToTheDialog();
+
     QObject *m_database;
+    QPointer<QPushButton> m_enterButton;
     void *m_data;
     bool m_unsavedDroppedAtEnd = false;
 };

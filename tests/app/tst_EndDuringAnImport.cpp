@@ -344,20 +344,20 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     QTest::addColumn<QString>("phase");
     QTest::addColumn<int>("step");
     // A step well inside the phase: the file is read in pieces of 64 KiB, Qt's
-    // XML parser takes 8 KiB at a time (the look at the document, then its
-    // build), a search takes a step at each node it goes into, a reader's
-    // pass one per entry. The XLSX workbook's texts are one part of some
+    // XML parser takes 8 KiB at a time (the look at the document, over a
+    // thousand pieces, then its build, as many), a search takes a step at
+    // each node it goes into, a reader's pass one per entry. The XLSX workbook's texts are one part of some
     // 14 MB, after its workbook and relationship parts (some 30 pieces to
     // inflate, 170 to parse).
     QTest::newRow("own list, reading the file") << EntryLists::Xml << "reading" << 40;
-    QTest::newRow("own list, looking at the document") << EntryLists::Xml << "parsing" << 600;
-    QTest::newRow("own list, building the document") << EntryLists::Xml << "parsing" << 2000;
+    QTest::newRow("own list, looking at the document") << EntryLists::Xml << "checking" << 600;
+    QTest::newRow("own list, building the document") << EntryLists::Xml << "parsing" << 600;
     QTest::newRow("own list, searching it") << EntryLists::Xml << "searching" << 100000;
     QTest::newRow("own list, the reader's passes") << EntryLists::Xml << "entries" << 3000;
     QTest::newRow("own list, storing clubs") << EntryLists::Xml << "records" << 10;
     QTest::newRow("own list, storing athletes") << EntryLists::Xml << "records" << 60;
     QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << "unpacking" << 60;
-    QTest::newRow("federation's list, building the document") << EntryLists::Vasku << "parsing" << 1500;
+    QTest::newRow("federation's list, building the document") << EntryLists::Vasku << "parsing" << 400;
     QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
     QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
     QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;

@@ -89,6 +89,8 @@ private slots:
     void writesThroughASyncedTemporary();
     void aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn_data();
     void aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn();
+    void aFolderWithoutASyncCountsAsSynced_data();
+    void aFolderWithoutASyncCountsAsSynced();
     void aKillBetweenTheStepsLeavesTheTargetWhole_data();
     void aKillBetweenTheStepsLeavesTheTargetWhole();
     void withoutReplacingAFileThereIsKept();
@@ -134,12 +136,13 @@ void TestDurableFile::writesThroughASyncedTemporary()
 void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn_data()
 {
     QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("error");
     QTest::addColumn<bool>("older");
     QTest::addColumn<bool>("newInPlace");
     for (bool older : { false, true }) {
         const char *over = older ? "over an older file" : "a new name";
         const auto row = [&](const char *call, bool newInPlace) {
-            QTest::addRow("%s fails, %s", call, over) << QString::fromLatin1(call) << older << newInPlace;
+            QTest::addRow("%s fails, %s", call, over) << QString::fromLatin1(call) << EIO << older << newInPlace;
         };
         row("create", false);
         row("write", false);
@@ -148,12 +151,15 @@ void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn_data()
         row("rename", false);
         // The file lies in its place, but is not told as written.
         row("syncFolder", true);
+        // A file system that cannot sync the file's bytes cannot say they are on disk: the write is not done.
+        QTest::addRow("sync answers EINVAL, %s", over) << QStringLiteral("sync") << EINVAL << older << false;
     }
 }
 
 void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn()
 {
     QFETCH(QString, call);
+    QFETCH(int, error);
     QFETCH(bool, older);
     QFETCH(bool, newInPlace);
     const Target target("list.csv", older ? "older" : nullptr);
@@ -162,11 +168,11 @@ void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn()
     const QString foreign = target.dir.filePath(QStringLiteral(".list.csv.tmp-12345678"));
     QVERIFY(writeBytes(foreign, "foreign"));
     RecordingFiles files;
-    files.failCall(call, 1, EIO);
+    files.failCall(call, 1, error);
 
     QString reason;
     QVERIFY(!DurableFile::writeFile(target.path, newContent(), DurableFile::Replace, &reason));
-    QCOMPARE(reason, qt_error_string(EIO));
+    QCOMPARE(reason, qt_error_string(error));
     QVERIFY2(files.linesOf(call).value(0).endsWith(QLatin1String(" failed")), qPrintable(files.lines().join('\n')));
     QCOMPARE(bytesAt(target.path), newInPlace ? newContent() : target.before);
     QStringList left { ".list.csv.tmp-12345678" };
@@ -174,6 +180,54 @@ void TestDurableFile::aFailedCallFailsTheWriteAndLeavesNothingOfItsOwn()
         left << "list.csv";
     QCOMPARE(QDir(target.folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
     QCOMPARE(bytesAt(foreign), QByteArray("foreign"));
+}
+
+void TestDurableFile::aFolderWithoutASyncCountsAsSynced_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("nth");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("done");
+    // Some file systems answer a folder's sync with EINVAL: they order their names by their own rules, and
+    // nothing more can be done there. Any other answer is a failure.
+    QTest::newRow("a whole file, EINVAL") << QStringLiteral("writeFile") << 1 << EINVAL << true;
+    QTest::newRow("a whole file, EIO") << QStringLiteral("writeFile") << 1 << EIO << false;
+    QTest::newRow("a folder synced, EINVAL") << QStringLiteral("syncFolder") << 1 << EINVAL << true;
+    QTest::newRow("a folder synced, EIO") << QStringLiteral("syncFolder") << 1 << EIO << false;
+    QTest::newRow("folders made, into the parent, EINVAL") << QStringLiteral("makeFolders") << 1 << EINVAL << true;
+    QTest::newRow("folders made, the last itself, EINVAL") << QStringLiteral("makeFolders") << 3 << EINVAL << true;
+    QTest::newRow("folders made, every one, EINVAL") << QStringLiteral("makeFolders") << 0 << EINVAL << true;
+    QTest::newRow("folders made, the last itself, EIO") << QStringLiteral("makeFolders") << 3 << EIO << false;
+}
+
+void TestDurableFile::aFolderWithoutASyncCountsAsSynced()
+{
+    QFETCH(QString, road);
+    QFETCH(int, nth);
+    QFETCH(int, error);
+    QFETCH(bool, done);
+    const Target target("list.csv");
+    QVERIFY(target.ready);
+    RecordingFiles files;
+    files.failCall(QStringLiteral("syncFolder"), nth, error);
+
+    QString reason;
+    bool result = false;
+    if (road == QLatin1String("writeFile"))
+        result = DurableFile::writeFile(target.path, newContent(), DurableFile::Replace, &reason);
+    else if (road == QLatin1String("syncFolder"))
+        result = DurableFile::syncFolder(target.folder(), &reason);
+    else
+        result = DurableFile::makeFolders(target.dir.filePath(QStringLiteral("a/b")), &reason);
+    QCOMPARE(result, done);
+    QCOMPARE(reason, done ? QString() : qt_error_string(error));
+    // The folder's sync was asked for and answered as the row says.
+    QVERIFY2(files.linesOf(QStringLiteral("syncFolder")).join('\n').contains(QLatin1String(" failed")),
+        qPrintable(files.lines().join('\n')));
+    if (road == QLatin1String("writeFile"))
+        QCOMPARE(bytesAt(target.path), newContent());
+    if (road == QLatin1String("makeFolders"))
+        QVERIFY(QFileInfo(target.dir.filePath(QStringLiteral("a/b"))).isDir());
 }
 
 void TestDurableFile::aKillBetweenTheStepsLeavesTheTargetWhole_data()

@@ -142,16 +142,19 @@ void TestTuvoDB::missingFileReadWriteIsCreated()
 void TestTuvoDB::newFileIsSyncedIntoItsFolder_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<bool>("syncFails");
-    QTest::newRow("a new file") << false << false;
-    QTest::newRow("a file there before") << true << false;
-    QTest::newRow("a new file whose folder does not sync") << false << true;
+    QTest::addColumn<int>("syncError");
+    QTest::newRow("a new file") << false << 0;
+    QTest::newRow("a file there before") << true << 0;
+    QTest::newRow("a new file whose folder does not sync") << false << EIO;
+    // A file system that offers no sync of a folder orders its names by its own rules: the open goes on.
+    QTest::newRow("a new file whose folder has no sync") << false << EINVAL;
 }
 
 void TestTuvoDB::newFileIsSyncedIntoItsFolder()
 {
     QFETCH(bool, existing);
-    QFETCH(bool, syncFails);
+    QFETCH(int, syncError);
+    const bool syncFails = syncError != 0 && syncError != EINVAL;
     const QString file = path(QStringLiteral("new.db"));
     if (existing) {
         ProbeLayer before(ownMagic);
@@ -159,15 +162,16 @@ void TestTuvoDB::newFileIsSyncedIntoItsFolder()
     }
     RecordingResponder boxes;
     RecordingFiles files;
-    if (syncFails)
-        files.failCall(QStringLiteral("syncFolder"), 1, EIO);
+    if (syncError != 0)
+        files.failCall(QStringLiteral("syncFolder"), 1, syncError);
     ProbeLayer db(ownMagic);
 
     QCOMPARE(db.open(file, false), !syncFails);
     // SQLite syncs the folder of the journals it makes, not of the file: the open does, before it succeeds.
     QStringList expected;
     if (!existing)
-        expected << QStringLiteral("syncFolder ") + m_dir->path() + (syncFails ? QStringLiteral(" failed") : QString());
+        expected << QStringLiteral("syncFolder ") + m_dir->path()
+                + (syncError != 0 ? QStringLiteral(" failed") : QString());
     if (syncFails)
         expected << QStringLiteral("remove ") + file;
     QCOMPARE(files.lines(), expected);

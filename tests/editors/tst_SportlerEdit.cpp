@@ -18,6 +18,7 @@
 #include "editors/SportlerEdit.h"
 #include "editors/VereinSelector.h"
 #include "helper_EditorWindow.h"
+#include "widgets/HelpViewer.h"
 #include "widgets/IconTable.h"
 
 #include <QButtonGroup>
@@ -72,6 +73,7 @@ private slots:
     void joinRefusedWhileATeamHoldsThePerson();
     void importRecordFailingTheCheckAsksAtOnce();
     void importRunsModally();
+    void enterMovesTheFocus();
     void editNextLeavesTheImportRecord();
     void cleanedTextComesBackWithAWarning();
     void removalInTheDatabase_data();
@@ -493,6 +495,30 @@ void TestSportlerEdit::importRecordFailingTheCheckAsksAtOnce()
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(complete.ID, 0);
     QCOMPARE(quiet->editedRecord().Nachname, QStringLiteral("Zahn"));
+}
+
+void TestSportlerEdit::enterMovesTheFocus()
+{
+    // As in the club editor: Return moves the focus around the whole form of an imported person and presses nothing.
+    if (HelpViewer *help = HelpViewer::existing())
+        help->hide();
+    RecordingResponder boxes;
+    const auto helpShown = [] { return HelpViewer::existing() && HelpViewer::existing()->isVisible(); };
+    Athlete imported = athlete(QStringLiteral("Paul"), QStringLiteral("Vogel"), m_beispiel);
+    SportlerEdit *editor = SportlerEdit::openForImport(&m_file->db, &imported);
+    ReturnWalk walk;
+    ModalDriver driver;
+    driver.then([&](QWidget *dialog) {
+        walk = walkWithReturn(dialog, [&] { return boxes.count() > 0 || helpShown(); });
+        dialog->hide();
+    });
+    editor->exec();
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY2(walk.cameBack, qPrintable(walk.text()));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton help")), qPrintable(walk.text()));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton editNext")), qPrintable(walk.text()));
+    QVERIFY(!helpShown());
+    QCOMPARE(boxes.count(), 0);
 }
 
 void TestSportlerEdit::importRunsModally()

@@ -16,6 +16,7 @@
 #include "editors/VereinSelector.h"
 #include "editors/VereinView.h"
 #include "helper_EditorWindow.h"
+#include "widgets/HelpViewer.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -74,6 +75,8 @@ private slots:
     void importRecordLearnsTheClub_data();
     void importRecordLearnsTheClub();
     void importRunsModally();
+    void enterMovesTheFocus_data();
+    void enterMovesTheFocus();
     void mergeWithEqualValuesLeavesNothingToSave();
     void editNextLeavesTheImportRecord();
     void removalInTheDatabase_data();
@@ -573,6 +576,59 @@ void TestVereinEdit::importRunsModally()
     QCOMPARE(imported.Nation, QStringLiteral("AUT"));
     settle();
     QVERIFY(!watch);
+}
+
+void TestVereinEdit::enterMovesTheFocus_data()
+{
+    QTest::addColumn<bool>("import");
+    QTest::newRow("opened by the import") << true;
+    QTest::newRow("opened from the lists") << false;
+}
+
+void TestVereinEdit::enterMovesTheFocus()
+{
+    // Return in any field, on any button or in the form's area moves the focus on, around the whole form, and
+    // presses nothing: no help, no next club, no save, no close.
+    QFETCH(bool, import);
+    if (HelpViewer *help = HelpViewer::existing())
+        help->hide();
+    RecordingResponder boxes;
+    const auto helpShown = [] { return HelpViewer::existing() && HelpViewer::existing()->isVisible(); };
+    ReturnWalk walk;
+    const auto pressReturn
+        = [&](QWidget *dialog) { walk = walkWithReturn(dialog, [&] { return boxes.count() > 0 || helpShown(); }); };
+    Club imported;
+    imported.setName(QStringLiteral("RSV Beispiel"));
+    QPointer<VereinEdit> watch;
+    if (import) {
+        VereinEdit *editor = VereinEdit::openForImport(&m_file->db, &imported);
+        watch = editor;
+        ModalDriver driver;
+        driver.then([&](QWidget *dialog) {
+            pressReturn(dialog);
+            dialog->hide();
+        });
+        editor->exec();
+        QCOMPARE(driver.handled(), 1);
+    } else {
+        watch = VereinEdit::openEditor(&m_file->db, nullptr, m_musterstadt, false);
+        QVERIFY(watch);
+        QVERIFY(QTest::qWaitForWindowExposed(watch.data()));
+        pressReturn(watch.data());
+    }
+    const QString walked = walk.text();
+    QVERIFY2(walk.cameBack, qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QLineEdit name")), qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton help")), qPrintable(walked));
+    QVERIFY2(walk.steps.contains(QStringLiteral("QPushButton editNext")), qPrintable(walked));
+    // The hidden buttons take no focus the user cannot see.
+    QVERIFY2(!walked.contains(QLatin1String("enterToTab")) && !walked.contains(QLatin1String("hiddenHelp")),
+        qPrintable(walked));
+    QVERIFY(!helpShown());
+    QCOMPARE(boxes.count(), 0);
+    // Still open: nothing closed it (the import's run deletes it once hidden).
+    QCOMPARE(!watch, import);
+    delete watch.data();
 }
 
 void TestVereinEdit::mergeWithEqualValuesLeavesNothingToSave()

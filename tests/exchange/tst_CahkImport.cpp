@@ -328,6 +328,38 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void aWorkbookOfTooManyEntriesIsToldAsTooLarge_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("10,000 entries") << 10000 << QString();
+        QTest::newRow("10,001 entries") << 10001
+                                        << QStringLiteral(
+                                               "Die Datei ist zu groß für eine Meldedatei (höchstens 10000 Einträge).");
+    }
+
+    void aWorkbookOfTooManyEntriesIsToldAsTooLarge()
+    {
+        // A sound form but for the count of its zip's entries: too large, not of another format.
+        QFETCH(int, entries);
+        QFETCH(QString, error);
+        QVector<SpreadsheetFiles::Part> parts
+            = SpreadsheetFiles::xlsxParts({ { QStringLiteral("figure"), QByteArray() } });
+        while (parts.size() < entries)
+            parts.append({ QStringLiteral("extra/%1").arg(parts.size()), QByteArray() });
+        const QString path = m_dir.filePath(QStringLiteral("entries-%1.xlsx").arg(entries));
+        QFile file(path);
+        const QByteArray bytes = SpreadsheetFiles::zip(parts);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+        file.close();
+        RecordingResponder boxes;
+
+        CahkImport reader(path);
+        QCOMPARE(reader.errorText, error);
+        QCOMPARE(reader.reglementYear() > 0, error.isEmpty());
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void dateTypedWithATimeKeepsItsDay_data() { addFormats(); }
 
     void dateTypedWithATimeKeepsItsDay()

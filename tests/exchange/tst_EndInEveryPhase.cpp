@@ -119,22 +119,24 @@ private slots:
         QTest::addColumn<QString>("phase");
         QTest::addColumn<int>("step");
         // Lists of 600 entries make each phase of reading them take many steps:
-        // the own list's 620 KB are 11 pieces of the file and twice 77 of the
-        // parser's (the look at the document, then its build); a search
+        // the own list's 620 KB are 11 pieces of the file, 77 of the parser's
+        // to look through before the build and 77 to build it; a search
         // through the whole of it some 20,000 nodes; each pass 600 entries.
         // The XLSX workbook's texts are a part of 1.2 MB (some 20 pieces to
         // inflate, 150 to parse), the XLS workbook's stream 39 pieces of its
         // 2.5 MB and some 48,000 records.
         QTest::newRow("own list, reading the file") << EntryLists::Xml << 600 << "reading" << 3;
-        QTest::newRow("own list, looking at the document") << EntryLists::Xml << 600 << "parsing" << 20;
-        QTest::newRow("own list, building the document") << EntryLists::Xml << 600 << "parsing" << 100;
+        QTest::newRow("own list, looking at the document") << EntryLists::Xml << 600 << "checking" << 20;
+        QTest::newRow("own list, building the document") << EntryLists::Xml << 600 << "parsing" << 20;
         QTest::newRow("own list, searching it") << EntryLists::Xml << 600 << "searching" << 5000;
         QTest::newRow("own list, the clubs pass") << EntryLists::Xml << 600 << "entries" << 300;
         QTest::newRow("own list, the athletes pass") << EntryLists::Xml << 600 << "entries" << 900;
         QTest::newRow("own list, the sheets pass") << EntryLists::Xml << 600 << "entries" << 1500;
         QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << 600 << "unpacking" << 3;
-        QTest::newRow("compressed list, building the document") << EntryLists::Xqz << 600 << "parsing" << 100;
-        QTest::newRow("federation's list, building the document") << EntryLists::Vasku << 600 << "parsing" << 100;
+        QTest::newRow("compressed list, looking at the document") << EntryLists::Xqz << 600 << "checking" << 20;
+        QTest::newRow("compressed list, building the document") << EntryLists::Xqz << 600 << "parsing" << 20;
+        QTest::newRow("federation's list, looking at the document") << EntryLists::Vasku << 600 << "checking" << 20;
+        QTest::newRow("federation's list, building the document") << EntryLists::Vasku << 600 << "parsing" << 20;
         QTest::newRow("federation's list, searching it") << EntryLists::Vasku << 600 << "searching" << 5000;
         QTest::newRow("federation's list, the athletes pass") << EntryLists::Vasku << 600 << "entries" << 900;
         QTest::newRow("XLSX workbook, its zip directory") << EntryLists::Xlsx << 600 << "reading" << 1000;

@@ -515,9 +515,15 @@ void TestXlsxReader::refusesTooManyEntries()
     XlsxReader reader;
     reader.setLimits(limits);
     QVERIFY2(reader.openData(zip(parts)), qPrintable(reader.errorText()));
+    QCOMPARE(reader.tooLarge(), QString());
     parts.append({ QStringLiteral("extra/one-more"), QByteArray() });
     QVERIFY(!reader.openData(zip(parts)));
     QVERIFY2(reader.errorText().contains(QLatin1String("more than 20 zip entries")), qPrintable(reader.errorText()));
+    // Too large, not broken: the user is told the limit.
+    QCOMPARE(reader.tooLarge(), QStringLiteral("höchstens 20 Einträge"));
+    // A package broken otherwise is not too large.
+    QVERIFY(!reader.openData(zip(parts).left(200)));
+    QCOMPARE(reader.tooLarge(), QString());
 }
 
 void TestXlsxReader::refusesTooManyCells()

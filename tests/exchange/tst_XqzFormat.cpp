@@ -60,9 +60,6 @@ private slots:
     {
         const QByteArray plain = document().repeated(50);
         QVERIFY(compressToFile(plain, path("round.xqz")));
-        QVERIFY(uncompressFile(path("round.xqz"), path("round.xml")));
-        QCOMPARE(readFile(path("round.xml")), plain);
-
         QByteArray inMemory;
         QVERIFY(uncompressEntryList(readFile(path("round.xqz")), &inMemory));
         QCOMPARE(inMemory, plain);
@@ -109,12 +106,6 @@ private slots:
         QVERIFY(!uncompressEntryList(bytes, &plain, &why));
         QVERIFY2(why.contains(reason), qPrintable(why));
         QCOMPARE(plain, QByteArray("untouched"));
-
-        // The file form keeps its contract: no target is left behind.
-        QVERIFY(writeFile("broken.xqz", bytes));
-        QVERIFY(writeFile("target.xml", "an older file of the caller"));
-        QVERIFY(!uncompressFile(path("broken.xqz"), path("target.xml")));
-        QVERIFY(!QFileInfo::exists(path("target.xml")));
     }
 
     void streamEndingBeforeTheDeclaredLengthGivesWhatItHolds()
@@ -161,12 +152,6 @@ private slots:
             QCOMPARE(plain, written);
         else
             QVERIFY2(why.contains("compressed bytes can hold"), qPrintable(why));
-    }
-
-    void missingSourceFailsAndLeavesNoTarget()
-    {
-        QVERIFY(!uncompressFile(path("nothing.xqz"), path("nothing.xml")));
-        QVERIFY(!QFileInfo::exists(path("nothing.xml")));
     }
 };
 

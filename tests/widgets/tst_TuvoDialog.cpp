@@ -41,7 +41,9 @@ public:
         setWindowTitle(QStringLiteral("Sportler bearbeiten"));
         auto *layout = new QVBoxLayout(this);
         first = new QLineEdit(this);
+        first->setObjectName(QStringLiteral("first"));
         second = new QLineEdit(this);
+        second->setObjectName(QStringLiteral("second"));
         layout->addWidget(first);
         layout->addWidget(second);
         createButtons(this, layout, flags);
@@ -107,6 +109,7 @@ private slots:
     void buttonBarByFlags_data();
     void buttonBarByFlags();
     void buttonsRunTheirSlots();
+    void enterMovesToTheNextField_data();
     void enterMovesToTheNextField();
     void closingAsksAboutUnsavedChanges_data();
     void closingAsksAboutUnsavedChanges();
@@ -191,17 +194,65 @@ void TestTuvoDialog::buttonsRunTheirSlots()
     QCOMPARE(dialog.undos, 1);
 }
 
+void TestTuvoDialog::enterMovesToTheNextField_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("later");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("no bar") << 0 << false << QStringList();
+    QTest::newRow("help and save") << 0x28 << false << QStringList { "help", "save", "close" };
+    QTest::newRow("every button") << 0x3f << false
+                                  << QStringList { "print", "preview", "test", "discard", "help", "save", "close" };
+    QTest::newRow("a button made after the bar") << 0x28 << true << QStringList { "help", "save", "close", "later" };
+}
+
 void TestTuvoDialog::enterMovesToTheNextField()
 {
-    auto *dialog = new EditorDialog(nullptr, 0);
+    // Return on every field and every button moves the focus on, around the whole dialog, and presses nothing.
+    QFETCH(int, flags);
+    QFETCH(bool, later);
+    QFETCH(QStringList, buttons);
+    if (HelpViewer *viewer = HelpViewer::existing())
+        viewer->hide();
+    RecordingResponder boxes;
+    auto *dialog = new EditorDialog(nullptr, flags);
     QPointer<EditorDialog> alive(dialog);
+    int laterPressed = 0;
+    if (later) {
+        auto *extra = new QPushButton(QStringLiteral("later"), dialog);
+        extra->setObjectName(QStringLiteral("later"));
+        dialog->layout()->addWidget(extra);
+        connect(extra, &QPushButton::clicked, [&laterPressed] { ++laterPressed; });
+    }
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QApplication::setActiveWindow(dialog);
     dialog->first->setFocus();
-    QTest::keyClick(dialog->first, Qt::Key_Return);
-    QVERIFY(dialog->second->hasFocus());
-    QVERIFY(dialog->isVisible());
+
+    QStringList walk;
+    bool cameBack = false;
+    for (int i = 0; i < 40 && !cameBack; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        QTest::keyClick(at, Qt::Key_Return);
+        QWidget *now = QApplication::focusWidget();
+        walk << (now ? now->objectName() : QString());
+        if (now == at || !alive || !dialog->isVisible())
+            break;
+        cameBack = now == dialog->first;
+    }
+    const QString walked = walk.join(QStringLiteral(" > "));
+    QVERIFY2(cameBack, qPrintable(walked));
+    // The fields, the bar's buttons in their order, and the first field again.
+    QStringList expected { QStringLiteral("second") };
+    expected << buttons << QStringLiteral("first");
+    QCOMPARE(walk, expected);
+    QVERIFY(alive);
+    QCOMPARE(dialog->saves, 0);
+    QCOMPARE(dialog->undos, 0);
+    QCOMPARE(dialog->calls, QStringList());
+    QCOMPARE(laterPressed, 0);
+    QCOMPARE(boxes.count(), 0);
+    QVERIFY(!HelpViewer::existing() || !HelpViewer::existing()->isVisible());
     delete alive.data();
 }
 

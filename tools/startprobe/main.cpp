@@ -32,10 +32,10 @@
 //                                       standard error and ends the program
 //   zelmo-start-probe import-held LIST WAITMS PHASE STEP
 //                                       imports LIST as import does and holds the import at the STEP-th step of
-//                                       its PHASE (an ImportProgress name: reading, unpacking, parsing, searching,
-//                                       entries, records), telling "held in PHASE" on standard error, until the
-//                                       program is ended (SIGTERM); at its exit it tells the steps of every
-//                                       phase taken after the end ("steps after the end: N (...)"), and the
+//                                       its PHASE (an ImportProgress name: reading, unpacking, checking, parsing,
+//                                       searching, entries, records), telling "held in PHASE" on standard error,
+//                                       until the program is ended (SIGTERM); at its exit it tells the steps of
+//                                       every phase taken after the end ("steps after the end: N (...)"), and the
 //                                       heap the way out freed from the import's stop to there and how long it
 //                                       took ("freed after the stop: N of M bytes in use, B blocks, T ms"; the
 //                                       blocks are counted under the address sanitizer only, else -1)
