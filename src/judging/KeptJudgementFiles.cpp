@@ -261,25 +261,13 @@ QStringList recordNamesIn(const QString &folder)
 /**
  * Leaves in the first of the user's folders that takes it the record of the
  * kept files at the place beside the data file, naming every entry kept there
- * now, so that the data file finds them after a move to another folder. A
- * data file without identity is found by its path only: it gets none.
+ * now (tokens), so that the data file finds them after a move to another
+ * folder. A data file without identity is found by its path only: it gets none.
  */
-void leaveRecord(const QString &dataFile, const QString &identity, const QString &place)
+void leaveRecord(const QString &dataFile, const QString &identity, const QString &place, const QStringList &tokens)
 {
     if (identity.isEmpty())
         return;
-    const PlaceFiles present = filesOf(place);
-    QStringList paths { place };
-    paths << present.further.values() << present.temporaries;
-    QStringList tokens;
-    for (const QString &path : qAsConst(paths)) {
-        const KeptFile file = KeptJudgements::readFile(path);
-        if (!KeptJudgements::belongsTo(file, dataFile, identity))
-            continue;
-        for (const KeptJudgement &entry : file.entries)
-            tokens << entry.token << entry.replaces;
-    }
-    tokens.removeDuplicates();
     const QByteArray bytes = KeptJudgements::recordDocument(dataFile, identity, place, tokens);
     if (tokens.isEmpty() || bytes.size() > KeptJudgements::maxRecordBytes) {
         qCWarning(zelmoJudging).noquote()
@@ -522,7 +510,7 @@ Composed compose(const Gathered &gathered, const KeptJudgement &kept)
  * elsewhere go afterwards. False when the place refused a file.
  */
 bool writeAtPlace(const QString &dataFile, const QString &identity, const Gathered &gathered, int i,
-    const Composed &composed, QString *wrote)
+    const Composed &composed, QString *wrote, QStringList *tokensThere)
 {
     int last = 0;
     for (const KeptPlaceFile &met : gathered.files) {
@@ -548,8 +536,13 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
         const bool written = met.place == i && met.number == first;
         const bool stays = !merges(met) || (met.place == i && met.number >= 1 && !written);
         if (stays) {
-            if (met.owner == KeptPlaceFile::Owner::This)
+            if (met.owner == KeptPlaceFile::Owner::This) {
                 staying += tokensOf(met.file.entries);
+                for (const KeptJudgement &entry : met.file.entries) {
+                    if (met.place == i)
+                        *tokensThere << entry.token;
+                }
+            }
             continue;
         }
         aside += met.file.setAside;
@@ -582,6 +575,9 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
             qCWarning(zelmoJudging).noquote() << "kept judgements written anew, the older file stays:" << path;
     }
     *wrote = numbered(place, first);
+    for (const KeptJudgement &entry : qAsConst(entries))
+        *tokensThere << entry.token;
+    tokensThere->removeDuplicates();
     return true;
 }
 
@@ -821,12 +817,13 @@ bool KeptJudgements::keep(const QString &dataFile, const QString &identity, cons
     }
     for (int i = 0; i < gathered.places.size(); ++i) {
         QString wrote;
-        if (!writeAtPlace(dataFile, identity, gathered, i, composed, &wrote))
+        QStringList tokens;
+        if (!writeAtPlace(dataFile, identity, gathered, i, composed, &wrote, &tokens))
             continue;
         // Beside the data file: where its next start looks, unless it was moved to another folder meanwhile. The
         // program's own folders, which every start reads, then name the place. Those of a keep there need none.
         if (i == 0)
-            leaveRecord(dataFile, identity, gathered.places.at(0));
+            leaveRecord(dataFile, identity, gathered.places.at(0), tokens);
         if (i > 0)
             qCWarning(zelmoJudging).noquote() << "kept judgements not beside the data file but in" << wrote;
         return true;
