@@ -669,8 +669,7 @@ QString KeptJudgementStore::completedText(const StoreReport &report, bool whole)
     QStringList reasons;
     QHash<QString, QStringList> byReason;
     for (int i = 0; i < report.completed.size(); ++i) {
-        const QString why
-            = report.completedWhy.value(i).isEmpty() ? tr("Der Grund ist nicht vermerkt.") : report.completedWhy.at(i);
+        const QString why = report.completedWhy.value(i).isEmpty() ? tr("nicht vermerkt.") : report.completedWhy.at(i);
         if (!byReason.contains(why))
             reasons << why;
         byReason[why] << report.completed.at(i);
