@@ -441,6 +441,8 @@ bool JudgingSession::keepUnstored()
     kept.starter = starterText();
     kept.sheet = m_sheet->competitor.name;
     kept.athletes = m_sheet->competitor.team.athletes;
+    // Why the file did not take it, as the judge was told: the next start names it with the judgement it stored.
+    kept.reason = m_storeFailure;
     // The file's identity was read when it was opened: the file may be held now.
     const bool keptForTheNextStart = KeptJudgements::keep(m_db->fileName(), m_db->fileIdentity(), kept);
     // Kept once (or, kept nowhere, written to standard error once): a later close of this run keeps nothing

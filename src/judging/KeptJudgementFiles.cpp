@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,6 +31,9 @@
 namespace {
 
 const char *const kSuffix = ".pending-judgements";
+/** The ending of a record of where a keep wrote a data file's kept files (KeptRecord). */
+const char *const kRecordSuffix = ".pending-judgements-where";
+const int kRecordFormat = 1;
 /** The folder of the kept files in the user's data and state folders. */
 const char *const kOtherFolder = "/ViLo_Zelmo/pending-judgements/";
 
@@ -82,6 +88,66 @@ bool removeFile(const QString &path)
     // Gone now: a folder that does not sync may bring it back after a power cut, whose entries are stored already.
     DurableFile::syncFolder(folderOf(path));
     return true;
+}
+
+/**
+ * Reads the file at path whole when it is a regular file of at most maxBytes,
+ * opened so that nothing put at its path can block the program (a FIFO, a
+ * device) and no link is followed: Readable with its bytes, Missing, or
+ * Refused with the reason.
+ */
+KeptFile::State readBounded(const QString &path, qint64 maxBytes, QByteArray *bytes, QString *reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const auto refuse = [reason](const QString &why) {
+        *reason = why;
+        return KeptFile::State::Refused;
+    };
+    struct stat before
+    {
+    };
+    if (::lstat(name.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return KeptFile::State::Missing;
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // Nothing but a regular file: a FIFO would block the start, a device or a link to one never end.
+    if (!S_ISREG(before.st_mode))
+        return refuse(QStringLiteral("not a regular file"));
+    if (before.st_size > maxBytes)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat opened
+    {
+    };
+    // What was opened is what was looked at, not something put in its place meanwhile.
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev
+        || opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return refuse(QStringLiteral("changed while opened"));
+    }
+    bytes->clear();
+    char chunk[65536];
+    // One byte more than allowed tells a file that grew since.
+    while (bytes->size() <= maxBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            return refuse(QString::fromLocal8Bit(std::strerror(error)));
+        }
+        if (got == 0)
+            break;
+        bytes->append(chunk, int(got));
+    }
+    ::close(fd);
+    if (bytes->size() > maxBytes)
+        return refuse(QStringLiteral("larger than %1 bytes").arg(maxBytes));
+    return KeptFile::State::Readable;
 }
 
 QString otherPlace(const QString &folder, const QString &dataFile)
@@ -159,6 +225,65 @@ PlaceFiles filesOf(const QString &place)
         }
     }
     return files;
+}
+
+/** Where the record of a kept file's place lies in one of the user's folders: named for the data file and the place. */
+QString recordPath(const QString &folder, const QString &dataFile, const QString &place)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(QFileInfo(place).absoluteFilePath()), QCryptographicHash::Sha256)
+              .toHex();
+    return folder + QLatin1String(kOtherFolder) + QFileInfo(dataFile).fileName() + QLatin1Char('-')
+        + QString::fromLatin1(hash.left(16)) + QLatin1String(kRecordSuffix);
+}
+
+/** The names of records in the folder, of any data file; only names are read, as keptNamesIn does. */
+QStringList recordNamesIn(const QString &folder)
+{
+    static const QRegularExpression record(
+        QStringLiteral("^[^.].*%1$").arg(QRegularExpression::escape(QLatin1String(kRecordSuffix))));
+    QStringList names;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (record.match(name).hasMatch())
+            names << name;
+    }
+    ::closedir(dir);
+    names.sort();
+    return names;
+}
+
+/**
+ * Leaves in the first of the user's folders that takes it the record of the
+ * kept files at the place beside the data file, naming every entry kept there
+ * now (tokens), so that the data file finds them after a move to another
+ * folder. A data file without identity is found by its path only: it gets none.
+ */
+void leaveRecord(const QString &dataFile, const QString &identity, const QString &place, const QStringList &tokens)
+{
+    if (identity.isEmpty())
+        return;
+    const QByteArray bytes = KeptJudgements::recordDocument(dataFile, identity, place, tokens);
+    if (tokens.isEmpty() || bytes.size() > KeptJudgements::maxRecordBytes) {
+        qCWarning(zelmoJudging).noquote()
+            << "no record of the kept files at" << place << "(" << tokens.size() << "entries)";
+        return;
+    }
+    for (const QString &folder : userFolders()) {
+        const QString path = recordPath(folder, dataFile, place);
+        QString reason;
+        if (path.isEmpty() || !DurableFile::makeFolders(folderOf(path), &reason))
+            continue;
+        if (writeThrough(path, bytes, true))
+            return;
+    }
+    qCWarning(zelmoJudging).noquote() << "no record of the kept files at" << place
+                                      << "written: found only while the data file stays in its folder";
 }
 
 bool samePath(const QString &recorded, const QString &dataFile)
@@ -385,7 +510,7 @@ Composed compose(const Gathered &gathered, const KeptJudgement &kept)
  * elsewhere go afterwards. False when the place refused a file.
  */
 bool writeAtPlace(const QString &dataFile, const QString &identity, const Gathered &gathered, int i,
-    const Composed &composed, QString *wrote)
+    const Composed &composed, QString *wrote, QStringList *tokensThere)
 {
     int last = 0;
     for (const KeptPlaceFile &met : gathered.files) {
@@ -411,8 +536,13 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
         const bool written = met.place == i && met.number == first;
         const bool stays = !merges(met) || (met.place == i && met.number >= 1 && !written);
         if (stays) {
-            if (met.owner == KeptPlaceFile::Owner::This)
+            if (met.owner == KeptPlaceFile::Owner::This) {
                 staying += tokensOf(met.file.entries);
+                for (const KeptJudgement &entry : met.file.entries) {
+                    if (met.place == i)
+                        *tokensThere << entry.token;
+                }
+            }
             continue;
         }
         aside += met.file.setAside;
@@ -445,6 +575,9 @@ bool writeAtPlace(const QString &dataFile, const QString &identity, const Gather
             qCWarning(zelmoJudging).noquote() << "kept judgements written anew, the older file stays:" << path;
     }
     *wrote = numbered(place, first);
+    for (const KeptJudgement &entry : qAsConst(entries))
+        *tokensThere << entry.token;
+    tokensThere->removeDuplicates();
     return true;
 }
 
@@ -533,9 +666,28 @@ QList<KeptPlaceFile> KeptJudgements::readPlaces(const QString &dataFile, const Q
 KeptFilesFound KeptJudgements::findElsewhere(const QString &dataFile, const QString &identity)
 {
     KeptFilesFound found;
-    QSet<QString> own;
+    QSet<QString> taken;
     for (const QString &place : placesFor(dataFile))
-        own.insert(QDir::cleanPath(QFileInfo(place).absoluteFilePath()));
+        taken.insert(QDir::cleanPath(QFileInfo(place).absoluteFilePath()));
+    // Each kept file read once, whose it is decided as for any found under another name.
+    const auto consider = [&](const QString &path) {
+        if (taken.contains(path))
+            return;
+        taken.insert(path);
+        const KeptFile file = readFile(path);
+        if (file.state == KeptFile::State::Missing)
+            return;
+        KeptPlaceFile met { path, -1, 1, file, KeptPlaceFile::Owner::This, {} };
+        if (!ownerOfFound(file, path, dataFile, identity, &met.owner))
+            return;
+        if (met.owner == KeptPlaceFile::Owner::Unreadable)
+            qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be read:" << path << file.reason;
+        else if (met.owner == KeptPlaceFile::Owner::This)
+            qCInfo(zelmoJudging).noquote() << "kept judgements of the data file found under another name:" << path;
+        else
+            qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be placed:" << path;
+        found.files << met;
+    };
     QStringList folders { QDir::cleanPath(QFileInfo(pathFor(dataFile)).absolutePath()) };
     folders += programFolders();
     folders.removeDuplicates();
@@ -543,27 +695,34 @@ KeptFilesFound KeptJudgements::findElsewhere(const QString &dataFile, const QStr
         int read = 0;
         for (const QString &name : keptNamesIn(folder)) {
             const QString path = folder + QLatin1Char('/') + name;
-            if (own.contains(path))
+            if (taken.contains(path))
                 continue;
             if (read == maxFoundFiles) {
                 found.crowded << folder;
                 break;
             }
             ++read;
-            const KeptFile file = readFile(path);
-            if (file.state == KeptFile::State::Missing)
+            consider(path);
+        }
+    }
+    // Moved to another folder: the records its keeps left name where its kept files lie.
+    for (const QString &folder : programFolders()) {
+        const QStringList names = recordNamesIn(folder);
+        for (int i = 0; i < names.size() && i < maxFoundFiles; ++i) {
+            KeptRecord record;
+            if (identity.isEmpty() || !readRecord(folder + QLatin1Char('/') + names.at(i), &record)
+                || record.identity != identity)
                 continue;
-            KeptPlaceFile met { path, -1, 1, file, KeptPlaceFile::Owner::This, {} };
-            if (!ownerOfFound(file, path, dataFile, identity, &met.owner))
+            found.records << record;
+            // A folder read above holds nothing more under the place's names.
+            if (folders.contains(folderOf(record.keptFile)))
                 continue;
-            if (met.owner == KeptPlaceFile::Owner::Unreadable)
-                qCWarning(zelmoJudging).noquote()
-                    << "kept judgements found that cannot be read:" << path << file.reason;
-            else if (met.owner == KeptPlaceFile::Owner::This)
-                qCInfo(zelmoJudging).noquote() << "kept judgements of the data file found under another name:" << path;
-            else
-                qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be placed:" << path;
-            found.files << met;
+            const PlaceFiles present = filesOf(record.keptFile);
+            consider(record.keptFile);
+            for (const QString &path : present.further)
+                consider(path);
+            for (const QString &path : present.temporaries)
+                consider(path);
         }
     }
     return found;
@@ -572,55 +731,54 @@ KeptFilesFound KeptJudgements::findElsewhere(const QString &dataFile, const QStr
 KeptFile KeptJudgements::readFile(const QString &path)
 {
     KeptFile file;
-    const QByteArray name = QFile::encodeName(path);
-    const auto refuse = [&file](const QString &reason) {
-        file.state = KeptFile::State::Refused;
-        file.reason = reason;
-        return file;
-    };
-    struct stat before
-    {
-    };
-    if (::lstat(name.constData(), &before) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return file;
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    // Nothing but a regular file: a FIFO would block the start, a device or a link to one never end.
-    if (!S_ISREG(before.st_mode))
-        return refuse(QStringLiteral("not a regular file"));
-    if (before.st_size > maxFileBytes)
-        return refuse(QStringLiteral("larger than %1 bytes").arg(maxFileBytes));
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat opened
-    {
-    };
-    // What was opened is what was looked at, not something put in its place meanwhile.
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev
-        || opened.st_ino != before.st_ino) {
-        ::close(fd);
-        return refuse(QStringLiteral("changed while opened"));
-    }
     QByteArray bytes;
-    char chunk[65536];
-    // One byte more than allowed tells a file that grew since.
-    while (bytes.size() <= maxFileBytes) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refuse(QString::fromLocal8Bit(std::strerror(error)));
-        }
-        if (got == 0)
-            break;
-        bytes.append(chunk, int(got));
+    file.state = readBounded(path, maxFileBytes, &bytes, &file.reason);
+    return file.state == KeptFile::State::Readable ? parse(bytes) : file;
+}
+
+bool KeptJudgements::readRecord(const QString &path, KeptRecord *record)
+{
+    QByteArray bytes;
+    QString reason;
+    const KeptFile::State state = readBounded(path, maxRecordBytes, &bytes, &reason);
+    if (state != KeptFile::State::Readable) {
+        if (state == KeptFile::State::Refused)
+            qCWarning(zelmoJudging).noquote() << "record of kept judgements cannot be read:" << path << reason;
+        return false;
     }
-    ::close(fd);
-    return parse(bytes);
+    // Input from outside: each field checked, a later format left for the release that wrote it.
+    static const QRegularExpression token(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    const QJsonObject root = QJsonDocument::fromJson(bytes).object();
+    const QJsonValue format = root.value(QStringLiteral("format"));
+    const QString identity = root.value(QStringLiteral("identity")).toString();
+    const QString dataFile = root.value(QStringLiteral("dataFile")).toString();
+    const QString keptFile = root.value(QStringLiteral("keptFile")).toString();
+    const QJsonArray tokens = root.value(QStringLiteral("tokens")).toArray();
+    bool whole = format.isDouble() && format.toDouble() == kRecordFormat && token.match(identity).hasMatch()
+        && QDir::isAbsolutePath(dataFile) && dataFile.size() <= 4096 && QDir::isAbsolutePath(keptFile)
+        && keptFile.size() <= 4096 && keptFile.endsWith(QLatin1String(kSuffix)) && !tokens.isEmpty();
+    QStringList names;
+    for (int i = 0; whole && i < tokens.size(); ++i) {
+        names << tokens.at(i).toString();
+        whole = token.match(names.last()).hasMatch();
+    }
+    if (!whole) {
+        qCWarning(zelmoJudging).noquote() << "not a record of kept judgements of this release, left:" << path;
+        return false;
+    }
+    *record = KeptRecord { path, identity, QDir::cleanPath(dataFile), QDir::cleanPath(keptFile), names };
+    return true;
+}
+
+QByteArray KeptJudgements::recordDocument(
+    const QString &dataFile, const QString &identity, const QString &keptFile, const QStringList &tokens)
+{
+    const QJsonObject root { { QStringLiteral("format"), kRecordFormat }, { QStringLiteral("identity"), identity },
+        { QStringLiteral("dataFile"), QFileInfo(dataFile).absoluteFilePath() },
+        { QStringLiteral("keptFile"), QFileInfo(keptFile).absoluteFilePath() },
+        { QStringLiteral("tokens"), QJsonArray::fromStringList(tokens) } };
+    return QJsonDocument(root).toJson();
 }
 
 QList<KeptJudgement> KeptJudgements::read(const QString &dataFile, bool *ok)
@@ -659,8 +817,13 @@ bool KeptJudgements::keep(const QString &dataFile, const QString &identity, cons
     }
     for (int i = 0; i < gathered.places.size(); ++i) {
         QString wrote;
-        if (!writeAtPlace(dataFile, identity, gathered, i, composed, &wrote))
+        QStringList tokens;
+        if (!writeAtPlace(dataFile, identity, gathered, i, composed, &wrote, &tokens))
             continue;
+        // Beside the data file: where its next start looks, unless it was moved to another folder meanwhile. The
+        // program's own folders, which every start reads, then name the place. Those of a keep there need none.
+        if (i == 0)
+            leaveRecord(dataFile, identity, gathered.places.at(0), tokens);
         if (i > 0)
             qCWarning(zelmoJudging).noquote() << "kept judgements not beside the data file but in" << wrote;
         return true;

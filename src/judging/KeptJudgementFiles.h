@@ -38,11 +38,31 @@ struct KeptPlaceFile
     QString movedTo;
 };
 
+/**
+ * What a keep that wrote beside the data file leaves in the program's folder
+ * of kept files: where it wrote them, so that the data file finds them after
+ * a move to another folder.
+ */
+struct KeptRecord
+{
+    /** The record itself. */
+    QString path;
+    /** The data file's identity and its path when it was kept. */
+    QString identity;
+    QString dataFile;
+    /** The place the kept files lie at: the first of them; its further files and temporaries beside it. */
+    QString keptFile;
+    /** The tokens of every entry kept there: once the data file holds each as dealt with, the record goes. */
+    QStringList tokens;
+};
+
 /** The kept files found under other names (findElsewhere). */
 struct KeptFilesFound
 {
     /** Those of this data file and those to tell the user of; another data file's that is there is not listed. */
     QList<KeptPlaceFile> files;
+    /** The records of this data file's identity, wherever their kept files lie. */
+    QList<KeptRecord> records;
     /** Folders with more such names than a start reads (maxFoundFiles): the rest were not read. */
     QStringList crowded;
 };
@@ -76,12 +96,22 @@ struct KeptFilesFound
  * A data file renamed or moved after a keep finds its kept files under the
  * old name: the start also reads the kept files beside it and in the
  * program's folders of the user that carry its identity under another name
- * (findElsewhere).
+ * (findElsewhere). A keep that wrote beside the data file also leaves a
+ * record of that place in the first of the program's folders that takes it
+ * ("<data file's name>-<hash of the place>.pending-judgements-where", written
+ * as the kept files are, KeptRecord), so that the data file finds its kept
+ * files after a move to another folder too. A record is read as what it is,
+ * input from outside the program: only a regular file of at most
+ * maxRecordBytes, no link followed, and one that is not this format (or a
+ * later one) is left as it is. It goes once every entry it names is dealt
+ * with in the data file (the store removes it).
  */
 namespace KeptJudgements {
 
 /** The most kept files under other names a start reads in one folder; names are matched before anything is opened. */
 constexpr int maxFoundFiles = 1000;
+/** The most a record of a kept file's place may hold: the tokens of some thousand entries. */
+constexpr qint64 maxRecordBytes = 256 * 1024;
 
 /** Where the judgements of the data file are kept first: beside it. */
 QString pathFor(const QString &dataFile);
@@ -102,6 +132,11 @@ QStringList placesFor(const QString &dataFile);
 bool belongsTo(const KeptFile &file, const QString &dataFile, const QString &identity);
 /** Reads the kept file at path: only a regular file of at most maxFileBytes, without waiting on anything. */
 KeptFile readFile(const QString &path);
+/** Reads the record at path as readFile does a kept file; false for anything but a whole record of this format. */
+bool readRecord(const QString &path, KeptRecord *record);
+/** The bytes of a record of the kept files at keptFile, of the data file's identity, with the tokens kept there. */
+QByteArray recordDocument(
+    const QString &dataFile, const QString &identity, const QString &keptFile, const QStringList &tokens);
 /**
  * Reads every kept file at the data file's places (placesFor), in that
  * order, each with its owner: the one reader of the keep and the start. What
@@ -111,9 +146,10 @@ KeptFile readFile(const QString &path);
 QList<KeptPlaceFile> readPlaces(const QString &dataFile, const QString &identity);
 /**
  * Kept files under other names than the data file's places, beside it and in
- * the kept files' folder of the user's data and state folders: the kept
- * files, their further files and the keep's temporaries of any data file,
- * matched by their names. Listed are this data file's (its identity, kept for
+ * the kept files' folder of the user's data and state folders, and at the
+ * places that the records of the data file's identity name (KeptRecord): the
+ * kept files, their further files and the keep's temporaries of any data
+ * file, matched by their names. Listed are this data file's (its identity, kept for
  * a data file of another path that is gone or holds no file of this identity
  * any more), those that cannot be read, and another data file's whose data
  * file is not there; left out is one that another file holds: a copy of this

@@ -296,6 +296,8 @@ QJsonObject entryToJson(const KeptJudgement &entry)
     for (int id : entry.athletes)
         athletes.append(id);
     object[QStringLiteral("athletes")] = athletes;
+    if (!entry.reason.isEmpty())
+        object[QStringLiteral("reason")] = entry.reason.left(KeptJudgements::maxReasonLength);
     return object;
 }
 
@@ -344,6 +346,10 @@ bool entryFromJson(const QJsonValue &value, KeptJudgement &kept, QString *why)
         }
         kept.athletes << int(id);
     }
+    // Only what a box can show: anything else tells nothing, and the judgement is stored all the same.
+    const QJsonValue reason = entry.value(QStringLiteral("reason"));
+    if (reason.isString() && reason.toString().size() <= KeptJudgements::maxReasonLength)
+        kept.reason = reason.toString();
     return KeptJudgements::fits(kept, why);
 }
 

@@ -28,6 +28,12 @@ struct KeptJudgement
     QString token;
     /** The tokens of the older entries of the same judgement that this one took the place of. */
     QStringList replaces;
+    /**
+     * Why the data file did not take it at the end, as the judge was told
+     * (storeRefusal): the next start names it when it is stored. Empty when
+     * not known (a file of an earlier release, or one that named none).
+     */
+    QString reason;
 };
 
 /** A kept file moved aside by the keep of an end: the next start tells the user. */
@@ -82,7 +88,9 @@ struct KeptFile
  *         "judgement": the judgement as the judge left it,
  *         "inFile": what the file held of it at its last store, null when never stored,
  *         "starter", "sheet": texts, who was judged on which sheet, as shown,
- *         "athletes": [ the sheet's line-up as read, at most 8 IDs, 0 an empty place ] } ],
+ *         "athletes": [ the sheet's line-up as read, at most 8 IDs, 0 an empty place ],
+ *         "reason": why the file did not take it, a German sentence of at most maxReasonLength
+ *           characters; optional (earlier releases wrote none), and one that is no such text is read as none } ],
  *     "setAside": [ at most maxEntries { "from": path, "to": path }: what a keep moved aside ] }
  *
  *   A judgement: "ID", "WbID", "WettID", "Startnummer", "Gericht", "State",
@@ -117,6 +125,8 @@ namespace KeptJudgements {
 constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
 /** The most entries (and notices of files moved aside) a kept file holds; a keep puts more into a further file. */
 constexpr int maxEntries = 100;
+/** The longest reason of an entry that is read: a sentence for a box, never a page. */
+constexpr int maxReasonLength = 500;
 
 /** Whether the entry lies within what a kept entry may hold (see above); why names the first fault. */
 bool fits(const KeptJudgement &entry, QString *why = nullptr);

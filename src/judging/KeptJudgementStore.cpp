@@ -20,6 +20,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 /**
@@ -99,6 +101,17 @@ QList<const KeptJudgementStore *> &liveStores()
     return stores;
 }
 
+/** Whether the two paths name one file: the same absolute path, or where both lead when they lead anywhere. */
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo left(a);
+    const QFileInfo right(b);
+    if (QDir::cleanPath(left.absoluteFilePath()) == QDir::cleanPath(right.absoluteFilePath()))
+        return true;
+    const QString canonical = left.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == right.canonicalFilePath();
+}
+
 QList<int> lineUp(const QList<int> &athletes)
 {
     QList<int> ids;
@@ -174,10 +187,9 @@ KeptJudgementStore::Outcome KeptJudgementStore::start()
 
 void KeptJudgementStore::retry()
 {
-    // A box of the store waits for the user: the next try comes after it.
-    if (m_telling)
-        return;
-    // Without waiting, and a lock logged once.
+    // Also while a box of the store waits for the user (the box says they are tried again): a try is a short write
+    // that ends before it returns, so nothing of the file is held while the user reads. What it has to tell waits
+    // for that box to close (inform). Without waiting, and a lock logged once.
     const TuvoAside aside;
     const TuvoDB::QuietLocks quiet(m_db);
     StoreReport report;
@@ -239,57 +251,23 @@ void KeptJudgementStore::gather()
     QList<KeptPlaceFile> met = KeptJudgements::readPlaces(dataFile, identity);
     const KeptFilesFound found = KeptJudgements::findElsewhere(dataFile, identity);
     met += found.files;
+    m_records = found.records;
     QList<KeptJudgement> entries;
-    QStringList strangers;
-    QStringList strangersFolders;
+    QList<KeptPlaceFile> strangers;
     for (const KeptPlaceFile &file : qAsConst(met)) {
-        const bool elsewhere = file.place < 0;
         switch (file.owner) {
-        case KeptPlaceFile::Owner::This: {
-            for (const KeptAside &aside : file.file.setAside) {
-                m_notices << tr("Beim letzten Beenden des Programms lag an Stelle der Datei „%1“ etwas, das nicht "
-                                "gelesen werden konnte. Es wurde unverändert nach „%2“ verschoben.")
-                                 .arg(aside.from, aside.to);
-            }
-            entries += file.file.entries;
-            GatheredFile gathered { file.path, {}, !file.file.refusedEntries.isEmpty(), {} };
-            if (elsewhere && !file.file.dataFile.isEmpty()
-                && QDir::cleanPath(file.file.dataFile) != QDir::cleanPath(QFileInfo(dataFile).absoluteFilePath()))
-                gathered.keptFor = file.file.dataFile;
-            for (const KeptJudgement &entry : qAsConst(file.file.entries))
-                gathered.tokens << entry.token;
-            m_files << gathered;
-            m_refused += file.file.refusedEntries;
+        case KeptPlaceFile::Owner::This:
+            entries += takeOwn(file, dataFile);
             break;
-        }
         case KeptPlaceFile::Owner::Unreadable:
-            if (elsewhere) {
-                // Whose it is cannot be read from it: it may be another data file's, so it stays as it is.
-                m_notices << tr("Die Datei „%1“ trägt den Namen einer Datei mit Wertungen vom Beenden des Programms, "
-                                "kann aber nicht gelesen werden. Ob sie zu dieser Datendatei gehört, ist nicht zu "
-                                "erkennen; sie bleibt unverändert, wo sie ist.")
-                                 .arg(file.path);
-                break;
-            }
-            m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms kann nicht gelesen "
-                            "werden. Wertungen darin konnten nicht vervollständigt werden.")
-                             .arg(file.path)
-                    + QLatin1Char(' ')
-                    + (file.movedTo.isEmpty()
-                            ? tr("Die Datei konnte auch nicht verschoben werden und bleibt, wo sie ist.")
-                            : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(file.movedTo));
+            noteUnreadable(file);
             break;
         case KeptPlaceFile::Owner::Other:
-            if (elsewhere) {
-                strangers << tr("„%1“ (aufbewahrt für „%2“)").arg(file.path, file.file.dataFile);
-                strangersFolders << QFileInfo(file.path).absolutePath();
-                break;
-            }
-            // Kept for another file that had this name (a backup put back, another competition's file).
-            m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms gehört nicht zu dieser "
-                            "Datendatei, sondern zu einer anderen (zuletzt „%2“). Ihre Wertungen wurden nicht "
-                            "gespeichert; die Datei bleibt unverändert, wo sie ist.")
-                             .arg(file.path, file.file.dataFile);
+            // Found under another name, its data file gone: named with the others of its kind in one notice.
+            if (file.place < 0)
+                strangers << file;
+            else
+                noteOtherAtAPlace(file, dataFile);
             break;
         case KeptPlaceFile::Owner::Unsure:
             m_notices << tr("Die Datei „%1“ mit Wertungen vom Beenden des Programms gehört zu dieser Datendatei, "
@@ -300,26 +278,7 @@ void KeptJudgementStore::gather()
             break;
         }
     }
-    if (strangers.size() == 1) {
-        // Its data file is gone: only the user can say where its judgements belong.
-        m_notices << tr("Die Datei %1 mit Wertungen vom Beenden des Programms gehört zu einer anderen Datendatei, die "
-                        "nicht mehr da ist. Ihre Wertungen wurden nicht gespeichert; die Datei bleibt unverändert, wo "
-                        "sie ist.")
-                         .arg(strangers.first());
-    } else if (!strangers.isEmpty()) {
-        m_notices << tr("Diese Dateien mit Wertungen vom Beenden des Programms gehören zu anderen Datendateien, die "
-                        "nicht mehr da sind. Ihre Wertungen wurden nicht gespeichert; die Dateien bleiben unverändert, "
-                        "wo sie sind:\n%1")
-                         .arg(strangers.mid(0, maxNamesInABox).join(QLatin1Char('\n')));
-        // A box of hundreds of names would stand higher than the screen: the rest by their folders.
-        if (strangers.size() > maxNamesInABox) {
-            strangersFolders.removeDuplicates();
-            m_notices.last() += QLatin1Char('\n')
-                + tr("… und %1 weitere in „%2“")
-                      .arg(strangers.size() - maxNamesInABox)
-                      .arg(strangersFolders.join(QStringLiteral("“, „")));
-        }
-    }
+    noteStrangers(strangers);
     for (const QString &folder : found.crowded) {
         m_notices << tr("Im Ordner „%1“ liegen mehr als %2 Dateien mit Wertungen vom Beenden des Programms; nur die "
                         "ersten %2 wurden gelesen.")
@@ -327,6 +286,98 @@ void KeptJudgementStore::gather()
                          .arg(KeptJudgements::maxFoundFiles);
     }
     m_entries = KeptJudgements::merged(entries);
+}
+
+QList<KeptJudgement> KeptJudgementStore::takeOwn(const KeptPlaceFile &file, const QString &dataFile)
+{
+    for (const KeptAside &aside : file.file.setAside) {
+        m_notices << tr("Beim letzten Beenden des Programms lag an Stelle der Datei „%1“ etwas, das nicht "
+                        "gelesen werden konnte. Es wurde unverändert nach „%2“ verschoben.")
+                         .arg(aside.from, aside.to);
+    }
+    GatheredFile gathered { file.path, {}, !file.file.refusedEntries.isEmpty(), {} };
+    // Found under another name than its places: the name the data file had when it was kept is told.
+    if (file.place < 0 && !file.file.dataFile.isEmpty() && !sameFile(file.file.dataFile, dataFile))
+        gathered.keptFor = file.file.dataFile;
+    for (const KeptJudgement &entry : file.file.entries)
+        gathered.tokens << entry.token;
+    m_files << gathered;
+    m_refused += file.file.refusedEntries;
+    return file.file.entries;
+}
+
+void KeptJudgementStore::noteUnreadable(const KeptPlaceFile &file)
+{
+    if (file.place < 0) {
+        // Whose it is cannot be read from it: it may be another data file's, so it stays as it is.
+        m_notices << tr("Die Datei „%1“ trägt den Namen einer Datei mit Wertungen vom Beenden des Programms, "
+                        "kann aber nicht gelesen werden. Ob sie zu dieser Datendatei gehört, ist nicht zu "
+                        "erkennen; sie bleibt unverändert, wo sie ist.")
+                         .arg(file.path);
+        return;
+    }
+    m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms kann nicht gelesen "
+                    "werden. Wertungen darin konnten nicht vervollständigt werden.")
+                     .arg(file.path)
+            + QLatin1Char(' ')
+            + (file.movedTo.isEmpty() ? tr("Die Datei konnte auch nicht verschoben werden und bleibt, wo sie ist.")
+                                      : tr("Die Datei wurde unverändert nach „%1“ verschoben.").arg(file.movedTo));
+}
+
+void KeptJudgementStore::noteOtherAtAPlace(const KeptPlaceFile &file, const QString &dataFile)
+{
+    if (!sameFile(file.file.dataFile, dataFile)) {
+        // Kept for another file that had this name (a backup put back, another competition's file).
+        m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms gehört nicht zu dieser "
+                        "Datendatei, sondern zu einer anderen (zuletzt „%2“). Ihre Wertungen wurden nicht "
+                        "gespeichert; die Datei bleibt unverändert, wo sie ist.")
+                         .arg(file.path, file.file.dataFile);
+        return;
+    }
+    // Kept for a data file at this very path that is gone from it: moved, most likely, and a new one made here.
+    // Only the user knows where it went; the start that opens it there finds the kept file (the keep left a record
+    // of its place in the program's folder), and so does one whose data file lies beside the kept file.
+    m_notices << tr("Die Datei „%1“ mit Wertungen vom letzten Beenden des Programms gehört zu der Datendatei, die "
+                    "damals unter „%2“ lag. Diese Datendatei ist dort nicht mehr: Die Datendatei, die jetzt dort "
+                    "liegt, ist eine andere, etwa eine neu angelegte, leere. Die Wertungen wurden deshalb nicht "
+                    "gespeichert; die Datei bleibt unverändert, wo sie ist.\n\n"
+                    "So kommen die Wertungen in ihre Datendatei: Wurde sie verschoben, tragen Sie ihren neuen Pfad im "
+                    "Eintrag ALTERNATIVE_DB der Programmeinstellungen ein und starten das Programm neu; der Start "
+                    "findet die Datei „%1“ dann und speichert ihre Wertungen. Die Hilfe (F1) erklärt den Eintrag "
+                    "unter „Die Datendatei und ihre Sicherung“.")
+                     .arg(file.path, file.file.dataFile);
+}
+
+void KeptJudgementStore::noteStrangers(const QList<KeptPlaceFile> &strangers)
+{
+    QStringList names;
+    QStringList folders;
+    for (const KeptPlaceFile &file : strangers) {
+        names << tr("„%1“ (aufbewahrt für „%2“)").arg(file.path, file.file.dataFile);
+        folders << QFileInfo(file.path).absolutePath();
+    }
+    if (names.size() == 1) {
+        // Its data file is gone: only the user can say where its judgements belong.
+        m_notices << tr("Die Datei %1 mit Wertungen vom Beenden des Programms gehört zu einer anderen Datendatei, die "
+                        "nicht mehr da ist. Ihre Wertungen wurden nicht gespeichert; die Datei bleibt unverändert, wo "
+                        "sie ist.")
+                         .arg(names.first());
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    m_notices << tr("Diese Dateien mit Wertungen vom Beenden des Programms gehören zu anderen Datendateien, die "
+                    "nicht mehr da sind. Ihre Wertungen wurden nicht gespeichert; die Dateien bleiben unverändert, "
+                    "wo sie sind:\n%1")
+                     .arg(names.mid(0, maxNamesInABox).join(QLatin1Char('\n')));
+    // A box of hundreds of names would stand higher than the screen: the rest by their folders.
+    if (names.size() > maxNamesInABox) {
+        folders.removeDuplicates();
+        m_notices.last() += QLatin1Char('\n')
+            + tr("… und %1 weitere in „%2“")
+                  .arg(names.size() - maxNamesInABox)
+                  .arg(folders.join(QStringLiteral("“, „")));
+    }
 }
 
 KeptJudgementStore::Outcome KeptJudgementStore::tryStore(StoreReport &report)
@@ -407,6 +458,7 @@ bool KeptJudgementStore::storeEntry(const KeptJudgement &entry, StoreReport &rep
         if ((storedAs = m_db->insertJudgement(judgement)) <= 0)
             return false;
         report.completed << describe(entry);
+        report.completedWhy << entry.reason;
     }
     // Given up or stored, the entry is dealt with, and so are the older ones it replaced.
     const QStringList dealtWith = QStringList(entry.replaces) << entry.token;
@@ -443,6 +495,7 @@ bool KeptJudgementStore::completeJudgement(const KeptJudgement &entry, int *stor
         return false;
     *storedAs = judgement.ID;
     report.completed << describe(entry);
+    report.completedWhy << entry.reason;
     return true;
 }
 
@@ -531,23 +584,33 @@ void KeptJudgementStore::settleKeptFiles(const QHash<QString, int> &completions)
     }
     m_files.clear();
     m_refused.clear();
+    settleRecords(completions);
+}
+
+void KeptJudgementStore::settleRecords(const QHash<QString, int> &completions)
+{
+    if (m_records.isEmpty())
+        return;
+    // Nothing stored now: what earlier starts recorded decides; a file that cannot tell keeps every record.
+    QHash<QString, int> dealtWith = completions;
+    if (dealtWith.isEmpty() && !m_db->keptCompletions(dealtWith))
+        dealtWith.clear();
+    for (const KeptRecord &record : qAsConst(m_records)) {
+        // Provably stored (or given up, and its kept file moved aside and named): the record has nothing to find.
+        const bool stored = std::all_of(record.tokens.cbegin(), record.tokens.cend(),
+            [&dealtWith](const QString &token) { return dealtWith.contains(token); });
+        if (stored && !KeptJudgements::remove(record.path))
+            qCWarning(zelmoJudging).noquote() << "record of a stored kept file not removed:" << record.path;
+    }
+    m_records.clear();
 }
 
 void KeptJudgementStore::tell(const StoreReport &report)
 {
-    // The end kept them for whatever reason the file refused them then: a lock, a full disk, a read-only file.
     const auto compose = [&](bool whole) {
         QStringList parts;
-        if (report.completed.size() == 1) {
-            parts << tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert, weil die "
-                        "Datendatei sie nicht annahm. Sie ist jetzt vollständig gespeichert:\n")
-                    + report.completed.first();
-        } else if (!report.completed.isEmpty()) {
-            parts << tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert, weil "
-                        "die Datendatei sie nicht annahm. Sie sind jetzt vollständig gespeichert:\n")
-                         .arg(report.completed.size())
-                    + listed(report.completed, whole);
-        }
+        if (!report.completed.isEmpty())
+            parts << completedText(report, whole);
         if (!report.changed.isEmpty()) {
             parts << tr("Die beim letzten Beenden des Programms nicht gespeicherten Eingaben wurden nicht übernommen, "
                         "weil die Wertung inzwischen in der Datendatei geändert oder gelöscht wurde:\n")
@@ -599,6 +662,38 @@ void KeptJudgementStore::tellWaiting()
     inform(true, text, whole != text ? whole : QString());
 }
 
+QString KeptJudgementStore::completedText(const StoreReport &report, bool whole)
+{
+    // The end kept them for the reason the file refused each then (another program's lock, a full disk, a
+    // read-only file ...), as the judge was told; a file of an earlier release names none.
+    QStringList reasons;
+    QHash<QString, QStringList> byReason;
+    for (int i = 0; i < report.completed.size(); ++i) {
+        const QString why = report.completedWhy.value(i).isEmpty() ? tr("nicht vermerkt.") : report.completedWhy.at(i);
+        if (!byReason.contains(why))
+            reasons << why;
+        byReason[why] << report.completed.at(i);
+    }
+    const int count = report.completed.size();
+    if (reasons.size() == 1) {
+        return (count == 1 ? tr("Beim letzten Beenden des Programms wurde eine Wertung nicht vollständig gespeichert. "
+                                "Der Grund damals: %1\nSie ist jetzt vollständig gespeichert:\n")
+                                 .arg(reasons.first())
+                           : tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig "
+                                "gespeichert. Der Grund damals: %2\nSie sind jetzt vollständig gespeichert:\n")
+                                 .arg(count)
+                                 .arg(reasons.first()))
+            + listed(report.completed, whole);
+    }
+    QStringList groups;
+    for (const QString &why : qAsConst(reasons))
+        groups << tr("Der Grund damals: %1").arg(why) + QLatin1Char('\n') + listed(byReason.value(why), whole);
+    return tr("Beim letzten Beenden des Programms wurden %1 Wertungen nicht vollständig gespeichert. Sie sind jetzt "
+              "vollständig gespeichert:")
+               .arg(count)
+        + QStringLiteral("\n\n") + groups.join(QStringLiteral("\n\n"));
+}
+
 QString KeptJudgementStore::listed(const QStringList &names, bool whole)
 {
     // A box that names a hundred judgements would stand higher than the window and the screen: the rest are
@@ -618,7 +713,14 @@ void KeptJudgementStore::inform(bool warning, const QString &text, const QString
     request.text = text;
     request.details = details;
     request.format = Qt::PlainText;
+    // A retry under a box of the store tells its outcome after that box, never in a box over it.
+    m_toTell << request;
+    if (m_telling)
+        return;
     m_telling = true;
-    MessageSeam::show(request, m_window);
+    while (!m_toTell.isEmpty()) {
+        const MessageRequest next = m_toTell.takeFirst();
+        MessageSeam::show(next, m_window);
+    }
     m_telling = false;
 }

@@ -1,6 +1,8 @@
 #ifndef KEPTJUDGEMENTSTORE_H
 #define KEPTJUDGEMENTSTORE_H
 
+#include "db/MessageSeam.h"
+#include "judging/KeptJudgementFiles.h"
 #include "judging/KeptJudgementFormat.h"
 
 #include <QHash>
@@ -126,6 +128,8 @@ private:
     struct StoreReport
     {
         QStringList completed;
+        /** Why the end kept each of completed, as the judge was told then (empty: not known). */
+        QStringList completedWhy;
         QStringList changed;
         QStringList sheetGone;
         /** The tokens this store recorded, with the judgement each was stored as (0: given up). */
@@ -138,6 +142,16 @@ private:
      * findElsewhere). What is not stored here is noted for the user.
      */
     void gather();
+    /** Takes a kept file of this data file: its entries, its notices, and it for settleKeptFiles. */
+    QList<KeptJudgement> takeOwn(const KeptPlaceFile &file, const QString &dataFile);
+    /** Notes a kept file that cannot be read, moved aside at a place or left where it was found. */
+    void noteUnreadable(const KeptPlaceFile &file);
+    /** Notes another data file's kept file at a place of this one: one whose data file left this very path too. */
+    void noteOtherAtAPlace(const KeptPlaceFile &file, const QString &dataFile);
+    /** Notes the kept files found under other names whose data files are gone, in one notice. */
+    void noteStrangers(const QList<KeptPlaceFile> &strangers);
+    /** Removes the records of kept files whose every entry the data file holds as dealt with. */
+    void settleRecords(const QHash<QString, int> &completions);
     /** One try: Done, with report filled, or Waiting with the refusal noted. */
     Outcome tryStore(StoreReport &report);
     /** Stores the entry within the open write, or gives it up; false when the file refused a statement. */
@@ -159,7 +173,12 @@ private:
     void tellWaiting();
     /** The names one under another, at most maxNamesInABox of them unless whole. */
     static QString listed(const QStringList &names, bool whole);
-    /** Shows a box of the store, with details when given; the retries hold still while it waits for the user. */
+    /** What the box says of the completed judgements, with the reason that held each at the end. */
+    static QString completedText(const StoreReport &report, bool whole);
+    /**
+     * Shows a box of the store, with details when given. The retries go on
+     * while it waits for the user; a box one of them asks for follows it.
+     */
     void inform(bool warning, const QString &text, const QString &details);
 
     WertungListeDB *m_db;
@@ -194,6 +213,10 @@ private:
     bool m_toldRefusal = false;
     /** A box of the store waits for the user. */
     bool m_telling = false;
+    /** Boxes of the store in their order: those a retry under a standing box has to tell wait for it. */
+    QList<MessageRequest> m_toTell;
+    /** The records of this data file's kept files (KeptJudgements::findElsewhere), removed once all are stored. */
+    QList<KeptRecord> m_records;
 };
 
 #endif

@@ -4,16 +4,7 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-/** SQLite's primary result codes that TuvoDB::sqliteCode() gives for a file that cannot take a write. */
-constexpr int kSqliteReadOnly = 8;
-constexpr int kSqliteIoError = 10;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteCantOpen = 14;
-constexpr int kSqliteNotADatabase = 26;
-
-} // namespace
+#include <sqlite3.h>
 
 QString storeRefusal(const TuvoDB &db, const QString &otherwise)
 {
@@ -24,19 +15,20 @@ QString storeRefusal(const TuvoDB &db, const QString &otherwise)
     // Opened for reading only (a read-only medium, a protected file): the layers refuse before SQLite does.
     if (db.isWriteProtected())
         return readOnly;
+    // SQLite's primary result code of the failure, read here alone: what it means for a write is told in German.
     switch (db.sqliteCode()) {
-    case 0:
+    case SQLITE_OK:
         // No SQLite failure: the layers refused in a sentence of their own.
         return db.errorText().isEmpty() ? otherwise : db.errorText();
-    case kSqliteReadOnly:
+    case SQLITE_READONLY:
         return readOnly;
-    case kSqliteIoError:
+    case SQLITE_IOERR:
         return QCoreApplication::translate(
             "StoreRefusal", "Die Datendatei konnte wegen eines Fehlers des Datenträgers nicht geschrieben werden.");
-    case kSqliteCorrupt:
-    case kSqliteNotADatabase:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
         return QCoreApplication::translate("StoreRefusal", "Die Datendatei ist beschädigt.");
-    case kSqliteCantOpen:
+    case SQLITE_CANTOPEN:
         // The journal of the write cannot be made beside the file: its folder takes no new file.
         return QCoreApplication::translate(
             "StoreRefusal", "Die Datendatei konnte nicht geschrieben werden: Ihr Ordner nimmt keine neue Datei an.");

@@ -1,5 +1,7 @@
 #include "widgets/WindowPlacement.h"
 
+#include "db/TimeSource.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -8,7 +10,11 @@
 
 namespace {
 
-/** Watches the window until its first exposure, then hands the call to the event loop and goes. */
+/**
+ * Watches the window until its first exposure (or its show, minimised, or the
+ * bound after a show that brought no exposure), then hands the call to the
+ * event loop and goes.
+ */
 class PlacementWatch : public QObject
 {
 public:
@@ -18,14 +24,17 @@ public:
         // The platform's window exists from the first show on: until then the widget tells when it comes.
         window->installEventFilter(this);
         watchPlatformWindow();
+        if (window->isVisible())
+            shown();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Show)
+        if (watched == m_window && event->type() == QEvent::Show) {
             watchPlatformWindow();
-        else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed())
+            shown();
+        } else if (watched == m_handle && event->type() == QEvent::Expose && m_handle->isExposed())
             placed();
         return false;
     }
@@ -42,6 +51,26 @@ private:
         m_handle->installEventFilter(this);
         if (m_handle->isExposed())
             placed();
+    }
+
+    /** Shown: a minimised window is placed as it is, any other within the bound if no exposure comes. */
+    void shown()
+    {
+        if (m_done || !m_window)
+            return;
+        if (m_window->isMinimized()) {
+            placed();
+            return;
+        }
+        if (m_bounded)
+            return;
+        m_bounded = true;
+        TimeSource::singleShot(placementBoundMs, this, [this] {
+            // Hidden again meanwhile: its next show starts the bound anew.
+            m_bounded = false;
+            if (m_window && m_window->isVisible())
+                placed();
+        });
     }
 
     void placed()
@@ -67,6 +96,8 @@ private:
     QPointer<QWindow> m_handle;
     std::function<void()> m_call;
     bool m_done = false;
+    /** The bound after a show runs. */
+    bool m_bounded = false;
 };
 
 } // namespace

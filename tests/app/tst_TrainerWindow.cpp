@@ -15,6 +15,7 @@
 #include "db/Athlete.h"
 #include "db/Club.h"
 #include "db/LanguageRegistry.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoProps.h"
 #include "helper_AppFixture.h"
 #include "helper_HelpPage.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -470,26 +472,44 @@ void TestTrainerWindow::updateCheckFollowsThreeSecondsLater()
 
 void TestTrainerWindow::startsBoxOnceTheWindowIsPlaced()
 {
+    // A data file of its own, made new by the window, whatever earlier functions left (or did not leave) there.
+    QVERIFY(freshDataFilePlace());
     // Something unreadable where the last run keeps its judgements: the start tells of it in a box.
     const QString kept = KeptJudgements::placesFor(dataFilePath()).first();
     QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
     QVERIFY(writeBytes(kept, "no kept judgements"));
     RecordingResponder boxes;
+    // Whether the window stood exposed on the screen at each box of the kept judgements' store. Run alone, the
+    // test's own name on the command line is a file to import for the window, which shows it for that.
+    QList<bool> exposedAtTheBox;
+    QString title;
+    QWidget *shown = nullptr;
+    const MessageSeam::Responder record = MessageSeam::responder();
+    MessageSeam::setResponder([&](const MessageRequest &request) {
+        if (request.text.contains(kept)) {
+            exposedAtTheBox << (shown && shown->windowHandle() && shown->windowHandle()->isExposed());
+            title = request.title;
+        }
+        return record(request);
+    });
     {
         Window window;
+        shown = &window;
+        QVERIFY(QFileInfo(dataFilePath()).size() > 0);
         // The window manager places a shown window some turns of the event loop later; a box before would stand
         // over the place the window had asked for (its title bar, say) instead of over the window.
         for (int turn = 0; turn < 3; ++turn) {
             QCoreApplication::processEvents();
             m_time->advance(1000);
         }
-        QCOMPARE(boxes.count(), 0);
+        if (!window.isVisible())
+            QCOMPARE(exposedAtTheBox.size(), 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().title, window.windowTitle());
-        QVERIFY2(boxes.last().text.contains(kept), qPrintable(boxes.last().text));
+        QCOMPARE(exposedAtTheBox, QList<bool> { true });
+        QCOMPARE(title, window.windowTitle());
+        shown = nullptr;
     }
     for (const QString &place : KeptJudgements::placesFor(dataFilePath())) {
         const QFileInfo info(place);

@@ -393,6 +393,8 @@ QStringList TestKeptJudgementFile::plain(const QStringList &lines) const
         line.replace(QFileInfo(places.at(0)).fileName(), QStringLiteral("kept"));
         line.replace(m_folder->path(), QStringLiteral("D"));
         line.replace(userDataFolder(), QStringLiteral("S"));
+        line.replace(
+            QRegularExpression(QStringLiteral("[^/. ][^/ ]*\\.pending-judgements-where")), QStringLiteral("record"));
         line.replace(QRegularExpression(QStringLiteral("\\.tmp-[A-Za-z0-9]{8}")), QStringLiteral(".tmp-*"));
         result << line;
     }
@@ -881,18 +883,26 @@ void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfte
     QTest::addColumn<QStringList>("calls");
     const QStringList writeNew { "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*",
         "close D/.kept.tmp-*", "rename (no replace) D/.kept.tmp-* -> D/kept", "syncFolder D" };
-    QTest::newRow("a new kept file") << "nothing" << writeNew;
+    // Then the record of the place in the program's folder of the user's data folder, written as a kept file is:
+    // once the kept files are on disk.
+    const QString records = QStringLiteral("S/ViLo_Zelmo/pending-judgements");
+    const QStringList record { "create " + records + "/.record.tmp-*", "write " + records + "/.record.tmp-*",
+        "sync " + records + "/.record.tmp-*", "close " + records + "/.record.tmp-*",
+        "rename " + records + "/.record.tmp-* -> " + records + "/record", "syncFolder " + records };
+    QTest::newRow("a new kept file") << "nothing" << writeNew + record;
     QTest::newRow("the kept file rewritten")
         << "kept"
         << QStringList { "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*", "close D/.kept.tmp-*",
-               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" };
+               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" }
+            + record;
     // The new further file before the last file is rewritten.
     QTest::newRow("a further file, then the full one rewritten")
         << "full"
         << QStringList { "create D/.kept-2.tmp-*", "write D/.kept-2.tmp-*", "sync D/.kept-2.tmp-*",
                "close D/.kept-2.tmp-*", "rename (no replace) D/.kept-2.tmp-* -> D/kept-2", "syncFolder D",
                "create D/.kept.tmp-*", "write D/.kept.tmp-*", "sync D/.kept.tmp-*", "close D/.kept.tmp-*",
-               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" };
+               "rename D/.kept.tmp-* -> D/kept", "syncFolder D" }
+            + record;
     // Each folder made for the user's data folder place is on disk in its parent before the file in it.
     const QString place = QStringLiteral("S/ViLo_Zelmo/pending-judgements");
     QTest::newRow("the user's data folder made fresh")
@@ -916,6 +926,10 @@ void TestKeptJudgementFile::keepSyncsItsTemporaryBeforeTheRenameAndTheFolderAfte
         kept << named(keyed(0));
     if (!kept.isEmpty())
         QVERIFY(writeBytes(path, KeptJudgements::document(dataFile(), kIdentity, kept, {})));
+    // The program's folder of the user's data folder is there (a folder made for the record is on disk in its
+    // parent as one made for a kept file, see the last row).
+    if (before != QLatin1String("blocked"))
+        QVERIFY(QDir().mkpath(userDataFolder() + QStringLiteral("/ViLo_Zelmo/pending-judgements")));
     if (before == QLatin1String("blocked")) {
         const QString blocker = m_folder->filePath(QStringLiteral("blocker"));
         QVERIFY(writeBytes(blocker, "not a folder"));
@@ -1019,10 +1033,15 @@ void TestKeptJudgementFile::killBetweenTheSpillOverWritesLosesNoEntry()
     QVERIFY(lay());
     const KeptJudgement entry = named(keyed(0));
     int calls = 0;
+    // The calls that write the kept files; the rest write the record of their place in the user's folder.
+    int keptCalls = 0;
     {
         RecordingFiles files;
         QVERIFY(KeptJudgements::keep(dataFile(), kIdentity, entry));
         calls = files.lines().size();
+        while (keptCalls < calls && !files.lines().at(keptCalls).contains(userDataFolder()))
+            ++keptCalls;
+        QVERIFY2(keptCalls < calls, qPrintable(files.lines().join('\n')));
         QVERIFY2(files.lines().first().startsWith(bytes ? "rename (no replace) " + torn : "create " + m_folder->path()),
             qPrintable(files.lines().join('\n')));
     }
@@ -1041,7 +1060,10 @@ void TestKeptJudgementFile::killBetweenTheSpillOverWritesLosesNoEntry()
             files.stopAt(stop);
             kept = KeptJudgements::keep(dataFile(), kIdentity, entry);
         }
-        QVERIFY2(!kept, qPrintable(QStringLiteral("killed at call %1").arg(stop)));
+        // Killed while it wrote the record, the keep is done: the kept files are whole on disk, found beside the data
+        // file (only a move to another folder would need the record).
+        QVERIFY2(
+            kept == (stop > keptCalls), qPrintable(QStringLiteral("killed at call %1 of %2").arg(stop).arg(calls)));
         QStringList unreadable;
         const QList<KeptJudgement> read = readAtTheNextStart(dataFile(), &unreadable);
         // Every entry kept before, by its token; the new one (named anew by the keep) may be there too, once, where

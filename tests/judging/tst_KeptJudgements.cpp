@@ -7,7 +7,9 @@
 #include "ManualTime.h"
 #include "RecordingFiles.h"
 #include "SqlFailures.h"
+#include "db/MessageSeam.h"
 #include "db/TimeSource.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementFiles.h"
@@ -141,6 +143,20 @@ QString whatLiesAt(const QString &path)
     return QStringLiteral("file");
 }
 
+/** The records of kept files' places in the program's folders of the test home, whatever lies at their names. */
+QStringList recordsInTheHome()
+{
+    QStringList records;
+    for (const QString &folder : { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+             QDir::homePath() + QStringLiteral("/.qttest/state") }) {
+        const QDir kept(folder + QStringLiteral("/ViLo_Zelmo/pending-judgements"));
+        for (const QString &name : kept.entryList({ QStringLiteral("*.pending-judgements-where") },
+                 QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            records << kept.filePath(name);
+    }
+    return records;
+}
+
 /** Standard error of the process while it lives, read back by text(). */
 class CapturedStderr
 {
@@ -247,6 +263,13 @@ private slots:
     void foundFileThatCannotBePlacedIsToldAndLeft();
     void foundFileIsToldOncePerStartNotAtEachRetry();
     void manyFoundFilesOfGoneDataFilesAreNamedInOneBox();
+    void recordOfAKeptFilesPlaceIsReadAsInputFromOutside_data();
+    void recordOfAKeptFilesPlaceIsReadAsInputFromOutside();
+
+    // What the start's boxes say, and when the store tries.
+    void storedBoxNamesTheReasonThatHeldEachJudgement_data();
+    void storedBoxNamesTheReasonThatHeldEachJudgement();
+    void retriesRunWhileTheWaitingBoxStands();
 };
 
 void TestKeptJudgements::init()
@@ -438,7 +461,9 @@ void TestKeptJudgements::keptFileTheNextStartMeets_data()
     const QStringList unreadable { "kann nicht gelesen werden", "pending-judgements", "verschoben" };
     const QStringList refused { "so nicht eingegeben werden können", "Wertungsbogen „Kür 2026“", "verschoben" };
     const QStringList sheetGone { "nicht übernommen", "Wertungsbogen nicht mehr", "nichts gelöscht" };
-    const QStringList foreign { "gehört nicht zu dieser Datendatei", "bleibt unverändert" };
+    // Kept for the data file that lay at this path before: it is not there any more, and the box says how the two
+    // come together.
+    const QStringList foreign { "Diese Datendatei ist dort nicht mehr", "ALTERNATIVE_DB", "bleibt unverändert" };
     const QJsonValue none;
     const QByteArray noBytes;
 
@@ -823,7 +848,7 @@ void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead()
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
     QCOMPARE(boxes.last().text.contains(aside), lying != QLatin1String("stray") && !foreign);
-    QCOMPARE(boxes.last().text.contains(QStringLiteral("gehört nicht zu dieser Datendatei")), foreign);
+    QCOMPARE(boxes.last().text.contains(QStringLiteral("Diese Datendatei ist dort nicht mehr")), foreign);
     if (foreign)
         QVERIFY2(boxes.last().text.contains(QStringLiteral("„%1“").arg(path)), qPrintable(boxes.last().text));
     QCOMPARE(whatLiesAt(written), QStringLiteral("nothing"));
@@ -1106,8 +1131,11 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     QVERIFY(!KeptJudgementStore::holdsBack(db, id));
     QCOMPARE(boxes.count(), 2);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
-    // Why the end kept them is told as it was for every reason, never as another program's lock.
-    QVERIFY2(!boxes.last().text.contains(QStringLiteral("anderes Programm")), qPrintable(boxes.last().text));
+    // Why the end kept them is told as the judge was told then (another program held the file), not why the start's
+    // tries were refused.
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("Der Grund damals: ") + TuvoDB::inUseText()),
+        qPrintable(boxes.last().text));
+    QVERIFY2(!boxes.last().text.contains(reason), qPrintable(boxes.last().text));
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
     QCOMPARE(whatLiesAt(path), QStringLiteral("nothing"));
 
@@ -1143,16 +1171,20 @@ void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
             steps << QStringLiteral("commit, synchronous %1").arg(level.value(0, 0));
     });
 
+    const QStringList records = recordsInTheHome();
+    QCOMPARE(records.size(), 1);
+
     RecordingResponder boxes;
     KeptJudgementStore store(&data.file.db, nullptr);
     QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), 190);
     steps << files.lines();
     // EXTRA (3): the commit syncs the file, and the folder once the journal is gone, before the kept file goes; its
-    // removal reaches the disk too.
+    // removal reaches the disk too, and then that of the record of its place, which has nothing more to find.
     const QString kept = KeptJudgements::pathFor(data.file.path());
     QCOMPARE(steps,
-        (QStringList { "commit, synchronous 3", "remove " + kept, "syncFolder " + QFileInfo(kept).absolutePath() }));
+        (QStringList { "commit, synchronous 3", "remove " + kept, "syncFolder " + QFileInfo(kept).absolutePath(),
+            "remove " + records.first(), "syncFolder " + QFileInfo(records.first()).absolutePath() }));
     // The ordinary setting is back for the rest of the run.
     QCOMPARE(data.file.column(QStringLiteral("PRAGMA synchronous;")), QStringList { "0" });
 }
@@ -1310,8 +1342,8 @@ QString dataFolderPlace(const QString &dataFile)
 void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere_data()
 {
     // How the data file left the path its kept file names: "renamed" in its folder, "moved" to another folder, or
-    // renamed with a "new file" of another identity, or a file of "other kind" than a data file, made under the old
-    // name afterwards.
+    // renamed (or "moved, ...") with a "new file" of another identity, or a file of "other kind" than a data file,
+    // made under the old name afterwards.
     QTest::addColumn<QString>("road");
     // Where the end left the judgement: "beside" the old name, in the user's "data folder" (the disk beside it was
     // full), or in a "temporary" beside the old name (the keep was killed before its rename).
@@ -1322,6 +1354,13 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere_data()
                                                              << "data folder";
     QTest::newRow("moved, kept in the user's data folder") << "moved"
                                                            << "data folder";
+    // Moved to another folder: the keep's record in the program's folder names where it kept them.
+    QTest::newRow("moved, kept beside it") << "moved"
+                                           << "beside";
+    QTest::newRow("moved, a temporary of a killed keep") << "moved"
+                                                         << "temporary";
+    QTest::newRow("moved, a new file under the old name") << "moved, new file"
+                                                          << "beside";
     QTest::newRow("renamed, a temporary of a killed keep") << "renamed"
                                                            << "temporary";
     QTest::newRow("renamed, a new file under the old name") << "new file"
@@ -1334,7 +1373,11 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
 {
     QFETCH(QString, road);
     QFETCH(QString, keptIn);
+    const bool moved = road.startsWith(QLatin1String("moved"));
+    const bool newFile = road.endsWith(QLatin1String("new file"));
     announceSqlFailures();
+    const QDateTime friday(QDate(2026, 5, 8), QTime(18, 30, 15));
+    ManualTime time(1000, friday);
     const UsualWait longWait(30000);
     // The season's file under its first name.
     QTemporaryDir seasons;
@@ -1344,14 +1387,19 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
     const QString identity = data.file.db.fileIdentity();
+    ACJudgementData judged;
     {
         std::unique_ptr<RefusingFolderBeside> full;
         if (keptIn == QLatin1String("data folder"))
             full = std::make_unique<RefusingFolderBeside>(folder + QStringLiteral("/blocker"));
-        QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
+        judged = keptAtAnEnd(data, sheet, false);
+        QCOMPARE(judged.AbzugAusf, 190);
     }
     QString kept = keptIn == QLatin1String("data folder") ? dataFolderPlace(oldPath) : KeptJudgements::pathFor(oldPath);
     QVERIFY(QFile::exists(kept));
+    // A keep beside the data file leaves the record of its place; one in the program's folder needs none.
+    const int records = keptIn == QLatin1String("data folder") ? 0 : 1;
+    QCOMPARE(recordsInTheHome().size(), records);
     if (keptIn == QLatin1String("temporary")) {
         const QString temporary = folder + QStringLiteral("/.Zelmo.ldb.pending-judgements.tmp-Ab3xZ9q7");
         QVERIFY(QFile::rename(kept, temporary));
@@ -1359,15 +1407,16 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
     }
     const QByteArray bytes = bytesOf(kept);
 
-    // Between the runs the user renames or moves the file; the next run opens it there.
+    // Between the runs the user renames or moves the file; the next run opens it there, a day later.
     data.file.db.close();
+    time.advance(24 * 3600 * 1000);
     QTemporaryDir elsewhere;
-    const QString newPath
-        = (road == QLatin1String("moved") ? elsewhere.path() : folder) + QStringLiteral("/Zelmo-2026.ldb");
+    const QString newPath = (moved ? elsewhere.path() : folder) + QStringLiteral("/Zelmo-2026.ldb");
     QVERIFY(QFile::rename(oldPath, newPath));
     RecordingResponder boxes;
-    if (road == QLatin1String("new file")) {
-        // The new file under the old name is not the one the kept file was written for: it leaves it there.
+    if (newFile) {
+        // The new file under the old name is not the one the kept file was written for: it leaves it there, and
+        // tells how the kept file and its data file come together.
         DataFile newFile(oldPath);
         QVERIFY(newFile.opened);
         QVERIFY(newFile.db.fileIdentity() != identity);
@@ -1375,10 +1424,14 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
         QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
         QCOMPARE(newFile.countRows("wertung"), 0);
         QCOMPARE(bytesOf(kept), bytes);
+        QCOMPARE(recordsInTheHome().size(), records);
         QCOMPARE(boxes.count(), 1);
-        QVERIFY2(boxes.last().text.contains(QStringLiteral("gehört nicht zu dieser Datendatei")),
+        for (const QString &words : { QStringLiteral("„%1“").arg(kept), QStringLiteral("„%1“").arg(oldPath),
+                 QStringLiteral("Diese Datendatei ist dort nicht mehr"), QStringLiteral("ALTERNATIVE_DB"),
+                 QStringLiteral("Hilfe") })
+            QVERIFY2(boxes.last().text.contains(words), qPrintable(boxes.last().text));
+        QVERIFY2(!boxes.last().text.contains(QStringLiteral("gehört nicht zu dieser Datendatei")),
             qPrintable(boxes.last().text));
-        QVERIFY2(boxes.last().text.contains(kept), qPrintable(boxes.last().text));
         boxes.clear();
     }
     if (road == QLatin1String("other kind"))
@@ -1392,7 +1445,15 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
         QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
     }
     QCOMPARE(renamed.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { "190" });
+    // With the time it was judged at, not that of the store a day later.
+    ACJudgementList stored;
+    QVERIFY(renamed.db.getJudgement(stored));
+    QCOMPARE(stored.size(), 1);
+    QVERIFY(judged.timeStamp.isValid());
+    QCOMPARE(stored.first().timeStamp, judged.timeStamp);
     QCOMPARE(whatLiesAt(kept), QStringLiteral("nothing"));
+    // Its record goes with it: all it named is stored.
+    QCOMPARE(recordsInTheHome(), QStringList());
     // Told as stored, with the kept file it came from and the name the data file had then.
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().icon, MessageBox::Information);
@@ -1649,6 +1710,219 @@ void TestKeptJudgements::manyFoundFilesOfGoneDataFilesAreNamedInOneBox()
     QVERIFY2(text.contains(QStringLiteral("… und 2 weitere in „%1“").arg(folder)), qPrintable(text));
     for (const QString &path : qAsConst(paths))
         QVERIFY(QFile::exists(path));
+}
+
+void TestKeptJudgements::recordOfAKeptFilesPlaceIsReadAsInputFromOutside_data()
+{
+    // What lies at the record's name when the data file, moved to another folder, starts.
+    QTest::addColumn<QString>("record");
+    // What lies there after the start: "nothing" once what it named is stored, else what was put there.
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the record the keep left") << "whole"
+                                              << "nothing" << true;
+    QTest::newRow("garbage") << "garbage"
+                             << "file" << false;
+    QTest::newRow("a later format") << "later format"
+                                    << "file" << false;
+    QTest::newRow("larger than a record may be") << "too large"
+                                                 << "file" << false;
+    QTest::newRow("naming a file that is no kept file") << "names the data file"
+                                                        << "file" << false;
+    QTest::newRow("a folder") << "folder"
+                              << "folder" << false;
+    QTest::newRow("a FIFO") << "fifo"
+                            << "fifo" << false;
+    QTest::newRow("a link to the record the keep left") << "link"
+                                                        << "link" << false;
+    // Not provably stored: the record stays.
+    QTest::newRow("its kept file gone") << "kept file gone"
+                                        << "file" << false;
+}
+
+void TestKeptJudgements::recordOfAKeptFilesPlaceIsReadAsInputFromOutside()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, after);
+    QFETCH(bool, stored);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    QTemporaryDir seasons;
+    const QString oldPath = seasons.path() + QStringLiteral("/Zelmo.ldb");
+    JudgingFile data(oldPath);
+    QVERIFY(data.ready);
+    QCOMPARE(keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), false).AbzugAusf, 190);
+    const QString kept = KeptJudgements::pathFor(oldPath);
+    const QStringList records = recordsInTheHome();
+    QCOMPARE(records.size(), 1);
+    const QString path = records.first();
+    QJsonObject root = jsonOf(path);
+    QCOMPARE(root.value(QStringLiteral("keptFile")).toString(), kept);
+    data.file.db.close();
+    QTemporaryDir elsewhere;
+    const QString newPath = elsewhere.path() + QStringLiteral("/Zelmo.ldb");
+    QVERIFY(QFile::rename(oldPath, newPath));
+
+    if (record == QLatin1String("garbage")) {
+        QVERIFY(writeBytes(path, "kein Verweis \xff\x00"));
+    } else if (record == QLatin1String("later format")) {
+        root[QStringLiteral("format")] = 2;
+        QVERIFY(writeBytes(path, QJsonDocument(root).toJson()));
+    } else if (record == QLatin1String("too large")) {
+        QVERIFY(writeBytes(path, QJsonDocument(root).toJson() + QByteArray(int(KeptJudgements::maxRecordBytes), ' ')));
+    } else if (record == QLatin1String("names the data file")) {
+        root[QStringLiteral("keptFile")] = newPath;
+        QVERIFY(writeBytes(path, QJsonDocument(root).toJson()));
+    } else if (record == QLatin1String("folder")) {
+        QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+    } else if (record == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (record == QLatin1String("link")) {
+        const QString real = elsewhere.path() + QStringLiteral("/record");
+        QVERIFY(QFile::rename(path, real) && QFile::link(real, path));
+    } else if (record == QLatin1String("kept file gone")) {
+        QVERIFY(QFile::remove(kept));
+    }
+    const QByteArray bytes = whatLiesAt(path) == QLatin1String("file") ? bytesOf(path) : QByteArray();
+
+    RecordingResponder boxes;
+    DataFile movedFile(newPath);
+    QVERIFY(movedFile.opened);
+    {
+        KeptJudgementStore store(&movedFile.db, nullptr);
+        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    }
+    QCOMPARE(movedFile.countRows("wertung"), stored ? 1 : 0);
+    QCOMPARE(whatLiesAt(path), after);
+    if (after == QLatin1String("file"))
+        QCOMPARE(bytesOf(path), bytes);
+    // A kept file not found stays for the start that finds it; what was stored is told.
+    if (record != QLatin1String("kept file gone"))
+        QCOMPARE(whatLiesAt(kept), stored ? QStringLiteral("nothing") : QStringLiteral("file"));
+    QCOMPARE(boxes.count(), stored ? 1 : 0);
+}
+
+void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement_data()
+{
+    // What held each judgement at the end, one per sheet: "lock" (another program held the file), "own" (a write of
+    // this program's own was open), "read-only" (the file took no write).
+    QTest::addColumn<QStringList>("causes");
+    QTest::newRow("another program's lock") << QStringList { "lock" };
+    QTest::newRow("a write of this program's own") << QStringList { "own" };
+    QTest::newRow("a read-only file") << QStringList { "read-only" };
+    QTest::newRow("one of each") << QStringList { "lock", "read-only", "own" };
+}
+
+void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement()
+{
+    QFETCH(QStringList, causes);
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    QStringList sheets;
+    for (int n = 0; n < causes.size(); ++n) {
+        sheets << QStringLiteral("Kür %1").arg(2026 + n);
+        Judging judging(data, data.addSheet(kSlots, 0, sheets.last()));
+        QVERIFY(judging.loaded);
+        judging.session.stepUebung(true);
+        judging.session.stepX(true);
+        QVERIFY(judging.session.judgement().ID > 0);
+        std::unique_ptr<ExclusiveLock> lock;
+        std::unique_ptr<TuvoSavepoint> own;
+        if (causes.at(n) == QLatin1String("lock")) {
+            lock = std::make_unique<ExclusiveLock>(data.file.path());
+            QVERIFY(lock->held);
+        } else if (causes.at(n) == QLatin1String("own")) {
+            own = std::make_unique<TuvoSavepoint>(data.file.db, "import", TuvoSavepoint::AsWriter);
+            QVERIFY(own->isOpen());
+        } else {
+            QVERIFY(data.file.db.exec("PRAGMA query_only = 1;"));
+        }
+        TuvoWait::newTurn();
+        judging.session.stepStrich(true);
+        QVERIFY(judging.session.storePending());
+        QVERIFY(judging.session.keepUnstored());
+        lock.reset();
+        if (own)
+            own->rollback();
+        QVERIFY(data.file.db.exec("PRAGMA query_only = 0;"));
+        TuvoWait::newTurn();
+    }
+
+    RecordingResponder boxes;
+    KeptJudgementStore store(&data.file.db, nullptr);
+    QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    QCOMPARE(data.file.countRows("wertung"), causes.size());
+    QCOMPARE(boxes.count(), 1);
+    const QString text = boxes.last().text;
+    // Each under the reason the judge was told when the file refused it, never one it did not have.
+    for (int n = 0; n < causes.size(); ++n) {
+        QString reason = TuvoDB::inUseText();
+        if (causes.at(n) == QLatin1String("own"))
+            reason = TuvoDB::ownLockText();
+        else if (causes.at(n) == QLatin1String("read-only"))
+            reason = QStringLiteral("Die Datendatei ist schreibgeschützt: Sie kann nur gelesen werden.");
+        const QString name = QStringLiteral("Anna Zeller, Wertungsbogen „%1“").arg(sheets.at(n));
+        const QString told = QStringLiteral("Der Grund damals: ") + reason + QLatin1Char('\n')
+            + (causes.size() == 1 ? QStringLiteral("Sie ist jetzt vollständig gespeichert:\n") : QString()) + name;
+        QVERIFY2(text.contains(told), qPrintable(text));
+    }
+    if (!causes.contains(QStringLiteral("lock")))
+        QVERIFY2(!text.contains(TuvoDB::inUseText()), qPrintable(text));
+    if (!causes.contains(QStringLiteral("read-only")))
+        QVERIFY2(!text.contains(QStringLiteral("schreibgeschützt")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("nicht annahm")), qPrintable(text));
+}
+
+void TestKeptJudgements::retriesRunWhileTheWaitingBoxStands()
+{
+    announceSqlFailures();
+    ManualTime time;
+    const UsualWait longWait(30000);
+    JudgingFile data;
+    QVERIFY(data.ready);
+    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    QVERIFY(id > 0);
+    QVERIFY(fillTheDisk(data.file.db));
+
+    RecordingResponder boxes;
+    const MessageSeam::Responder record = MessageSeam::responder();
+    // The user reads the box for a while; meanwhile space is freed (another window of the desktop).
+    int standing = 0;
+    int mostStanding = 0;
+    int storedUnderTheBox = -1;
+    bool waitingUnderTheBox = true;
+    std::unique_ptr<KeptJudgementStore> store;
+    MessageSeam::setResponder([&](const MessageRequest &request) {
+        mostStanding = qMax(mostStanding, ++standing);
+        if (boxes.count() == 0 && request.text.contains(QStringLiteral("werden immer wieder versucht"))) {
+            if (data.file.db.exec("PRAGMA max_page_count = 1073741823;")) {
+                time.advance(KeptJudgementStore::retryAfterRefusalMs);
+                storedUnderTheBox = data.storedInt(QStringLiteral("AbzugAusf"), id);
+                waitingUnderTheBox = store->isWaiting();
+            }
+        }
+        const MessageBox::StandardButton answer = record(request);
+        --standing;
+        return answer;
+    });
+    store = std::make_unique<KeptJudgementStore>(&data.file.db, nullptr);
+    QSignalSpy finished(store.get(), &KeptJudgementStore::finished);
+    store->start();
+    // Tried, and stored, while the box that says so stands.
+    QCOMPARE(storedUnderTheBox, 190);
+    QVERIFY(!waitingUnderTheBox);
+    QCOMPARE(finished.size(), 1);
+    // What it stored is told once that box is closed, never in a box over it.
+    QCOMPARE(boxes.count(), 2);
+    QCOMPARE(mostStanding, 1);
+    QVERIFY2(boxes.requests.first().text.contains(QStringLiteral("werden immer wieder versucht")),
+        qPrintable(boxes.requests.first().text));
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
+    QVERIFY(!store->isWaiting());
+    QCOMPARE(whatLiesAt(KeptJudgements::pathFor(data.file.path())), QStringLiteral("nothing"));
 }
 
 ZELMO_TEST_MAIN(TestKeptJudgements)
