@@ -236,9 +236,8 @@ bool XlsxReader::openDevice(QIODevice *device)
     // that would hold the end up.
     auto package = std::make_unique<XlsxPackage>(limits());
     if (!package->open(&pieces)) {
-        const bool told = package->tooLarge().isEmpty()
-            ? fail(package->errorText())
-            : failTooLarge(package->errorText(), package->tooLarge());
+        const bool told = package->tooLarge().isEmpty() ? fail(package->errorText())
+                                                        : failTooLarge(package->errorText(), package->tooLarge());
         LeftToTheEnd::drop(package);
         return told;
     }
