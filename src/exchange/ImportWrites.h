@@ -74,10 +74,12 @@ public:
     static constexpr int holdMs = 150;
     /**
      * How long the file is left free after a stretch: longer than SQLite's
-     * longest sleep between two looks (100 ms), with room for a waiter that
-     * wakes a little late on a busy machine.
+     * longest sleep between two looks (100 ms), with room for a waiter whose
+     * sleep runs late by most of that on a machine three times over-booked.
+     * The run's own thinking fills it: it sleeps only when its writes held
+     * the file a whole stretch.
      */
-    static constexpr int giveWayMs = 130;
+    static constexpr int giveWayMs = 180;
     static_assert(2 * holdMs <= TuvoDB::clickWaitMs, "a stretch overrun by a slow record stays within a click's wait");
 
     /** db may be null: nothing is written then, each write runs at once. */

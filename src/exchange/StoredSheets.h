@@ -61,8 +61,8 @@ private:
 
     static Row rowOf(const ACCompetitorData &sheet);
     static bool selects(const ACCompetitorData &filter, const Row &row);
-    static void collect(const ACCompetitorData &filter, const QVector<Row> &rows, const QHash<qint32, QVector<int>> &byChecksum,
-        QVector<Sheet> &found);
+    static void collect(const ACCompetitorData &filter, const QVector<Row> &rows,
+        const QHash<qint32, QVector<int>> &byChecksum, QVector<Sheet> &found);
 
     bool m_read = false;
     QVector<Row> m_file;
