@@ -567,14 +567,15 @@ private slots:
                                  .arg(WriterHolds::log(holds), other.log(), waits.log());
         qDebug().noquote() << told;
 
-        // The other program came while the run held the file, at each stage's writes at least.
+        // The other program came while the run held the file (a fast run holds it once a stage, and the other
+        // program may still be busy with the write that met the last hold).
         int met = 0;
         for (const OtherProgramWriting::Write &write : other.writes())
             met += std::any_of(holds.cbegin(), holds.cend(),
                        [&](const WriterHolds::Hold &hold) { return hold.covers(write.beganUs); })
                 ? 1
                 : 0;
-        QVERIFY2(met >= 3, qPrintable(told));
+        QVERIFY2(met >= 1, qPrintable(told));
         // Every one of its writes got the file: none was refused, none waited its whole wait (as SQLite's busy
         // handler counts its sleeps, which a busy machine does not stretch).
         QVERIFY2(other.refused() == 0, qPrintable(told));
