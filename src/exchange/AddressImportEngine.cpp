@@ -5,6 +5,7 @@
 #include "db/MessageSeam.h"
 #include "db/Nations.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
 #include "exchange/AddressImport.h"
 #include "exchange/ExchangeLog.h"
@@ -16,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,12 +118,10 @@ bool AddressImportEngine::endWrites(AddressDB *db)
     return false;
 }
 
-bool AddressImportEngine::openWrite(AddressDB *db, Step step)
+void AddressImportEngine::reading()
 {
-    if (!m_writes || m_writes->open())
-        return true;
-    refused(db, step);
-    return false;
+    if (m_writes)
+        m_writes->reading();
 }
 
 bool AddressImportEngine::commitWrites(AddressDB *db)
@@ -228,41 +229,74 @@ QString AddressImportEngine::stopReason()
 bool AddressImportEngine::runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored,
     int count, const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
 {
-    if (stopsForTheEnd() || !openWrite(db, Step::Reading))
+    if (stopsForTheEnd())
         return false;
-    // Records that could not be read would all count as new.
-    if ((readStored && !readStored()) || lockMet()) {
+    reading();
+    // Records that could not be read would all count as new. The file's version is looked at first: a write of
+    // another program's between the look and the read only reads the records once more.
+    if ((m_writes && !m_writes->look()) || (readStored && !readStored()) || lockMet()) {
         refused(db, Step::Reading);
+        if (m_writes)
+            m_writes->idle();
         return false;
+    }
+    if (m_writes) {
+        m_writes->onOthersWrote(readStored);
+        m_writes->idle();
     }
     bool stopped = false;
     // The end stops the run between two records, as the user's stop does: the
-    // record under way is whole, and what is stored so far is kept and counted.
+    // record under way is whole, and what is decided and stored so far is kept and counted.
     for (int i = 0; i < count && !stopped; ++i) {
+        stopped = stopsForTheEnd();
+        if (stopped)
+            break;
         // The progress window hears of every record; it serves the events only while no short write is open.
         ImportProgress::nextRecord(stage, i, count);
-        stopped = stopsForTheEnd() || !mergeOne(i) || !recordDone(db);
+        reading();
+        const bool merged = mergeOne(i);
+        if (m_writes)
+            m_writes->idle();
+        stopped = !merged || !recordDone(db);
+        // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
+        // queued for the next short write.
     }
-    // The records written before a stop are kept, and counted once they are.
-    if (!commitWrites(db))
+    // The records decided before a stop are written and kept, and counted once they are. The end may come while
+    // they are written: the rest is left, as the records not begun.
+    if (!commitWrites(db) || (!stopped && TuvoWait::endingFromOutside() && stopsForTheEnd()))
         stopped = true;
+    if (m_writes)
+        m_writes->onOthersWrote({});
     report();
     return !stopped;
 }
 
-bool AddressImportEngine::writeRecord(AddressDB *db, const std::function<bool()> &write)
+bool AddressImportEngine::readAgain() const
 {
-    if (!openWrite(db, Step::Writing))
-        return false;
-    if (write())
-        return true;
-    refused(db, Step::Writing);
-    return false;
+    return m_writes && m_writes->readAgain();
+}
+
+void AddressImportEngine::writeRecord(std::function<bool()> write)
+{
+    if (m_writes)
+        m_writes->write(std::move(write));
+    else
+        write();
 }
 
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
     TuvoDBList<Club> stored;
+    // The clubs this run stored: read again, they are not compared with, as they were not before they were written.
+    QSet<int> own;
+    const auto readClubs = [&] {
+        if (!db->getVereine(stored))
+            return false;
+        stored.erase(
+            std::remove_if(stored.begin(), stored.end(), [&](const Club &club) { return own.contains(club.ID); }),
+            stored.end());
+        return true;
+    };
     // File ID to database ID. Each athlete's club is translated once, after the
     // stage, so a file ID that equals a database ID given out earlier can never
     // move an athlete a second time.
@@ -298,10 +332,27 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             if (databaseId > 0)
                 ++added;
         } else {
-            if (!writeRecord(db, [&] { return (databaseId = db->insertVerein(club)) > 0; }))
-                return false;
-            qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, databaseId);
-            whenKept([&added] { ++added; });
+            writeRecord([&, i, fileId] {
+                Club &decided = clubs[i];
+                // Another program stored the same club since the clubs were read: it is that one.
+                const Club *same = readAgain() ? stored.findSame(decided, false) : nullptr;
+                if (same && same->ID > 0) {
+                    decided.ID = same->ID;
+                    databaseIds.insert(fileId, same->ID);
+                    ++identical;
+                    return true;
+                }
+                const int id = db->insertVerein(decided);
+                if (id < 1)
+                    return false;
+                qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, id);
+                decided.ID = id;
+                own.insert(id);
+                databaseIds.insert(fileId, id);
+                whenKept([&added] { ++added; });
+                return true;
+            });
+            return true;
         }
         if (databaseId < 1)
             return false;
@@ -309,13 +360,11 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         databaseIds.insert(fileId, databaseId);
         return true;
     };
-    if (!runStage(
-            db, tr("Vereine"), [&] { return db->getVereine(stored); }, clubs.size(), mergeClub,
-            [&] {
-                summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
-                               .arg(added + clubsAddedBeside)
-                               .arg(identical);
-            }))
+    if (!runStage(db, tr("Vereine"), readClubs, clubs.size(), mergeClub, [&] {
+            summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
+                           .arg(added + clubsAddedBeside)
+                           .arg(identical);
+        }))
         return false;
 
     // An athlete whose club was not taken over (a club without name) has no
@@ -330,12 +379,17 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
     QHash<int, TuvoDBList<Athlete>> personsOfClub;
+    // The persons this run stored, which it does not compare with (see mergeClubs).
+    QSet<int> own;
     const auto readPersons = [&] {
         TuvoDBList<Athlete> persons;
         if (!db->getPersons(persons))
             return false;
-        for (const Athlete &person : qAsConst(persons))
-            personsOfClub[person.Verein].append(person);
+        personsOfClub.clear();
+        for (const Athlete &person : qAsConst(persons)) {
+            if (!own.contains(person.ID))
+                personsOfClub[person.Verein].append(person);
+        }
         return true;
     };
     int added = 0;
@@ -362,15 +416,28 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             return false;
         if (!checkUciLicence(athlete, !interactive) && !interactive)
             qCInfo(zelmoExchange).noquote() << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
-        bool written = false;
         if (interactive) {
             if (!commitWrites(db))
                 return false;
             editNewAthlete(db, athlete);
         } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-            if (!writeRecord(db, [&] { return db->insertAthlete(athlete) > 0; }))
-                return false;
-            written = true;
+            writeRecord([&, i, fileId] {
+                Athlete &decided = athletes[i];
+                // Another program stored the same person since the persons were read: it is that one.
+                const Athlete *same = readAgain() ? personsOfClub[decided.Verein].findSame(decided, false) : nullptr;
+                if (same && same->ID > 0) {
+                    decided.ID = same->ID;
+                    ++identical;
+                    return true;
+                }
+                if (db->insertAthlete(decided) <= 0 || decided.ID <= 0)
+                    return false;
+                qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, decided.ID);
+                own.insert(decided.ID);
+                whenKept([&added] { ++added; });
+                return true;
+            });
+            return true;
         } else {
             qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
             if (!commitWrites(db))
@@ -381,10 +448,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             return false;
         qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
         // A person stored in an editor is in the file already.
-        if (written)
-            whenKept([&added] { ++added; });
-        else
-            ++added;
+        ++added;
         return true;
     };
     return runStage(db, tr("Sportler"), readPersons, athletes.size(), mergeAthlete, [&] {
@@ -397,16 +461,15 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
 bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
 {
     Club stored;
-    if (!openWrite(db, Step::Reading))
-        return false;
     if (!db->getVerein(stored, id, true) || lockMet()) {
         refused(db, Step::Reading);
         return false;
     }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
-    if (!changes.isEmpty()) {
-        if (!commitWrites(db))
+    const bool accepted = !changes.isEmpty();
+    if (accepted) {
+        if (!beforeAsking(db))
             return false;
         const QString text
             = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
@@ -416,39 +479,34 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return true;
-        // The file was free while the user read the question: the changes go
-        // into the club as it is now, not over what another program wrote meanwhile.
-        if (!openWrite(db, Step::Reading))
-            return false;
-        if (!db->getVerein(stored, id, true) || lockMet()) {
-            refused(db, Step::Reading);
-            return false;
-        }
-        stored.merge(imported, true, nullptr);
     } else if (!filled) {
         return true;
     }
-    if (!openWrite(db, Step::Writing))
-        return false;
-    if (db->updateVerein(stored))
-        return true;
-    refused(db, Step::Writing);
-    return false;
+    // The file was free while the run decided and the user read the question:
+    // the changes go into the club as it is when they are written, not over
+    // what another program wrote meanwhile.
+    writeRecord([db, id, imported, accepted] {
+        Club now;
+        if (!db->getVerein(now, id, true))
+            return false;
+        now.merge(imported, accepted, nullptr);
+        return db->updateVerein(now);
+    });
+    return true;
 }
 
 bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
 {
     Athlete stored;
-    if (!openWrite(db, Step::Reading))
-        return false;
     if (!db->getPerson(stored, id) || lockMet()) {
         refused(db, Step::Reading);
         return false;
     }
     QString changes;
     const bool filled = stored.merge(imported, false, &changes);
-    if (!changes.isEmpty()) {
-        if (!commitWrites(db))
+    const bool accepted = !changes.isEmpty();
+    if (accepted) {
+        if (!beforeAsking(db))
             return false;
         const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
                                 "Daten übernommen werden?")
@@ -457,22 +515,18 @@ bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
                 MessageBox::Question, Qt::RichText)
             != MessageBox::Yes)
             return true;
-        if (!openWrite(db, Step::Reading))
-            return false;
-        if (!db->getPerson(stored, id) || lockMet()) {
-            refused(db, Step::Reading);
-            return false;
-        }
-        stored.merge(imported, true, nullptr);
     } else if (!filled) {
         return true;
     }
-    if (!openWrite(db, Step::Writing))
-        return false;
-    if (db->updateAthlete(stored))
-        return true;
-    refused(db, Step::Writing);
-    return false;
+    // As for a club: written into the person as the file holds it then.
+    writeRecord([db, id, imported, accepted] {
+        Athlete now;
+        if (!db->getPerson(now, id))
+            return false;
+        now.merge(imported, accepted, nullptr);
+        return db->updateAthlete(now);
+    });
+    return true;
 }
 
 void AddressImportEngine::editNewClub(AddressDB *, Club &)
@@ -551,9 +605,17 @@ bool AddressImportEngine::importCodes(AddressDB *db, const QStringList &texts,
             ++present;
             return true;
         }
-        if (!writeRecord(db, [&] { return insert(text) > 0; }))
-            return false;
-        whenKept([&added] { ++added; });
+        writeRecord([&, text] {
+            // Another program stored the code since the codes were read.
+            if (readAgain() && codes.contains(text)) {
+                ++present;
+                return true;
+            }
+            if (insert(text) <= 0)
+                return false;
+            whenKept([&added] { ++added; });
+            return true;
+        });
         return true;
     };
     // Codes that another program's lock kept from being read would all be stored again.

@@ -134,31 +134,48 @@ protected:
      * rest.
      */
     bool endWrites(AddressDB *db);
-    /** A short write of the run is open for the next statements; false (refused) when the file refused it. */
-    bool openWrite(AddressDB *db, Step step);
-    /** Commits what the run wrote so far: before the user is asked or an editor opens, and at a stage's end. */
+    /**
+     * The statements of the step under way read the data file: they wait the
+     * import's usual wait for another program's lock, and lockMet() sees a
+     * lock they meet. Nothing of the file is held for it.
+     */
+    void reading();
+    /**
+     * Writes and commits what the run decided so far: before the user is
+     * asked or an editor opens, and at a stage's end.
+     */
     bool commitWrites(AddressDB *db);
-    /** A record is merged: its short write is committed once the run has held the file a stretch (ImportWrites). */
+    /**
+     * The user is about to be asked (a box, not an editor): nothing of the
+     * file is held between records, so the records decided stay queued
+     * unless they are due (recordDone); false when the file refused them.
+     */
+    bool beforeAsking(AddressDB *db) { return recordDone(db); }
+    /** A record is merged: what is decided is written once the file was free a while (ImportWrites). */
     bool recordDone(AddressDB *db);
-    /** Counts something of the records written since the last commit once they are committed. */
+    /** Counts something of the records decided since the last commit once they are written and committed. */
     void whenKept(std::function<void()> count);
-    /** A statement of the open short write met another program's lock, also one read as an empty answer. */
+    /** A statement of the step read or of the short write met another program's lock, also one read as an empty answer.
+     */
     bool lockMet() const;
 
     /**
      * One stage of the run over count records, named stage in the progress
      * window: readStored (may be empty)
      * reads what the file holds, and the stage is refused when that fails or
-     * met a lock; mergeOne merges record i and stops the stage with false;
-     * report adds the stage's counts to the summary once its writes are
-     * committed, also after a stop. False when the stage stopped.
+     * met a lock; it reads again, inside the short write, when another
+     * program wrote since (so it reads afresh each time). mergeOne decides
+     * record i, reading without holding the file and queueing its writes
+     * (writeRecord), and stops the stage with false; report adds the stage's
+     * counts to the summary once its writes are committed, also after a
+     * stop. False when the stage stopped.
      */
     bool runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored, int count,
         const std::function<bool(int)> &mergeOne, const std::function<void()> &report);
     /**
      * The stored record that stands for this one: the same, else a similar
      * one the user confirms, asked with nothing of the file held. False when
-     * the commit before the question was refused.
+     * the writes due before the question were refused.
      */
     template<typename Record>
     bool lookUp(AddressDB *db, TuvoDBList<Record> &stored, const Record &record, Record *&found)
@@ -166,13 +183,20 @@ protected:
         found = stored.findSame(record, false);
         if (found || !stored.findSimilar(record, false))
             return true;
-        if (!commitWrites(db))
+        if (!beforeAsking(db))
             return false;
         found = stored.findSimilar(record, true);
         return true;
     }
-    /** A write of the run: write() inside a short write; false, the run refused, when the file refused either. */
-    bool writeRecord(AddressDB *db, const std::function<bool()> &write);
+    /**
+     * A write the run decided: write() runs in the stage's next short write,
+     * after the writes decided before it; it checks its record against what
+     * the stage read last (another program may have stored it meanwhile) and
+     * returns false when the file refused it, which refuses the run.
+     */
+    void writeRecord(std::function<bool()> write);
+    /** Inside a queued write: the stage has just read the file again, because another program wrote. */
+    bool readAgain() const;
     /**
      * The program is being ended from outside, or the user stopped the run:
      * the run stops before its next record (or stage), keeping what it

@@ -5,6 +5,7 @@
 #include "db/TuvoUtil.h"
 #include "db/TuvoWait.h"
 #include "exchange/ExchangeLog.h"
+#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImporter.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
@@ -12,6 +13,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -91,14 +93,17 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         year = 2006;
     const bool accepted = checkReglementYear(reglement, year);
     if (accepted) {
-        // The sheet is made inside a short write: it reads its team as it is made.
+        // The sheet reads its team as it is made; the stored sheets are read once for the stage, and again only
+        // when another program wrote.
         std::optional<ACCompetitorSheet> sheet;
         int identical = 0;
+        m_sheets = StoredSheets();
         const bool stored = runStage(
             db, tr("Wertungsbögen"),
             [&] {
-                sheet.emplace(db, reglement, Competition());
-                return true;
+                if (!sheet)
+                    sheet.emplace(db, reglement, Competition());
+                return m_sheets.read(*db);
             },
             competitors.size(), [&](int i) { return importSheet(*sheet, competitors.at(i), identical); },
             [&] {
@@ -117,18 +122,17 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
 bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical)
 {
     MeldeListeDB *db = sheet.db;
-    // The sheet reads its team and its athletes from the data file, its exercises from the rule book.
-    if (!openWrite(db, Step::Reading))
-        return false;
+    // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
+    // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
     sheet.setCompetitor(competitor);
-    if (!prepareSheet(sheet) || !openWrite(db, Step::Reading))
+    if (!prepareSheet(sheet))
         return false;
     bool checked;
     {
-        // The data file is held as a writer here, so its reads wait for
-        // nobody; only the rule book's may, and another program's hold on the
-        // rule book must not hold the data file for the usual wait.
+        // A sheet is checked thousands of times a run: another program's hold
+        // on the rule book stops the run after a click's wait, not after the
+        // usual wait at every sheet.
         const TuvoClickWait ruleBook;
         checked = sheet.testAll(false);
     }
@@ -141,42 +145,48 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
         refused(sheet.reglement, Step::Reading, true);
         return false;
     }
-    bool written = false;
     if (!checked) {
-        if (!commitWrites(db))
+        if (!beforeAsking(db))
             return false;
         importError(sheet);
-    } else {
-        const int existing = findExistingSheet(sheet);
-        if (existing < 0) {
-            refused(db, Step::Reading);
+        return true;
+    }
+    const Existing existing = findExistingSheet(sheet);
+    if (existing == Existing::Refused) {
+        refused(db, Step::Reading);
+        return false;
+    }
+    if (existing == Existing::Stored) {
+        ++identical;
+        return true;
+    }
+    // The sheet has just passed its checks unchanged: it is stored as
+    // testAndSave would store a new sheet, without checking it twice.
+    if (interactive) {
+        if (!commitWrites(db))
             return false;
-        }
-        if (existing != 0) {
+        editSheet(sheet);
+        // One the editor stored is in the file already, as the editor left it.
+        if (sheet.competitor.ID > 0)
+            importedSheetIds.append(sheet.competitor.ID);
+        m_sheets.forget();
+        return true;
+    }
+    // A full disk refuses every later sheet as well: the run stops at the first, one box.
+    const int own = m_sheets.add(sheet.competitor);
+    writeRecord([this, db, own, &identical, decided = sheet.competitor]() mutable {
+        // Another program stored the same sheet since the sheets were read: it is that one.
+        if (readAgain() && m_sheets.storedByOthers(decided) > 0) {
             ++identical;
             return true;
         }
-        // The sheet has just passed its checks unchanged: it is stored as
-        // testAndSave would store a new sheet, without checking it twice.
-        if (interactive) {
-            if (!commitWrites(db))
-                return false;
-            editSheet(sheet);
-        } else {
-            // A full disk refuses every later sheet as well: the run stops at the first, one box.
-            if (!writeRecord(db, [&] { return db->insertACCompetitor(sheet.competitor) > 0; }))
-                return false;
-            written = true;
-        }
-    }
-    // A failed insert leaves -1: only a stored sheet counts. One the editor stored is in the file already.
-    const int id = sheet.competitor.ID;
-    if (id > 0) {
-        if (written)
-            whenKept([this, id] { importedSheetIds.append(id); });
-        else
-            importedSheetIds.append(id);
-    }
+        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0)
+            return false;
+        const int id = decided.ID;
+        m_sheets.written(own, id);
+        whenKept([this, id] { importedSheetIds.append(id); });
+        return true;
+    });
     return true;
 }
 
@@ -195,12 +205,17 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
 
     // The same and the similar team always ride the same discipline.
     QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
+    // The teams this run stored, which it does not compare with (see mergeClubs).
+    QSet<int> own;
     const auto readTeams = [&] {
         TuvoDBList<ACTeamData> stored;
         if (!db->getTeams(stored))
             return false;
-        for (const ACTeamData &team : qAsConst(stored))
-            teamsOfDiscipline[team.diszi].append(team);
+        teamsOfDiscipline.clear();
+        for (const ACTeamData &team : qAsConst(stored)) {
+            if (!own.contains(team.ID))
+                teamsOfDiscipline[team.diszi].append(team);
+        }
         return true;
     };
     int added = 0;
@@ -225,11 +240,14 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
                 better.bestDate = team.bestDate;
                 better.bestPlace = team.bestPlace;
                 better.bestValue = team.bestValue;
-                // The list keeps what the data file holds, also when the write fails.
-                if (!writeRecord(db, [&] { return db->updateTeam(better); }))
-                    return false;
+                // The list keeps what the run decided the data file holds; a refused write stops the run.
                 *found = better;
-                whenKept([&updated] { ++updated; });
+                writeRecord([&, better]() mutable {
+                    if (!db->updateTeam(better))
+                        return false;
+                    whenKept([&updated] { ++updated; });
+                    return true;
+                });
             } else {
                 ++identical;
             }
@@ -239,11 +257,23 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             competitor.team.bestPlace = found->bestPlace;
             competitor.team.bestValue = found->bestValue;
         } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
-            int id = 0;
-            if (!writeRecord(db, [&] { return (id = db->insertTeam(team)) > 0; }))
-                return false;
-            competitor.team.ID = id;
-            whenKept([&added] { ++added; });
+            writeRecord([&, i, team]() mutable {
+                ACCompetitorData &decided = competitors[i];
+                // Another program stored the same team since the teams were read: it is that one.
+                const ACTeamData *same = readAgain() ? teamsOfDiscipline[team.diszi].findSame(team, false) : nullptr;
+                if (same && same->ID > 0) {
+                    decided.team.ID = same->ID;
+                    ++identical;
+                    return true;
+                }
+                const int id = db->insertTeam(team);
+                if (id <= 0)
+                    return false;
+                decided.team.ID = id;
+                own.insert(id);
+                whenKept([&added] { ++added; });
+                return true;
+            });
         }
         return true;
     };
@@ -360,7 +390,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         bool told;
         const TuvoLockWatch book(sheet.reglement);
         {
-            // Inside the run's short write: the rule book waits a click (see importSheet).
+            // The rule book waits a click, as for the check (see importSheet).
             const TuvoClickWait ruleBook;
             ACCompetitorData named = competitor;
             named.setName(sheet.team.makeTeamName(false, nullptr));
@@ -377,7 +407,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         }
         if (told) {
             // A box: nothing of the file may be held while it is up.
-            if (!commitWrites(sheet.db))
+            if (!beforeAsking(sheet.db))
                 return false;
             MessageSeam::inform(nullptr, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
@@ -391,7 +421,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
     return true;
 }
 
-int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
+MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
 {
     MeldeListeDB *db = sheet.db;
     const ACCompetitorData &competitor = sheet.competitor;
@@ -402,69 +432,59 @@ int MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
     filter.name.clear();
     filter.team.ID = 0;
 
-    TuvoDBList<ACCompetitorData> found;
-    if (!openWrite(db, Step::Reading))
-        return -1;
     // Sheets that could not be read are no proof that the sheet is new.
-    if (!db->getACCompetitors(found, &filter) || lockMet())
-        return -1;
+    if (!m_sheets.isRead() && (!m_sheets.read(*db) || lockMet()))
+        return Existing::Refused;
+    QVector<StoredSheets::Sheet> found = m_sheets.select(filter);
     if (!found.isEmpty()) {
         QStringList names;
-        for (const ACCompetitorData &stored : qAsConst(found)) {
-            if (stored.name == name) {
-                if (stored.ID != 0)
-                    return stored.ID;
-                continue;
-            }
+        for (const StoredSheets::Sheet &stored : qAsConst(found)) {
+            // Also one the run is about to write: the list names the sheet twice.
+            if (stored.name == name)
+                return Existing::Stored;
             names << stored.name.toHtmlEscaped();
         }
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        if (!commitWrites(db))
-            return -1;
+        if (!beforeAsking(db))
+            return Existing::Refused;
         if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No,
                 MessageBox::Question, Qt::RichText)
             == MessageBox::Yes)
-            return 0;
-        return found.first().ID;
+            return Existing::New;
+        return Existing::Stored;
     }
 
     if (competitor.team.ID == 0)
-        return 0;
+        return Existing::New;
     // The team's sheets with the same exercises. The same line-up was looked
     // for above; a filter that still named the athletes would only find that
     // line-up again, so it names the team alone.
     filter.team.ID = competitor.team.ID;
     filter.team.athletes.clear();
     filter.team.substitutes.clear();
-    if (!openWrite(db, Step::Reading))
-        return -1;
-    if (!db->getACCompetitors(found, &filter) || lockMet())
-        return -1;
+    found = m_sheets.select(filter);
     if (found.isEmpty())
-        return 0;
+        return Existing::New;
     QStringList names;
-    int sameName = 0;
-    for (const ACCompetitorData &stored : qAsConst(found)) {
+    for (const StoredSheets::Sheet &stored : qAsConst(found)) {
         names << stored.name.toHtmlEscaped();
-        if (stored.name == name && stored.ID != 0) {
-            sameName = stored.ID;
+        if (stored.name == name)
             break;
-        }
     }
     const QString text
         = tr("Der Wertungsbogen <b>%1</b> exisitiert für das <b>Team %2 </b>bereits unter folgenden Namen:<ul><li>%3"
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    if (!commitWrites(db))
-        return -1;
+    if (!beforeAsking(db))
+        return Existing::Refused;
     if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
             MessageBox::Question, Qt::RichText)
         == MessageBox::No)
-        return sameName != 0 ? sameName : found.first().ID;
-    return 0;
+        return Existing::Stored;
+    return Existing::New;
 }
 
 void MeldeImportEngine::importError(ACCompetitorSheet &sheet)

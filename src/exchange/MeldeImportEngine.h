@@ -4,6 +4,7 @@
 #include "competition/ACCompetitorData.h"
 #include "db/TuvoDBList.h"
 #include "exchange/AddressImportEngine.h"
+#include "exchange/StoredSheets.h"
 
 #include <QList>
 #include <QStringList>
@@ -56,11 +57,20 @@ public:
      * the run's writes before its box, or the rule book was held.
      */
     bool prepareSheet(ACCompetitorSheet &sheet);
+    /** What findExistingSheet found. */
+    enum class Existing {
+        /** No stored sheet stands for it, or the user wants it imported all the same. */
+        New,
+        /** A stored sheet, or one the run is about to store, stands for it. */
+        Stored,
+        /** The file refused the read of the sheets or the commit before a question. */
+        Refused
+    };
     /**
-     * The ID of a stored sheet that stands for this one, 0 to import it, -1
-     * when the file refused the read of the sheets or the commit before a question.
+     * Whether a stored sheet stands for this one: the same athletes (or
+     * category) and exercises, under its name or, asked, under another one.
      */
-    int findExistingSheet(ACCompetitorSheet &sheet);
+    Existing findExistingSheet(ACCompetitorSheet &sheet);
 
     /** The change lines of the rule book since the file's year, each an HTML list item. */
     static QStringList reglementChanges(int year);
@@ -78,12 +88,14 @@ private:
     bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
     /**
      * One competitor as a sheet: named, checked, skipped when stored already,
-     * stored or handed to a hook; identical counts the skipped ones. False
-     * when the data file refused a read or a write, or the rule book a read
-     * (the run stops). Inside the run's short write the rule book waits only
-     * a click: another program's hold on it must not keep the data file held.
+     * queued to be stored or handed to a hook; identical counts the skipped
+     * ones. Nothing of the file is held for it. False when the data file
+     * refused a read or a write, or the rule book a read (the run stops).
      */
     bool importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical);
+
+    /** The stored sheets of the sheets' stage, with those the run stores. */
+    StoredSheets m_sheets;
 };
 
 #endif

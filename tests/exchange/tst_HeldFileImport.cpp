@@ -1,7 +1,9 @@
 #include "BusyCores.h"
 #include "CursorAtBoxes.h"
 #include "DataFile.h"
+#include "LockWaits.h"
 #include "LockedFile.h"
+#include "LogCapture.h"
 #include "ManualTime.h"
 #include "ModalDriver.h"
 #include "SqlFailures.h"
@@ -188,6 +190,27 @@ QStringList everyRow(DataFile &data)
     return rows;
 }
 
+/**
+ * The run's stretches: its holds of the file with free moments between them
+ * shorter than SQLite's longest sleep (which a waiter may sleep through), each
+ * as the milliseconds from its first hold's beginning to its last one's end.
+ */
+QVector<qint64> stretchesOf(const QVector<WriterHolds::Hold> &holds)
+{
+    QVector<qint64> spans;
+    qint64 began = -1;
+    for (int i = 0; i < holds.size(); ++i) {
+        if (began < 0)
+            began = holds.at(i).beganUs;
+        const bool last = i + 1 == holds.size() || holds.at(i + 1).beganUs - holds.at(i).endedUs >= 100 * 1000;
+        if (last) {
+            spans << (holds.at(i).endedUs - began) / 1000;
+            began = -1;
+        }
+    }
+    return spans;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Held)
@@ -317,10 +340,11 @@ private slots:
         QTest::addColumn<Held>("held");
         QTest::addColumn<QString>("refused");
 
-        // Held as a writer does, the file refuses the run's first short write; a reader that stays lets the run
-        // read and write, but no write is committed while it reads.
+        // Held for itself, the file refuses the run's first read; a writer lets the run read and decide, and
+        // refuses its first short write; a reader that stays lets the run read and write, but no write is
+        // committed while it reads.
         QTest::newRow("held by another program") << Held::Exclusive << "Die Daten konnten nicht gelesen werden:";
-        QTest::newRow("another program writes") << Held::Writer << "Die Daten konnten nicht gelesen werden:";
+        QTest::newRow("another program writes") << Held::Writer << "Die Daten konnten nicht gespeichert werden:";
         QTest::newRow("another program reads") << Held::Reader << "Die Daten konnten nicht gespeichert werden:";
     }
 
@@ -424,6 +448,8 @@ private slots:
         const int usualWait = 1500;
         const int holdMs = 800;
         const UsualWait wait(usualWait);
+        // The run's waits for the other program, as SQLite's busy handler counts them.
+        LockWaits waits;
         DataFile data(filePath(QStringLiteral(".tdb")));
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
@@ -455,16 +481,18 @@ private slots:
         RecordingResponder boxes;
         XmlImport reader(file);
         MeldeImportEngine engine;
-        bool imported = false;
-        const qint64 took = millisecondsOf([&] {
-            if (moment == Moment::AtTheStart)
-                take();
-            imported = engine.importEntries(&reader, &data.db, m_book.get());
-        });
+        if (moment == Moment::AtTheStart)
+            take();
+        waits.clear();
+        const bool imported = engine.importEntries(&reader, &data.db, m_book.get());
         QVERIFY2(imported, qPrintable(engine.errorText));
         QVERIFY(other);
-        // It waited for the other program, and for no more than that.
-        QVERIFY2(took >= holdMs && took < usualWait, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        // It waited for the other program, once, and was not refused: what it asked its sleeps to take in all
+        // stayed within the usual wait (a busy machine stretches the sleeps, not what they ask).
+        qint64 askedUs = 0;
+        for (const LockWaits::Wait &waited : waits.waits())
+            askedUs += waited.askedUs;
+        QVERIFY2(waits.waitedMs() >= holdMs / 4 && askedUs < usualWait * 1000, qPrintable(waits.log()));
         QCOMPARE(data.countRows("vereine"), 2);
         QCOMPARE(data.countRows("sportler"), 3);
         QCOMPARE(data.countRows("starter"), 3);
@@ -475,16 +503,22 @@ private slots:
 
     void anotherProgramWritingAllAlongIsNeverShutOut_data()
     {
+        QTest::addColumn<int>("busyMs");
         QTest::addColumn<int>("syncMs");
         QTest::addColumn<int>("sheets");
-        // A list long enough that the run holds the file again and again, for some seconds in all.
-        QTest::newRow("a disk that syncs at once") << 0 << 400;
-        // A commit syncs the journal twice, the data file and the folder: 160 ms, more than a stretch.
-        QTest::newRow("a disk whose commit takes a stretch") << 40 << 8;
+        // A list long enough that the run decides and writes again and again.
+        QTest::newRow("a program waiting a second, a disk that syncs at once") << 1000 << 0 << 400;
+        QTest::newRow("a second copy's click, a disk that syncs at once") << TuvoDB::clickWaitMs << 0 << 400;
+        // A commit syncs the journal twice, the data file and the folder: 160 ms, more than a stretch, so that
+        // each short write is a stretch of its own and only the free moments after them let the other program in.
+        // A click that comes as such a write begins has a click's wait less the commit for the free moment: too
+        // little for a look on a busy machine, which no plan of the run's can help.
+        QTest::newRow("a program waiting a second, a commit that takes a stretch") << 1000 << 40 << 8;
     }
 
     void anotherProgramWritingAllAlongIsNeverShutOut()
     {
+        QFETCH(int, busyMs);
         QFETCH(int, syncMs);
         QFETCH(int, sheets);
         announceSqlFailures();
@@ -507,57 +541,60 @@ private slots:
         XmlImport reader(file);
         MeldeImportEngine engine;
         bool imported = false;
-        qint64 took = 0;
         disk.setSyncMs(syncMs);
         const int before = disk.holds().size();
-        // Another program writes all along, and waits up to a second for this one each time.
-        OtherProgramWriting other(data.path(), 1000, 50);
+        // The program's connection is open: from here on the waits counted are the other program's alone.
+        LockWaits waits;
+        // Another program writes all along, and waits up to busyMs for this one each time; whenever the run
+        // writes a record, it begins a write at once, so that it meets every short write however fast the run is.
+        OtherProgramWriting other(data.path(), busyMs, 50, nullptr);
+        QObject nudger;
+        const auto nudge = [&other] { other.nudge(); };
+        connect(&data.db, &AddressDB::signalVereinChanged, &nudger, nudge);
+        connect(&data.db, &AddressDB::signalSportlerChanged, &nudger, nudge);
+        connect(&data.db, &MeldeListeDB::signalStarterChanged, &nudger, nudge);
         {
             // On a machine with more to do than it has cores.
             const BusyCores busy(1);
-            took = millisecondsOf([&] { imported = engine.importEntries(&reader, &data.db, m_book.get()); });
+            imported = engine.importEntries(&reader, &data.db, m_book.get());
             other.stop();
         }
         const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
         QVERIFY2(imported, qPrintable(engine.errorText));
         QCOMPARE(data.countRows("starter"), entries.size());
-        const QString told = QStringLiteral("run %1 ms; the run's holds (ms(commit)): %2; other program's writes "
-                                            "(answer:ms): %3")
-                                 .arg(took)
-                                 .arg(WriterHolds::log(holds), other.log());
+        const QString told = QStringLiteral("the run's holds (ms(commit)): %1; other program's writes (answer:ms): %2; "
+                                            "its waits: %3")
+                                 .arg(WriterHolds::log(holds), other.log(), waits.log());
         qDebug().noquote() << told;
-        if (syncMs == 0) {
-            // Each stretch is planned to be over within a click's wait, which a second copy's click waits. The
-            // machine may stall the run in the middle of one now and then, which no plan prevents; a run that
-            // plans longer stretches overruns in most of them.
-            const auto overrun = std::count_if(holds.cbegin(), holds.cend(),
-                [](const WriterHolds::Hold &hold) { return hold.ms() >= TuvoDB::clickWaitMs; });
-            QVERIFY2(overrun * 10 <= holds.size(),
-                qPrintable(QStringLiteral("%1 of %2 stretches over a click's wait; %3")
-                               .arg(overrun)
-                               .arg(holds.size())
-                               .arg(told)));
-        } else {
-            // The commit alone fills a stretch: the run held the file for one record and its commit at a time,
-            // a commit for each club, athlete and sheet.
-            const int commits = static_cast<int>(
-                std::count_if(holds.cbegin(), holds.cend(), [](const WriterHolds::Hold &hold) { return hold.syncs; }));
-            const int records = data.countRows("vereine") + data.countRows("sportler") + data.countRows("starter");
-            QVERIFY2(commits >= records,
-                qPrintable(QStringLiteral("%1 commits, %2 records; %3").arg(commits).arg(records).arg(told)));
-        }
-        // The run held the file again and again, and the other program came while it did.
+
+        // The other program came while the run held the file (a fast run holds it once a stage, and the other
+        // program may still be busy with the write that met the last hold).
         int met = 0;
         for (const OtherProgramWriting::Write &write : other.writes())
             met += std::any_of(holds.cbegin(), holds.cend(),
                        [&](const WriterHolds::Hold &hold) { return hold.covers(write.beganUs); })
                 ? 1
                 : 0;
-        QVERIFY2(holds.size() >= 5 && met >= 3, qPrintable(told));
-        // Every one of its writes got the file within its second, while the run went on.
+        QVERIFY2(met >= 1, qPrintable(told));
+        // Every one of its writes got the file: none was refused, none waited its whole wait (as SQLite's busy
+        // handler counts its sleeps, which a busy machine does not stretch).
         QVERIFY2(other.refused() == 0, qPrintable(told));
-        QVERIFY2(other.longestWaitMs() < 1000, qPrintable(told));
         QCOMPARE(data.countRows("otherProgram"), other.writes().size());
+        QVERIFY2(!waits.waits().isEmpty(), qPrintable(told));
+        for (const LockWaits::Wait &waited : waits.waits())
+            QVERIFY2(waited.askedUs < busyMs * 1000, qPrintable(told));
+        // The run's stretches (its short writes with free moments shorter than SQLite's longest sleep between
+        // them) each end within a click's wait, where a commit is quick. The machine may stall the run in the
+        // middle of one now and then, which no plan prevents; a run that holds the file longer than it plans
+        // overruns in most of them. A commit that alone takes a stretch is a stretch of its own.
+        if (syncMs > 0)
+            return;
+        const QVector<qint64> spans = stretchesOf(holds);
+        const auto overrun
+            = std::count_if(spans.cbegin(), spans.cend(), [](qint64 span) { return span >= TuvoDB::clickWaitMs; });
+        QVERIFY2(overrun * 10 <= spans.size(),
+            qPrintable(
+                QStringLiteral("%1 of %2 stretches over a click's wait; %3").arg(overrun).arg(spans.size()).arg(told)));
     }
 
     void readerWaitedForAtACommitIsNoMeasureOfTheDisk()
@@ -569,46 +606,39 @@ private slots:
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
         QList<Entry> entries;
-        // Enough sheets that the run holds the file several times for them.
-        for (int i = 0; i < 200; ++i)
-            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)));
+        for (int i = 0; i < 5; ++i)
+            entries << single(QStringLiteral("Bogen %1").arg(i), entryPerson("Anna", QStringLiteral("Ast%1").arg(i)),
+                i == 0 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta"));
         const QString file = filePath(QStringLiteral("reader.xml"));
         QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
 
-        // Another program reads the file for a while from the fifth sheet on: the commit of that write waits for
-        // it to end.
+        // Another program reads the file for a while from the clubs' write on: its commit waits for it to end.
         const int readMs = 600;
         std::unique_ptr<BriefLock> otherReads;
-        QVector<qint64> sheetsWritten;
         QObject watcher;
-        connect(&data.db, &MeldeListeDB::signalStarterChanged, &watcher, [&] {
-            sheetsWritten << WriterHolds::now();
-            if (sheetsWritten.size() == 5)
+        connect(&data.db, &AddressDB::signalVereinChanged, &watcher, [&] {
+            if (!otherReads)
                 otherReads = std::make_unique<BriefLock>(data.path(), readMs, Held::Reader);
         });
         RecordingResponder boxes;
         XmlImport reader(file);
         MeldeImportEngine engine;
         const int before = disk.holds().size();
+        LogCapture log;
         QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
         QVERIFY(otherReads && otherReads->taken());
         QCOMPARE(data.countRows("starter"), entries.size());
         const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
-        const QString told = WriterHolds::log(holds);
-        const auto waitedForTheReader = std::max_element(holds.cbegin(), holds.cend(),
-            [](const WriterHolds::Hold &a, const WriterHolds::Hold &b) { return a.ms() < b.ms(); });
-        QVERIFY2(waitedForTheReader != holds.cend() && waitedForTheReader->ms() >= readMs / 2, qPrintable(told));
-        // The stretch after it holds several sheets again, as before the reader came: a commit that waited is
-        // not taken for one that a slow disk would make as long.
-        const auto next = waitedForTheReader + 1;
-        QVERIFY2(next != holds.cend(), qPrintable(told));
-        const auto inNext
-            = std::count_if(sheetsWritten.cbegin(), sheetsWritten.cend(), [&](qint64 at) { return next->covers(at); });
-        QVERIFY2(inNext >= 2,
-            qPrintable(QStringLiteral("%1 sheets in the stretch after the wait; %2").arg(inNext).arg(told)));
+        const QString told = WriterHolds::log(holds) + QStringLiteral("; ") + log.lines.join(QStringLiteral("; "));
+        // The clubs' write waited for the reader, the athletes' and the sheets' came after it.
+        QVERIFY2(holds.size() >= 3 && holds.first().ms() >= readMs / 2, qPrintable(told));
+        // After a stretch that long the run leaves the file free before its next write, once. A commit that waited
+        // is not taken for one that a slow disk would make as long: the writes after it, a moment apart, are one
+        // stretch again, and the run does not give way before each of them.
+        QVERIFY2(log.count(QStringLiteral("import gives way")) <= 1, qPrintable(told));
     }
 
-    void listImportedAgainGivesWayOnlyBetweenStretches()
+    void listImportedAgainHoldsNothing()
     {
         announceSqlFailures();
         const UsualWait wait(30000);
@@ -627,25 +657,21 @@ private slots:
             MeldeImportEngine engine;
             QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
         }
+        QVERIFY(!disk.holds().isEmpty());
 
-        // The same list again: every record is stored already, so the run only reads, and no commit of its own
-        // shows how long one takes.
+        // The same list again: every record is stored already, so the run only reads. It never takes the file as
+        // a writer, and never waits for the file to be free: nobody else waited.
         const int before = disk.holds().size();
         XmlImport reader(file);
         MeldeImportEngine engine;
+        LogCapture log;
         QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
         QCOMPARE(data.countRows("starter"), entries.size());
         const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
-        // The file is left free for a while between stretches of many records, not after each one.
-        int givenWay = 0;
-        for (int i = 1; i < holds.size(); ++i)
-            givenWay += holds.at(i).beganUs - holds.at(i - 1).endedUs >= (ImportWrites::giveWayMs - 10) * 1000 ? 1 : 0;
-        const int records = 2 * entries.size();
-        QVERIFY2(givenWay * 4 < records,
-            qPrintable(QStringLiteral("given way %1 times for %2 records; %3")
-                           .arg(givenWay)
-                           .arg(records)
-                           .arg(WriterHolds::log(holds))));
+        QVERIFY2(holds.isEmpty(), qPrintable(WriterHolds::log(holds)));
+        QCOMPARE(log.count(QStringLiteral("import gives way")), 0);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>150 identische</b> Wertungsbögen")),
+            qPrintable(boxes.last().text));
     }
 
     void anotherProgramWritesWhileTheRunAsks_data()
