@@ -248,11 +248,12 @@ bool AddressImportEngine::runStage(AddressDB *db, const QString &stage, const st
     // The end stops the run between two records, as the user's stop does: the
     // record under way is whole, and what is decided and stored so far is kept and counted.
     for (int i = 0; i < count && !stopped; ++i) {
+        // The progress window hears of every record; it serves the events only while no short write is open, and
+        // a stop the user asks for there is seen before the record is taken.
+        ImportProgress::nextRecord(stage, i, count);
         stopped = stopsForTheEnd();
         if (stopped)
             break;
-        // The progress window hears of every record; it serves the events only while no short write is open.
-        ImportProgress::nextRecord(stage, i, count);
         reading();
         const bool merged = mergeOne(i);
         if (m_writes)
