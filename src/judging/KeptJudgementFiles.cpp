@@ -25,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,23 +240,33 @@ QString recordPath(const QString &folder, const QString &dataFile, const QString
         + QString::fromLatin1(hash.left(16)) + QLatin1String(kRecordSuffix);
 }
 
-/** The names of records in the folder, of any data file; only names are read, as keptNamesIn does. */
-QStringList recordNamesIn(const QString &folder)
+/**
+ * The names in the folder that takes accepts, sorted. Only the folder's names
+ * are read, nothing is looked at or opened: a folder of thousands of files
+ * costs little. A folder that cannot be read has none.
+ */
+QStringList namesIn(const QString &folder, const std::function<bool(const QString &)> &takes)
 {
-    static const QRegularExpression record(
-        QStringLiteral("^[^.].*%1$").arg(QRegularExpression::escape(QLatin1String(kRecordSuffix))));
     QStringList names;
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return names;
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (record.match(name).hasMatch())
+        if (takes(name))
             names << name;
     }
     ::closedir(dir);
     names.sort();
     return names;
+}
+
+/** The names of records in the folder, of any data file. */
+QStringList recordNamesIn(const QString &folder)
+{
+    static const QRegularExpression record(
+        QStringLiteral("^[^.].*%1$").arg(QRegularExpression::escape(QLatin1String(kRecordSuffix))));
+    return namesIn(folder, [](const QString &name) { return record.match(name).hasMatch(); });
 }
 
 /**
@@ -322,8 +333,7 @@ QStringList programFolders()
 /**
  * The names in the folder that a keep gives its files, of any data file:
  * "<name>.pending-judgements", its further files "-2" and on, and the
- * temporaries ".<kept file>.tmp-<letters>". Only the folder's names are read,
- * nothing is looked at or opened: a folder of thousands of files costs little.
+ * temporaries ".<kept file>.tmp-<letters>".
  */
 QStringList keptNamesIn(const QString &folder)
 {
@@ -333,18 +343,8 @@ QStringList keptNamesIn(const QString &folder)
     static const QRegularExpression temporary(QStringLiteral("^\\..+%1(%2)?%3$")
                                                   .arg(QRegularExpression::escape(QLatin1String(kSuffix)),
                                                       QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (kept.match(name).hasMatch() || temporary.match(name).hasMatch())
-            names << name;
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
+    return namesIn(
+        folder, [](const QString &name) { return kept.match(name).hasMatch() || temporary.match(name).hasMatch(); });
 }
 
 /** Whether anything lies at the path a kept file names; a path that cannot be looked at counts as there. */

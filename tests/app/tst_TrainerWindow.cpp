@@ -630,6 +630,24 @@ QByteArray entryList(const QString &club, const QString &sheetName, const QStrin
     return entryListXml({ entry }, QStringLiteral("01.01.2024"));
 }
 
+/**
+ * Two entry lists of one rider each in the folder, "Meldung Beta.xml" (RV Beta)
+ * and "Meldung Gamma.xml" (RV Gamma), in that order; none if one cannot be written.
+ */
+QStringList twoEntryLists(const QTemporaryDir &folder)
+{
+    const QString beta = folder.filePath(QStringLiteral("Meldung Beta.xml"));
+    const QString gamma = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
+    if (!writeBytes(beta,
+            entryList(QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"),
+                QStringLiteral("Birke")))
+        || !writeBytes(gamma,
+            entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
+                QStringLiteral("Cramer"))))
+        return {};
+    return { beta, gamma };
+}
+
 /** A federation registration of one single rider, written for the rule book of 2022. */
 QByteArray registration()
 {
@@ -801,14 +819,10 @@ void TestTrainerWindow::requestDuringTheMenusImportWaitsForIt()
     QFile::remove(dataFilePath());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString first = folder.filePath(QStringLiteral("Meldung Beta.xml"));
-    QVERIFY(writeBytes(first,
-        entryList(
-            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
-    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
-    QVERIFY(writeBytes(second,
-        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
-            QStringLiteral("Cramer"))));
+    const QStringList lists = twoEntryLists(folder);
+    QCOMPARE(lists.size(), 2);
+    const QString first = lists.at(0);
+    const QString second = lists.at(1);
 
     Window window;
     RecordingResponder boxes;
@@ -855,14 +869,10 @@ void TestTrainerWindow::requestedFilesEachWaitForOk()
     QFile::remove(dataFilePath());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString first = folder.filePath(QStringLiteral("Meldung Beta.xml"));
-    QVERIFY(writeBytes(first,
-        entryList(
-            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
-    const QString second = folder.filePath(QStringLiteral("Meldung Gamma.xml"));
-    QVERIFY(writeBytes(second,
-        entryList(QStringLiteral("RV Gamma"), QStringLiteral("Kür Carla"), QStringLiteral("Carla"),
-            QStringLiteral("Cramer"))));
+    const QStringList lists = twoEntryLists(folder);
+    QCOMPARE(lists.size(), 2);
+    const QString first = lists.at(0);
+    const QString second = lists.at(1);
 
     Window window;
     RecordingResponder boxes;

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "SqlFailures.h"
+#include "TableDump.h"
 
 #include "competition/ACCompetitorData.h"
 #include "db/TuvoUtil.h"
@@ -78,26 +79,6 @@ QString columnValue(TuvoDB &db, const QString &column, int id)
     QueryResult result;
     db.select(QStringLiteral("SELECT %1 FROM starter WHERE ID = %2;").arg(column).arg(id), result);
     return result.value(0, 0);
-}
-
-// Every row of the table, each value as SQLite's quote() gives it: its type shows (1 and '1' differ).
-QStringList tableDump(TuvoDB &db, const char *table)
-{
-    QueryResult columns;
-    db.getColumns(table, columns);
-    QStringList quoted;
-    for (const QString &name : qAsConst(columns.names))
-        quoted << QStringLiteral("quote(%1)").arg(name);
-    QueryResult result;
-    if (quoted.isEmpty()
-        || !db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid;")
-                          .arg(quoted.join(QStringLiteral(", ")), QString::fromLatin1(table)),
-            result))
-        return { QStringLiteral("<failed>") };
-    QStringList rows;
-    for (const QStringList &row : qAsConst(result.rows))
-        rows << row.join(QLatin1Char('|'));
-    return rows;
 }
 
 // The old layout: 28 exercise slots and no team ID; Teams before gender and e-mail.

@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "SqlFailures.h"
+#include "TableDump.h"
 
 #include "db/Athlete.h"
 #include "db/SportlerTable.h"
@@ -34,26 +35,6 @@ QStringList surnames(const TuvoDBList<Athlete> &list)
     for (const Athlete &a : list)
         names << a.Nachname;
     return names;
-}
-
-// Every row of the table, each value as SQLite's quote() gives it: its type shows (1 and '1' differ).
-QStringList tableDump(TuvoDB &db, const char *table)
-{
-    QueryResult columns;
-    db.getColumns(table, columns);
-    QStringList quoted;
-    for (const QString &name : qAsConst(columns.names))
-        quoted << QStringLiteral("quote(%1)").arg(name);
-    QueryResult result;
-    if (quoted.isEmpty()
-        || !db.select(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid;")
-                          .arg(quoted.join(QStringLiteral(", ")), QString::fromLatin1(table)),
-            result))
-        return { QStringLiteral("<failed>") };
-    QStringList rows;
-    for (const QStringList &row : qAsConst(result.rows))
-        rows << row.join(QLatin1Char('|'));
-    return rows;
 }
 
 QStringList *logged = nullptr;

@@ -152,6 +152,44 @@ private:
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
 
+    /** What importUnderTheWindow saw of its run. */
+    struct WatchedRun
+    {
+        bool imported = false;
+        bool windowShown = false;
+        int served = 0;
+        int servedWhileHeld = 0;
+    };
+
+    /**
+     * One run of the entry list straight through the engine under the progress
+     * window, the program's clock moved on at each step; running (if given) is
+     * true while the run goes on, as the probe counts the events served.
+     */
+    WatchedRun importUnderTheWindow(const QString &file, bool *running = nullptr)
+    {
+        WatchedRun seen;
+        ManualTime time;
+        HeldProbe probe(&m_data->db);
+        moveClockAtEachStep(time);
+        RecordingResponder boxes;
+        RecordingEngine engine;
+        const ImportProgressWindow progress(&m_data->db);
+        XmlImport reader(file);
+        probe.running = true;
+        if (running)
+            *running = true;
+        seen.imported = engine.importEntries(&reader, &m_data->db, m_book.get());
+        probe.running = false;
+        if (running)
+            *running = false;
+        ImportProgress::setWatcher({});
+        seen.windowShown = progress.window() != nullptr;
+        seen.served = probe.served;
+        seen.servedWhileHeld = probe.servedWhileHeld;
+        return seen;
+    }
+
     /** One run of the entry list through the import dialog, its chooser answered with the file. */
     bool importThroughTheDialog(const QString &file)
     {
@@ -357,22 +395,12 @@ private slots:
     {
         const QString file = list(60);
         QVERIFY(!file.isEmpty());
-        ManualTime time;
-        HeldProbe probe(&m_data->db);
-        moveClockAtEachStep(time);
-        RecordingResponder boxes;
-        RecordingEngine engine;
-        {
-            const ImportProgressWindow progress(&m_data->db);
-            XmlImport reader(file);
-            probe.running = true;
-            QVERIFY(engine.importEntries(&reader, &m_data->db, m_book.get()));
-            probe.running = false;
-            QVERIFY(progress.window());
-        }
+        const WatchedRun run = importUnderTheWindow(file);
+        QVERIFY(run.imported);
+        QVERIFY(run.windowShown);
         QCOMPARE(m_data->countRows("starter"), 60);
-        QVERIFY2(probe.served > 20, qPrintable(QString::number(probe.served)));
-        QCOMPARE(probe.servedWhileHeld, 0);
+        QVERIFY2(run.served > 20, qPrintable(QString::number(run.served)));
+        QCOMPARE(run.servedWhileHeld, 0);
     }
 
     void nothingElseRunsInsideTheRun()
@@ -411,22 +439,11 @@ private slots:
             signalSocket.setEnabled(false);
         });
 
-        {
-            // Installed after the timers started: they run on the system's clock.
-            ManualTime time;
-            HeldProbe probe(&m_data->db);
-            moveClockAtEachStep(time);
-            RecordingResponder boxes;
-            RecordingEngine engine;
-            const ImportProgressWindow progress(&m_data->db);
-            XmlImport reader(file);
-            running = probe.running = true;
-            QVERIFY(engine.importEntries(&reader, &m_data->db, m_book.get()));
-            running = probe.running = false;
-            ImportProgress::setWatcher({});
-            // The events were served while the run went on.
-            QVERIFY2(probe.served > 20, qPrintable(QString::number(probe.served)));
-        }
+        // The program's clock, installed after the timers started: they run on the system's clock.
+        const WatchedRun run = importUnderTheWindow(file, &running);
+        QVERIFY(run.imported);
+        // The events were served while the run went on.
+        QVERIFY2(run.served > 20, qPrintable(QString::number(run.served)));
         QVERIFY2(inside.isEmpty(), qPrintable(inside.join(QStringLiteral(", "))));
         QCOMPARE(m_data->countRows("vereine"), EntryLists::Clubs);
 
