@@ -227,7 +227,7 @@ void TrainerWindow::runQueuedImports()
 {
     if (m_Importing)
         return;
-    m_Importing = true;
+    setImporting(true);
     while (!m_ImportQueue.isEmpty()) {
         const QStringList next = m_ImportQueue.takeFirst();
         for (const QString &entry : next)
@@ -237,7 +237,14 @@ void TrainerWindow::runQueuedImports()
         flushDebugLog();
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
     }
-    m_Importing = false;
+    setImporting(false);
+}
+
+void TrainerWindow::setImporting(bool on)
+{
+    m_Importing = on;
+    if (m_UpdateChecker)
+        m_UpdateChecker->setHeld(on);
 }
 
 void TrainerWindow::languageChanged()
@@ -257,8 +264,8 @@ void TrainerWindow::Import()
     // Requests that come meanwhile (a second copy's, while the chooser or the run's window is up) wait for it.
     if (m_Importing)
         return;
-    m_Importing = true;
+    setImporting(true);
     MeldeImportDialog(false).importFile(&m_DB, &m_Reglement, 1, 0, 0);
-    m_Importing = false;
+    setImporting(false);
     runQueuedImports();
 }

@@ -67,6 +67,8 @@ private:
     void buildMenus();
     /** Runs the waiting requests one after another, unless an import runs already (it runs them after itself). */
     void runQueuedImports();
+    /** Marks an import as running; meanwhile the update checker's answers wait, so no box opens over it. */
+    void setImporting(bool on);
     /** Names the kept judgements that wait for the file, and holds them back from printing; nothing once stored. */
     void showKeptJudgementsWaiting(const KeptJudgementStore *kept);
 

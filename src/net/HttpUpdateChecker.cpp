@@ -22,6 +22,7 @@
 #include <QSysInfo>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -197,6 +198,33 @@ HttpUpdateChecker::HttpUpdateChecker() : closeTimer(this)
 }
 
 HttpUpdateChecker::~HttpUpdateChecker() = default;
+
+void HttpUpdateChecker::setHeld(bool on)
+{
+    held = on;
+    // From the event loop: the shell that releases finishes its own step first.
+    if (!held && !heldSteps.empty())
+        QMetaObject::invokeMethod(
+            this, [this] { runHeldSteps(); }, Qt::QueuedConnection);
+}
+
+void HttpUpdateChecker::whenFree(std::function<void()> step)
+{
+    if (held)
+        heldSteps.push_back(std::move(step));
+    else
+        step();
+}
+
+void HttpUpdateChecker::runHeldSteps()
+{
+    // A step's box may start an import that holds the checker again: the rest waits for that one.
+    while (!held && !heldSteps.empty()) {
+        const std::function<void()> step = std::move(heldSteps.front());
+        heldSteps.erase(heldSteps.begin());
+        step();
+    }
+}
 
 void HttpUpdateChecker::setLanguageSource(std::function<Language()> source)
 {
@@ -425,10 +453,12 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
     if (success) {
         if (UpdateVersion::compare(running, latestVersion) < 0) {
             if (verbose || QSettings().value(settingKey(lastVersionKey)).toString() != latestVersion)
-                requestReleaseNews();
+                whenFree([this] { requestReleaseNews(); });
         } else if (verbose) {
-            showBox(QMessageBox::Information, tr("updates"),
-                tr("Es steht keine neuere Version zur Verfügung. Die Software ist auf dem aktuellen Stand."));
+            whenFree([] {
+                showBox(QMessageBox::Information, tr("updates"),
+                    tr("Es steht keine neuere Version zur Verfügung. Die Software ist auf dem aktuellen Stand."));
+            });
         }
     } else {
         qCDebug(zelmoNet, "no version found");
@@ -440,7 +470,7 @@ void HttpUpdateChecker::dataFromHttp(QNetworkReply *reply)
     if (success) {
         fails = 0;
     } else if (verbose || fails > failsBeforeMessage) {
-        showCheckFailed();
+        whenFree([this] { showCheckFailed(); });
         fails = 0;
     } else {
         ++fails;
@@ -469,13 +499,15 @@ void HttpUpdateChecker::versionTextFromHttp(QNetworkReply *reply)
     QByteArray body;
     if (reply->error() == QNetworkReply::NoError)
         body = untilZero(reply->readAll());
-    ReleaseNotesDialog notes(latestVersion, QString::fromUtf8(body), infoPageAddress(), offerDownload);
-    if (NetDialogSeam::exec(notes) == QDialog::Accepted) {
-        qCDebug(zelmoNet) << "downloadUpdate" << latestVersion;
-        downloadUpdate(latestVersion);
-    }
-    if (notes.dontTellAgain())
-        QSettings().setValue(settingKey(lastVersionKey), latestVersion);
+    whenFree([this, text = QString::fromUtf8(body), version = latestVersion] {
+        ReleaseNotesDialog notes(version, text, infoPageAddress(), offerDownload);
+        if (NetDialogSeam::exec(notes) == QDialog::Accepted) {
+            qCDebug(zelmoNet) << "downloadUpdate" << version;
+            downloadUpdate(version);
+        }
+        if (notes.dontTellAgain())
+            QSettings().setValue(settingKey(lastVersionKey), version);
+    });
 }
 
 void HttpUpdateChecker::showCheckFailed()
@@ -550,26 +582,32 @@ void HttpUpdateChecker::httpDownloadFinished(QNetworkReply *reply)
         QString reason = fileError.isEmpty() ? reply->errorString() : fileError;
         if (reason.isEmpty())
             reason = QString::fromLatin1(untilZero(reply->readAll()));
-        showBox(QMessageBox::Warning, tr("Download"),
-            QStringLiteral("<b>") + tr("Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.")
-                + QStringLiteral("</b><br><br>") + reason.toHtmlEscaped(),
-            Qt::RichText);
+        whenFree([reason] {
+            showBox(QMessageBox::Warning, tr("Download"),
+                QStringLiteral("<b>") + tr("Das Herunterladen der benötigten Updatedatei ist fehlgeschlagen.")
+                    + QStringLiteral("</b><br><br>") + reason.toHtmlEscaped(),
+                Qt::RichText);
+        });
         return;
     }
     if (checkDownloadedFile()) {
-        // Started before the box: the windows close whether or not the box is confirmed.
-        closeTimer.start(closeDelayMs);
-        showBox(QMessageBox::Information, tr("Update"),
-            tr("Die nötige Datei wurde erfolgreich heruntergeladen.<br><br><b>%1 wird jetzt geschlossen, und die "
-               "Aktualisierung gestartet.</b>")
-                .arg(QCoreApplication::applicationName().toHtmlEscaped()),
-            Qt::RichText);
+        whenFree([this] {
+            // Started before the box: the windows close whether or not the box is confirmed.
+            closeTimer.start(closeDelayMs);
+            showBox(QMessageBox::Information, tr("Update"),
+                tr("Die nötige Datei wurde erfolgreich heruntergeladen.<br><br><b>%1 wird jetzt geschlossen, und die "
+                   "Aktualisierung gestartet.</b>")
+                    .arg(QCoreApplication::applicationName().toHtmlEscaped()),
+                Qt::RichText);
+        });
     } else {
         // A file that failed its check does not stay under the installer's name.
         if (!targetFile.isEmpty() && QFileInfo(targetFile).isFile())
             QFile::remove(targetFile);
-        showBox(QMessageBox::Warning, tr("Download"),
-            tr("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
+        whenFree([] {
+            showBox(QMessageBox::Warning, tr("Download"),
+                tr("Beim Herunterladen der benötigten Updatedatei ist ein Fehler aufgetreten."));
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ProgressWindow;
 class QNetworkReply;
@@ -41,7 +42,8 @@ class QNetworkReply;
  *   db/LanguageRegistry.h); adds
  *   the menu action "Aktualisierung" (text 182) whose trigger calls `dialog()`;
  *   and, as its last step, calls `check()` through a single-shot timer of
- *   3000 ms.
+ *   3000 ms. While an import runs it holds the checker (`setHeld`), so that
+ *   an answer's box waits until the import is over.
  * - `main` calls `HttpUpdateChecker::checkInstallUpdate()` once after
  *   `QApplication::exec()` has returned, before the application object goes.
  * - The boxes go through `NetMessageSeam`; the shell routes that seam to the
@@ -120,6 +122,15 @@ public:
     static constexpr int closeDelayMs = 5000;
 
 public slots:
+    /**
+     * While held, what an answer would show or start (its box, the release
+     * notes, the next request) waits; on release it follows from the event
+     * loop, in order, each once. The shell holds the checker while an import
+     * runs, so that no box opens over the import's modal window.
+     */
+    void setHeld(bool on);
+    bool isHeld() const { return held; }
+
     /** The automatic check: asks on first use, else queries once a week; nothing without a service. */
     void check();
     /** Queries now and reports every outcome; without a service says so. */
@@ -133,6 +144,9 @@ public slots:
     void downloadProgress(QString filename, qlonglong size);
 
 private:
+    /** Runs step now, or after the hold when held. */
+    void whenFree(std::function<void()> step);
+    void runHeldSteps();
     /** The one box that says that no update service is configured. */
     void tellNoService();
     void requestVersion();
@@ -153,6 +167,8 @@ private:
     std::function<Language()> languageSource;
     std::function<qint64()> clock;
     std::function<void()> windowCloser;
+    bool held = false;
+    std::vector<std::function<void()>> heldSteps;
 };
 
 /** Whether the program may reach the internet: the HTTP engine's switch. */

@@ -145,6 +145,7 @@ private slots:
     void requestOpensTheChooserWithTheFile();
     void requestsDuringAnImportWaitTheirTurn();
     void requestDuringTheMenusImportWaitsForIt();
+    void updateCheckerIsHeldWhileAnImportRuns();
     void requestedFilesEachWaitForOk();
     void judgingMinimisesTheWindowUntilItCloses_data();
     void judgingMinimisesTheWindowUntilItCloses();
@@ -982,3 +983,30 @@ void TestTrainerWindow::windowAsTheUserSeesIt()
 ZELMO_TEST_MAIN(TestTrainerWindow)
 
 #include "tst_TrainerWindow.moc"
+
+void TestTrainerWindow::updateCheckerIsHeldWhileAnImportRuns()
+{
+    QFile::remove(dataFilePath());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("Meldung.xml"));
+    QVERIFY(writeBytes(path,
+        entryList(
+            QStringLiteral("RV Beta"), QStringLiteral("Kür Berta"), QStringLiteral("Berta"), QStringLiteral("Birke"))));
+
+    Window window;
+    RecordingResponder boxes;
+    ModalDriver driver;
+    QVERIFY(window.updateChecker());
+    QVERIFY(!window.updateChecker()->isHeld());
+    bool heldInside = false;
+    driver.then([&](QWidget *dialog) {
+        heldInside = window.updateChecker()->isHeld();
+        dialog->close();
+    });
+    window.processImportRequest({ path });
+
+    QCOMPARE(driver.classes.size(), 1);
+    QVERIFY(heldInside);
+    QVERIFY(!window.updateChecker()->isHeld());
+}

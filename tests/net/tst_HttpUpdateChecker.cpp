@@ -42,6 +42,8 @@ private slots:
     void versionsCompareAsNumbers();
     void failuresAreCountedAndReportedAtTheTwelfth_data();
     void failuresAreCountedAndReportedAtTheTwelfth();
+    void heldAnswerShowsOnlyAfterRelease_data();
+    void heldAnswerShowsOnlyAfterRelease();
 };
 
 void tst_HttpUpdateChecker::initTestCase()
@@ -405,3 +407,51 @@ void tst_HttpUpdateChecker::failuresAreCountedAndReportedAtTheTwelfth()
 
 ZELMO_TEST_MAIN(tst_HttpUpdateChecker)
 #include "tst_HttpUpdateChecker.moc"
+
+void tst_HttpUpdateChecker::heldAnswerShowsOnlyAfterRelease_data()
+{
+    QTest::addColumn<LocalHttpServer::Answer>("answer");
+    // What the answer shows once released: "notes" for the release notes, else the start of its box.
+    QTest::addColumn<QString>("shown");
+
+    using Answer = LocalHttpServer::Answer;
+    QTest::newRow("newer version") << Answer::ok("4.3.7\n") << QStringLiteral("notes");
+    QTest::newRow("running version") << Answer::ok("4.3.6\n") << QStringLiteral("Es steht keine neuere Version");
+    QTest::newRow("server error") << Answer::withStatus(500) << QStringLiteral("Die Prüfung auf Aktualisierungen");
+}
+
+void tst_HttpUpdateChecker::heldAnswerShowsOnlyAfterRelease()
+{
+    QFETCH(LocalHttpServer::Answer, answer);
+    QFETCH(QString, shown);
+    UpdateService service;
+    service.makeBase();
+    service.server.script(QLatin1String(versionPath), answer);
+    service.server.script(QLatin1String(notesPath), LocalHttpServer::Answer::ok("notes"));
+    dialogs->handler = [](QDialog &) { return int(QDialog::Rejected); };
+
+    checker->setHeld(true);
+    checker->checkVerbose();
+    QVERIFY(waitForAnswer());
+    // Whatever the answer would start has had every chance to come through.
+    QVERIFY(service.drain());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes->count(), 0);
+    QCOMPARE(dialogs->count, 0);
+    QCOMPARE(service.requestsTo(notesPath).size(), 0);
+
+    checker->setHeld(false);
+    if (shown == QLatin1String("notes")) {
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs->count, 1, 20000);
+        QCOMPARE(service.requestsTo(notesPath).size(), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes->count(), 1, 20000);
+        QVERIFY2(boxes->last().text.startsWith(shown), qPrintable(boxes->last().text));
+    }
+    // Shown once: a second release finds nothing left.
+    checker->setHeld(true);
+    checker->setHeld(false);
+    QVERIFY(service.drain());
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes->count() + dialogs->count, 1);
+}
