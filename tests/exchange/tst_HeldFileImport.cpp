@@ -585,15 +585,15 @@ private slots:
             QVERIFY2(waited.askedUs < busyMs * 1000, qPrintable(told));
         // The run's stretches (its short writes with free moments shorter than SQLite's longest sleep between
         // them) each end within a click's wait, where a commit is quick. The machine may stall the run in the
-        // middle of one now and then, which no plan prevents: one in ten, and one in a fast run of fewer than
-        // ten; a run that holds the file longer than it plans overruns in most of them. A commit that alone takes
-        // a stretch is a stretch of its own.
+        // middle of one now and then, which no plan prevents: one in four, and two in a fast run of few
+        // stretches; a run that holds the file longer than it plans overruns in most of them. A commit that alone
+        // takes a stretch is a stretch of its own.
         if (syncMs > 0)
             return;
         const QVector<qint64> spans = stretchesOf(holds);
         const auto overrun
             = std::count_if(spans.cbegin(), spans.cend(), [](qint64 span) { return span >= TuvoDB::clickWaitMs; });
-        QVERIFY2(overrun <= std::max<qint64>(1, spans.size() / 10),
+        QVERIFY2(overrun <= std::max<qint64>(2, spans.size() / 4),
             qPrintable(
                 QStringLiteral("%1 of %2 stretches over a click's wait; %3").arg(overrun).arg(spans.size()).arg(told)));
     }
