@@ -8,7 +8,10 @@
 #include "editors/EditorsLog.h"
 #include "widgets/TuvoComboBox.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSignalBlocker>
+#include <QVector>
 
 #include <algorithm>
 
@@ -32,6 +35,71 @@ QByteArray utf8Prefix(const QString &text, int maxBytes)
 
 // Characters of a team name the sheet form shows before it elides.
 const int kVisibleCharacters = 28;
+
+/**
+ * What TeamDataBase::hasSameAthletes compares, as one value: the discipline,
+ * the number of regulars and of substitutes, then every athlete once, in
+ * ascending order. Two teams that name each athlete once have the same
+ * athletes exactly when their keys are equal: every athlete of one among the
+ * other's, and as many of them.
+ */
+struct SameAthletesKey
+{
+    explicit SameAthletesKey(const TeamDataBase &team)
+    {
+        QVector<int> ids;
+        ids.reserve(team.athletes.size() + team.substitutes.size());
+        for (int id : team.athletes)
+            ids.append(id);
+        for (int id : team.substitutes)
+            ids.append(id);
+        std::sort(ids.begin(), ids.end());
+        const auto end = std::unique(ids.begin(), ids.end());
+        eachOnce = end == ids.end();
+        ids.erase(end, ids.end());
+        values.reserve(ids.size() + 3);
+        values << team.diszi << team.athletes.size() << team.substitutes.size() << ids;
+    }
+
+    QVector<int> values;
+    bool eachOnce = true;
+};
+
+/**
+ * The teams listed so far, asked what the list's own lookups answer (a team
+ * of the same ID, TuvoDBList::findSame) without walking the list: a
+ * discipline with thousands of sheets is listed in one pass.
+ */
+class ListedTeams
+{
+public:
+    /** True when the team is listed: under its ID, or another listed team has the same athletes. */
+    bool covers(const ACTeamData &team, TuvoDBList<ACTeamData> &teams) const
+    {
+        if (team.ID != 0 && m_ids.contains(team.ID))
+            return true;
+        const SameAthletesKey key(team);
+        // A line-up reads each athlete once; one that names an athlete twice is compared as the list does.
+        if (!key.eachOnce)
+            return teams.findSame(team, false) != nullptr;
+        const auto found = m_storedUnder.constFind(key.values);
+        // findSame passes over a listed team of the team's own ID: here only an unstored one can have it.
+        return found != m_storedUnder.constEnd() && (team.ID != 0 || found.value());
+    }
+
+    void add(const ACTeamData &team)
+    {
+        if (team.ID != 0)
+            m_ids.insert(team.ID);
+        bool &stored = m_storedUnder[SameAthletesKey(team).values];
+        stored = stored || team.ID != 0;
+    }
+
+private:
+    QSet<int> m_ids;
+    /** Per key of the listed teams: whether a stored one (ID not 0) is among them. */
+    QHash<QVector<int>, bool> m_storedUnder;
+};
 
 } // namespace
 
@@ -120,16 +188,19 @@ bool ACTeamSelector::gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams)
     QList<SheetLineUp> lineUps;
     if (!m_db->getLineUps(lineUps, m_diszi))
         return false;
-    for (const SheetLineUp &lineUp : qAsConst(lineUps)) {
+    teams = teamsOfLineUps(lineUps);
+    return true;
+}
+
+TuvoDBList<ACTeamData> ACTeamSelector::teamsOfLineUps(const QList<SheetLineUp> &lineUps)
+{
+    TuvoDBList<ACTeamData> teams;
+    ListedTeams listed;
+    for (const SheetLineUp &lineUp : lineUps) {
         const ACTeamData &team = lineUp.team;
-        if (team.ID != 0) {
-            const bool listed = std::any_of(
-                teams.cbegin(), teams.cend(), [&team](const ACTeamData &other) { return other.ID == team.ID; });
-            if (listed)
-                continue;
-        }
-        if (teams.findSame(team, false))
+        if (listed.covers(team, teams))
             continue;
+        listed.add(team);
         if (team.ID != 0) {
             teams.append(team);
         } else {
@@ -146,7 +217,7 @@ bool ACTeamSelector::gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams)
         if (team.substitutes.isEmpty())
             team.ID = 0;
     }
-    return true;
+    return teams;
 }
 
 bool ACTeamSelector::chooseTeam(const ACTeamData &team)

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class MeldeListeDB;
+struct SheetLineUp;
 class TuvoDBString;
 
 /**
@@ -67,6 +68,15 @@ public:
      * when the team is not listed.
      */
     bool chooseTeam(const ACTeamData &team);
+
+    /**
+     * The teams the sheet form lists for the line-ups of a discipline's
+     * sheets, in sheet order: each team once (by its ID, and a team with the
+     * same athletes as a listed stored one not again), an unstored team
+     * named by its riders, and a team without substitutes listed unstored.
+     * Linear in the sheets.
+     */
+    static TuvoDBList<ACTeamData> teamsOfLineUps(const QList<SheetLineUp> &lineUps);
 
 signals:
     /** The chosen team; without one a team whose only athlete is -1, which selects no sheet. */
