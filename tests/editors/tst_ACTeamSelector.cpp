@@ -4,6 +4,7 @@
 #include "LockedFile.h"
 #include "SelectorEditing.h"
 #include "SqlFailures.h"
+#include "competition/ACCompetitorData.h"
 #include "db/Competition.h"
 #include "db/TuvoProps.h"
 #include "editors/ACTeamSelector.h"
@@ -141,8 +142,9 @@ TuvoDBList<ACTeamData> teamsReadFromWholeSheets(MeldeListeDB &db, DISZIPLINART d
  * Singles, pairs and fours of three clubs: stored teams with and without
  * substitutes, a sheet whose team row is gone, a team row without
  * discipline, joint starts, clubs whose names carry digits, athletes
- * without a club or without a stored club, a sheet naming a deleted athlete
- * and personal bests of sheets and teams.
+ * without a club or without a stored club, a sheet naming a deleted athlete,
+ * personal bests of sheets and teams, and teams alike in their athletes in
+ * every order that decides which of them is listed.
  */
 struct MixedFile
 {
@@ -186,8 +188,28 @@ struct MixedFile
         addSheet(a, { p[0], clubless, p[2], p[3] }, 4, 0, 0);
         const int gone = addTeam(QStringLiteral("Weg"), 4, p.mid(6, 4), {});
         addSheet(b, p.mid(6, 4), 4, gone, 700);
+        // A second sheet of the team whose row is gone, with riders of its own: listed by the team's ID once.
+        addSheet(b, p.mid(7, 4), 4, gone, 0);
         const int noDiszi = addTeam(QStringLiteral("Ohne Disziplin"), 4, p.mid(7, 4), { p[14] });
         addSheet(b, p.mid(7, 4), 4, noDiszi, 0);
+        // Teams alike in their athletes, in the order that decides which one is
+        // listed: an unstored sheet before the stored team of its riders, two
+        // stored teams of the same athletes, the same athletes with a regular
+        // and a substitute swapped, the reserve's athletes all riding, and a
+        // team row of another discipline on the riders of a listed team.
+        addSheet(b, p.mid(4, 4), 4, 0, 0);
+        addSheet(b, p.mid(4, 4), 4, addTeam(QStringLiteral("Spät"), 4, p.mid(4, 4), {}), 0);
+        const QList<int> twins { p[0], p[5], p[10], p[15] };
+        addSheet(a, twins, 4, addTeam(QStringLiteral("Zwilling A"), 4, twins, { p[1] }), 0);
+        addSheet(a, twins, 4, addTeam(QStringLiteral("Zwilling B"), 4, twins, { p[1] }), 0);
+        addSheet(-1, { p[2], p[6], p[11], p[13] }, 4,
+            addTeam(QStringLiteral("Tausch A"), 4, { p[2], p[6], p[11], p[13] }, { p[14] }), 0);
+        addSheet(-1, { p[2], p[6], p[11], p[14] }, 4,
+            addTeam(QStringLiteral("Tausch B"), 4, { p[2], p[6], p[11], p[14] }, { p[13] }), 0);
+        addSheet(a, { p[0], p[1], p[2], p[3], p[15] }, 4, 0, 0);
+        addSheet(c, p.mid(11, 4), 4, addTeam(QStringLiteral("Dreier"), 3, p.mid(11, 4), {}), 0);
+        // A stored pair after two unstored sheets of its riders.
+        addSheet(a, { p[1], p[2] }, 2, addTeam(QStringLiteral("Paar Zwei"), 2, { p[1], p[2] }, {}), 0);
 
         // What other programs leave behind: rows the layers would refuse to delete.
         QVERIFY(file.db.exec(QStringLiteral("DELETE FROM Teams WHERE ID = %1;").arg(gone)));
@@ -204,7 +226,9 @@ struct MixedFile
         team.addAthletes(regulars);
         for (int id : substitutes)
             team.addSubstitute(id);
-        return file.db.insertTeam(team);
+        const int id = file.db.insertTeam(team);
+        [&] { QVERIFY2(id > 0, qPrintable(name)); }();
+        return id;
     }
 
     void addSheet(int club, const QList<int> &riders, DISZIPLINART diszi, int teamId, int best)
@@ -219,6 +243,17 @@ struct MixedFile
 
     DataFile file;
 };
+
+/** A sheet's team as a line-up gives it, its lists taken as they are. */
+ACTeamData lineUpTeam(int id, DISZIPLINART diszi, const QList<int> &regulars, const QList<int> &substitutes = {})
+{
+    ACTeamData team;
+    team.ID = id;
+    team.diszi = diszi;
+    team.athletes = regulars;
+    team.substitutes = substitutes;
+    return team;
+}
 
 QStringList texts(const ACTeamSelector &selector)
 {
@@ -518,7 +553,7 @@ private slots:
         // Sheets without a stored team are listed one each, even with the same athletes.
         QTest::newRow("singles") << 1 << 6;
         QTest::newRow("pairs") << 2 << 5;
-        QTest::newRow("fours") << 4 << 8;
+        QTest::newRow("fours") << 4 << 13;
         QTest::newRow("no sheets") << 6 << 0;
     }
 
@@ -545,6 +580,62 @@ private slots:
             }
         }
         setNameFormat(0);
+    }
+
+    void teamIsListedUnlessItsIdOrItsAthletesAre_data()
+    {
+        QTest::addColumn<QList<ACTeamData>>("sheets");
+        // The sheets whose teams are listed, by their place among the sheets.
+        QTest::addColumn<QList<int>>("listed");
+        QTest::newRow("one stored team on two sheets") << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }, { 5 }),
+            lineUpTeam(7, 4, { 1, 2, 3, 4 }, { 5 }) } << QList<int> { 0 };
+        QTest::newRow("a stored team's sheet with riders of its own")
+            << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }), lineUpTeam(7, 4, { 5, 6, 7, 8 }) }
+            << QList<int> { 0 };
+        QTest::newRow("unstored sheets of the same athletes")
+            << QList<ACTeamData> { lineUpTeam(0, 2, { 1, 2 }), lineUpTeam(0, 2, { 1, 2 }) } << QList<int> { 0, 1 };
+        QTest::newRow("stored team after an unstored sheet of its athletes")
+            << QList<ACTeamData> { lineUpTeam(0, 2, { 1, 2 }), lineUpTeam(7, 2, { 2, 1 }) } << QList<int> { 0 };
+        QTest::newRow("unstored sheet after the stored team of its athletes")
+            << QList<ACTeamData> { lineUpTeam(7, 2, { 1, 2 }), lineUpTeam(0, 2, { 2, 1 }) } << QList<int> { 0 };
+        QTest::newRow("two stored teams of the same athletes") << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }),
+            lineUpTeam(8, 4, { 4, 3, 2, 1 }) } << QList<int> { 0 };
+        QTest::newRow("a regular and a substitute swapped")
+            << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }, { 5 }), lineUpTeam(8, 4, { 1, 2, 3, 5 }, { 4 }) }
+            << QList<int> { 0 };
+        QTest::newRow("the same athletes with the substitute riding")
+            << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }, { 5 }), lineUpTeam(0, 4, { 1, 2, 3, 4, 5 }) }
+            << QList<int> { 0, 1 };
+        QTest::newRow("the same athletes in another discipline")
+            << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }), lineUpTeam(8, 3, { 1, 2, 3, 4 }) }
+            << QList<int> { 0, 1 };
+        QTest::newRow("some of the athletes") << QList<ACTeamData> { lineUpTeam(7, 4, { 1, 2, 3, 4 }),
+            lineUpTeam(8, 4, { 1, 2, 3 }) } << QList<int> { 0, 1 };
+        // Line-ups read from the file name each athlete once; others are compared as the list's lookup does.
+        QTest::newRow("an athlete named twice, among another's")
+            << QList<ACTeamData> { lineUpTeam(7, 2, { 1, 2 }), lineUpTeam(8, 2, { 1, 1 }) } << QList<int> { 0 };
+        QTest::newRow("another's athlete named twice")
+            << QList<ACTeamData> { lineUpTeam(7, 2, { 1, 1 }), lineUpTeam(8, 2, { 1, 2 }) } << QList<int> { 0, 1 };
+    }
+
+    void teamIsListedUnlessItsIdOrItsAthletesAre()
+    {
+        QFETCH(QList<ACTeamData>, sheets);
+        QFETCH(QList<int>, listed);
+        QList<SheetLineUp> lineUps;
+        for (const ACTeamData &team : qAsConst(sheets))
+            lineUps.append(SheetLineUp { team, {} });
+
+        const TuvoDBList<ACTeamData> teams = ACTeamSelector::teamsOfLineUps(lineUps);
+        QCOMPARE(teams.size(), listed.size());
+        for (int i = 0; i < listed.size(); ++i) {
+            const ACTeamData &sheetTeam = sheets.at(listed.at(i));
+            QCOMPARE(teams.at(i).athletes, sheetTeam.athletes);
+            QCOMPARE(teams.at(i).substitutes, sheetTeam.substitutes);
+            QCOMPARE(teams.at(i).diszi, sheetTeam.diszi);
+            // Listed stored only with substitutes.
+            QCOMPARE(teams.at(i).ID, sheetTeam.substitutes.isEmpty() ? 0 : sheetTeam.ID);
+        }
     }
 
     void teamFormListsStoredTeamsAfterAnEmptyEntry()
