@@ -5,11 +5,13 @@
 #include "app/JudgementExport.h"
 #include "app/TrainingPanelSession.h"
 #include "app/WertungListing.h"
+#include "competition/ACTeamData.h"
 #include "competition/WertungListeDB.h"
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
+#include "db/TuvoWait.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
@@ -40,6 +42,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -333,18 +337,39 @@ void TrainingMainWindow::entriesChanged()
 
 void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
 {
-    const ClickRead reading(m_DB, wait);
+    // A retry waits for no lock, neither in the lists under the athletes.
+    std::optional<TuvoAside> aside;
+    if (wait == ClickRead::Aside)
+        aside.emplace();
     // A list the start could not read yet is that of the discipline shown.
     const DISZIPLINART listed = m_Team->diszi();
     const DISZIPLINART diszi = listed != 0 ? listed : std::max(m_Diszi->getDiszi(), kStartDiscipline);
     const int chosenSheet = m_Session->sheetId();
-    const bool read = reading.taken() && (listed != diszi ? m_Team->setDiszi(diszi) : m_Team->updateStarter());
-    if (!read) {
+    // After an import the athletes and teams come from thousands of sheets:
+    // they are read a piece at a time and listed with nothing of the file
+    // held, so that another program's write (a second copy's judge storing a
+    // key) waits for one piece at most. Whether the file gives reads at all
+    // is asked first, as each click asks, so that a held file is logged once.
+    TuvoDBList<ACTeamData> teams;
+    bool read = false;
+    {
+        const ClickRead probe(m_DB, wait);
+        read = probe.taken();
+    }
+    if (!read || !m_Team->readTeams(diszi, teams)) {
         // What is shown stays; the file is asked again soon, without waiting.
         m_RereadTimer->start();
         return;
     }
     m_RereadTimer->stop();
+    // Nobody clicked: a list under the athletes that the file refuses now is asked for again, not told.
+    const QScopedValueRollback<bool> rereading(m_Rereading, true);
+    m_Team->showTeams(diszi, teams);
+    const ClickRead reading(m_DB, wait);
+    if (!reading.taken()) {
+        m_RereadTimer->start();
+        return;
+    }
     // The sheet list keeps its choice by name; a renamed sheet is still the same sheet.
     if (chosenSheet != 0 && m_WbSelector->currentID() != chosenSheet)
         m_WbSelector->setCurrentID(chosenSheet);
@@ -354,7 +379,7 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
 
 void TrainingMainWindow::tellRefusedChoice(const QString &refusal)
 {
-    if (m_Starting) {
+    if (m_Starting || m_Rereading) {
         m_RereadTimer->start();
         return;
     }

@@ -123,15 +123,17 @@ private:
     /**
      * Reads the athlete or team list, the sheets and the points again, keeping
      * the choice that still exists, waiting for another program's lock as a
-     * click does or not at all. Refused, the lists stay and are read again a
-     * little later, without waiting.
+     * click does or not at all. The athlete list is read a piece at a time
+     * and listed with the file free; the lists under it in one read.
+     * Refused, the lists stay and are read again a little later, without
+     * waiting.
      */
     void rereadEntries(ClickRead::Wait wait);
     /** The choosers' choices, each with the lists under it, in one read of the file. */
     void disziChosen(DISZIPLINART diszi);
     void teamChosen(const ACTeamData &team);
     void sheetChosen(int sheetId);
-    /** Tells a refused choice, unless the panel is being built: then nobody clicked. */
+    /** Tells a refused choice, unless the panel is being built or reads its lists again: then nobody clicked. */
     void tellRefusedChoice(const QString &refusal);
     /** The rule book's names of the disciplines in the discipline chooser, unless they are listed already. */
     void listDisciplines();
@@ -161,6 +163,8 @@ private:
     TrainingPanelSession *m_Session = nullptr;
     /** The panel is being built: lists the file refuses are read later, nothing is told. */
     bool m_Starting = true;
+    /** The lists are read again after a change (rereadEntries): the same for what the file refuses meanwhile. */
+    bool m_Rereading = false;
     /** The disciplines the chooser lists, as the rule book gave them. */
     QList<TuvoDBString> m_ListedDisciplines;
 };

@@ -122,8 +122,11 @@ public:
         TuvoDB *db, TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter, int order);
     /**
      * The line-ups of the sheets of a discipline (all sheets for 0) in the
-     * table's row order, read in one query without the exercises: what a
-     * list of the teams that ride them shows.
+     * table's row order, without the exercises: what a list of the teams
+     * that ride them shows. Read in pieces of a few hundred sheets, each a
+     * statement of its own, so that outside a transaction the file is held
+     * for one piece at a time; false, with an empty list, when a piece was
+     * refused.
      */
     static bool getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi);
     /** All sheet IDs in ascending order; empty when the query fails. */

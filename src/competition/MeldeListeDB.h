@@ -63,7 +63,7 @@ public:
     bool getACCompetitorById(ACCompetitorData &competitor, int id);
     bool getACCompetitorsByKategorie(TuvoDBList<ACCompetitorData> &list, Kategorie_t kategorie, int order = 0);
     bool getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, int teamId, int order = 0);
-    /** The line-ups of the sheets of a discipline (all for 0), without their exercises. */
+    /** The line-ups of the sheets of a discipline (all for 0), without their exercises, a piece at a time. */
     bool getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi);
     int countStarters();
 

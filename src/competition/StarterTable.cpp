@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <limits>
 
 const char *const ACCompetitorData::TableName = "starter";
 
@@ -234,17 +235,25 @@ const char *lineUpStatement()
                                     " LEFT JOIN vereine AS c%1 ON c%1.ID = a%1.Verein AND a%1.Verein <> 0")
                          .arg(i);
         }
-        // ?1 is the discipline's digit, or -1 for every sheet.
+        columns.append(QStringLiteral("starter.ID"));
+        // ?1 is the discipline's digit, or -1 for every sheet; a piece of ?3
+        // sheets goes on after the sheet ?2.
         return (QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + joins
-            + QStringLiteral(" WHERE ?1 < 0 OR starter.Diszi = CAST(?1 AS TEXT) ORDER BY starter.ID;"))
+            + QStringLiteral(" WHERE (?1 < 0 OR starter.Diszi = CAST(?1 AS TEXT)) AND starter.ID > ?2"
+                             " ORDER BY starter.ID LIMIT ?3;"))
             .toUtf8();
     }();
     return sql.constData();
 }
 
 const LineUpColumns lineUpColumns { 0, 1, 7, 8, 9, 10, 11, 12, 13, 14 };
-// The athlete places follow the Teams columns, five columns each.
+// The athlete places follow the Teams columns, five columns each, then the sheet's ID.
 const int lineUpFirstRider = 14 + int(sizeof joinedTeamColumns / sizeof joinedTeamColumns[0]);
+const int lineUpSheetId = lineUpFirstRider + 5 * storedAthletes;
+
+// Sheets of a piece of the line-ups: some milliseconds of reading, some tens
+// under the sanitizers on a busy machine.
+const qint64 lineUpPiece = 256;
 
 // An index changes nothing for other readers of the file.
 bool ensureIndexes(TuvoDB *db)
@@ -520,7 +529,11 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
     // The discipline as the sheet query compares it: the stored digit, '0' for one out of range.
     const qint64 digit = diszi == 0 ? -1 : disziChar(diszi) - '0';
     ACCompetitorData record;
-    const bool ok = db->select(lineUpStatement(), { digit }, [&list, &record](const QueryRow &row) {
+    qint64 after = std::numeric_limits<qint64>::min();
+    qint64 rows = lineUpPiece;
+    const auto readRow = [&list, &record, &after, &rows](const QueryRow &row) {
+        ++rows;
+        after = row.toInt64(lineUpSheetId);
         record.clear();
         // Without the exercises the discipline is the stored one, which the
         // sheet's store always writes as that of its exercises.
@@ -529,11 +542,14 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
         SheetLineUp lineUp;
         lineUp.team = record.team;
         for (int i = 0; i < storedAthletes; ++i) {
-            const int first = lineUpFirstRider + 5 * i;
+            // An empty place joins no athlete.
             const int id = row.toInt(lineUpColumns.s0 + i);
+            if (id <= 0)
+                continue;
+            const int first = lineUpFirstRider + 5 * i;
             const bool listed = std::any_of(lineUp.riders.cbegin(), lineUp.riders.cend(),
                 [id](const ExpandedAthlete &rider) { return rider.ID == id; });
-            if (row.text(first).isEmpty() || listed)
+            if (listed || row.text(first).isEmpty())
                 continue;
             ExpandedAthlete rider;
             rider.ID = id;
@@ -544,12 +560,20 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
             lineUp.riders.append(rider);
         }
         list.append(lineUp);
-    });
-    if (!ok) {
-        qCDebug(zelmoCompetition) << "getLineUps failed: " << db->errorText();
-        list.clear();
+    };
+    // Piece by piece, each read on its own: outside a transaction the file is
+    // free between two pieces, so that another program's write waits for one
+    // piece at most, however many sheets there are. A sheet is read as the
+    // file holds it when its piece is read.
+    while (rows == lineUpPiece) {
+        rows = 0;
+        if (!db->select(lineUpStatement(), { digit, after, lineUpPiece }, readRow)) {
+            qCDebug(zelmoCompetition) << "getLineUps failed: " << db->errorText();
+            list.clear();
+            return false;
+        }
     }
-    return ok;
+    return true;
 }
 
 QList<int> ACCompetitorData::getStarterIds(TuvoDB *db)

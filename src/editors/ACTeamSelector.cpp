@@ -74,11 +74,10 @@ class ListedTeams
 {
 public:
     /** True when the team is listed: under its ID, or another listed team has the same athletes. */
-    bool covers(const ACTeamData &team, TuvoDBList<ACTeamData> &teams) const
+    bool covers(const ACTeamData &team, const SameAthletesKey &key, TuvoDBList<ACTeamData> &teams) const
     {
         if (team.ID != 0 && m_ids.contains(team.ID))
             return true;
-        const SameAthletesKey key(team);
         // A line-up reads each athlete once; one that names an athlete twice is compared as the list does.
         if (!key.eachOnce)
             return teams.findSame(team, false) != nullptr;
@@ -87,11 +86,11 @@ public:
         return found != m_storedUnder.constEnd() && (team.ID != 0 || found.value());
     }
 
-    void add(const ACTeamData &team)
+    void add(const ACTeamData &team, const SameAthletesKey &key)
     {
         if (team.ID != 0)
             m_ids.insert(team.ID);
-        bool &stored = m_storedUnder[SameAthletesKey(team).values];
+        bool &stored = m_storedUnder[key.values];
         stored = stored || team.ID != 0;
     }
 
@@ -130,12 +129,11 @@ bool ACTeamSelector::setDiszi(DISZIPLINART diszi)
 {
     if (diszi == m_diszi)
         return true;
-    const DISZIPLINART shown = m_diszi;
-    m_diszi = diszi;
-    if (updateStarter())
-        return true;
-    m_diszi = shown;
-    return false;
+    TuvoDBList<ACTeamData> teams;
+    if (!readTeams(diszi, teams))
+        return false;
+    showTeams(diszi, teams);
+    return true;
 }
 
 void ACTeamSelector::clearEntries()
@@ -148,13 +146,18 @@ void ACTeamSelector::clearEntries()
 bool ACTeamSelector::updateStarter()
 {
     TuvoDBList<ACTeamData> teams;
-    if (!readTeams(teams)) {
-        qCDebug(zelmoEditors).noquote() << "teams not read again:" << (m_db ? m_db->errorText() : QString());
+    if (!readTeams(m_diszi, teams))
         return false;
-    }
+    showTeams(m_diszi, teams);
+    return true;
+}
+
+void ACTeamSelector::showTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> &teams)
+{
     const int chosenId = currentID();
     const int chosenIndex = teamIndex();
     const ACTeamData chosen = chosenIndex >= 0 ? m_teams.at(chosenIndex) : ACTeamData();
+    m_diszi = diszi;
     clearEntries();
     if (!m_sheetForm)
         m_entries.append(new TuvoDBString(QString(), 0));
@@ -169,24 +172,25 @@ bool ACTeamSelector::updateStarter()
     else if (chosenIndex >= 0)
         chooseTeam(chosen);
     setEditEnabled(m_sheetForm && m_diszi > 2);
-    return true;
 }
 
-bool ACTeamSelector::readTeams(TuvoDBList<ACTeamData> &teams)
+bool ACTeamSelector::readTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams)
 {
+    teams.clear();
     if (!m_db)
         return true;
-    if (m_sheetForm)
-        return gatherTeamsFromSheets(teams);
-    return m_db->getTeamsByDiszi(teams, m_diszi);
+    const bool read = m_sheetForm ? gatherTeamsFromSheets(diszi, teams) : m_db->getTeamsByDiszi(teams, diszi);
+    if (!read)
+        qCDebug(zelmoEditors).noquote() << "teams not read again:" << m_db->errorText();
+    return read;
 }
 
-bool ACTeamSelector::gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams)
+bool ACTeamSelector::gatherTeamsFromSheets(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams)
 {
     // One query gives every sheet's team with the names a team without its
     // own name is called by; neither the exercises nor a read per athlete.
     QList<SheetLineUp> lineUps;
-    if (!m_db->getLineUps(lineUps, m_diszi))
+    if (!m_db->getLineUps(lineUps, diszi))
         return false;
     teams = teamsOfLineUps(lineUps);
     return true;
@@ -198,9 +202,10 @@ TuvoDBList<ACTeamData> ACTeamSelector::teamsOfLineUps(const QList<SheetLineUp> &
     ListedTeams listed;
     for (const SheetLineUp &lineUp : lineUps) {
         const ACTeamData &team = lineUp.team;
-        if (listed.covers(team, teams))
+        const SameAthletesKey key(team);
+        if (listed.covers(team, key, teams))
             continue;
-        listed.add(team);
+        listed.add(team, key);
         if (team.ID != 0) {
             teams.append(team);
         } else {

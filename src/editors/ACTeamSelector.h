@@ -70,6 +70,19 @@ public:
     bool chooseTeam(const ACTeamData &team);
 
     /**
+     * The teams the form lists for the discipline, read from the file and not
+     * shown yet (the sheet form reads its sheets' line-ups a piece at a
+     * time, MeldeListeDB::getLineUps); false when the file did not give them.
+     */
+    bool readTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams);
+    /**
+     * Lists teams read for the discipline (readTeams) and reads nothing
+     * itself: the team chosen before is chosen again when it is still
+     * listed, also under a name written anew, and announced.
+     */
+    void showTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> &teams);
+
+    /**
      * The teams the sheet form lists for the line-ups of a discipline's
      * sheets, in sheet order: each team once (by its ID, and a team with the
      * same athletes as a listed stored one not again), an unstored team
@@ -108,9 +121,7 @@ private slots:
     void reportInsertFailure(QString &errText);
 
 private:
-    /** The teams the form lists, read from the file; false when they could not be read. */
-    bool readTeams(TuvoDBList<ACTeamData> &teams);
-    bool gatherTeamsFromSheets(TuvoDBList<ACTeamData> &teams);
+    bool gatherTeamsFromSheets(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams);
     /** Stores the name for the team: an unstored one is looked up or stored first, and its sheets assigned. */
     bool storeName(ACTeamData &team, const QString &name);
     void clearEntries();

@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardItem>
+#include <QStandardItemModel>
 
 namespace {
 
@@ -114,8 +116,21 @@ void TuvoDBSelector::setEntries(const QList<TuvoDBString> &entries)
 
     const bool wasBlocked = m_combo->blockSignals(true);
     m_combo->clear();
-    for (int i = 0; i < m_entries.size(); ++i)
-        m_combo->insertItem(i, m_entries.at(i).text(), m_entries.at(i).id());
+    if (auto *model = qobject_cast<QStandardItemModel *>(m_combo->model())) {
+        // The items as insertItem makes them, in one insertion: the box and its
+        // view hear of the rows once, not once per athlete of a large list.
+        QList<QStandardItem *> items;
+        items.reserve(m_entries.size());
+        for (const TuvoDBString &entry : qAsConst(m_entries)) {
+            auto *item = new QStandardItem(entry.text());
+            item->setData(entry.id(), Qt::UserRole);
+            items.append(item);
+        }
+        model->invisibleRootItem()->appendRows(items);
+    } else {
+        for (int i = 0; i < m_entries.size(); ++i)
+            m_combo->insertItem(i, m_entries.at(i).text(), m_entries.at(i).id());
+    }
     selectByText(chosen);
     // The chosen entry's ID already decided about the remove button.
     if (m_removeButton && m_entries.isEmpty())

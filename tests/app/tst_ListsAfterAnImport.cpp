@@ -1,0 +1,136 @@
+#include "ZelmoTest.h"
+
+#include "../exchange/helper_OtherProgramWriting.h"
+#include "LockedFile.h"
+#include "helper_Panel.h"
+#include "helper_TrainingFile.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+/** Sheets an import of a federation's season leaves in one discipline. */
+const int kImportedSheets = 9600;
+
+/**
+ * What an import leaves in the training file: count riders of the club, each
+ * with a singles sheet of discipline 1, copied from Emil Faber's rows (his
+ * athlete and his sheet) past the layers in one transaction, as fast as a
+ * test of thousands of sheets needs. The riders are named "Emil Nach1" to
+ * "Emil Nach<count>".
+ */
+bool importSingles(TrainingFile &data, int count)
+{
+    TuvoDB &db = data.file.db;
+    QueryResult last;
+    if (!db.select("SELECT max(ID) FROM sportler;", last))
+        return false;
+    const int firstAthlete = last.value(0, 0).toInt();
+    const QString copies = QStringLiteral(
+        "CREATE TEMP TABLE copies AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        " SELECT proto.* FROM n, %2 AS proto WHERE proto.ID = %3;"
+        "UPDATE copies SET %4;"
+        "INSERT INTO %2 SELECT * FROM copies;"
+        "DROP TABLE copies;");
+    // A copy's rowid in the temporary table counts from 1.
+    return db.exec("BEGIN;")
+        && db.exec(copies.arg(count).arg(QStringLiteral("sportler")).arg(data.emil).arg(
+            QStringLiteral("ID = NULL, Nachname = 'Nach' || rowid")))
+        && db.exec(copies.arg(count).arg(QStringLiteral("starter")).arg(data.single).arg(
+            QStringLiteral("ID = NULL, s0 = %1 + rowid").arg(firstAthlete)))
+        && db.exec("COMMIT;");
+}
+
+qint64 nowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+/**
+ * The training panel's lists read again after an import of thousands of
+ * sheets: beside it a second copy of the program stores a judge's keys, and
+ * no key waits longer than a click may.
+ */
+class TestListsAfterAnImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void judgesKeysBesideTheListsAreNeverRefused();
+    void aListTheFileRefusesMeanwhileIsAskedForAgainNotTold();
+};
+
+void TestListsAfterAnImport::judgesKeysBesideTheListsAreNeverRefused()
+{
+    TrainingFile data;
+    QVERIFY(data.ok);
+    QVERIFY(data.file.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
+    Panel view(data);
+    QCOMPARE(view.teamTexts(), QStringList { QStringLiteral("Emil Faber") });
+    QVERIFY(importSingles(data, kImportedSheets));
+
+    // The judge in the second copy stores a key every 20 ms, each waiting a click's wait for this program's lock.
+    OtherProgramWriting judge(data.file.path(), TuvoDB::clickWaitMs, 20);
+    // One key surely comes while the lists are read: when the athletes are announced.
+    const QMetaObject::Connection keyMeanwhile
+        = connect(view.team(), &ACTeamSelector::signalTeamSelected, this, [&judge] { judge.nudge(); });
+    const qint64 began = nowUs();
+    // What the import's announcements of the file's changes end in.
+    view.panel->entriesChanged();
+    QTRY_COMPARE_WITH_TIMEOUT(view.teamTexts().size(), kImportedSheets + 1, 120000);
+    const qint64 ended = nowUs();
+    disconnect(keyMeanwhile);
+    judge.stop();
+
+    int keysMeanwhile = 0;
+    for (const OtherProgramWriting::Write &write : judge.writes())
+        keysMeanwhile += write.beganUs >= began && write.beganUs < ended ? 1 : 0;
+    QVERIFY2(keysMeanwhile > 0, qPrintable(judge.log()));
+    QVERIFY2(judge.refused() == 0, qPrintable(judge.log()));
+    QCOMPARE(view.teamTexts().first(), QStringLiteral("Emil Faber"));
+    QCOMPARE(view.teamTexts().last(), QStringLiteral("Emil Nach%1").arg(kImportedSheets));
+    QCOMPARE(view.sheetIds(), QList<int> { data.single });
+}
+
+void TestListsAfterAnImport::aListTheFileRefusesMeanwhileIsAskedForAgainNotTold()
+{
+    const UsualWait wait(30000);
+    TrainingFile data;
+    QVERIFY(data.ok);
+    Panel view(data);
+    QVERIFY(importSingles(data, 3));
+    RecordingResponder boxes;
+    // Another program takes the file once the athletes are read and being listed, before the sheets under them are.
+    std::unique_ptr<ExclusiveLock> lock;
+    const QMetaObject::Connection takeTheFile
+        = connect(view.team()->findChild<QComboBox *>()->model(), &QAbstractItemModel::rowsInserted, this,
+            [&lock, &data] {
+                if (!lock)
+                    lock = std::make_unique<ExclusiveLock>(data.file.path());
+            });
+
+    view.panel->entriesChanged();
+    QTRY_VERIFY(lock);
+    disconnect(takeTheFile);
+    QVERIFY(lock->held);
+    QCOMPARE(view.teamTexts().size(), 4);
+    // Nobody clicked: nothing is told.
+    QCOMPARE(boxes.count(), 0);
+
+    lock.reset();
+    // The lists come once the file is free, asked for again without a click.
+    QTRY_COMPARE(view.sheetIds(), QList<int> { data.single });
+    QCOMPARE(view.team()->currentText(), QStringLiteral("Emil Faber"));
+    QCOMPARE(view.child<QLabel>("points")->text(), QStringLiteral("0,00"));
+    QCOMPARE(boxes.count(), 0);
+}
+
+ZELMO_TEST_MAIN(TestListsAfterAnImport)
+#include "tst_ListsAfterAnImport.moc"
