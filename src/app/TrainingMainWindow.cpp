@@ -11,7 +11,6 @@
 #include "db/MessageSeam.h"
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
-#include "db/TuvoWait.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
@@ -50,7 +49,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -337,10 +335,6 @@ void TrainingMainWindow::entriesChanged()
 
 void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
 {
-    // A retry waits for no lock, neither in the lists under the athletes.
-    std::optional<TuvoAside> aside;
-    if (wait == ClickRead::Aside)
-        aside.emplace();
     // A list the start could not read yet is that of the discipline shown.
     const DISZIPLINART listed = m_Team->diszi();
     const DISZIPLINART diszi = listed != 0 ? listed : std::max(m_Diszi->getDiszi(), kStartDiscipline);
@@ -349,7 +343,10 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     // they are read a piece at a time and listed with nothing of the file
     // held, so that another program's write (a second copy's judge storing a
     // key) waits for one piece at most. Whether the file gives reads at all
-    // is asked first, as each click asks, so that a held file is logged once.
+    // is asked first, as each click asks (a retry without waiting), so that a
+    // held file is logged once; once it does, the lists are read as a click
+    // reads them: a retry that waited for no write between two pieces would
+    // hardly ever come through beside a judge who keeps storing keys.
     TuvoDBList<ACTeamData> teams;
     bool read = false;
     {
@@ -365,7 +362,7 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     // Nobody clicked: a list under the athletes that the file refuses now is asked for again, not told.
     const QScopedValueRollback<bool> rereading(m_Rereading, true);
     m_Team->showTeams(diszi, teams);
-    const ClickRead reading(m_DB, wait);
+    const ClickRead reading(m_DB);
     if (!reading.taken()) {
         m_RereadTimer->start();
         return;

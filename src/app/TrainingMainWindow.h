@@ -122,11 +122,11 @@ private:
     void followEntries();
     /**
      * Reads the athlete or team list, the sheets and the points again, keeping
-     * the choice that still exists, waiting for another program's lock as a
-     * click does or not at all. The athlete list is read a piece at a time
-     * and listed with the file free; the lists under it in one read.
-     * Refused, the lists stay and are read again a little later, without
-     * waiting.
+     * the choice that still exists; whether the file gives reads is asked
+     * waiting for another program's lock as a click does or not at all, the
+     * lists are read as a click reads them. The athlete list is read a piece
+     * at a time and listed with the file free; the lists under it in one
+     * read. Refused, the lists stay and are read again a little later.
      */
     void rereadEntries(ClickRead::Wait wait);
     /** The choosers' choices, each with the lists under it, in one read of the file. */

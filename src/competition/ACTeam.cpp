@@ -352,7 +352,8 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
 {
     // A running number of the current name (2, II) is carried over to a club-named proposal.
     static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
-    const QRegularExpressionMatch match = number.match(m_team.Name);
+    // Without a name there is no number: the lists name thousands of unnamed teams.
+    const QRegularExpressionMatch match = m_team.Name.isEmpty() ? QRegularExpressionMatch() : number.match(m_team.Name);
     const bool numbered = match.hasMatch() && match.captured(1).size() <= 2;
     if (hasNumber)
         *hasNumber = numbered;

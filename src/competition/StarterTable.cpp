@@ -251,9 +251,9 @@ const LineUpColumns lineUpColumns { 0, 1, 7, 8, 9, 10, 11, 12, 13, 14 };
 const int lineUpFirstRider = 14 + int(sizeof joinedTeamColumns / sizeof joinedTeamColumns[0]);
 const int lineUpSheetId = lineUpFirstRider + 5 * storedAthletes;
 
-// Sheets of a piece of the line-ups: some milliseconds of reading, some tens
-// under the sanitizers on a busy machine.
-const qint64 lineUpPiece = 256;
+// Sheets of a piece of the line-ups: a fraction of a millisecond of reading,
+// some tens under the sanitizers on a machine three times over-booked.
+const qint64 lineUpPiece = 64;
 
 // An index changes nothing for other readers of the file.
 bool ensureIndexes(TuvoDB *db)
