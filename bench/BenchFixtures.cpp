@@ -266,6 +266,11 @@ const ImportFixture *BenchFixtures::import(int athletes)
     return fetch(m_imports, athletes, "import", &BenchFixtures::makeImport);
 }
 
+const RereadFixture *BenchFixtures::reread(int sheets)
+{
+    return fetch(m_rereads, sheets, "reread", &BenchFixtures::makeReread);
+}
+
 bool BenchFixtures::makePersons(PersonFixture &fixture, int count)
 {
     fixture.stored = count;

@@ -62,6 +62,20 @@ struct ImportFixture
 };
 
 /**
+ * A club's data file after a large import: singles sheets of the discipline
+ * the main window shows first, a sixth of the athletes with a second sheet,
+ * beside a rule book.
+ */
+struct RereadFixture
+{
+    QString path;
+    QString ruleBook;
+    int sheets = 0;
+    /** The entries the team list holds. */
+    int teams = 0;
+};
+
+/**
  * The data files the benchmarks run on, each made once per process through
  * the layers themselves, in a temporary folder that lives as long as the
  * process. Every generator uses a fixed seed, so two runs measure the same
@@ -82,6 +96,8 @@ public:
     const CompetitionFixture *competition(int sheets);
     /** An entry list of that many athletes (half as many sheets) for a file of 5,000 persons in 100 clubs. */
     const ImportFixture *import(int athletes);
+    /** A data file of that many singles sheets, as an import leaves it. */
+    const RereadFixture *reread(int sheets);
 
     QString error() const { return m_error; }
     /** True while a data file is being made: its warnings are not those of a measurement. */
@@ -100,6 +116,8 @@ private:
     bool makeCompetition(CompetitionFixture &fixture, int sheets);
     /** Defined with the import case's generators (ImportFixture.cpp). */
     bool makeImport(ImportFixture &fixture, int athletes);
+    /** Defined with the re-read case (RereadCases.cpp). */
+    bool makeReread(RereadFixture &fixture, int sheets);
     bool fail(const QString &reason);
 
     static bool s_making;
@@ -109,6 +127,7 @@ private:
     QMap<int, JudgementFixture> m_judgements;
     QMap<int, CompetitionFixture> m_competitions;
     QMap<int, ImportFixture> m_imports;
+    QMap<int, RereadFixture> m_rereads;
     QMap<QString, QString> m_failures;
     QString m_error;
 };

@@ -351,19 +351,20 @@ bool ACTeam::exceedsAge(const Altersklasse &ageClass, const QDate &date, int sel
 QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
 {
     // A running number of the current name (2, II) is carried over to a club-named proposal.
+    // Looked for only when asked for or carried: the team lists name thousands of teams.
     static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
-    // Without a name there is no number: the lists name thousands of unnamed teams.
-    const QRegularExpressionMatch match = m_team.Name.isEmpty() ? QRegularExpressionMatch() : number.match(m_team.Name);
+    const bool carried = keepNumber && m_team.diszi != 1 && m_team.diszi != 2;
+    const QRegularExpressionMatch match
+        = hasNumber || carried ? number.match(m_team.Name) : QRegularExpressionMatch();
     const bool numbered = match.hasMatch() && match.captured(1).size() <= 2;
     if (hasNumber)
         *hasNumber = numbered;
 
-    if (m_team.diszi == 1) {
-        const TuvoDBList<Athlete> athletes = athleteList(0);
-        return athletes.isEmpty() ? QString() : Person::displayName(athletes.first());
-    }
-    if (m_team.diszi == 2) {
-        const TuvoDBList<Athlete> athletes = athleteList(0);
+    if (m_team.diszi == 1 || m_team.diszi == 2) {
+        TuvoDBList<ExpandedAthlete> athletes;
+        getAthletes(athletes, 0, false);
+        if (m_team.diszi == 1)
+            return athletes.isEmpty() ? QString() : Person::displayName(athletes.first());
         if (athletes.size() != 2)
             return QString();
         const QString first = athletes.at(0).Nachname;

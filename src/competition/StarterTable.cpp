@@ -221,17 +221,23 @@ const char *lineUpStatement()
 {
     static const QByteArray sql = [] {
         const QString teams = QString::fromLatin1(ACTeamData::TableName);
+        // A number that is 0 (an empty place, no team, no personal best) comes
+        // as NULL, which reads as 0 without the number being written as text.
         QStringList columns { QStringLiteral("starter.WbName") };
         for (int i = 0; i < storedAthletes; ++i)
-            columns.append(QStringLiteral("starter.s%1").arg(i));
-        for (const char *name : { "PbDatum", "PbOrt", "m_w", "Diszi", "AK", "Bestleistung", "teamID" })
-            columns.append(QStringLiteral("starter.") + QLatin1String(name));
+            columns.append(QStringLiteral("NULLIF(starter.s%1, 0)").arg(i));
+        for (const char *name : { "NULLIF(starter.PbDatum, 0)", "starter.PbOrt", "starter.m_w", "starter.Diszi",
+                 "starter.AK", "NULLIF(starter.Bestleistung, 0)", "NULLIF(starter.teamID, 0)" })
+            columns.append(QLatin1String(name));
         for (const char *name : joinedTeamColumns)
             columns.append(teams + QLatin1Char('.') + QLatin1String(name));
-        QString joins = QStringLiteral(" FROM starter LEFT JOIN %1 ON starter.teamID = %1.ID").arg(teams);
+        // An empty place (0) or a sheet without team (0) seeks no row: a key of NULL finds none at once.
+        QString joins
+            = QStringLiteral(" FROM starter LEFT JOIN %1 ON %1.ID = CASE WHEN starter.teamID > 0 THEN starter.teamID END")
+                  .arg(teams);
         for (int i = 0; i < storedAthletes; ++i) {
             columns.append(QStringLiteral("c%1.ID, a%1.Vorname, a%1.Nachname, a%1.Verein, c%1.Name").arg(i));
-            joins += QStringLiteral(" LEFT JOIN sportler AS a%1 ON a%1.ID = starter.s%1 AND starter.s%1 > 0"
+            joins += QStringLiteral(" LEFT JOIN sportler AS a%1 ON a%1.ID = CASE WHEN starter.s%1 > 0 THEN starter.s%1 END"
                                     " LEFT JOIN vereine AS c%1 ON c%1.ID = a%1.Verein AND a%1.Verein <> 0")
                          .arg(i);
         }
@@ -542,14 +548,14 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
         SheetLineUp lineUp;
         lineUp.team = record.team;
         for (int i = 0; i < storedAthletes; ++i) {
-            // An empty place joins no athlete.
-            const int id = row.toInt(lineUpColumns.s0 + i);
-            if (id <= 0)
-                continue;
+            // A place without a stored athlete of a stored club joins no club's ID.
             const int first = lineUpFirstRider + 5 * i;
+            if (row.text(first).isEmpty())
+                continue;
+            const int id = row.toInt(lineUpColumns.s0 + i);
             const bool listed = std::any_of(lineUp.riders.cbegin(), lineUp.riders.cend(),
                 [id](const ExpandedAthlete &rider) { return rider.ID == id; });
-            if (listed || row.text(first).isEmpty())
+            if (listed)
                 continue;
             ExpandedAthlete rider;
             rider.ID = id;

@@ -162,6 +162,7 @@ void ACTeamSelector::showTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> 
     if (!m_sheetForm)
         m_entries.append(new TuvoDBString(QString(), 0));
     m_teams = teams;
+    m_entries.reserve(m_entries.size() + m_teams.size());
     for (const ACTeamData &team : qAsConst(m_teams))
         m_entries.append(new TuvoDBString(team.Name, team.ID));
     refillEntries();
@@ -199,22 +200,22 @@ bool ACTeamSelector::gatherTeamsFromSheets(DISZIPLINART diszi, TuvoDBList<ACTeam
 TuvoDBList<ACTeamData> ACTeamSelector::teamsOfLineUps(const QList<SheetLineUp> &lineUps)
 {
     TuvoDBList<ACTeamData> teams;
+    teams.reserve(lineUps.size());
     ListedTeams listed;
+    // One team object names them all: its athletes are those of the sheet it was last given.
+    ACTeam naming(nullptr, nullptr, ACTeamData());
     for (const SheetLineUp &lineUp : lineUps) {
         const ACTeamData &team = lineUp.team;
         const SameAthletesKey key(team);
         if (listed.covers(team, key, teams))
             continue;
         listed.add(team, key);
-        if (team.ID != 0) {
-            teams.append(team);
-        } else {
+        teams.append(team);
+        if (team.ID == 0) {
             // The name a sheet of its own proposes for its athletes.
-            ACTeam naming(nullptr, nullptr, team);
+            naming.setTeam(team);
             naming.takeAthletes(lineUp.riders);
-            ACTeamData named(team);
-            named.setName(naming.makeTeamName(false, nullptr));
-            teams.append(named);
+            teams.last().setName(naming.makeTeamName(false, nullptr));
         }
     }
     // A team without substitutes is listed unstored: renaming it looks the stored team up first.
