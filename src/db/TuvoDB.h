@@ -54,8 +54,9 @@ struct QueryResult
 
 /**
  * One row of a query as SQLite hands it out, valid only while the row handler
- * runs. Numbers are read from the column's text without making a QString of
- * it, and give what stringToInt of the text gives.
+ * runs. Numbers give what stringToInt of the column's text gives: an integer
+ * is read as it is stored, any other value from its text without making a
+ * QString of it.
  */
 class QueryRow
 {

@@ -299,6 +299,11 @@ qint64 QueryRow::toInt64(int column) const
 {
     if (column < 0 || column >= m_columns)
         return 0;
+    // An integer is its own text read back; asking for the text would only format it.
+    // Every other kind keeps the text's reading: SQLite's own conversion of a real
+    // or a text (1e3, 0x10, overflow) gives other numbers.
+    if (sqlite3_column_type(m_statement, column) == SQLITE_INTEGER)
+        return sqlite3_column_int64(m_statement, column);
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return leadingInt64(text, sqlite3_column_bytes(m_statement, column));
 }
