@@ -105,6 +105,7 @@ private slots:
     void rowByKeyNeedsExactlyOneRow();
     void keptWriteStoresWhatALiteralStores();
     void keptWriteFailuresAndProtection();
+    void keptStatementKeepsNoValueOfItsLastRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -1043,6 +1044,33 @@ void TestTuvoDB::keptWriteFailuresAndProtection()
     QVERIFY(!db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(QStringLiteral("b")), SqlValue(qint64(3)) }));
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
     QCOMPARE(db.count("probe"), 1);
+}
+
+void TestTuvoDB::keptStatementKeepsNoValueOfItsLastRun()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("bindings.db"))));
+    QVERIFY(db.exec("CREATE TABLE w ( k INTEGER PRIMARY KEY, t TEXT );"));
+    // One kept store for both: with the key given it writes that row, without it it adds one.
+    const char *store = "INSERT OR REPLACE INTO w ( t, k ) VALUES ( ?1, ?2 );";
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Anna")), SqlValue(qint64(7)) }));
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Berta")), SqlValue(qint64(7)) }));
+    int id = 0;
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Clara")) }, &id));
+    QCOMPARE(id, 8);
+    QueryResult rows;
+    QVERIFY(db.select("SELECT k, t FROM w ORDER BY k;", rows));
+    QCOMPARE(rows.rows, QList<QStringList>({ { "7", "Berta" }, { "8", "Clara" } }));
+
+    // A kept query likewise: the key left out matches nothing.
+    const char *query = "SELECT t FROM w WHERE k = ?1 OR k = ?2 ORDER BY k;";
+    QStringList names;
+    const auto collect = [&names](const QueryRow &row) { names << row.text(0); };
+    QVERIFY(db.select(query, { 8, 7 }, collect));
+    QCOMPARE(names, QStringList({ "Berta", "Clara" }));
+    names.clear();
+    QVERIFY(db.select(query, { 8 }, collect));
+    QCOMPARE(names, QStringList({ "Clara" }));
 }
 
 void TestTuvoDB::sqlTextIsOffByDefault()
