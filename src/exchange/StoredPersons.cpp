@@ -1,5 +1,7 @@
 #include "exchange/StoredPersons.h"
 
+#include "exchange/CandidateLookup.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -56,16 +58,7 @@ void StoredPersons::append(const Athlete &person)
 Athlete *StoredPersons::findSame(const Athlete &probe, bool tell)
 {
     const auto it = m_bySameKey.constFind(sameKey(probe));
-    for (int at : it == m_bySameKey.cend() ? nobody : it.value()) {
-        ++m_visited;
-        Athlete &person = m_persons[at];
-        if (Traits::id(person) == Traits::id(probe) || !Traits::isSame(person, probe))
-            continue;
-        if (tell)
-            TuvoDBListBoxes::tellExisting(Traits::kind(), Traits::name(person));
-        return &person;
-    }
-    return nullptr;
+    return CandidateLookup::findSame(m_persons, it == m_bySameKey.cend() ? nobody : it.value(), probe, tell, m_visited);
 }
 
 Athlete *StoredPersons::findSimilar(const Athlete &probe, bool ask)
@@ -82,13 +75,5 @@ Athlete *StoredPersons::findSimilar(const Athlete &probe, bool ask)
         for (int at = 0; at < m_persons.size(); ++at)
             candidates.append(at);
     }
-    for (int at : qAsConst(candidates)) {
-        ++m_visited;
-        Athlete &person = m_persons[at];
-        if (Traits::id(person) == Traits::id(probe) || !Traits::isSimilar(person, probe))
-            continue;
-        if (!ask || TuvoDBListBoxes::askSame(Traits::kind(), Traits::name(probe), Traits::name(person)))
-            return &person;
-    }
-    return nullptr;
+    return CandidateLookup::findSimilar(m_persons, candidates, probe, ask, m_visited);
 }

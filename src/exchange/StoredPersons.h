@@ -38,8 +38,6 @@ public:
     qint64 rowsVisited() const { return m_visited; }
 
 private:
-    using Traits = TuvoDBListTraits<Athlete>;
-
     /**
      * What persons that are the same have alike: club, birth year, and the
      * names as far as the comparison ignoring case leaves them alike.

@@ -1,5 +1,7 @@
 #include "exchange/StoredTeams.h"
 
+#include "exchange/CandidateLookup.h"
+
 #include <algorithm>
 
 namespace {
@@ -45,16 +47,7 @@ ACTeamData *StoredTeams::findSame(const ACTeamData &probe, bool tell)
             first = false;
         }
     }
-    for (int at : *candidates) {
-        ++m_visited;
-        ACTeamData &team = m_teams[at];
-        if (Traits::id(team) == Traits::id(probe) || !Traits::isSame(team, probe))
-            continue;
-        if (tell)
-            TuvoDBListBoxes::tellExisting(Traits::kind(), Traits::name(team));
-        return &team;
-    }
-    return nullptr;
+    return CandidateLookup::findSame(m_teams, *candidates, probe, tell, m_visited);
 }
 
 ACTeamData *StoredTeams::findSimilar(const ACTeamData &probe, bool ask)
@@ -69,13 +62,5 @@ ACTeamData *StoredTeams::findSimilar(const ACTeamData &probe, bool ask)
         candidates += m_withoutRegulars;
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    for (int at : qAsConst(candidates)) {
-        ++m_visited;
-        ACTeamData &team = m_teams[at];
-        if (Traits::id(team) == Traits::id(probe) || !Traits::isSimilar(team, probe))
-            continue;
-        if (!ask || TuvoDBListBoxes::askSame(Traits::kind(), Traits::name(probe), Traits::name(team)))
-            return &team;
-    }
-    return nullptr;
+    return CandidateLookup::findSimilar(m_teams, candidates, probe, ask, m_visited);
 }

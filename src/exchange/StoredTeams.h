@@ -39,8 +39,6 @@ public:
     qint64 rowsVisited() const { return m_visited; }
 
 private:
-    using Traits = TuvoDBListTraits<ACTeamData>;
-
     /** Teams holding the athlete, as a regular or a substitute, in list order. */
     const QVector<int> &holding(int athlete) const;
 

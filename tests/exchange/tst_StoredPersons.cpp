@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_Lookups.h"
+
 #include "exchange/StoredPersons.h"
 
 namespace {
@@ -29,17 +31,6 @@ const QList<Athlete> storedPersons {
     person(9, "Max", "Mustermann", QDate(1990, 3, 3)),
     person(10, "Max", "Mustermann", QDate(1991, 3, 3)),
 };
-
-template<typename List> int positionIn(const List &list, const Athlete *found)
-{
-    if (!found)
-        return -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (&list.at(i) == found)
-            return i;
-    }
-    return -2;
-}
 
 } // namespace
 
@@ -105,12 +96,6 @@ void TestStoredPersons::asksInListOrder()
         person(3, "Lena", "Berger", QDate(1998, 1, 1)), person(4, "Lena", "Bergen", QDate(1999, 5, 5)),
         person(5, "Lena", "Berghaus", QDate(1999, 6, 6)) };
     const Athlete probe = person(0, "Lena", "Berg", QDate(1999, 3, 3));
-    const auto askedOf = [](const RecordingResponder &responder) {
-        QStringList texts;
-        for (const MessageRequest &request : responder.requests)
-            texts << request.text;
-        return texts;
-    };
     TuvoDBList<Athlete> list;
     StoredPersons stored;
     for (const Athlete &one : persons) {
@@ -123,13 +108,13 @@ void TestStoredPersons::asksInListOrder()
         RecordingResponder responder;
         responder.answer({ MessageBox::No, MessageBox::No, MessageBox::Yes });
         const int found = positionIn(list, list.findSimilar(person(1, "Lena", "Berg", QDate(1999, 3, 3)), true));
-        listAsked = askedOf(responder);
+        listAsked = textsOf(responder);
         return found;
     }();
     RecordingResponder responder;
     responder.answer({ MessageBox::No, MessageBox::No, MessageBox::Yes });
     QCOMPARE(positionIn(stored, stored.findSimilar(person(1, "Lena", "Berg", QDate(1999, 3, 3)), true)), listFound);
-    QCOMPARE(askedOf(responder), listAsked);
+    QCOMPARE(textsOf(responder), listAsked);
     QCOMPARE(listAsked.size(), 3);
     QCOMPARE(listFound, 4);
 

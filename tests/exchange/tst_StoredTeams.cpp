@@ -1,5 +1,7 @@
 #include "ZelmoTest.h"
 
+#include "helper_Lookups.h"
+
 #include "exchange/StoredTeams.h"
 
 typedef QList<int> IdList;
@@ -36,18 +38,6 @@ const QList<ACTeamData> storedTeams {
     team(10, 2, { 9, 17 }),
     team(11, 4, {}, { 18 }),
 };
-
-/** The position of a found team in the list, -1 for none. */
-template<typename List> int positionIn(const List &list, const ACTeamData *found)
-{
-    if (!found)
-        return -1;
-    for (int i = 0; i < list.size(); ++i) {
-        if (&list.at(i) == found)
-            return i;
-    }
-    return -2;
-}
 
 } // namespace
 
@@ -121,12 +111,6 @@ void TestStoredTeams::asksInListOrder()
     const QList<ACTeamData> teams { team(1, 4, { 1, 2, 3, 9 }), team(2, 4, { 20, 21, 22, 23 }),
         team(3, 4, { 1, 2, 3, 8 }), team(4, 4, { 2, 3, 4, 7 }), team(5, 2, { 1, 2 }) };
     const ACTeamData probe = team(0, 4, { 1, 2, 3, 4 });
-    const auto askedOf = [](const RecordingResponder &responder) {
-        QStringList texts;
-        for (const MessageRequest &request : responder.requests)
-            texts << request.text;
-        return texts;
-    };
 
     TuvoDBList<ACTeamData> list;
     StoredTeams stored;
@@ -139,12 +123,12 @@ void TestStoredTeams::asksInListOrder()
         RecordingResponder responder;
         responder.answer({ MessageBox::No, MessageBox::Yes });
         QCOMPARE(positionIn(list, list.findSimilar(probe, true)), 2);
-        listAsked = askedOf(responder);
+        listAsked = textsOf(responder);
     }
     RecordingResponder responder;
     responder.answer({ MessageBox::No, MessageBox::Yes });
     QCOMPARE(positionIn(stored, stored.findSimilar(probe, true)), 2);
-    QCOMPARE(askedOf(responder), listAsked);
+    QCOMPARE(textsOf(responder), listAsked);
     QCOMPARE(responder.count(), 2);
     QVERIFY(responder.requests.first().text.contains(QStringLiteral("Team 1")));
 
