@@ -177,14 +177,11 @@ const char *lineUpStatement()
 {
     static const QByteArray sql = [] {
         const QString teams = QString::fromLatin1(ACTeamData::TableName);
-        // A number that is 0 (an empty place, no team, no personal best) comes
-        // as NULL, which reads as 0 without the number being written as text.
         QStringList columns { QStringLiteral("starter.WbName") };
         for (int i = 0; i < storedAthletes; ++i)
-            columns.append(QStringLiteral("NULLIF(starter.s%1, 0)").arg(i));
-        for (const char *name : { "NULLIF(starter.PbDatum, 0)", "starter.PbOrt", "starter.m_w", "starter.Diszi",
-                 "starter.AK", "NULLIF(starter.Bestleistung, 0)", "NULLIF(starter.teamID, 0)" })
-            columns.append(QLatin1String(name));
+            columns.append(QStringLiteral("starter.s%1").arg(i));
+        for (const char *name : { "PbDatum", "PbOrt", "m_w", "Diszi", "AK", "Bestleistung", "teamID" })
+            columns.append(QStringLiteral("starter.") + QLatin1String(name));
         for (const char *name : joinedTeamColumns)
             columns.append(teams + QLatin1Char('.') + QLatin1String(name));
         // An empty place (0) or a sheet without team (0) seeks no row: a key of NULL finds none at once.
