@@ -29,8 +29,8 @@ namespace {
 
 const int clubs = 100;
 
-const char *const firstNames[] = { "Lukas", "Jonas", "Felix", "Leon", "Paul", "Anna", "Lena", "Laura", "Julia",
-    "Sarah", "Lisa", "Hannah", "Marie", "Sophie", "Clara", "Emilia" };
+const char *const firstNames[] = { "Lukas", "Jonas", "Felix", "Leon", "Paul", "Anna", "Lena", "Laura", "Julia", "Sarah",
+    "Lisa", "Hannah", "Marie", "Sophie", "Clara", "Emilia" };
 const char *const stems[] = { "Berg", "Wald", "Stein", "Hof", "Brunn", "Feld", "Linden", "Hagen", "Holz", "Kirch",
     "Roth", "Schwarz", "Weiß", "Neu", "Alt", "Grün", "Sommer", "Winter", "Eich", "Buch" };
 const char *const endings[] = { "mann", "er", "hauser", "inger", "meier", "huber", "bauer", "ner" };

@@ -354,8 +354,7 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
     // Looked for only when asked for or carried: the team lists name thousands of teams.
     static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
     const bool carried = keepNumber && m_team.diszi != 1 && m_team.diszi != 2;
-    const QRegularExpressionMatch match
-        = hasNumber || carried ? number.match(m_team.Name) : QRegularExpressionMatch();
+    const QRegularExpressionMatch match = hasNumber || carried ? number.match(m_team.Name) : QRegularExpressionMatch();
     const bool numbered = match.hasMatch() && match.captured(1).size() <= 2;
     if (hasNumber)
         *hasNumber = numbered;

@@ -185,13 +185,14 @@ const char *lineUpStatement()
         for (const char *name : joinedTeamColumns)
             columns.append(teams + QLatin1Char('.') + QLatin1String(name));
         // An empty place (0) or a sheet without team (0) seeks no row: a key of NULL finds none at once.
-        QString joins
-            = QStringLiteral(" FROM starter LEFT JOIN %1 ON %1.ID = CASE WHEN starter.teamID > 0 THEN starter.teamID END")
-                  .arg(teams);
+        QString joins = QStringLiteral(
+            " FROM starter LEFT JOIN %1 ON %1.ID = CASE WHEN starter.teamID > 0 THEN starter.teamID END")
+                            .arg(teams);
         for (int i = 0; i < storedAthletes; ++i) {
             columns.append(QStringLiteral("c%1.ID, a%1.Vorname, a%1.Nachname, a%1.Verein, c%1.Name").arg(i));
-            joins += QStringLiteral(" LEFT JOIN sportler AS a%1 ON a%1.ID = CASE WHEN starter.s%1 > 0 THEN starter.s%1 END"
-                                    " LEFT JOIN vereine AS c%1 ON c%1.ID = a%1.Verein AND a%1.Verein <> 0")
+            joins += QStringLiteral(
+                " LEFT JOIN sportler AS a%1 ON a%1.ID = CASE WHEN starter.s%1 > 0 THEN starter.s%1 END"
+                " LEFT JOIN vereine AS c%1 ON c%1.ID = a%1.Verein AND a%1.Verein <> 0")
                          .arg(i);
         }
         columns.append(QStringLiteral("starter.ID"));
