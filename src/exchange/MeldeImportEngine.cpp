@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -56,6 +57,11 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 {
     importedSheetIds.clear();
     competitors.clear();
+    m_listTeams.clear();
+    m_teamOutcome.clear();
+    m_sheetOutcome.clear();
+    m_teamRemap.clear();
+    m_teamRecord.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;
@@ -94,34 +100,70 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
     const bool accepted = checkReglementYear(reglement, year);
     if (accepted) {
         // The sheet reads its team as it is made; the stored sheets are read once for the stage, and again only
-        // when another program wrote.
+        // when another program changed them.
         std::optional<ACCompetitorSheet> sheet;
-        int identical = 0;
         m_sheets = StoredSheets();
-        const bool stored = runStage(
-            db, tr("Wertungsbögen"),
-            [&] {
-                if (!sheet)
-                    sheet.emplace(db, reglement, Competition());
-                return m_sheets.read(*db);
-            },
-            competitors.size(), [&](int i) { return importSheet(*sheet, competitors.at(i), identical); },
-            [&] {
-                summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
-                              "ignoriert<br>")
-                               .arg(importedSheetIds.size())
-                               .arg(identical);
-            });
-        if (!stored)
+        m_sheetOutcome.fill(Outcome::None, competitors.size());
+        m_ownSheets.clear();
+        StagePlan plan;
+        plan.name = tr("Wertungsbögen");
+        plan.count = competitors.size();
+        plan.table = ACCompetitorData::TableName;
+        plan.own = [this](int id) { return m_ownSheets.contains(id); };
+        plan.read = [&] {
+            if (!sheet)
+                sheet.emplace(db, reglement, Competition());
+            return m_sheets.read(*db);
+        };
+        plan.forgetFrom = [&](int from) {
+            for (int i = from; i < m_sheetOutcome.size(); ++i)
+                m_sheetOutcome[i] = Outcome::None;
+            m_sheets.forgetUnwritten();
+        };
+        plan.forgetQueued = [this] { m_sheets.forgetUnwritten(); };
+        plan.decide = [&](int i) { return importSheet(*sheet, i); };
+        plan.report = [this] {
+            return tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
+                      "ignoriert<br>")
+                .arg(importedSheetIds.size())
+                .arg(countOf(m_sheetOutcome, Outcome::Identical));
+        };
+        if (!runStage(db, plan))
             return false;
     }
     report = summary;
     return accepted;
 }
 
-bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical)
+ACTeamData MeldeImportEngine::listTeam(int i) const
+{
+    ACTeamData team = m_listTeams.at(i);
+    for (int &id : team.athletes)
+        id = personNow(id);
+    for (int &id : team.substitutes)
+        id = personNow(id);
+    return team;
+}
+
+int MeldeImportEngine::teamNow(int id) const
+{
+    return standingFor(m_teamRemap, id);
+}
+
+bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
 {
     MeldeListeDB *db = sheet.db;
+    m_sheetOutcome[i] = Outcome::None;
+    // The rows another program removed were stored anew: the sheet names those.
+    ACCompetitorData competitor = competitors.at(i);
+    if (competitor.clubID > 0)
+        competitor.clubID = clubNow(competitor.clubID);
+    for (int &id : competitor.team.athletes)
+        id = personNow(id);
+    for (int &id : competitor.team.substitutes)
+        id = personNow(id);
+    if (competitor.team.ID > 0)
+        competitor.team.ID = teamNow(competitor.team.ID);
     // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
     // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
@@ -146,48 +188,128 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
         return false;
     }
     if (!checked) {
-        if (!beforeAsking(db))
+        if (!beforeUser(db))
             return false;
+        // A box, or the editor in which the user may store the sheet.
         importError(sheet);
-        return true;
+        return storedByTheUser(db, sheet, i);
     }
     const Existing existing = findExistingSheet(sheet);
-    if (existing == Existing::Refused) {
-        refused(db, Step::Reading);
-        return false;
-    }
-    if (existing == Existing::Stored) {
-        ++identical;
-        return true;
+    if (existing != Existing::New)
+        return sheetFound(db, existing, i);
+    if (interactive) {
+        if (!beforeUser(db))
+            return false;
+        editSheet(sheet);
+        return storedByTheUser(db, sheet, i);
     }
     // The sheet has just passed its checks unchanged: it is stored as
     // testAndSave would store a new sheet, without checking it twice.
-    if (interactive) {
-        if (!commitWrites(db))
-            return false;
-        editSheet(sheet);
-        // One the editor stored is in the file already, as the editor left it.
-        if (sheet.competitor.ID > 0)
-            importedSheetIds.append(sheet.competitor.ID);
-        m_sheets.forget();
-        return true;
-    }
-    // A full disk refuses every later sheet as well: the run stops at the first, one box.
     const int own = m_sheets.add(sheet.competitor);
-    writeRecord([this, db, own, &identical, decided = sheet.competitor]() mutable {
-        // Another program stored the same sheet since the sheets were read: it is that one.
-        if (readAgain() && m_sheets.storedByOthers(decided) > 0) {
-            ++identical;
-            return true;
+    writeRecord([this, db, own, i, decided = sheet.competitor]() mutable {
+        // Every row the sheet names is there, or stored anew.
+        if (decided.clubID > 0 && (decided.clubID = clubThere(db, decided.clubID)) < 0)
+            return false;
+        for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
+            for (int &id : *ids) {
+                if ((id = personThere(db, id)) < 0)
+                    return false;
+            }
         }
+        if (decided.team.ID > 0 && (decided.team.ID = teamThere(db, decided.team.ID)) < 0)
+            return false;
+        if (decided.team.ID > 0) {
+            // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
+            // newer one another program stored is not undone.
+            ACTeamData now;
+            if (!db->getTeam(now, decided.team.ID))
+                return false;
+            decided.team.bestDate = now.bestDate;
+            decided.team.bestPlace = now.bestPlace;
+            decided.team.bestValue = now.bestValue;
+        }
+        // A full disk refuses every later sheet as well: the run stops at the first, one box.
         if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0)
             return false;
         const int id = decided.ID;
         m_sheets.written(own, id);
-        whenKept([this, id] { importedSheetIds.append(id); });
+        m_ownSheets.insert(id);
+        whenKept([this, i, id] {
+            importedSheetIds.append(id);
+            m_sheetOutcome[i] = Outcome::Added;
+        });
         return true;
     });
     return true;
+}
+
+bool MeldeImportEngine::storedByTheUser(MeldeListeDB *db, const ACCompetitorSheet &sheet, int i)
+{
+    // One the editor stored is in the file already, as the editor left it; the stored sheets are read again.
+    if (sheet.competitor.ID <= 0)
+        return true;
+    importedSheetIds.append(sheet.competitor.ID);
+    m_sheetOutcome[i] = Outcome::Added;
+    m_sheets.forget();
+    return editorStored(db);
+}
+
+bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
+{
+    if (existing == Existing::Refused) {
+        refused(db, Step::Reading);
+        return false;
+    }
+    if (existing == Existing::Again)
+        return false;
+    m_sheetOutcome[i] = Outcome::Identical;
+    return true;
+}
+
+int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
+{
+    id = teamNow(id);
+    if (id <= 0)
+        return id;
+    bool there = false;
+    if (!ImportWrites::rowThere(*db, ACTeamData::TableName, id, there))
+        return -1;
+    const int index = m_teamRecord.value(id, -1);
+    if (there || index < 0)
+        return id;
+    // Another program removed the team (with the sheets that named it): the list's team decided again, as one
+    // never stored.
+    ACTeamData team = listTeam(index);
+    team.ID = 0;
+    if (team.Name.isEmpty())
+        team.setName(competitors.at(index).name);
+    for (QList<int> *ids : { &team.athletes, &team.substitutes }) {
+        for (int &athlete : *ids) {
+            if ((athlete = personThere(db, athlete)) < 0)
+                return -1;
+        }
+    }
+    ACTeamData filter;
+    filter.diszi = team.diszi;
+    TuvoDBList<ACTeamData> now;
+    if (!db->getTeams(now, &filter))
+        return -1;
+    const ACTeamData *same = now.findSame(team, false);
+    int stored = same ? same->ID : 0;
+    if (!same && (!team.Email.isEmpty() || !team.substitutes.isEmpty())) {
+        stored = db->insertTeam(team);
+        if (stored <= 0)
+            return -1;
+    }
+    qCInfo(zelmoExchange, "team %d removed by another program: its sheets name %d", id, stored);
+    m_teamRemap.insert(id, stored);
+    noteRecord(m_teamRecord, stored, index);
+    competitors[index].team.ID = stored;
+    whenKept([this, index, outcome = same ? Outcome::Identical : stored > 0 ? Outcome::Added : Outcome::None] {
+        if (index < m_teamOutcome.size())
+            m_teamOutcome[index] = outcome;
+    });
+    return stored;
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
@@ -195,95 +317,125 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     competitors = reader->competitors;
     const QHash<int, int> clubIds = pairIds(reader->clubs, clubs);
     const QHash<int, int> athleteIds = pairIds(reader->athletes, athletes);
+    m_listTeams.clear();
     for (ACCompetitorData &competitor : competitors) {
         // Club 0 stands for a line-up of several clubs and stays.
         if (competitor.clubID != 0)
             competitor.clubID = clubIds.value(competitor.clubID, 0);
         translate(competitor.team.athletes, athleteIds);
         translate(competitor.team.substitutes, athleteIds);
+        m_listTeams << competitor.team;
     }
+    m_teamOutcome.fill(Outcome::None, competitors.size());
 
+    using TeamsOfDiscipline = QHash<int, TuvoDBList<ACTeamData>>;
     // The same and the similar team always ride the same discipline.
-    QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
+    std::shared_ptr<const TeamsOfDiscipline> stored = std::make_shared<const TeamsOfDiscipline>();
     // The teams this run stored, which it does not compare with (see mergeClubs).
     QSet<int> own;
-    const auto readTeams = [&] {
-        TuvoDBList<ACTeamData> stored;
-        if (!db->getTeams(stored))
+    StagePlan plan;
+    plan.name = tr("Mannschaften");
+    plan.count = competitors.size();
+    plan.table = ACTeamData::TableName;
+    plan.own = [&own](int id) { return own.contains(id); };
+    plan.read = [&] {
+        TuvoDBList<ACTeamData> teams;
+        if (!db->getTeams(teams))
             return false;
-        teamsOfDiscipline.clear();
-        for (const ACTeamData &team : qAsConst(stored)) {
+        auto read = std::make_shared<TeamsOfDiscipline>();
+        for (const ACTeamData &team : qAsConst(teams)) {
             if (!own.contains(team.ID))
-                teamsOfDiscipline[team.diszi].append(team);
+                (*read)[team.diszi].append(team);
         }
+        stored = std::move(read);
         return true;
     };
-    int added = 0;
-    int updated = 0;
-    int identical = 0;
-    const auto mergeTeam = [&](int i) {
-        ACCompetitorData &competitor = competitors[i];
-        competitor.ID = 0;
-        competitor.team.ID = 0;
-        ACTeamData team = competitor.team;
-        if (team.Name.isEmpty())
-            team.setName(competitor.name);
+    plan.forgetFrom = [&](int from) {
+        for (int i = from; i < m_teamOutcome.size(); ++i)
+            m_teamOutcome[i] = Outcome::None;
+    };
+    plan.decide = [&](int i) {
+        // The look holds the read it looks at: a read again meanwhile frees nothing of it.
+        const std::shared_ptr<const TeamsOfDiscipline> read = stored;
+        return mergeTeam(db, i, read->value(m_listTeams.at(i).diszi), own);
+    };
+    plan.report = [this] {
+        return tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
+                  "identische</b> Teams ignoriert<br>")
+            .arg(countOf(m_teamOutcome, Outcome::Added))
+            .arg(countOf(m_teamOutcome, Outcome::Updated))
+            .arg(countOf(m_teamOutcome, Outcome::Identical));
+    };
+    const bool merged = runStage(db, plan);
+    for (int i = 0; i < competitors.size(); ++i)
+        noteRecord(m_teamRecord, competitors.at(i).team.ID, i);
+    return merged;
+}
 
-        ACTeamData *found = nullptr;
-        if (!lookUp(db, teamsOfDiscipline[team.diszi], team, found))
-            return false;
-        if (found && found->ID > 0) {
-            competitor.team.ID = found->ID;
-            competitor.team.Name = found->Name;
-            if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
-                ACTeamData better = *found;
-                better.bestDate = team.bestDate;
-                better.bestPlace = team.bestPlace;
-                better.bestValue = team.bestValue;
-                // The list keeps what the run decided the data file holds; a refused write stops the run.
-                *found = better;
-                writeRecord([&, better]() mutable {
-                    if (!db->updateTeam(better))
-                        return false;
-                    whenKept([&updated] { ++updated; });
-                    return true;
-                });
-            } else {
-                ++identical;
-            }
-            // Storing a sheet writes its personal best into the team's row: the
-            // sheet carries the team's best, so an older one never replaces it.
-            competitor.team.bestDate = found->bestDate;
-            competitor.team.bestPlace = found->bestPlace;
-            competitor.team.bestValue = found->bestValue;
-        } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
-            writeRecord([&, i, team]() mutable {
-                ACCompetitorData &decided = competitors[i];
-                // Another program stored the same team since the teams were read: it is that one.
-                const ACTeamData *same = readAgain() ? teamsOfDiscipline[team.diszi].findSame(team, false) : nullptr;
-                if (same && same->ID > 0) {
-                    decided.team.ID = same->ID;
-                    ++identical;
-                    return true;
-                }
-                const int id = db->insertTeam(team);
-                if (id <= 0)
+bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, QSet<int> &own)
+{
+    ACCompetitorData &competitor = competitors[i];
+    competitor.ID = 0;
+    m_teamOutcome[i] = Outcome::None;
+    // Decided from the list's team each time: a decision made again starts from what the list says.
+    competitor.team = listTeam(i);
+    competitor.team.ID = 0;
+    ACTeamData team = competitor.team;
+    if (team.Name.isEmpty())
+        team.setName(competitor.name);
+
+    std::optional<ACTeamData> found;
+    if (!lookUp(db, stored, team, found))
+        return false;
+    if (found && found->ID > 0) {
+        competitor.team.ID = found->ID;
+        competitor.team.Name = found->Name;
+        // Storing a sheet writes its personal best into the team's row: the
+        // sheet carries the team's best, so an older one never replaces it.
+        competitor.team.bestDate = found->bestDate;
+        competitor.team.bestPlace = found->bestPlace;
+        competitor.team.bestValue = found->bestValue;
+        if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
+            competitor.team.bestDate = team.bestDate;
+            competitor.team.bestPlace = team.bestPlace;
+            competitor.team.bestValue = team.bestValue;
+            // Only the best's columns, and only when the row holds an older one then: another program's change
+            // of the team's other columns, or a newer best, stands.
+            ACTeamData better = *found;
+            better.bestDate = team.bestDate;
+            better.bestPlace = team.bestPlace;
+            better.bestValue = team.bestValue;
+            writeRecord([this, db, i, better]() mutable {
+                bool taken = false;
+                if (!changeRow(better.ID, [&] { return db->updateTeamBest(better, taken); }))
                     return false;
-                decided.team.ID = id;
-                own.insert(id);
-                whenKept([&added] { ++added; });
+                whenKept([this, i, taken] { m_teamOutcome[i] = taken ? Outcome::Updated : Outcome::Identical; });
                 return true;
             });
+        } else {
+            m_teamOutcome[i] = Outcome::Identical;
         }
         return true;
-    };
-    return runStage(db, tr("Mannschaften"), readTeams, competitors.size(), mergeTeam, [&] {
-        summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
-                      "identische</b> Teams ignoriert<br>")
-                       .arg(added)
-                       .arg(updated)
-                       .arg(identical);
+    }
+    if (team.Email.isEmpty() && team.substitutes.isEmpty())
+        return true;
+    writeRecord([this, db, i, team, &own]() mutable {
+        // The athletes the team names are there, or stored anew.
+        for (QList<int> *ids : { &team.athletes, &team.substitutes }) {
+            for (int &athlete : *ids) {
+                if ((athlete = personThere(db, athlete)) < 0)
+                    return false;
+            }
+        }
+        const int id = db->insertTeam(team);
+        if (id <= 0)
+            return false;
+        own.insert(id);
+        competitors[i].team.ID = id;
+        whenKept([this, i] { m_teamOutcome[i] = Outcome::Added; });
+        return true;
     });
+    return true;
 }
 
 QStringList MeldeImportEngine::reglementChanges(int year)
@@ -405,17 +557,14 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
             refused(sheet.reglement, Step::Reading, true);
             return false;
         }
-        if (told) {
-            // A box: nothing of the file may be held while it is up.
-            if (!beforeAsking(sheet.db))
-                return false;
-            MessageSeam::inform(nullptr, MessageBox::Information, importerTitle,
+        // A box: nothing of the file may be held while it is up; told once for the record.
+        if (told
+            && !tellUser(sheet.db, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
                     .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
-                        competitor.name.toHtmlEscaped()),
-                Qt::RichText);
-        }
+                        competitor.name.toHtmlEscaped())))
+            return false;
     }
     qCDebug(zelmoExchange) << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
     return true;
@@ -447,13 +596,11 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        if (!beforeAsking(db))
-            return Existing::Refused;
-        if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No,
-                MessageBox::Question, Qt::RichText)
-            == MessageBox::Yes)
-            return Existing::New;
-        return Existing::Stored;
+        const std::optional<MessageBox::StandardButton> answer
+            = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
+        if (!answer)
+            return m_fileRefused ? Existing::Refused : Existing::Again;
+        return *answer == MessageBox::Yes ? Existing::New : Existing::Stored;
     }
 
     if (competitor.team.ID == 0)
@@ -478,13 +625,11 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    if (!beforeAsking(db))
-        return Existing::Refused;
-    if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
-            MessageBox::Question, Qt::RichText)
-        == MessageBox::No)
-        return Existing::Stored;
-    return Existing::New;
+    const std::optional<MessageBox::StandardButton> answer
+        = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+    if (!answer)
+        return m_fileRefused ? Existing::Refused : Existing::Again;
+    return *answer == MessageBox::No ? Existing::Stored : Existing::New;
 }
 
 void MeldeImportEngine::importError(ACCompetitorSheet &sheet)

@@ -100,6 +100,21 @@ void StoredSheets::written(int own, int id)
         m_own[own].sheet.id = id;
 }
 
+void StoredSheets::forgetUnwritten()
+{
+    QVector<Row> kept;
+    for (const Row &row : qAsConst(m_own)) {
+        if (row.sheet.id > 0)
+            kept.append(row);
+    }
+    m_own.clear();
+    m_ownByChecksum.clear();
+    for (const Row &row : qAsConst(kept)) {
+        m_ownByChecksum[row.checksum].append(m_own.size());
+        m_own.append(row);
+    }
+}
+
 bool StoredSheets::selects(const ACCompetitorData &filter, const Row &row)
 {
     if (filter.ID != 0)

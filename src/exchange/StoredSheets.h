@@ -42,6 +42,8 @@ public:
     /** A sheet the run is about to store; the number to tell its ID by, once written. */
     int add(const ACCompetitorData &sheet);
     void written(int own, int id);
+    /** The run's sheets not yet written are forgotten: their decisions are made again. */
+    void forgetUnwritten();
     /** A sheet of the file, not the run's, with the same name, that the sheet's own filter selects: its ID, else 0. */
     int storedByOthers(const ACCompetitorData &sheet) const;
 
