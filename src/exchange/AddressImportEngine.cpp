@@ -249,6 +249,7 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     m_answers.clear();
     const std::function<bool()> read = plan.read ? plan.read : [] { return true; };
     ImportWrites::Stage stage;
+    stage.name = plan.name;
     stage.read = read;
     stage.table = plan.table;
     stage.own = plan.own;
@@ -314,7 +315,7 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
             break;
         }
         if (m_writes && m_writes->hasQueued())
-            ImportWrites::reach(ImportWrites::Instant::Decided);
+            m_writes->reach(ImportWrites::Instant::Decided);
         // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
         // queued for the next short write.
         if (!recordDone(db)) {
@@ -370,7 +371,8 @@ bool AddressImportEngine::beforeUser(AddressDB *db)
             m_restart = true;
         return false;
     }
-    ImportWrites::reach(ImportWrites::Instant::Asking);
+    if (m_writes)
+        m_writes->reach(ImportWrites::Instant::Asking);
     return true;
 }
 
@@ -411,6 +413,9 @@ bool AddressImportEngine::decideOnNewRead(AddressDB *db)
         return false;
     }
     qCDebug(zelmoExchange) << "a record the import read is gone: the stage reads again";
+    // What was decided before is written first: the stage then goes back to a record with nothing queued.
+    if (!commitWrites(db))
+        return false;
     if (m_writes && !m_writes->readAgain()) {
         refused(db, Step::Reading);
         return false;

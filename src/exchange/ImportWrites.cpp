@@ -23,10 +23,10 @@ ImportWrites::Hook ImportWrites::setHook(Hook hook)
     return std::exchange(installedHook(), std::move(hook));
 }
 
-void ImportWrites::reach(Instant instant)
+void ImportWrites::reach(Instant instant) const
 {
     if (installedHook())
-        installedHook()(instant);
+        installedHook()(instant, m_stage.name);
 }
 
 ImportWrites::ImportWrites(AddressDB *db) : m_db(db)

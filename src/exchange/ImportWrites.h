@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QString>
 #include <QVector>
 
 #include <functional>
@@ -104,11 +105,12 @@ public:
         /** The user is about to be asked (a box or an editor); what was decided before is written. */
         Asking,
     };
-    using Hook = std::function<void(Instant)>;
+    /** Called at an instant of the stage named (its name in the progress window). */
+    using Hook = std::function<void(Instant instant, const QString &stage)>;
     /** Installs the call made at each instant of every run (for tests; none by default); gives the one before. */
     static Hook setHook(Hook hook);
-    /** Calls the installed hook, if any. */
-    static void reach(Instant instant);
+    /** Calls the installed hook, if any, with the stage's name. */
+    void reach(Instant instant) const;
 
     /** What a decision made again on a new read came to. */
     enum class Redecided {
@@ -123,6 +125,7 @@ public:
     /** A stage of the run: what its decisions read and how one is made again. */
     struct Stage
     {
+        QString name;
         /** Reads anew what the stage decides on; false when the file refused it. */
         std::function<bool()> read;
         /**
