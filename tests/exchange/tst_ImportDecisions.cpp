@@ -1,6 +1,7 @@
 #include "DataFile.h"
 #include "ZelmoTest.h"
 
+#include "helper_ImportFaults.h"
 #include "helper_ImportRun.h"
 
 #include "db/Nations.h"
@@ -379,38 +380,6 @@ QString writtenBeforeAsking(Kind kind, const Stored &stored)
     return QString();
 }
 
-/** Rows that another row names and that are gone, and records stored twice; each described. */
-QStringList faults(DataFile &data)
-{
-    QStringList found;
-    const QString persons = QStringLiteral("(SELECT ID FROM sportler)");
-    QStringList places;
-    for (int i = 0; i < 6; ++i)
-        places << QStringLiteral("(s%1 > 0 AND s%1 NOT IN %2)").arg(i).arg(persons);
-    const QStringList checks {
-        // Nothing doubled.
-        "SELECT 'club twice: ' || Name FROM vereine GROUP BY Name HAVING COUNT(*) > 1;",
-        "SELECT 'person twice: ' || Vorname || ' ' || Nachname FROM sportler GROUP BY Vorname, Nachname, Verein "
-        "HAVING COUNT(*) > 1;",
-        "SELECT 'team twice: ' || Name FROM Teams GROUP BY Diszi, s0, s1, s2, s3, s4, s5 HAVING COUNT(*) > 1;",
-        "SELECT 'sheet twice: ' || WbName FROM starter GROUP BY WbName, s0, s1, s2, s3, s4, s5, Prufsumme "
-        "HAVING COUNT(*) > 1;",
-        "SELECT 'code twice: ' || Name FROM Nations GROUP BY Name HAVING COUNT(*) > 1;",
-        // Nothing named that is gone.
-        "SELECT 'person of a gone club: ' || Nachname FROM sportler WHERE Verein > 0 AND Verein NOT IN "
-        "(SELECT ID FROM vereine);",
-        QStringLiteral("SELECT 'sheet naming a gone row: ' || WbName FROM starter WHERE (Verein > 0 AND Verein NOT IN "
-                       "(SELECT ID FROM vereine)) OR (teamID > 0 AND teamID NOT IN (SELECT ID FROM Teams)) OR %1;")
-            .arg(places.join(QStringLiteral(" OR "))),
-        QStringLiteral("SELECT 'team naming a gone athlete: ' || Name FROM Teams WHERE %1 OR (r1 > 0 AND r1 NOT IN "
-                       "%2) OR (r2 > 0 AND r2 NOT IN %2);")
-            .arg(places.join(QStringLiteral(" OR ")), persons),
-    };
-    for (const QString &check : checks)
-        found << data.column(check);
-    return found;
-}
-
 /** The number the run's report gives for the new records of a kind. */
 int reportedNew(const QString &report, const QString &word)
 {
@@ -601,7 +570,7 @@ private slots:
         QVERIFY(!data.db.inTransaction());
 
         // Nothing doubled, nothing named that is gone, nothing of the other program's change undone.
-        const QStringList found = faults(data);
+        const QStringList found = importFaults(data.db);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         const qint64 theirs = other.inserted.isEmpty() ? 0 : other.inserted.last();
         QVERIFY2(data.column(standing(kind, change, stored, theirs)).value(0) == QLatin1String("1"),
