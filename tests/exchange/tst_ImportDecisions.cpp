@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "ManualTime.h"
 #include "ZelmoTest.h"
 
 #include "helper_ImportFaults.h"
@@ -313,9 +314,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
             return { QStringLiteral("SELECT COUNT(*) = 0 FROM starter WHERE WbName = 'Bogen Z';"),
                 QStringLiteral("INSERT INTO starter SELECT NULL, Verein, 'Bogen Z', (SELECT ID FROM sportler WHERE "
                                "Nachname = 'Zwei'), s1, s2, s3, s4, s5, Prufsumme, PbDatum, PbOrt, m_w, Diszi, AK, "
-                               "Best, aufgestellt, u0, u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, u11, u12, u13, u14, "
-                               "u15, u16, u17, u18, u19, u20, u21, u22, u23, u24, u25, u26, u27, u28, u29, teamID FROM "
-                               "starter WHERE ID = %1;")
+                               "Bestleistung, aufgestellt, u0, u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, u11, u12, u13, "
+                               "u14, u15, u16, u17, u18, u19, u20, u21, u22, u23, u24, u25, u26, u27, u28, u29, teamID "
+                               "FROM starter WHERE ID = %1;")
                     .arg(stored.alt) };
         case Change::Renamed:
             return { QStringLiteral("UPDATE starter SET WbName = 'Uralt' WHERE ID = %1;").arg(stored.alt) };
@@ -433,9 +434,15 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<ReglementDB> m_book;
 
-    /** The data file before the run: the list's club, person, team and sheet are stored, one of each. */
+    /**
+     * The data file before the run: the list's club, person, team and sheet
+     * are stored, one of each, and above the IDs the run gives out a row of
+     * each table stands, so that no ID is given twice.
+     */
     bool prepare(DataFile &data, Stored &stored)
     {
+        if (!data.db.exec("BEGIN;"))
+            return false;
         stored.alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
         Athlete anna = fileAthlete(0, stored.alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
         anna.Lizense = QStringLiteral("10011111111");
@@ -456,7 +463,13 @@ private:
         QStringList codes;
         Nations::getCodes(data.db, codes);
         stored.ger = data.column(QStringLiteral("SELECT ID FROM Nations WHERE Name = 'GER';")).value(0).toInt();
-        return stored.alpha > 0 && stored.anna > 0 && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
+        const bool sentinels = data.db.exec("INSERT INTO vereine (ID, Name) VALUES (1000000, 'Platzhalter');"
+                                            "INSERT INTO sportler (ID, Verein, Vorname, Nachname) VALUES (1000000, 0, "
+                                            "'Platz', 'Halter');"
+                                            "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
+                                            "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
+                                            "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
+        return data.db.exec("COMMIT;") && sentinels && stored.alpha > 0 && stored.anna > 0 && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
     }
 
 private slots:
