@@ -14,6 +14,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -252,7 +253,6 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     stage.name = plan.name;
     stage.read = read;
     stage.table = plan.table;
-    stage.own = plan.own;
     stage.forgetQueued = plan.forgetQueued;
     // Inside a short write: the record decided again on the stage's new read, asking nobody.
     stage.decideAgain = [this, &plan](int i) {
@@ -447,6 +447,12 @@ void AddressImportEngine::whenKept(std::function<void()> count)
         count();
 }
 
+void AddressImportEngine::decideAgainHere()
+{
+    if (m_writes)
+        m_writes->decideAgainHere();
+}
+
 void AddressImportEngine::writeRecord(std::function<bool()> write, std::function<void()> kept)
 {
     if (m_writes) {
@@ -459,6 +465,17 @@ void AddressImportEngine::writeRecord(std::function<bool()> write, std::function
 bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)
 {
     return m_writes ? m_writes->changeRow(id, change) : change();
+}
+
+bool AddressImportEngine::inserted(int id)
+{
+    return !m_writes || m_writes->inserted(id);
+}
+
+QString AddressImportEngine::keyOf(const Athlete &person)
+{
+    return person.Vorname + QLatin1Char('\n') + person.Nachname + QLatin1Char('\n') + QString::number(person.Verein)
+        + QLatin1Char('\n') + QString::number(person.birthDate.year());
 }
 
 int AddressImportEngine::standingFor(const QHash<int, int> &remap, int id)
@@ -559,18 +576,17 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     // The stage's read, owned by whoever looks at it: a read again replaces it, and frees nothing a look holds.
     std::shared_ptr<const TuvoDBList<Club>> stored = std::make_shared<const TuvoDBList<Club>>();
     // The clubs this run stored: read again, they are not compared with, as they were not before they were written.
-    QSet<int> own;
+    OwnRows own;
     StagePlan plan;
     plan.name = tr("Vereine");
     plan.count = clubs.size();
     plan.table = "vereine";
-    plan.own = [&own](int id) { return own.contains(id); };
     plan.read = [&] {
         auto read = std::make_shared<TuvoDBList<Club>>();
         if (!db->getVereine(*read))
             return false;
-        read->erase(
-            std::remove_if(read->begin(), read->end(), [&](const Club &club) { return own.contains(club.ID); }),
+        read->erase(std::remove_if(read->begin(), read->end(),
+                        [&](const Club &club) { return isOwn(own, club.ID, keyOf(club)); }),
             read->end());
         stored = std::move(read);
         return true;
@@ -608,17 +624,17 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             if (club.ID < 1)
                 return false;
             clubs[i] = club;
-            own.insert(club.ID);
+            own.insert(club.ID, keyOf(club));
             m_clubOutcome[i] = Outcome::Added;
             return editorStored(db);
         }
         writeRecord(
             [this, db, i, club, &own]() mutable {
                 const int id = db->insertVerein(club);
-                if (id < 1)
+                if (id < 1 || !inserted(id))
                     return false;
                 qCDebug(zelmoExchange, "map Verein -> %d", id);
-                own.insert(id);
+                own.insert(id, keyOf(club));
                 clubs[i].ID = id;
                 return true;
             },
@@ -657,7 +673,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     // athlete is compared with the stored persons of its club only.
     std::shared_ptr<const PersonsOfClub> stored = std::make_shared<const PersonsOfClub>();
     // The persons this run stored, which it does not compare with (see mergeClubs).
-    QSet<int> own;
+    OwnRows own;
     QVector<int> fileIds;
     for (const Athlete &athlete : qAsConst(athletes))
         fileIds << athlete.ID;
@@ -666,14 +682,13 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     plan.name = tr("Sportler");
     plan.count = athletes.size();
     plan.table = "sportler";
-    plan.own = [&own](int id) { return own.contains(id); };
     plan.read = [&] {
         TuvoDBList<Athlete> persons;
         if (!db->getPersons(persons))
             return false;
         auto read = std::make_shared<PersonsOfClub>();
         for (const Athlete &person : qAsConst(persons)) {
-            if (!own.contains(person.ID))
+            if (!isOwn(own, person.ID, keyOf(person)))
                 (*read)[person.Verein].append(person);
         }
         stored = std::move(read);
@@ -716,14 +731,19 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
                                                 << athlete.Lizense;
             writeRecord(
                 [this, db, i, athlete, &own]() mutable {
-                    // The athlete's club is there, or stored anew.
-                    athlete.Verein = clubThere(db, athlete.Verein);
-                    if (athlete.Verein < 0 || db->insertAthlete(athlete) <= 0 || athlete.ID <= 0)
+                    // The athlete's club is there; one stored anew may hold the same person already.
+                    const int club = clubThere(db, athlete.Verein);
+                    if (club < 0)
+                        return false;
+                    if (club != athlete.Verein) {
+                        decideAgainHere();
+                        return true;
+                    }
+                    if (db->insertAthlete(athlete) <= 0 || athlete.ID <= 0 || !inserted(athlete.ID))
                         return false;
                     qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
-                    own.insert(athlete.ID);
+                    own.insert(athlete.ID, keyOf(athlete));
                     athletes[i].ID = athlete.ID;
-                    athletes[i].Verein = athlete.Verein;
                     return true;
                 },
                 [this, i] { m_personOutcome[i] = Outcome::Added; });
@@ -739,7 +759,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         qCDebug(zelmoExchange, "map Sportler %d -> %d", fileIds.at(i), athlete.ID);
         // A person stored in an editor is in the file already.
         athletes[i] = athlete;
-        own.insert(athlete.ID);
+        own.insert(athlete.ID, keyOf(athlete));
         m_personOutcome[i] = Outcome::Added;
         return editorStored(db);
     };
@@ -899,13 +919,11 @@ bool AddressImportEngine::importCodes(AddressDB *db, const char *table, const QS
     const QString &summaryLine)
 {
     auto codes = std::make_shared<const QStringList>();
-    QSet<int> own;
     QVector<Outcome> outcome(texts.size(), Outcome::None);
     StagePlan plan;
     plan.name = tr("Kürzel");
     plan.count = texts.size();
     plan.table = table;
-    plan.own = [&own](int id) { return own.contains(id); };
     // Codes that another program's lock kept from being read would all be stored again.
     plan.read = [&] {
         QStringList read;
@@ -922,10 +940,9 @@ bool AddressImportEngine::importCodes(AddressDB *db, const char *table, const QS
             return true;
         }
         writeRecord(
-            [&insert, &own, text] {
+            [this, &insert, text] {
                 const int id = insert(text);
-                own.insert(id);
-                return id > 0;
+                return id > 0 && inserted(id);
             },
             [&outcome, i] { outcome[i] = Outcome::Added; });
         return true;

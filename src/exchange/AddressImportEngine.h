@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -112,8 +111,6 @@ protected:
         std::function<bool()> read;
         /** The table the decisions read (rows with an ID); null for none. */
         const char *table = nullptr;
-        /** Rows of that table the run stored itself, which the stage does not decide on. */
-        std::function<bool(int id)> own;
         /**
          * Decides record i, reading without holding the file, queueing its
          * writes (writeRecord) and asking through askUser / tellUser /
@@ -269,11 +266,19 @@ protected:
     /** Inside a short write: count runs once it is committed. */
     void whenKept(std::function<void()> count);
     /**
+     * Inside a queued write: a row the decision named was gone and is stored
+     * anew (see clubThere): the write writes nothing, and the record is
+     * decided again on the rows as they are now.
+     */
+    void decideAgainHere();
+    /**
      * Inside a short write: changes a row of the stage's table that the run
      * did not store itself, so that the run's own change is not taken for
      * another program's.
      */
     bool changeRow(int id, const std::function<bool()> &change);
+    /** Inside a short write: the run stored that row of the stage's table (see changeRow). */
+    bool inserted(int id);
     /**
      * Inside a short write: the club that a record of the run names as id,
      * there now: id itself, or, when another program removed it, the same
@@ -299,6 +304,16 @@ protected:
     static int countOf(const QVector<Outcome> &outcomes, Outcome outcome);
     /** A stored record's list record, as the decisions gave the IDs: the first one that names it. */
     static void noteRecord(QHash<int, int> &records, int id, int index);
+    /**
+     * The rows of a stage's table the run stored itself, with what they hold
+     * (a key of the record as written): a stage does not decide on them while
+     * they hold that. Another program may remove one and store another row
+     * under its ID; that one is another program's.
+     */
+    using OwnRows = QHash<int, QString>;
+    static bool isOwn(const OwnRows &own, int id, const QString &key) { return own.contains(id) && own.value(id) == key; }
+    static QString keyOf(const Club &club) { return club.Name; }
+    static QString keyOf(const Athlete &person);
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;

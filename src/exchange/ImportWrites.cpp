@@ -139,11 +139,8 @@ bool ImportWrites::digestNow(quint64 &digest, bool &known)
     known = false;
     digest = 0;
     quint64 sum = 0;
-    const bool ok = m_db->select(m_scanSql.constData(), {}, [&](const QueryRow &row) {
-        if (m_stage.own && m_stage.own(row.toInt(0)))
-            return;
-        sum += row.valuesHash();
-    });
+    // Every row counts, the run's own too: the run keeps account of what it writes (changeRow, inserted).
+    const bool ok = m_db->select(m_scanSql.constData(), {}, [&](const QueryRow &row) { sum += row.valuesHash(); });
     if (metLock())
         return false;
     // A table not made yet (a code table is made on first use) has no digest: every change reads again.
@@ -193,13 +190,24 @@ int ImportWrites::takeRewind()
 
 bool ImportWrites::changeRow(int id, const std::function<bool()> &change)
 {
-    if (!m_db || !m_digestKnown || (m_stage.own && m_stage.own(id)))
+    if (!m_db || !m_digestKnown)
         return change();
     quint64 before = 0;
     quint64 after = 0;
     if (!rowHash(id, before) || !change() || !rowHash(id, after))
         return false;
     m_digest += after - before;
+    return true;
+}
+
+bool ImportWrites::inserted(int id)
+{
+    if (!m_db || !m_digestKnown)
+        return true;
+    quint64 hash = 0;
+    if (!rowHash(id, hash))
+        return false;
+    m_digest += hash;
     return true;
 }
 
@@ -362,10 +370,16 @@ bool ImportWrites::commit()
         if (TuvoWait::endingFromOutside())
             break;
         // A refused record is not written (the layers write each record whole); those before it are kept.
+        m_decideAgainHere = false;
         if (!queued.write()) {
             refused = true;
             refusal = m_db->errorText();
             refusalCode = m_db->sqliteCode();
+            break;
+        }
+        if (m_decideAgainHere) {
+            // What it named is stored anew: the stage decides this record, and those after it, again.
+            m_rewind = m_rewind < 0 ? queued.record : qMin(m_rewind, queued.record);
             break;
         }
         ++written;

@@ -141,8 +141,6 @@ public:
          * another program makes it read again.
          */
         const char *table = nullptr;
-        /** Rows of that table the run stored itself: the stage does not decide on them. */
-        std::function<bool(int id)> own;
     };
 
     /** db may be null: nothing is written then, each write runs at once. */
@@ -207,6 +205,13 @@ public:
     void write(std::function<bool()> write, std::function<void()> kept = {});
     /** Inside a short write: runs count once it is committed (at once outside one). */
     void whenKept(std::function<void()> count);
+    /**
+     * Inside a queued write: a row its decision named is gone, and the write
+     * stored it anew (or found another program's same one): the decision is
+     * made again on that. The write stops there, what was written before it
+     * is committed, and the stage goes back to its record (takeRewind()).
+     */
+    void decideAgainHere() { m_decideAgainHere = true; }
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**
@@ -225,11 +230,13 @@ public:
     int takeRewind();
     bool rewindPending() const { return m_rewind >= 0; }
     /**
-     * Inside a short write: changes a row of the stage's table that the run
-     * did not store itself (an update), keeping account of it in the digest,
-     * so that the run's own change is not taken for another program's.
+     * Inside a short write: changes a row of the stage's table (an update),
+     * keeping account of it in the digest, so that the run's own change is
+     * not taken for another program's.
      */
     bool changeRow(int id, const std::function<bool()> &change);
+    /** Inside a short write: the run stored the row of that ID into the stage's table; kept account of as changeRow. */
+    bool inserted(int id);
 
     /** A statement of the step being read or of the short write met another program's lock, also one a layer read as an
      * empty answer. */
@@ -291,7 +298,7 @@ private:
     QByteArray m_rowSql;
     /** The data version the stage's last read stands on; -1 before a read. */
     qint64 m_version = -1;
-    /** The digest of the stage's table at its last read, with the run's own changes since; valid when known. */
+    /** The digest of the stage's table at its last read, with the run's own writes since; valid when known. */
     quint64 m_digest = 0;
     bool m_digestKnown = false;
     /** Another program was seen writing during the run: from then on each stage's read takes a digest. */
@@ -303,6 +310,7 @@ private:
     /** Counts the decisions made again: one made inside a decision under way interrupts it. */
     quint64 m_decidedAgain = 0;
     quint64 m_decidedAgainAtDeciding = 0;
+    bool m_decideAgainHere = false;
     /** What the writes of the short write under way count once it is committed. */
     QVector<std::function<void()>> m_keptInHold;
     int m_rewind = -1;

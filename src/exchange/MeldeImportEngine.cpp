@@ -104,12 +104,10 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         std::optional<ACCompetitorSheet> sheet;
         m_sheets = StoredSheets();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
-        m_ownSheets.clear();
         StagePlan plan;
         plan.name = tr("Wertungsbögen");
         plan.count = competitors.size();
         plan.table = ACCompetitorData::TableName;
-        plan.own = [this](int id) { return m_ownSheets.contains(id); };
         plan.read = [&] {
             if (!sheet)
                 sheet.emplace(db, reglement, Competition());
@@ -143,6 +141,14 @@ ACTeamData MeldeImportEngine::listTeam(int i) const
     for (int &id : team.substitutes)
         id = personNow(id);
     return team;
+}
+
+QString MeldeImportEngine::teamKey(const ACTeamData &team)
+{
+    QStringList key { QString::number(team.diszi) };
+    for (int athlete : team.athletes)
+        key << QString::number(athlete);
+    return key.join(QLatin1Char(' '));
 }
 
 int MeldeImportEngine::teamNow(int id) const
@@ -207,17 +213,29 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
     // testAndSave would store a new sheet, without checking it twice.
     const int own = m_sheets.add(sheet.competitor);
     writeRecord([this, db, own, i, decided = sheet.competitor]() mutable {
-        // Every row the sheet names is there, or stored anew.
-        if (decided.clubID > 0 && (decided.clubID = clubThere(db, decided.clubID)) < 0)
+        // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
+        // it, which may be stored already: the sheet is decided again.
+        bool named = true;
+        const auto there = [&](int id, const std::function<int(int)> &look) {
+            const int now = id > 0 ? look(id) : id;
+            named = named && now == id;
+            return now >= 0;
+        };
+        const auto person = [&](int id) { return personThere(db, id); };
+        if (!there(decided.clubID, [&](int id) { return clubThere(db, id); }))
             return false;
         for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
-            for (int &id : *ids) {
-                if ((id = personThere(db, id)) < 0)
+            for (int id : qAsConst(*ids)) {
+                if (!there(id, person))
                     return false;
             }
         }
-        if (decided.team.ID > 0 && (decided.team.ID = teamThere(db, decided.team.ID)) < 0)
+        if (!there(decided.team.ID, [&](int id) { return teamThere(db, id); }))
             return false;
+        if (!named) {
+            decideAgainHere();
+            return true;
+        }
         if (decided.team.ID > 0) {
             // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
             // newer one another program stored is not undone.
@@ -229,11 +247,10 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
             decided.team.bestValue = now.bestValue;
         }
         // A full disk refuses every later sheet as well: the run stops at the first, one box.
-        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0)
+        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0 || !inserted(decided.ID))
             return false;
         const int id = decided.ID;
         m_sheets.written(own, id);
-        m_ownSheets.insert(id);
         whenKept([this, i, id] {
             importedSheetIds.append(id);
             m_sheetOutcome[i] = Outcome::Added;
@@ -332,19 +349,18 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     // The same and the similar team always ride the same discipline.
     std::shared_ptr<const TeamsOfDiscipline> stored = std::make_shared<const TeamsOfDiscipline>();
     // The teams this run stored, which it does not compare with (see mergeClubs).
-    QSet<int> own;
+    OwnRows own;
     StagePlan plan;
     plan.name = tr("Mannschaften");
     plan.count = competitors.size();
     plan.table = ACTeamData::TableName;
-    plan.own = [&own](int id) { return own.contains(id); };
     plan.read = [&] {
         TuvoDBList<ACTeamData> teams;
         if (!db->getTeams(teams))
             return false;
         auto read = std::make_shared<TeamsOfDiscipline>();
         for (const ACTeamData &team : qAsConst(teams)) {
-            if (!own.contains(team.ID))
+            if (!isOwn(own, team.ID, teamKey(team)))
                 (*read)[team.diszi].append(team);
         }
         stored = std::move(read);
@@ -372,7 +388,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     return merged;
 }
 
-bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, QSet<int> &own)
+bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, OwnRows &own)
 {
     ACCompetitorData &competitor = competitors[i];
     competitor.ID = 0;
@@ -420,17 +436,25 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTe
     if (team.Email.isEmpty() && team.substitutes.isEmpty())
         return true;
     writeRecord([this, db, i, team, &own]() mutable {
-        // The athletes the team names are there, or stored anew.
-        for (QList<int> *ids : { &team.athletes, &team.substitutes }) {
-            for (int &athlete : *ids) {
-                if ((athlete = personThere(db, athlete)) < 0)
+        // The athletes the team names are there. One stored anew makes another team, which may be stored already:
+        // the team is decided again.
+        bool named = true;
+        for (const QList<int> *ids : { &team.athletes, &team.substitutes }) {
+            for (int athlete : *ids) {
+                const int now = personThere(db, athlete);
+                if (now < 0)
                     return false;
+                named = named && now == athlete;
             }
         }
+        if (!named) {
+            decideAgainHere();
+            return true;
+        }
         const int id = db->insertTeam(team);
-        if (id <= 0)
+        if (id <= 0 || !inserted(id))
             return false;
-        own.insert(id);
+        own.insert(id, teamKey(team));
         competitors[i].team.ID = id;
         whenKept([this, i] { m_teamOutcome[i] = Outcome::Added; });
         return true;

@@ -9,7 +9,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -101,7 +100,9 @@ private:
      */
     bool importSheet(ACCompetitorSheet &sheet, int i);
     /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
-    bool mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, QSet<int> &own);
+    bool mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, OwnRows &own);
+    /** What a team the run stored holds, as OwnRows keeps it. */
+    static QString teamKey(const ACTeamData &team);
     /**
      * Inside a short write: the team a sheet names as id, there now, or the
      * list's team decided again when another program removed it (0 when the
@@ -124,8 +125,6 @@ private:
     QVector<Outcome> m_sheetOutcome;
     QHash<int, int> m_teamRemap;
     QHash<int, int> m_teamRecord;
-    /** The sheets the run's short writes stored: the stage's look keeps them itself. */
-    QSet<int> m_ownSheets;
 };
 
 #endif

@@ -36,17 +36,19 @@ bool StoredSheets::read(TuvoDB &db)
 {
     QVector<Row> rows;
     QHash<qint32, QVector<int>> byChecksum;
-    QSet<int> own;
-    for (const Row &row : qAsConst(m_own))
-        own.insert(row.sheet.id);
+    // The run's own written sheets by ID: met in the file as written, they are kept apart, so that they are never met
+    // twice. Another program may have removed one, and stored another sheet under its ID.
+    QHash<int, int> ownAt;
+    for (int i = 0; i < m_own.size(); ++i) {
+        if (m_own.at(i).sheet.id > 0)
+            ownAt.insert(m_own.at(i).sheet.id, i);
+    }
+    QSet<int> stillOwn;
     const bool ok = db.select("SELECT ID, WbName, Verein, s0, s1, s2, s3, s4, s5, m_w, Diszi, AK, Prufsumme, teamID "
                               "FROM starter ORDER BY ID;",
         {}, [&](const QueryRow &values) {
             Row row;
             row.sheet.id = values.toInt(0);
-            // The run's own sheets are kept apart, so that they are never met twice.
-            if (own.contains(row.sheet.id))
-                return;
             ACCompetitorData named;
             named.setName(values.text(1));
             row.sheet.name = named.name;
@@ -58,6 +60,11 @@ bool StoredSheets::read(TuvoDB &db)
             row.ak = values.text(11);
             row.checksum = static_cast<qint32>(values.toInt64(12));
             row.team = values.toInt(13);
+            const auto own = ownAt.constFind(row.sheet.id);
+            if (own != ownAt.cend() && sameColumns(m_own.at(*own), row)) {
+                stillOwn.insert(*own);
+                return;
+            }
             byChecksum[row.checksum].append(rows.size());
             rows.append(row);
         });
@@ -65,8 +72,26 @@ bool StoredSheets::read(TuvoDB &db)
         return false;
     m_file = rows;
     m_fileByChecksum = byChecksum;
+    // The run's sheets that are gone from the file, or hold another's now, are its own no more.
+    QVector<Row> own;
+    for (int i = 0; i < m_own.size(); ++i) {
+        if (m_own.at(i).sheet.id <= 0 || stillOwn.contains(i))
+            own.append(m_own.at(i));
+    }
+    m_own.clear();
+    m_ownByChecksum.clear();
+    for (const Row &row : qAsConst(own)) {
+        m_ownByChecksum[row.checksum].append(m_own.size());
+        m_own.append(row);
+    }
     m_read = true;
     return true;
+}
+
+bool StoredSheets::sameColumns(const Row &a, const Row &b)
+{
+    return a.sheet.name == b.sheet.name && a.club == b.club && std::equal(a.athletes, a.athletes + places, b.athletes)
+        && a.gender == b.gender && a.diszi == b.diszi && a.ak == b.ak && a.checksum == b.checksum && a.team == b.team;
 }
 
 StoredSheets::Row StoredSheets::rowOf(const ACCompetitorData &sheet)

@@ -31,7 +31,11 @@ public:
         QString name;
     };
 
-    /** Reads the file's sheets again; the run's own ones not yet written stay. False when the file refused it. */
+    /**
+     * Reads the file's sheets again; the run's own ones not yet written stay,
+     * and so do its written ones that the file holds as written. False when
+     * the file refused it.
+     */
     bool read(TuvoDB &db);
     bool isRead() const { return m_read; }
     /** What the file holds must be read again before the next look (another program or an editor wrote). */
@@ -62,6 +66,8 @@ private:
     };
 
     static Row rowOf(const ACCompetitorData &sheet);
+    /** The columns the sheet query compares hold the same. */
+    static bool sameColumns(const Row &a, const Row &b);
     static bool selects(const ACCompetitorData &filter, const Row &row);
     static void collect(const ACCompetitorData &filter, const QVector<Row> &rows,
         const QHash<qint32, QVector<int>> &byChecksum, QVector<Sheet> &found);
