@@ -456,6 +456,16 @@ private:
         }
         team.setName(QStringLiteral("Die Vier"));
         stored.team = data.db.insertTeam(team);
+        // Another team of the discipline after it, which the look for a team like the list's meets after asking.
+        ACTeamData other;
+        other.diszi = 4;
+        for (const char *letter : { "E", "F", "G", "H" }) {
+            Athlete rider
+                = fileAthlete(0, stored.alpha, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+            other.addAthlete(data.db.insertAthlete(rider));
+        }
+        other.setName(QStringLiteral("Andere Vier"));
+        const int otherTeam = data.db.insertTeam(other);
         ACCompetitorData sheet = data.makeSheet(stored.alpha, { stored.anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
         sheet.setFigure(0, QStringLiteral("1001a"));
         sheet.setFigure(1, QStringLiteral("1002a"));
@@ -469,7 +479,7 @@ private:
                                             "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
                                             "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
                                             "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
-        return data.db.exec("COMMIT;") && sentinels && stored.alpha > 0 && stored.anna > 0 && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
+        return data.db.exec("COMMIT;") && sentinels && otherTeam > 0 && stored.alpha > 0 && stored.anna > 0 && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
     }
 
 private slots:
