@@ -496,17 +496,23 @@ int AddressImportEngine::personNow(int id) const
     return standingFor(m_personRemap, id);
 }
 
+int AddressImportEngine::removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id)
+{
+    const int index = records.value(id, -1);
+    bool there = false;
+    if (index < 0)
+        return -1;
+    if (!ImportWrites::rowThere(*db, table, id, there))
+        return -2;
+    return there ? -1 : index;
+}
+
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     id = clubNow(id);
-    if (id <= 0)
-        return id;
-    bool there = false;
-    if (!ImportWrites::rowThere(*db, "vereine", id, there))
-        return -1;
-    const int index = m_clubRecord.value(id, -1);
-    if (there || index < 0)
-        return id;
+    const int index = id > 0 ? removedRecord(db, "vereine", m_clubRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
     // Another program removed the club (with what named it): the list's club, as for a club never stored.
     Club club = clubs.at(index);
     club.ID = 0;
@@ -531,14 +537,9 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
 int AddressImportEngine::personThere(AddressDB *db, int id)
 {
     id = personNow(id);
-    if (id <= 0)
-        return id;
-    bool there = false;
-    if (!ImportWrites::rowThere(*db, "sportler", id, there))
-        return -1;
-    const int index = m_personRecord.value(id, -1);
-    if (there || index < 0)
-        return id;
+    const int index = id > 0 ? removedRecord(db, "sportler", m_personRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
     // Another program removed the person: the list's athlete, in its club as it is now.
     Athlete athlete = athletes.at(index);
     athlete.ID = 0;
@@ -585,8 +586,8 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         auto read = std::make_shared<TuvoDBList<Club>>();
         if (!db->getVereine(*read))
             return false;
-        read->erase(std::remove_if(read->begin(), read->end(),
-                        [&](const Club &club) { return isOwn(own, club.ID, keyOf(club)); }),
+        read->erase(std::remove_if(
+                        read->begin(), read->end(), [&](const Club &club) { return isOwn(own, club.ID, keyOf(club)); }),
             read->end());
         stored = std::move(read);
         return true;
@@ -727,8 +728,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             // A run without questions asks nothing per athlete (a list of thousands would be as many boxes): the
             // log names them.
             if (!isUciId(athlete.Lizense))
-                qCInfo(zelmoExchange).noquote() << "licence is not a UCI-ID:" << athlete.displayName()
-                                                << athlete.Lizense;
+                qCInfo(zelmoExchange).noquote()
+                    << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
             writeRecord(
                 [this, db, i, athlete, &own]() mutable {
                     // The athlete's club is there; one stored anew may hold the same person already.

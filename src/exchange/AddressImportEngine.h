@@ -288,6 +288,12 @@ protected:
     int clubThere(AddressDB *db, int id);
     /** The same for a person (its club stored anew first when that is gone too). */
     int personThere(AddressDB *db, int id);
+    /**
+     * The list record (in records, by stored ID) of the row id of the table
+     * when another program removed that row; -1 when it is there or no list
+     * record stands for it, -2 when the file refused the look.
+     */
+    static int removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id);
     /** The ID another row stands in for, after the rows removed by another program and stored anew. */
     int clubNow(int id) const;
     int personNow(int id) const;
@@ -311,7 +317,10 @@ protected:
      * under its ID; that one is another program's.
      */
     using OwnRows = QHash<int, QString>;
-    static bool isOwn(const OwnRows &own, int id, const QString &key) { return own.contains(id) && own.value(id) == key; }
+    static bool isOwn(const OwnRows &own, int id, const QString &key)
+    {
+        return own.contains(id) && own.value(id) == key;
+    }
     static QString keyOf(const Club &club) { return club.Name; }
     static QString keyOf(const Athlete &person);
 

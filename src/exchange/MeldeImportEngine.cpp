@@ -286,14 +286,9 @@ bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
 int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
 {
     id = teamNow(id);
-    if (id <= 0)
-        return id;
-    bool there = false;
-    if (!ImportWrites::rowThere(*db, ACTeamData::TableName, id, there))
-        return -1;
-    const int index = m_teamRecord.value(id, -1);
-    if (there || index < 0)
-        return id;
+    const int index = id > 0 ? removedRecord(db, ACTeamData::TableName, m_teamRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
     // Another program removed the team (with the sheets that named it): the list's team decided again, as one
     // never stored.
     ACTeamData team = listTeam(index);
@@ -322,7 +317,10 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
     m_teamRemap.insert(id, stored);
     noteRecord(m_teamRecord, stored, index);
     competitors[index].team.ID = stored;
-    whenKept([this, index, outcome = same ? Outcome::Identical : stored > 0 ? Outcome::Added : Outcome::None] {
+    whenKept([this, index,
+                 outcome = same   ? Outcome::Identical
+                     : stored > 0 ? Outcome::Added
+                                  : Outcome::None] {
         if (index < m_teamOutcome.size())
             m_teamOutcome[index] = outcome;
     });

@@ -338,12 +338,12 @@ void TestMeldeListeDB::teamBestTakesItsColumnsOnlyWhenNewer_data()
     QTest::addColumn<QString>("row");
     // What another writer did to the row after the team was read; the row afterwards (name, e-mail, best's date).
     QTest::newRow("renamed and mailed elsewhere") << "UPDATE Teams SET Name = 'Die Fünf', Email = 'f@example.org';"
-                                                   << true << "Die Fünf|f@example.org|2025-06-02";
+                                                  << true << "Die Fünf|f@example.org|2025-06-02";
     QTest::newRow("no best before") << "UPDATE Teams SET BestDatum = 0, BestOrt = '', Best = 0;" << true
                                     << "Die Vier|v@example.org|2025-06-02";
-    QTest::newRow("a newer best stored meanwhile") << QString("UPDATE Teams SET BestDatum = %1;")
-                                                          .arg(dateToSeconds(QDate(2025, 9, 1)))
-                                                   << false << "Die Vier|v@example.org|2025-09-01";
+    QTest::newRow("a newer best stored meanwhile")
+        << QString("UPDATE Teams SET BestDatum = %1;").arg(dateToSeconds(QDate(2025, 9, 1))) << false
+        << "Die Vier|v@example.org|2025-09-01";
     QTest::newRow("removed meanwhile") << "DELETE FROM Teams;" << false << "";
 }
 

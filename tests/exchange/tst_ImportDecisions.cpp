@@ -3,14 +3,13 @@
 #include "ZelmoTest.h"
 
 #include "helper_ImportFaults.h"
+#include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
 #include "exchange/ImportWrites.h"
 #include "exchange/XmlImport.h"
-#include "rulebook/ReglementDB.h"
-#include "rulebookgen/RuleBookGenerator.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -18,7 +17,6 @@
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <utility>
 
 namespace {
@@ -260,13 +258,15 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
         case Change::SameStored: {
             Athlete zora = fileAthlete(0, 0, QStringLiteral("Zora"), QStringLiteral("Zwei"));
             const QString club = QStringLiteral("(SELECT ID FROM vereine WHERE Name = 'RV Zwei')");
-            return { QStringLiteral("SELECT COUNT(*) = 0 FROM sportler WHERE Nachname = 'Zwei' AND Verein = %1;")
-                         .arg(club),
-                zora.insertStatement().replace(QStringLiteral("VALUES ( 0,"), QStringLiteral("VALUES ( %1,").arg(club)) };
+            return {
+                QStringLiteral("SELECT COUNT(*) = 0 FROM sportler WHERE Nachname = 'Zwei' AND Verein = %1;").arg(club),
+                zora.insertStatement().replace(QStringLiteral("VALUES ( 0,"), QStringLiteral("VALUES ( %1,").arg(club))
+            };
         }
         case Change::Renamed:
-            return { QStringLiteral("UPDATE sportler SET Vorname = 'Zita', Nachname = 'Zeh' WHERE ID = %1;")
-                         .arg(stored.anna) };
+            return {
+                QStringLiteral("UPDATE sportler SET Vorname = 'Zita', Nachname = 'Zeh' WHERE ID = %1;").arg(stored.anna)
+            };
         case Change::Deleted:
             return naming(QString::number(stored.anna))
                 + QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = %1;").arg(stored.anna) };
@@ -432,7 +432,7 @@ class tst_ImportDecisions : public QObject
 private:
     ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
     QTemporaryDir m_dir;
-    std::unique_ptr<ReglementDB> m_book;
+    ImportRuleBook m_rules;
 
     /**
      * The data file before the run: the list's club, person, team and sheet
@@ -473,23 +473,22 @@ private:
         QStringList codes;
         Nations::getCodes(data.db, codes);
         stored.ger = data.column(QStringLiteral("SELECT ID FROM Nations WHERE Name = 'GER';")).value(0).toInt();
-        const bool sentinels = data.db.exec("INSERT INTO vereine (ID, Name) VALUES (1000000, 'Platzhalter');"
-                                            "INSERT INTO sportler (ID, Verein, Vorname, Nachname) VALUES (1000000, 0, "
-                                            "'Platz', 'Halter');"
-                                            "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
-                                            "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
-                                            "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
-        return data.db.exec("COMMIT;") && sentinels && otherTeam > 0 && stored.alpha > 0 && stored.anna > 0 && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
+        const bool sentinels
+            = data.db.exec("INSERT INTO vereine (ID, Name) VALUES (1000000, 'Platzhalter');"
+                           "INSERT INTO sportler (ID, Verein, Vorname, Nachname) VALUES (1000000, 0, "
+                           "'Platz', 'Halter');"
+                           "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
+                           "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
+                           "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
+        return data.db.exec("COMMIT;") && sentinels && otherTeam > 0 && stored.alpha > 0 && stored.anna > 0
+            && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
     }
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_book = std::make_unique<ReglementDB>();
-        const QString bookFile = m_dir.filePath(QStringLiteral("book.ldb"));
-        QVERIFY(writeRuleBook(bookFile, QDate(2022, 1, 1)));
-        QVERIFY(m_book->open(bookFile, true));
+        QVERIFY(m_rules.open());
     }
 
     void cleanup() { TuvoProps::instance()->setDB(nullptr); }
@@ -509,8 +508,8 @@ private slots:
                 if (kind == Kind::Code && instant == Instant::Asking)
                     continue;
                 for (Change change : changes) {
-                    QTest::newRow(qPrintable(nameOf(kind) + QLatin1Char(' ') + nameOf(change) + QLatin1Char(' ')
-                                      + nameOf(instant)))
+                    QTest::newRow(qPrintable(
+                        nameOf(kind) + QLatin1Char(' ') + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
                         << kind << instant << change << false;
                 }
             }
@@ -524,7 +523,7 @@ private slots:
                     if (instant == Instant::Asking && change == Change::SameStored)
                         continue;
                     QTest::newRow(qPrintable(QStringLiteral("with editors, ") + nameOf(kind) + QLatin1Char(' ')
-                                      + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
+                        + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
                         << kind << instant << change << true;
                 }
             }
@@ -584,7 +583,7 @@ private slots:
             const QString file = m_dir.filePath(QStringLiteral("list.xml"));
             QVERIFY(writeBytes(file, entryListXml(theList(), QStringLiteral("01.01.2022"))));
             XmlImport reader(file);
-            imported = engine.importEntries(&reader, &data.db, m_book.get());
+            imported = engine.importEntries(&reader, &data.db, &m_rules.book);
             report = answers.requests.isEmpty() ? QString() : answers.requests.last().text;
         }
         QVERIFY2(changed, "the instant never came");
@@ -606,7 +605,8 @@ private slots:
                 continue;
             const qint64 added = data.countRows(table.first) - before.value(name) - other.gained.value(name);
             QVERIFY2(reported == added,
-                qPrintable(QStringLiteral("%1: %2 reported, %3 added; %4").arg(name).arg(reported).arg(added).arg(report)));
+                qPrintable(
+                    QStringLiteral("%1: %2 reported, %3 added; %4").arg(name).arg(reported).arg(added).arg(report)));
         }
         if (kind != Kind::Code)
             QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));

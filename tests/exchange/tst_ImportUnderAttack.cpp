@@ -2,13 +2,12 @@
 #include "ZelmoTest.h"
 
 #include "helper_ImportFaults.h"
+#include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
 #include "exchange/XmlImport.h"
-#include "rulebook/ReglementDB.h"
-#include "rulebookgen/RuleBookGenerator.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,7 +18,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <functional>
 #include <random>
 #include <thread>
@@ -375,7 +373,8 @@ private:
     bool removePersons(const QString &persons)
     {
         const QString teams = QStringLiteral("SELECT ID FROM Teams WHERE ") + naming(persons, true);
-        return exec(QStringLiteral("DELETE FROM starter WHERE %1 OR teamID IN (%2);").arg(naming(persons, false), teams))
+        return exec(
+                   QStringLiteral("DELETE FROM starter WHERE %1 OR teamID IN (%2);").arg(naming(persons, false), teams))
             && exec(QStringLiteral("DELETE FROM Teams WHERE ID IN (%1);").arg(teams))
             && exec(QStringLiteral("DELETE FROM sportler WHERE ID IN (%1);").arg(persons));
     }
@@ -444,16 +443,13 @@ class tst_ImportUnderAttack : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<ReglementDB> m_book;
+    ImportRuleBook m_rules;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_book = std::make_unique<ReglementDB>();
-        const QString bookFile = m_dir.filePath(QStringLiteral("book.ldb"));
-        QVERIFY(writeRuleBook(bookFile, QDate(2022, 1, 1)));
-        QVERIFY(m_book->open(bookFile, true));
+        QVERIFY(m_rules.open());
     }
 
     void cleanup() { TuvoProps::instance()->setDB(nullptr); }
@@ -482,7 +478,7 @@ private slots:
             QElapsedTimer took;
             took.start();
             Attacker other(data.path(), list, matched, 20260601u + static_cast<unsigned>(round));
-            const bool imported = engine.importEntries(&reader, &data.db, m_book.get());
+            const bool imported = engine.importEntries(&reader, &data.db, &m_rules.book);
             other.stop();
             if (!imported) {
                 ++refused;
@@ -511,7 +507,8 @@ private slots:
                 }
             }
             for (const auto &removal : qAsConst(other.removed)) {
-                if (!data.column(QStringLiteral("SELECT ID FROM %1 WHERE ID = %2;").arg(removal.first).arg(removal.second))
+                if (!data.column(
+                             QStringLiteral("SELECT ID FROM %1 WHERE ID = %2;").arg(removal.first).arg(removal.second))
                          .isEmpty()) {
                     ++roundUndone;
                     qWarning().noquote() << "written back:" << removal.first << removal.second;
