@@ -243,6 +243,36 @@ void AddressImportEngine::noteRecord(QHash<int, int> &records, int id, int index
         records.insert(id, index);
 }
 
+AddressImportEngine::Decision AddressImportEngine::decide(const StagePlan &plan, int i, Mode mode)
+{
+    // A decision made inside another's short write keeps the other's state.
+    const Mode outer = std::exchange(m_mode, mode);
+    const int record = std::exchange(m_record, i);
+    const bool needsUser = std::exchange(m_needsUser, false);
+    const bool needsEditor = std::exchange(m_needsEditor, false);
+    const bool restart = std::exchange(m_restart, false);
+    if (m_writes && mode != Mode::Held)
+        m_writes->deciding(i);
+    const bool decided = plan.decide(i);
+    Decision decision = Decision::Stopped;
+    if (decided)
+        decision = Decision::Done;
+    else if (m_needsEditor)
+        decision = Decision::NeedsEditor;
+    else if (m_needsUser)
+        decision = Decision::NeedsUser;
+    else if (m_restart)
+        decision = Decision::Again;
+    m_mode = outer;
+    if (mode == Mode::Held) {
+        m_record = record;
+        m_needsUser = needsUser;
+        m_needsEditor = needsEditor;
+        m_restart = restart;
+    }
+    return decision;
+}
+
 bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
 {
     if (stopsForTheEnd())
@@ -256,16 +286,17 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     stage.forgetQueued = plan.forgetQueued;
     // Inside a short write: the record decided again on the stage's new read, asking nobody.
     stage.decideAgain = [this, &plan](int i) {
-        const int deciding = std::exchange(m_record, i);
-        m_quiet = true;
-        m_needsUser = false;
-        const bool decided = plan.decide(i);
-        m_quiet = false;
-        m_record = deciding;
-        if (decided)
+        switch (decide(plan, i, Mode::Held)) {
+        case Decision::Done:
             return ImportWrites::Redecided::Decided;
-        return std::exchange(m_needsUser, false) ? ImportWrites::Redecided::NeedsUser
-                                                 : ImportWrites::Redecided::Refused;
+        case Decision::NeedsUser:
+        case Decision::NeedsEditor:
+        case Decision::Again:
+            return ImportWrites::Redecided::NeedsUser;
+        case Decision::Stopped:
+            break;
+        }
+        return ImportWrites::Redecided::Refused;
     };
     reading();
     // Records that could not be read would all count as new.
@@ -280,20 +311,12 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     }
     if (m_writes)
         m_writes->idle();
+    // The records whose decision needs the user: asked together once nothing decided waits to be written.
+    QVector<int> asking;
     bool stopped = false;
     // The end stops the run between two records, as the user's stop does: the
     // record under way is whole, and what is decided and stored so far is kept and counted.
-    for (int i = 0;;) {
-        if (i >= plan.count) {
-            // The stage's decisions are written; one made again may send the stage back.
-            if (!commitWrites(db)) {
-                stopped = true;
-                break;
-            }
-            if (goesBack(plan, i))
-                continue;
-            break;
-        }
+    for (int i = 0; i < plan.count && !stopped;) {
         // The progress window hears of every record; it serves the events only while no short write is open, and
         // a stop the user asks for there is seen before the record is taken.
         ImportProgress::nextRecord(plan.name, i, plan.count);
@@ -302,73 +325,94 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
             break;
         }
         reading();
-        m_record = i;
-        if (m_writes)
-            m_writes->deciding(i);
-        const bool decided = plan.decide(i);
+        const Decision decision = decide(plan, i, Mode::Quiet);
         if (m_writes)
             m_writes->idle();
-        if (goesBack(plan, i))
+        if (decision == Decision::Again)
             continue;
-        if (!decided) {
-            stopped = true;
-            break;
-        }
+        if (decision == Decision::NeedsUser || decision == Decision::NeedsEditor)
+            asking << i;
         if (m_writes && m_writes->hasQueued())
             m_writes->reach(ImportWrites::Instant::Decided);
         // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
-        // queued for the next short write.
-        if (!recordDone(db)) {
-            stopped = true;
-            break;
-        }
-        if (!goesBack(plan, i))
-            ++i;
+        // queued for the next short write. An editor (or a hook that may stop the run) comes before the records
+        // after it, as the user expects: it is opened now.
+        stopped = decision == Decision::Stopped || !recordDone(db)
+            || !askWhenWritten(db, plan, asking, decision == Decision::NeedsEditor);
+        ++i;
     }
+    // The stage's decisions are written, and those that need the user asked and written.
+    if (!stopped)
+        stopped = !askWhenWritten(db, plan, asking, true);
     // The records decided before a stop are written and kept, and counted once they are. The end may come while
     // they are written: the rest is left, as the records not begun.
-    if (stopped) {
+    if (stopped)
         commitWrites(db);
-        if (m_writes)
-            m_writes->takeRewind();
-    } else if (TuvoWait::endingFromOutside() && stopsForTheEnd()) {
+    else if (TuvoWait::endingFromOutside() && stopsForTheEnd())
         stopped = true;
-    }
-    m_restart = false;
-    if (m_writes)
+    if (m_writes) {
+        m_writes->takeNeedsUser();
         m_writes->endStage();
+    }
     if (plan.report)
         m_reports.append(plan.report);
     refreshSummary();
     return !stopped;
 }
 
-bool AddressImportEngine::goesBack(const StagePlan &plan, int &i)
+bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
 {
-    const int back = m_writes ? m_writes->takeRewind() : -1;
-    const bool restart = std::exchange(m_restart, false);
-    if (back < 0 && !restart)
-        return false;
-    if (back >= 0)
-        i = qMin(i, back);
-    qCDebug(zelmoExchange) << "the import decides again from record" << i;
-    if (plan.forgetFrom)
-        plan.forgetFrom(i);
-    return true;
+    for (;;) {
+        if (now && !commitWrites(db))
+            return false;
+        if (m_writes)
+            asking += m_writes->takeNeedsUser();
+        // Asked only with nothing decided that waits to be written: at the stage's end, or once the queue is.
+        if (asking.isEmpty() || (m_writes && m_writes->hasQueued()))
+            return true;
+        std::sort(asking.begin(), asking.end());
+        asking.erase(std::unique(asking.begin(), asking.end()), asking.end());
+        qCDebug(zelmoExchange) << "the import asks about" << asking.size() << "records";
+        // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
+        if (plan.forgetQueued)
+            plan.forgetQueued();
+        // First every question, one after another, with nothing decided meanwhile; then each record decided on the
+        // answers, asking only what is new then (a question changed by another program's write, an editor).
+        for (const Mode mode : { Mode::Asking, Mode::Free }) {
+            for (const int i : qAsConst(asking)) {
+                if (stopsForTheEnd())
+                    return false;
+                reading();
+                Decision decision = Decision::Again;
+                while (decision == Decision::Again)
+                    decision = decide(plan, i, mode);
+                if (m_writes)
+                    m_writes->idle();
+                // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
+                if (decision == Decision::Stopped && (mode == Mode::Free || m_fileRefused))
+                    return false;
+                if (mode == Mode::Free && m_writes && m_writes->hasQueued())
+                    m_writes->reach(ImportWrites::Instant::Decided);
+            }
+        }
+        asking.clear();
+        if (!now)
+            return true;
+    }
 }
 
-bool AddressImportEngine::beforeUser(AddressDB *db)
+bool AddressImportEngine::beforeUser(AddressDB *db, bool box)
 {
-    if (m_quiet) {
+    if (m_mode == Mode::Quiet || m_mode == Mode::Held || (m_mode == Mode::Asking && !box)) {
         m_needsUser = true;
+        m_needsEditor = !box;
         return false;
     }
     if (!commitWrites(db))
         return false;
-    if (m_writes && (m_writes->rewindPending() || m_writes->interruptedDecision())) {
+    if (m_writes && m_writes->interruptedDecision()) {
         // Another program's write made the stage decide again: this record too is decided on the new read.
-        if (!m_writes->rewindPending())
-            m_restart = true;
+        m_restart = true;
         return false;
     }
     if (m_writes)
@@ -385,7 +429,7 @@ std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(AddressDB
     const auto known = m_answers.constFind(key);
     if (known != m_answers.cend())
         return *known;
-    if (!beforeUser(db))
+    if (!beforeUser(db, true))
         return std::nullopt;
     const MessageBox::StandardButton answer
         = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
@@ -398,7 +442,7 @@ bool AddressImportEngine::tellUser(AddressDB *db, MessageBox::Icon icon, const Q
     const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
     if (m_answers.contains(key))
         return true;
-    if (!beforeUser(db))
+    if (!beforeUser(db, true))
         return false;
     MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
     m_answers.insert(key, MessageBox::Ok);
@@ -407,15 +451,12 @@ bool AddressImportEngine::tellUser(AddressDB *db, MessageBox::Icon icon, const Q
 
 bool AddressImportEngine::decideOnNewRead(AddressDB *db)
 {
-    if (m_quiet) {
+    if (m_mode == Mode::Held) {
         // Inside a short write the stage has just read: the record is decided again outside it.
         m_needsUser = true;
         return false;
     }
     qCDebug(zelmoExchange) << "a record the import read is gone: the stage reads again";
-    // What was decided before is written first: the stage then goes back to a record with nothing queued.
-    if (!commitWrites(db))
-        return false;
     if (m_writes && !m_writes->readAgain()) {
         refused(db, Step::Reading);
         return false;
@@ -455,6 +496,9 @@ void AddressImportEngine::decideAgainHere()
 
 void AddressImportEngine::writeRecord(std::function<bool()> write, std::function<void()> kept)
 {
+    // Asking first, the record's decision is made afterwards, on the answers.
+    if (m_mode == Mode::Asking)
+        return;
     if (m_writes) {
         m_writes->write(std::move(write), std::move(kept));
     } else if (write() && kept) {
@@ -592,10 +636,6 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         stored = std::move(read);
         return true;
     };
-    plan.forgetFrom = [&](int from) {
-        for (int i = from; i < clubs.size(); ++i)
-            m_clubOutcome[i] = Outcome::None;
-    };
     plan.decide = [&](int i) {
         Club club = clubs.at(i);
         club.ID = 0;
@@ -618,7 +658,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             return true;
         }
         if (interactive) {
-            if (!beforeUser(db))
+            if (!beforeUser(db, false))
                 return false;
             // The editor stores the club itself, in a write of its own.
             editNewClub(db, club);
@@ -695,10 +735,6 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         stored = std::move(read);
         return true;
     };
-    plan.forgetFrom = [&](int from) {
-        for (int i = from; i < athletes.size(); ++i)
-            m_personOutcome[i] = Outcome::None;
-    };
     plan.decide = [&](int i) {
         Athlete athlete = athletes.at(i);
         athlete.ID = 0;
@@ -720,7 +756,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         }
         if (interactive) {
             // With questions the licence warning is a box, and nothing of the file may be held while it is up.
-            if (!beforeUser(db))
+            if (!beforeUser(db, false))
                 return false;
             checkUciLicence(athlete, false);
             editNewAthlete(db, athlete);
@@ -751,7 +787,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             return true;
         } else {
             qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
-            if (!beforeUser(db))
+            if (!beforeUser(db, false))
                 return false;
             incompleteAthlete(db, athlete);
         }
@@ -932,7 +968,6 @@ bool AddressImportEngine::importCodes(AddressDB *db, const char *table, const QS
         codes = std::make_shared<const QStringList>(read);
         return true;
     };
-    plan.forgetFrom = [&](int from) { std::fill(outcome.begin() + from, outcome.end(), Outcome::None); };
     plan.decide = [&](int i) {
         const QString &text = texts.at(i);
         outcome[i] = Outcome::None;

@@ -114,13 +114,12 @@ protected:
         /**
          * Decides record i, reading without holding the file, queueing its
          * writes (writeRecord) and asking through askUser / tellUser /
-         * beforeUser. False stops the stage, unless the decision is to be made
-         * again (the stage then goes back by itself).
+         * beforeUser. False stops the stage, unless the decision needs the user
+         * or is to be made again (the stage sees to that by itself).
          */
         std::function<bool(int i)> decide;
-        /** Records from this one on are decided again: what was kept of their decisions is forgotten. */
-        std::function<void(int i)> forgetFrom;
-        /** The queued decisions are made again: what was kept of them is forgotten. */
+        /** Decisions not written are made again: what was kept of them (a sheet the run is about to store) is
+         * forgotten. */
         std::function<void()> forgetQueued;
         /** The stage's lines of the report, with the counts of what the file holds. */
         std::function<QString()> report;
@@ -187,22 +186,27 @@ protected:
 
     /**
      * One stage of the run over its records: the stage's read, then each
-     * record decided in order (see StagePlan). A record whose decision is made
-     * again and needs the user sends the stage back to it. The report is
-     * added once the stage's writes are committed, also after a stop. False
-     * when the stage stopped.
+     * record decided in order (see StagePlan). A record whose decision needs
+     * the user in a box waits until nothing decided waits to be written: then
+     * the questions of all such records are asked, one after another, and
+     * then each is decided on its answers. One that needs an editor (or a
+     * hook that may stop the run) is decided so at once, after writing what
+     * was decided before it. The report is added once the stage's writes are
+     * committed, also after a stop. False when the stage stopped.
      */
     bool runStage(AddressDB *db, const StagePlan &plan);
+    /** Whether a record's decision is being made to ask its questions first: it queues nothing then. */
+    bool askingFirst() const { return m_mode == Mode::Asking; }
     /**
-     * The user is about to be shown something (a box, an editor, a hook
-     * that may show one): every decision made before is written and
-     * committed first, with nothing of the file held afterwards. False when
-     * the decision under way ends here: the file refused, another program's
-     * write made the stage decide again (it goes back by itself), or the
-     * decision is being made again inside a short write, where nobody is
-     * asked.
+     * The user is about to be shown something: a box, or (box false) an
+     * editor or a hook that may store records. Every decision made before is
+     * written and committed first, with nothing of the file held afterwards.
+     * False when the decision under way ends here: the file refused, another
+     * program's write made the stage decide again (the record is decided
+     * anew), or the decision may not ask now (it is decided again when it
+     * may: see runStage).
      */
-    bool beforeUser(AddressDB *db);
+    bool beforeUser(AddressDB *db, bool box);
     /**
      * The user's answer to a question about the record being decided, asked
      * with nothing of the file held; a question asked already for this record
@@ -345,8 +349,26 @@ private:
     bool mergeClubs(AddressDB *db);
     /** Merges the athletes; false when a new athlete ended without a database ID. */
     bool mergeAthletes(AddressDB *db);
-    /** After a rewind or a restart: the stage goes back to i; true when it does. */
-    bool goesBack(const StagePlan &plan, int &i);
+    /** How a record's decision may meet the user. */
+    enum class Mode {
+        /** It asks what it needs, after writing what was decided before. */
+        Free,
+        /** It asks nothing: one that needs the user waits (see runStage). */
+        Quiet,
+        /** Made again inside a short write (ImportWrites): it asks nothing. */
+        Held,
+        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
+        Asking,
+    };
+    enum class Decision { Done, NeedsUser, NeedsEditor, Again, Stopped };
+    /** Decides record i of the stage the way mode allows. */
+    Decision decide(const StagePlan &plan, int i, Mode mode);
+    /**
+     * Asks about the records that wait for the user, when nothing decided
+     * waits to be written (now: after writing it, until none waits), and
+     * decides them on the answers. False when the stage stops.
+     */
+    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now);
     /** The summary anew from the stages' reports. */
     void refreshSummary();
 
@@ -360,10 +382,10 @@ private:
     /** The record being decided, and the user's answers of the stage by record and question. */
     int m_record = -1;
     QHash<QString, MessageBox::StandardButton> m_answers;
-    /** A decision is being made again inside a short write: nobody is asked. */
-    bool m_quiet = false;
-    /** Such a decision needed the user. */
+    Mode m_mode = Mode::Free;
+    /** The decision under way needs the user, where it may not ask; an editor or a hook, not a box. */
     bool m_needsUser = false;
+    bool m_needsEditor = false;
     /** The decision under way is to be made again on the stage's new read. */
     bool m_restart = false;
 };

@@ -78,7 +78,7 @@ bool ImportWrites::beginStage(Stage stage)
 {
     m_stage = std::move(stage);
     m_inStage = true;
-    m_rewind = -1;
+    m_needsUser.clear();
     m_digestKnown = false;
     if (m_stage.table) {
         m_scanSql = QByteArray("SELECT ID, * FROM ") + m_stage.table + ';';
@@ -183,11 +183,6 @@ void ImportWrites::write(std::function<bool()> write, std::function<void()> kept
     m_queue.append(std::move(queued));
 }
 
-int ImportWrites::takeRewind()
-{
-    return std::exchange(m_rewind, -1);
-}
-
 bool ImportWrites::changeRow(int id, const std::function<bool()> &change)
 {
     if (!m_db || !m_digestKnown)
@@ -282,7 +277,7 @@ bool ImportWrites::decideQueueAgain()
     const quint64 decidingGeneration = m_decidingGeneration;
     const QVector<Queued> queue = std::exchange(m_queue, {});
     int last = -1;
-    Redecided redecided = Redecided::Decided;
+    bool refused = false;
     for (const Queued &queued : queue) {
         // A record's writes are decided together.
         if (queued.record == last)
@@ -290,19 +285,20 @@ bool ImportWrites::decideQueueAgain()
         last = queued.record;
         m_record = queued.record;
         m_decidingGeneration = m_generation;
-        redecided = m_stage.decideAgain ? m_stage.decideAgain(queued.record) : Redecided::NeedsUser;
+        const int queuedBefore = m_queue.size();
+        const Redecided redecided = m_stage.decideAgain ? m_stage.decideAgain(queued.record) : Redecided::NeedsUser;
         if (redecided == Redecided::NeedsUser) {
-            // This record and those after it are decided again by the stage, asking; what is queued before it stands.
-            m_rewind = m_rewind < 0 ? queued.record : qMin(m_rewind, queued.record);
-            while (!m_queue.isEmpty() && m_queue.last().record >= queued.record)
-                m_queue.removeLast();
+            // Not written: the stage decides it again, asking. The other records' decisions stand on their own.
+            m_queue.resize(queuedBefore);
+            m_needsUser << queued.record;
         }
-        if (redecided != Redecided::Decided)
+        refused = redecided == Redecided::Refused;
+        if (refused)
             break;
     }
     m_record = deciding;
     m_decidingGeneration = decidingGeneration;
-    if (redecided == Redecided::Refused) {
+    if (refused) {
         m_queue.clear();
         return false;
     }
@@ -360,7 +356,8 @@ bool ImportWrites::commit()
     const QVector<Queued> queue = std::exchange(m_queue, {});
     QElapsedTimer writing;
     writing.start();
-    int written = 0;
+    // The writes done, each with what it counts once committed.
+    QVector<const Queued *> written;
     bool refused = false;
     QString refusal;
     int refusalCode = 0;
@@ -378,13 +375,13 @@ bool ImportWrites::commit()
             break;
         }
         if (m_decideAgainHere) {
-            // What it named is stored anew: the stage decides this record, and those after it, again.
-            m_rewind = m_rewind < 0 ? queued.record : qMin(m_rewind, queued.record);
-            break;
+            // What it named is stored anew: the stage decides this record again; the others are written.
+            m_needsUser << queued.record;
+            continue;
         }
-        ++written;
+        written << &queued;
     }
-    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written), m_writeUs / 2);
+    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
 
     bool kept = false;
     if (!m_db->inTransaction()) {
@@ -415,9 +412,9 @@ bool ImportWrites::commit()
     }
     for (const std::function<void()> &count : keptInHold)
         count();
-    for (int i = 0; i < written; ++i) {
-        if (queue.at(i).kept)
-            queue.at(i).kept();
+    for (const Queued *queued : qAsConst(written)) {
+        if (queued->kept)
+            queued->kept();
     }
     // The refused write's reason is the one told, not the commit's success.
     if (refused)

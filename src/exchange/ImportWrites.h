@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AddressDB;
 
@@ -43,10 +44,9 @@ class AddressDB;
  * the hold when the change came after the look before it) and each queued
  * decision is made again on that read, however often another program
  * writes. A decision that needs the user's answer then (a question whose text
- * changed, an editor) is not written: what was decided before it is
- * written and committed, the file is let go, and the stage goes back to that
- * record (takeRewind()) and decides it, and the ones after it, asking with
- * nothing held.
+ * changed, an editor) is not written: the others are written and
+ * committed, the file is let go, and the stage decides that record again
+ * (takeNeedsUser()), asking with nothing held.
  *
  * Another program that waits for the file is never shut out for long: a
  * stretch of holding it (the short writes, each from taking the file as a
@@ -116,7 +116,7 @@ public:
     enum class Redecided {
         /** Decided: its writes (if any) are queued again. */
         Decided,
-        /** It needs the user's answer: the stage goes back to the record. */
+        /** It needs the user's answer: its writes are not written, and the stage decides it again. */
         NeedsUser,
         /** The file refused a read of it: the run stops. */
         Refused,
@@ -208,8 +208,8 @@ public:
     /**
      * Inside a queued write: a row its decision named is gone, and the write
      * stored it anew (or found another program's same one): the decision is
-     * made again on that. The write stops there, what was written before it
-     * is committed, and the stage goes back to its record (takeRewind()).
+     * made again on that. The write writes nothing, the others go on, and the
+     * stage decides the record again (takeNeedsUser()).
      */
     void decideAgainHere() { m_decideAgainHere = true; }
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
@@ -219,16 +219,15 @@ public:
      * before the user is asked, and at the end of a stage. False when the
      * file refused it (nothing of it was kept then) or one of its writes
      * (those before it were kept); the file's error tells why. Check
-     * takeRewind() afterwards.
+     * takeNeedsUser() afterwards.
      */
     bool commit();
     /**
-     * The record the stage goes back to, since deciding it again inside a
-     * short write needed the user (its writes and those after it were not
-     * written), and clears it; -1 for none.
+     * The records whose decision, made again, needed the user (their writes
+     * were not written; the stage decides them again, asking), in the order
+     * met; cleared.
      */
-    int takeRewind();
-    bool rewindPending() const { return m_rewind >= 0; }
+    QVector<int> takeNeedsUser() { return std::exchange(m_needsUser, {}); }
     /**
      * Inside a short write: changes a row of the stage's table (an update),
      * keeping account of it in the digest, so that the run's own change is
@@ -313,7 +312,7 @@ private:
     bool m_decideAgainHere = false;
     /** What the writes of the short write under way count once it is committed. */
     QVector<std::function<void()>> m_keptInHold;
-    int m_rewind = -1;
+    QVector<int> m_needsUser;
 
     /**
      * What the short writes since the last free moment of giveWayMs held the

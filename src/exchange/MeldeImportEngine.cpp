@@ -113,11 +113,6 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
                 sheet.emplace(db, reglement, Competition());
             return m_sheets.read(*db);
         };
-        plan.forgetFrom = [&](int from) {
-            for (int i = from; i < m_sheetOutcome.size(); ++i)
-                m_sheetOutcome[i] = Outcome::None;
-            m_sheets.forgetUnwritten();
-        };
         plan.forgetQueued = [this] { m_sheets.forgetUnwritten(); };
         plan.decide = [&](int i) { return importSheet(*sheet, i); };
         plan.report = [this] {
@@ -194,7 +189,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
         return false;
     }
     if (!checked) {
-        if (!beforeUser(db))
+        if (!beforeUser(db, false))
             return false;
         // A box, or the editor in which the user may store the sheet.
         importError(sheet);
@@ -204,13 +199,15 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
     if (existing != Existing::New)
         return sheetFound(db, existing, i);
     if (interactive) {
-        if (!beforeUser(db))
+        if (!beforeUser(db, false))
             return false;
         editSheet(sheet);
         return storedByTheUser(db, sheet, i);
     }
     // The sheet has just passed its checks unchanged: it is stored as
-    // testAndSave would store a new sheet, without checking it twice.
+    // testAndSave would store a new sheet, without checking it twice. Asking first, it is decided afterwards.
+    if (askingFirst())
+        return true;
     const int own = m_sheets.add(sheet.competitor);
     writeRecord([this, db, own, i, decided = sheet.competitor]() mutable {
         // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
@@ -363,10 +360,6 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
         }
         stored = std::move(read);
         return true;
-    };
-    plan.forgetFrom = [&](int from) {
-        for (int i = from; i < m_teamOutcome.size(); ++i)
-            m_teamOutcome[i] = Outcome::None;
     };
     plan.decide = [&](int i) {
         // The look holds the read it looks at: a read again meanwhile frees nothing of it.

@@ -199,10 +199,10 @@ Entry fourOf(const QString &sheetName, const QStringList &letters, const QString
 }
 
 /**
- * The list: in each stage a new record first, then one that asks (a club's
- * and a person's changes, a team like the stored one, a sheet stored under
- * another name), then the rest, the last of each stage new again; the new
- * singles sheet twice.
+ * The list: in each stage a new record first, then those that ask (a club's
+ * and a person's changes; a club, a person and a team like stored ones, kept
+ * apart; a sheet stored under another name, taken), the rest new again; the
+ * new singles sheet twice.
  */
 QList<Entry> theList()
 {
@@ -212,8 +212,10 @@ QList<Entry> theList()
     vierer.bestPlace = QStringLiteral("Musterstadt");
     const Entry nina = singlesEntry(QStringLiteral("RV Neu"), QStringLiteral("Bogen N"), entryPerson("Nina", "Neu"));
     return { nina, singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), entryPerson("Anna", "Ast")),
-        vierer, fourOf(QStringLiteral("Neue Vier"), { "A", "B", "C", "X" }, QStringLiteral("neu@example.org")), nina,
-        singlesEntry(QStringLiteral("RV Zwei"), QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
+        singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen M"), entryPerson("Anna Maria", "Ast")), vierer,
+        fourOf(QStringLiteral("Neue Vier"), { "A", "B", "C", "X" }, QStringLiteral("neu@example.org")), nina,
+        singlesEntry(QStringLiteral("RV Zwei"), QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")),
+        singlesEntry(QStringLiteral("RV Alpha Nord"), QStringLiteral("Bogen Q"), entryPerson("Quirin", "Quast")) };
 }
 
 /** The other program's statements: the change of the record of that kind. */
@@ -236,10 +238,10 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
         switch (change) {
         case Change::SameStored: {
             Club club;
-            club.setName(QStringLiteral("RV Zwei"));
+            club.setName(QStringLiteral("RV Alpha Nord"));
             club.Verband = QStringLiteral("BAY");
             club.Nation = QStringLiteral("GER");
-            return { QStringLiteral("SELECT COUNT(*) = 0 FROM vereine WHERE Name = 'RV Zwei';"),
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM vereine WHERE Name = 'RV Alpha Nord';"),
                 club.sqlInsertOrReplace() };
         }
         case Change::Renamed:
@@ -256,12 +258,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
     case Kind::Person:
         switch (change) {
         case Change::SameStored: {
-            Athlete zora = fileAthlete(0, 0, QStringLiteral("Zora"), QStringLiteral("Zwei"));
-            const QString club = QStringLiteral("(SELECT ID FROM vereine WHERE Name = 'RV Zwei')");
-            return {
-                QStringLiteral("SELECT COUNT(*) = 0 FROM sportler WHERE Nachname = 'Zwei' AND Verein = %1;").arg(club),
-                zora.insertStatement().replace(QStringLiteral("VALUES ( 0,"), QStringLiteral("VALUES ( %1,").arg(club))
-            };
+            Athlete annaMaria = fileAthlete(0, stored.alpha, QStringLiteral("Anna Maria"), QStringLiteral("Ast"));
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM sportler WHERE Vorname = 'Anna Maria';"),
+                annaMaria.insertStatement() };
         }
         case Change::Renamed:
             return {
@@ -310,10 +309,10 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
     case Kind::Sheet:
         switch (change) {
         case Change::SameStored:
-            // The sheet as the run stores it, its athlete the one stored for the list.
-            return { QStringLiteral("SELECT COUNT(*) = 0 FROM starter WHERE WbName = 'Bogen Z';"),
-                QStringLiteral("INSERT INTO starter SELECT NULL, Verein, 'Bogen Z', (SELECT ID FROM sportler WHERE "
-                               "Nachname = 'Zwei'), s1, s2, s3, s4, s5, Prufsumme, PbDatum, PbOrt, m_w, Diszi, AK, "
+            // The sheet the list asks about, as the run stores it: the stored sheet's athlete and exercises.
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM starter WHERE WbName = 'Bogen A';"),
+                QStringLiteral("INSERT INTO starter SELECT NULL, Verein, 'Bogen A', s0, s1, s2, s3, s4, s5, "
+                               "Prufsumme, PbDatum, PbOrt, m_w, Diszi, AK, "
                                "Bestleistung, aufgestellt, u0, u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, u11, u12, u13, "
                                "u14, u15, u16, u17, u18, u19, u20, u21, u22, u23, u24, u25, u26, u27, u28, u29, teamID "
                                "FROM starter WHERE ID = %1;")
