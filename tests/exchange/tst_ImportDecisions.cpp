@@ -610,6 +610,45 @@ private slots:
         if (kind != Kind::Code)
             QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));
     }
+
+    void questionChangedByAnotherWriteIsAskedOnTheNewRead()
+    {
+        // Two teams like stored ones: the second's question is asked, then another program renames the stored team it
+        // names, so that the question is another one on the stage's next read. The team is not written on the
+        // answer to the old one: it is asked again, and decided on the new answer.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Stored stored;
+        QVERIFY(prepare(data, stored));
+        const QString file = m_dir.filePath(QStringLiteral("teams.xml"));
+        QVERIFY(writeBytes(file,
+            entryListXml({ fourOf(QStringLiteral("Efgy"), { "E", "F", "G", "Y" }, QStringLiteral("e@example.org")),
+                             fourOf(QStringLiteral("Abcx"), { "A", "B", "C", "X" }, QStringLiteral("a@example.org")) },
+                QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        int questions = 0;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (at == Instant::Asking && stage == stageOf(Kind::Team) && ++questions == 2)
+                QVERIFY(other.write(changeOf(Kind::Team, Change::Renamed, stored)));
+        });
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QStringList asked;
+        for (const MessageRequest &request : qAsConst(answers.requests)) {
+            if (request.title == QLatin1String("findSimilar"))
+                asked << request.text;
+        }
+        // Each team like a stored one asked about, the second once more under the stored team's new name.
+        QCOMPARE(asked.size(), 3);
+        QVERIFY2(asked.last().contains(QStringLiteral("Die Fünf")), qPrintable(asked.last()));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QCOMPARE(data.column(standing(Kind::Team, Change::Renamed, stored, 0)).value(0), QStringLiteral("1"));
+        QCOMPARE(data.countRows("Teams"), 5);
+    }
 };
 
 ZELMO_TEST_MAIN(tst_ImportDecisions)
