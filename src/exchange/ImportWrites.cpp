@@ -369,6 +369,8 @@ bool ImportWrites::commit()
         // A refused record is not written (the layers write each record whole); those before it are kept.
         m_decideAgainHere = false;
         if (!queued.write()) {
+            qCWarning(zelmoExchange).noquote()
+                << "import write refused: record" << queued.record << "of" << m_stage.name << "-" << m_db->errorText();
             refused = true;
             refusal = m_db->errorText();
             refusalCode = m_db->sqliteCode();

@@ -213,10 +213,11 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
         // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
         // it, which may be stored already: the sheet is decided again.
         bool named = true;
+        // A reference of 0 or less (no club, a joint start) names no row.
         const auto there = [&](int id, const std::function<int(int)> &look) {
             const int now = id > 0 ? look(id) : id;
             named = named && now == id;
-            return now >= 0;
+            return id <= 0 || now >= 0;
         };
         const auto person = [&](int id) { return personThere(db, id); };
         if (!there(decided.clubID, [&](int id) { return clubThere(db, id); }))

@@ -611,6 +611,30 @@ private slots:
             QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));
     }
 
+    void jointStartSheetIsStored()
+    {
+        // A 4er line-up of two clubs: its sheet names no club of its own, and is stored as it is.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Entry four = fourOf(QStringLiteral("Gemischt"), { "A", "B", "C", "D" }, QStringLiteral("g@example.org"));
+        for (int i = 0; i < four.athletes.size(); ++i)
+            four.athletes[i].club = i < 2 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta");
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        const QString file = m_dir.filePath(QStringLiteral("joint.xml"));
+        QVERIFY(writeBytes(file, entryListXml({ four }, QStringLiteral("01.01.2022"))));
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList { "Gemischt" });
+        QVERIFY2(data.column(QStringLiteral("SELECT Verein FROM starter;")).value(0).toInt() <= 0,
+            qPrintable(data.column(QStringLiteral("SELECT Verein FROM starter;")).join(QLatin1Char(' '))));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
     void questionChangedByAnotherWriteIsAskedOnTheNewRead()
     {
         // Two teams like stored ones: the second's question is asked, then another program renames the stored team it
