@@ -29,14 +29,15 @@ class AddressDB;
  * thinking is the free moment), before the run asks the user or hands a
  * record to an editor, at the end of each stage, and before the queue would
  * take longer to write than a quarter of a stretch. Between records nothing
- * of the file is held, so a question finds nothing held however much is
- * queued.
+ * of the file is held, and the user is asked only once what was decided
+ * before is written and committed.
  *
  * A decision stands only on what it read. Each queued decision remembers
  * the read of its stage it was made on, and the stage's read remembers the
  * file's data version (PRAGMA data_version, which changes when another
  * connection commits) and, once another program was seen writing, a digest
- * of the stage's table: the sum of a hash of each row the stage decides on.
+ * of the stage's table: the sum of a hash of each of its rows, with the run's
+ * own writes since kept account of (changeRow, inserted).
  * Before the file is taken, and again once it is taken, before anything is
  * written, the version is looked at: unchanged, the decisions stand; changed,
  * the digest tells whether the stage's table changed (another program may
