@@ -551,6 +551,21 @@ int AddressImportEngine::removedRecord(AddressDB *db, const char *table, const Q
     return there ? -1 : index;
 }
 
+int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes,
+    int removed, int index, int stored, bool added)
+{
+    qCInfo(zelmoExchange, "row %d removed by another program: the run's records name %d", removed, stored);
+    remap.insert(removed, stored);
+    noteRecord(records, stored, index);
+    // The list record counts as new when stored anew, as the same when another program's was found.
+    const Outcome outcome = stored <= 0 ? Outcome::None : added ? Outcome::Added : Outcome::Identical;
+    whenKept([&outcomes, index, outcome] {
+        if (index < outcomes.size())
+            outcomes[index] = outcome;
+    });
+    return stored;
+}
+
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     id = clubNow(id);
@@ -567,15 +582,8 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertVerein(club);
     if (stored < 1)
         return -1;
-    qCInfo(zelmoExchange, "club %d removed by another program: its records name %d", id, stored);
-    m_clubRemap.insert(id, stored);
-    noteRecord(m_clubRecord, stored, index);
     clubs[index].ID = stored;
-    whenKept([this, index, added = !same] {
-        if (index < m_clubOutcome.size())
-            m_clubOutcome[index] = added ? Outcome::Added : Outcome::Identical;
-    });
-    return stored;
+    return standsIn(m_clubRemap, m_clubRecord, m_clubOutcome, id, index, stored, !same);
 }
 
 int AddressImportEngine::personThere(AddressDB *db, int id)
@@ -599,16 +607,9 @@ int AddressImportEngine::personThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertAthlete(athlete) > 0 ? athlete.ID : -1;
     if (stored < 1)
         return -1;
-    qCInfo(zelmoExchange, "person %d removed by another program: its records name %d", id, stored);
-    m_personRemap.insert(id, stored);
-    noteRecord(m_personRecord, stored, index);
     athletes[index].ID = stored;
     athletes[index].Verein = athlete.Verein;
-    whenKept([this, index, added = !same] {
-        if (index < m_personOutcome.size())
-            m_personOutcome[index] = added ? Outcome::Added : Outcome::Identical;
-    });
-    return stored;
+    return standsIn(m_personRemap, m_personRecord, m_personOutcome, id, index, stored, !same);
 }
 
 bool AddressImportEngine::mergeClubs(AddressDB *db)

@@ -298,6 +298,14 @@ protected:
      * record stands for it, -2 when the file refused the look.
      */
     static int removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id);
+    /**
+     * A removed row's list record (index) stored anew as stored (added), or
+     * found stored by another program: what named the removed row names that
+     * one now, and the record counts so once the write is committed. Gives
+     * stored.
+     */
+    int standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes, int removed, int index,
+        int stored, bool added);
     /** The ID another row stands in for, after the rows removed by another program and stored anew. */
     int clubNow(int id) const;
     int personNow(int id) const;

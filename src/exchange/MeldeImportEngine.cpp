@@ -311,18 +311,8 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
         if (stored <= 0)
             return -1;
     }
-    qCInfo(zelmoExchange, "team %d removed by another program: its sheets name %d", id, stored);
-    m_teamRemap.insert(id, stored);
-    noteRecord(m_teamRecord, stored, index);
     competitors[index].team.ID = stored;
-    whenKept([this, index,
-                 outcome = same   ? Outcome::Identical
-                     : stored > 0 ? Outcome::Added
-                                  : Outcome::None] {
-        if (index < m_teamOutcome.size())
-            m_teamOutcome[index] = outcome;
-    });
-    return stored;
+    return standsIn(m_teamRemap, m_teamRecord, m_teamOutcome, id, index, stored, !same);
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
