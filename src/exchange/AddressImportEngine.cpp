@@ -11,6 +11,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/ImportWrites.h"
+#include "exchange/StoredPersons.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -710,7 +711,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
 
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
-    using PersonsOfClub = QHash<int, TuvoDBList<Athlete>>;
+    using PersonsOfClub = QHash<int, StoredPersons>;
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
     std::shared_ptr<const PersonsOfClub> stored = std::make_shared<const PersonsOfClub>();
@@ -745,7 +746,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         athlete.Verein = clubNow(athlete.Verein);
         const std::shared_ptr<const PersonsOfClub> read = stored;
         std::optional<Athlete> found;
-        if (!lookUp(db, read->value(athlete.Verein), athlete, found))
+        const auto ofClub = read->constFind(athlete.Verein);
+        if (!lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
             return false;
         if (found && found->ID > 0) {
             if (!askAthleteChanges(found->ID, athlete, db))

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 class AddressDB;
@@ -233,18 +234,34 @@ protected:
      * a similar one the user confirms. False when the decision ends here
      * (see askUser).
      */
-    template<typename Record>
-    bool lookUp(AddressDB *db, const TuvoDBList<Record> &stored, const Record &record, std::optional<Record> &found)
+    /** The elements a look for a same (else similar) record compares: those its list keeps under the record's keys. */
+    template<typename List, typename Record>
+    static QVector<int> candidatesIn(const List &stored, const Record &record, bool same)
+    {
+        return same ? stored.sameCandidates(record) : stored.similarCandidates(record);
+    }
+    /** A plain list has no keys: every element. */
+    template<typename Record> static QVector<int> candidatesIn(const TuvoDBList<Record> &stored, const Record &, bool)
+    {
+        QVector<int> all(stored.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    template<typename List, typename Record>
+    bool lookUp(AddressDB *db, const List &stored, const Record &record, std::optional<Record> &found)
     {
         using Traits = TuvoDBListTraits<Record>;
         found.reset();
-        for (const Record &element : stored) {
+        for (int at : candidatesIn(stored, record, true)) {
+            const Record &element = stored.at(at);
             if (Traits::id(element) != Traits::id(record) && Traits::isSame(element, record)) {
                 found = element;
                 return true;
             }
         }
-        for (const Record &element : stored) {
+        for (int at : candidatesIn(stored, record, false)) {
+            // A copy: the question may come after a read again.
+            const Record element = stored.at(at);
             if (Traits::id(element) == Traits::id(record) || !Traits::isSimilar(element, record))
                 continue;
             const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("findSimilar"),

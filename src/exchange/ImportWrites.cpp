@@ -87,7 +87,7 @@ bool ImportWrites::beginStage(Stage stage)
     reach(Instant::BeforeRead);
     if (!m_db) {
         ++m_generation;
-        return m_stage.read();
+        return readNow();
     }
     reading();
     // The version first: a write of another program's between the look and the read only reads once more.
@@ -101,7 +101,7 @@ bool ImportWrites::beginStage(Stage stage)
     if (m_othersWrite)
         return readStage();
     ++m_generation;
-    return m_stage.read() && !metLock();
+    return readNow() && !metLock();
 }
 
 void ImportWrites::endStage()
@@ -115,7 +115,7 @@ bool ImportWrites::readAgain()
 {
     if (!m_db || !m_inStage) {
         ++m_generation;
-        return !m_inStage || m_stage.read();
+        return !m_inStage || readNow();
     }
     reading();
     qint64 version = -1;
@@ -131,7 +131,13 @@ bool ImportWrites::readStage()
     if (m_stage.table && !digestNow(m_digest, m_digestKnown))
         return false;
     ++m_generation;
-    return m_stage.read() && !metLock();
+    return readNow() && !metLock();
+}
+
+bool ImportWrites::readNow()
+{
+    reach(Instant::Reading);
+    return m_stage.read();
 }
 
 bool ImportWrites::digestNow(quint64 &digest, bool &known)
@@ -242,6 +248,9 @@ void ImportWrites::giveWay()
 
 bool ImportWrites::checkQueue()
 {
+    // Writes queued outside a stage stand on no read of the run's: nothing to decide again.
+    if (!m_inStage)
+        return true;
     qint64 version = -1;
     if (!dataVersion(*m_db, version) || metLock())
         return false;

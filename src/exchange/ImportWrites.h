@@ -105,6 +105,8 @@ public:
         AtTake,
         /** The user is about to be asked (a box or an editor); what was decided before is written. */
         Asking,
+        /** The stage reads what it decides on: at its start, or again. */
+        Reading,
     };
     /** Called at an instant of the stage named (its name in the progress window). */
     using Hook = std::function<void(Instant instant, const QString &stage)>;
@@ -273,6 +275,8 @@ private:
     bool checkQueue();
     /** Reads the stage anew: the digest first, then the read. */
     bool readStage();
+    /** The stage's read itself, told to the hook first. */
+    bool readNow();
     /** Every queued decision made again on the stage's last read, in order, until one needs the user. */
     bool decideQueueAgain();
     /** The digest of the stage's table as the file holds it now; false when unknown (knownDigest stays false). */

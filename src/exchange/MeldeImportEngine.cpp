@@ -7,6 +7,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportWrites.h"
 #include "exchange/MeldeImporter.h"
+#include "exchange/StoredTeams.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "sheets/SheetPrintHeader.h"
@@ -331,7 +332,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     }
     m_teamOutcome.fill(Outcome::None, competitors.size());
 
-    using TeamsOfDiscipline = QHash<int, TuvoDBList<ACTeamData>>;
+    using TeamsOfDiscipline = QHash<int, StoredTeams>;
     // The same and the similar team always ride the same discipline.
     std::shared_ptr<const TeamsOfDiscipline> stored = std::make_shared<const TeamsOfDiscipline>();
     // The teams this run stored, which it does not compare with (see mergeClubs).
@@ -355,7 +356,8 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     plan.decide = [&](int i) {
         // The look holds the read it looks at: a read again meanwhile frees nothing of it.
         const std::shared_ptr<const TeamsOfDiscipline> read = stored;
-        return mergeTeam(db, i, read->value(m_listTeams.at(i).diszi), own);
+        const auto ofDiscipline = read->constFind(m_listTeams.at(i).diszi);
+        return mergeTeam(db, i, ofDiscipline == read->cend() ? StoredTeams() : *ofDiscipline, own);
     };
     plan.report = [this] {
         return tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
@@ -370,7 +372,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     return merged;
 }
 
-bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, OwnRows &own)
+bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own)
 {
     ACCompetitorData &competitor = competitors[i];
     competitor.ID = 0;

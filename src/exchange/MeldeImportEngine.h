@@ -16,6 +16,7 @@ class ACCompetitorSheet;
 class MeldeImporter;
 class MeldeListeDB;
 class ReglementDB;
+class StoredTeams;
 
 /**
  * A whole import run once a reader is chosen: the addresses, then the teams,
@@ -100,7 +101,7 @@ private:
      */
     bool importSheet(ACCompetitorSheet &sheet, int i);
     /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
-    bool mergeTeam(MeldeListeDB *db, int i, const TuvoDBList<ACTeamData> &stored, OwnRows &own);
+    bool mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own);
     /** What a team the run stored holds, as OwnRows keeps it. */
     static QString teamKey(const ACTeamData &team);
     /**

@@ -548,7 +548,12 @@ private slots:
         OtherProgram other(data.path());
         bool changed = false;
         QString failure;
+        // The stage's reads while the run holds the file: only a write that came after the look before the take
+        // may make the stage read inside the hold.
+        int readsHeld = 0;
         const InstantHook hook([&](Instant at, const QString &stage) {
+            if (at == Instant::Reading && data.db.inTransaction())
+                ++readsHeld;
             if (changed || at != instant || stage != stageOf(kind))
                 return;
             changed = true;
@@ -587,6 +592,9 @@ private slots:
         }
         QVERIFY2(changed, "the instant never came");
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (instant != Instant::AtTake)
+            QVERIFY2(
+                readsHeld == 0, qPrintable(QStringLiteral("the stage read %1 times holding the file").arg(readsHeld)));
         QVERIFY2(imported, qPrintable(engine.errorText));
         QVERIFY(!data.db.inTransaction());
 
