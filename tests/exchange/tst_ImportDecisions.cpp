@@ -643,6 +643,38 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
     }
 
+    void teamKeepsItsNewestBest()
+    {
+        // The stored team twice in the list, first with a best of 2024, then with an older one: both are newer than
+        // the row as the stage read it, but the second is written into the row as it is then, which holds the first.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Stored stored;
+        QVERIFY(prepare(data, stored));
+        Entry newer = fourOf(QStringLiteral("Die Vier"), { "A", "B", "C", "D" }, QStringLiteral("vier@example.org"));
+        newer.bestDate = QStringLiteral("01.03.2024");
+        newer.bestPoints = QStringLiteral("98,40");
+        newer.bestPlace = QStringLiteral("Musterstadt");
+        Entry older = newer;
+        older.sheetName = QStringLiteral("Die Vier Kür");
+        older.bestDate = QStringLiteral("01.03.2023");
+        older.bestPoints = QStringLiteral("90,10");
+        older.bestPlace = QStringLiteral("Altstadt");
+        const QString file = m_dir.filePath(QStringLiteral("bests.xml"));
+        QVERIFY(writeBytes(file, entryListXml({ newer, older }, QStringLiteral("01.01.2022"))));
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(data.column(QStringLiteral("SELECT BestOrt FROM Teams WHERE ID = %1;").arg(stored.team)),
+            QStringList { "Musterstadt" });
+        const QString report = answers.requests.isEmpty() ? QString() : answers.requests.last().text;
+        const QRegularExpressionMatch updated
+            = QRegularExpression(QStringLiteral("<b>(\\d+)</b> Teams <b>aktualisiert</b>")).match(report);
+        QVERIFY2(updated.hasMatch() && updated.captured(1) == QLatin1String("1"), qPrintable(report));
+    }
+
     void questionChangedByAnotherWriteIsAskedOnTheNewRead()
     {
         // Two teams like stored ones: the second's question is asked, then another program renames the stored team it
