@@ -23,6 +23,9 @@ namespace {
 
 using Instant = ImportWrites::Instant;
 
+/** The ID of a row of each table that stands above every stored one before the run: the run's rows come after it. */
+constexpr int sentinelId = 1000000;
+
 /** The kind of record another program changes, each merged by a stage of its own. */
 enum class Kind { Club, Person, Code, Team, Sheet };
 /** What the other program does to it. */
@@ -109,8 +112,13 @@ public:
                 exec("ROLLBACK;");
                 return false;
             }
-            if (sql.startsWith(QLatin1String("INSERT")))
+            if (sql.startsWith(QLatin1String("INSERT"))) {
                 inserted << sqlite3_last_insert_rowid(m_db);
+                const QRegularExpressionMatch into = QRegularExpression(
+                    QStringLiteral("^INSERT (?:OR \\w+ )?INTO (\\w+)"), QRegularExpression::CaseInsensitiveOption)
+                                                         .match(sql);
+                insertedInto[into.captured(1).toLower()] << inserted.last();
+            }
         }
         for (const auto &table : tablesAndWords) {
             const QString name = QLatin1String(table.first);
@@ -121,6 +129,8 @@ public:
 
     QMap<QString, qint64> gained;
     QList<qint64> inserted;
+    /** The same IDs by the table they went into (its name in lower case). */
+    QMap<QString, QList<qint64>> insertedInto;
     QString error;
 
 private:
@@ -498,6 +508,8 @@ private slots:
         QTest::addColumn<Instant>("instant");
         QTest::addColumn<Change>("change");
         QTest::addColumn<bool>("interactive");
+        // The stage in which the other program writes: the kind's own, or a later one that names the record.
+        QTest::addColumn<QString>("stage");
         const QList<Instant> instants { Instant::BeforeRead, Instant::Decided, Instant::BeforeTake, Instant::AtTake,
             Instant::Asking };
         const QList<Change> changes { Change::SameStored, Change::Renamed, Change::Deleted, Change::Altered };
@@ -509,9 +521,17 @@ private slots:
                 for (Change change : changes) {
                     QTest::newRow(qPrintable(
                         nameOf(kind) + QLatin1Char(' ') + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
-                        << kind << instant << change << false;
+                        << kind << instant << change << false << stageOf(kind);
                 }
             }
+        }
+        // A record matched in its own stage and removed in a later one, before a write that names it.
+        const QList<QPair<Kind, Kind>> later { { Kind::Club, Kind::Person }, { Kind::Person, Kind::Team },
+            { Kind::Person, Kind::Sheet }, { Kind::Team, Kind::Sheet } };
+        for (const auto &pair : later) {
+            QTest::newRow(qPrintable(nameOf(pair.first) + QStringLiteral(" deleted with what names it ")
+                + nameOf(Instant::Decided) + QStringLiteral(", in the stage of the ") + nameOf(pair.second)))
+                << pair.first << Instant::Decided << Change::Deleted << false << stageOf(pair.second);
         }
         // A run with the editors, which store the new records themselves: the stage reads again after each.
         for (Kind kind : { Kind::Club, Kind::Person, Kind::Sheet }) {
@@ -523,7 +543,7 @@ private slots:
                         continue;
                     QTest::newRow(qPrintable(QStringLiteral("with editors, ") + nameOf(kind) + QLatin1Char(' ')
                         + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
-                        << kind << instant << change << true;
+                        << kind << instant << change << true << stageOf(kind);
                 }
             }
         }
@@ -535,14 +555,12 @@ private slots:
         QFETCH(Instant, instant);
         QFETCH(Change, change);
         QFETCH(bool, interactive);
+        QFETCH(QString, stage);
         DataFile data;
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
         Stored stored;
         QVERIFY(prepare(data, stored));
-        QMap<QString, int> before;
-        for (const auto &table : tablesAndWords)
-            before[QLatin1String(table.first)] = data.countRows(table.first);
 
         // Another program writes at the instant, in the stage of the kind, once.
         OtherProgram other(data.path());
@@ -551,10 +569,10 @@ private slots:
         // The stage's reads while the run holds the file: only a write that came after the look before the take
         // may make the stage read inside the hold.
         int readsHeld = 0;
-        const InstantHook hook([&](Instant at, const QString &stage) {
+        const InstantHook hook([&](Instant at, const QString &now) {
             if (at == Instant::Reading && data.db.inTransaction())
                 ++readsHeld;
-            if (changed || at != instant || stage != stageOf(kind))
+            if (changed || at != instant || now != stage)
                 return;
             changed = true;
             // Whatever was decided before the question is in the file when it comes.
@@ -604,16 +622,24 @@ private slots:
         const qint64 theirs = other.inserted.isEmpty() ? 0 : other.inserted.last();
         QVERIFY2(data.column(standing(kind, change, stored, theirs)).value(0) == QLatin1String("1"),
             qPrintable(standing(kind, change, stored, theirs)));
-        // The report counts what the run added to the file.
+        // The report counts what the run added and the file holds: the rows above the sentinels that are not the
+        // other program's. A row of the run's that the other program removed counts no more.
         for (const auto &table : tablesAndWords) {
             const QString name = QLatin1String(table.first);
             const int reported = reportedNew(report, QLatin1String(table.second));
             if (reported < 0)
                 continue;
-            const qint64 added = data.countRows(table.first) - before.value(name) - other.gained.value(name);
+            QStringList theirIds { QStringLiteral("0") };
+            for (qint64 id : other.insertedInto.value(name.toLower()))
+                theirIds << QString::number(id);
+            const QString held = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > %2 AND ID NOT IN (%3);")
+                                     .arg(name)
+                                     .arg(sentinelId)
+                                     .arg(theirIds.join(QLatin1Char(',')));
+            const int added = data.column(held).value(0).toInt();
             QVERIFY2(reported == added,
                 qPrintable(
-                    QStringLiteral("%1: %2 reported, %3 added; %4").arg(name).arg(reported).arg(added).arg(report)));
+                    QStringLiteral("%1: %2 reported, %3 held; %4").arg(name).arg(reported).arg(added).arg(report)));
         }
         if (kind != Kind::Code)
             QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));
