@@ -162,6 +162,30 @@ bool ACTeamData::updateIn(TuvoDB *db)
     return db && db->exec(sql);
 }
 
+bool ACTeamData::updateBestIn(TuvoDB *db, bool &taken)
+{
+    taken = false;
+    if (ID <= 0) {
+        dbError = DB_INVALID_INDEX;
+        return false;
+    }
+    if (!bestDate.isValid())
+        return true;
+    // No date is stored as 0; the condition reads the row as it is when the statement runs.
+    static const QByteArray sql = QStringLiteral("UPDATE %1 SET BestDatum = ?1, BestOrt = ?2, Best = ?3 WHERE ID = ?4 "
+                                                 "AND (BestDatum IS NULL OR BestDatum = 0 OR BestDatum < ?1);")
+                                      .arg(table())
+                                      .toUtf8();
+    int changes = 0;
+    if (!db
+        || !db->exec(sql.constData(),
+            { SqlValue(dateToSeconds(bestDate)), SqlValue(sqlSafe(bestPlace)), SqlValue(bestValue), SqlValue(ID) },
+            nullptr, &changes))
+        return false;
+    taken = changes > 0;
+    return true;
+}
+
 bool ACTeamData::deleteById(TuvoDB *db, int id)
 {
     if (id == 0 || !db)

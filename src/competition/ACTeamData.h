@@ -44,6 +44,14 @@ public:
     int insertInto(TuvoDB *db);
     /** Writes the team over its row; an ID below 1 gives DBError 9 and false. */
     bool updateIn(TuvoDB *db);
+    /**
+     * Writes the team's personal best (date, place, points) into its row
+     * when the row holds none or an older one; the row's other columns stay
+     * as they are. taken tells whether the row took it (not when another
+     * writer stored a newer best meanwhile, or the row is gone). An ID below
+     * 1 gives DBError 9 and false; a best without date writes nothing.
+     */
+    bool updateBestIn(TuvoDB *db, bool &taken);
 
     static bool deleteById(TuvoDB *db, int id);
     /** The teams matching the set fields of the filter; all teams without filter. */

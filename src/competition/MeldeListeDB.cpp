@@ -383,6 +383,19 @@ bool MeldeListeDB::updateTeam(ACTeamData &team)
     return true;
 }
 
+bool MeldeListeDB::updateTeamBest(ACTeamData &team, bool &taken)
+{
+    if (!team.updateBestIn(this, taken)) {
+        writeFailure("updateTeamBest(): ", team.dbError, team.ID);
+        return false;
+    }
+    if (taken) {
+        const int id = team.ID;
+        announce([this, id] { emit signalTeamChanged(id); });
+    }
+    return true;
+}
+
 bool MeldeListeDB::getTeam(ACTeamData &team, int id)
 {
     return ACTeamData::selectById(this, team, id);

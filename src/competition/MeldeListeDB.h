@@ -70,6 +70,12 @@ public:
     /** Stores a new team; the new ID or -1. */
     int insertTeam(ACTeamData &team);
     bool updateTeam(ACTeamData &team);
+    /**
+     * Writes the team's personal best into its row when the row holds none
+     * or an older one, nothing else of it (ACTeamData::updateBestIn); taken
+     * tells whether it did, and only then is the team announced.
+     */
+    bool updateTeamBest(ACTeamData &team, bool &taken);
     bool getTeam(ACTeamData &team, int id);
     bool getTeams(TuvoDBList<ACTeamData> &list, const ACTeamData *filter = nullptr);
     bool getTeamsByDiszi(TuvoDBList<ACTeamData> &list, DISZIPLINART diszi);

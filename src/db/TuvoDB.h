@@ -66,6 +66,12 @@ public:
     QString text(int column) const;
     int toInt(int column) const;
     qint64 toInt64(int column) const;
+    /**
+     * A 64-bit hash of the row's values as stored (each column's type and
+     * bytes): a reader that keeps only the hash tells whether the row
+     * changed, without keeping the row.
+     */
+    quint64 valuesHash() const;
 
 private:
     friend class TuvoDB;

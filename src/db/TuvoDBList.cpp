@@ -12,12 +12,16 @@ void TuvoDBListBoxes::tellExisting(const QString &kind, const QString &name)
         Qt::RichText);
 }
 
+QString TuvoDBListBoxes::sameQuestion(const QString &kind, const QString &probeName, const QString &elementName)
+{
+    return QCoreApplication::translate(
+        "TuvoDBList", "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
+        .arg(kind, probeName.toHtmlEscaped(), elementName.toHtmlEscaped());
+}
+
 bool TuvoDBListBoxes::askSame(const QString &kind, const QString &probeName, const QString &elementName)
 {
-    const QString text = QCoreApplication::translate(
-        "TuvoDBList", "Die %1 <b>%2</b> und <b>%3</b> sind sehr ähnlich.<p>Handelt es sich um den gleichen %1 ?")
-                             .arg(kind, probeName.toHtmlEscaped(), elementName.toHtmlEscaped());
-    return MessageSeam::ask(nullptr, QStringLiteral("findSimilar"), text, MessageBox::Yes | MessageBox::No,
-               MessageBox::No, MessageBox::Question, Qt::RichText)
+    return MessageSeam::ask(nullptr, QStringLiteral("findSimilar"), sameQuestion(kind, probeName, elementName),
+               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Question, Qt::RichText)
         == MessageBox::Yes;
 }

@@ -8,6 +8,8 @@
 namespace TuvoDBListBoxes {
 /** Tells the user that a record of that kind and name exists already. */
 void tellExisting(const QString &kind, const QString &name);
+/** The question whether the two alike records are the same, as askSame asks it (title "findSimilar"). */
+QString sameQuestion(const QString &kind, const QString &probeName, const QString &elementName);
 /** Asks whether the two alike records are the same; true for Yes. */
 bool askSame(const QString &kind, const QString &probeName, const QString &elementName);
 } // namespace TuvoDBListBoxes

@@ -315,6 +315,46 @@ int QueryRow::toInt(int column) const
     return static_cast<int>(toInt64(column));
 }
 
+namespace {
+
+/** FNV-1a over the bytes, 64 bits wide: cheap, and any change of a value changes it but for chance. */
+quint64 hashBytes(quint64 hash, const void *data, int size)
+{
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    for (int i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+quint64 QueryRow::valuesHash() const
+{
+    quint64 hash = 14695981039346656037ull;
+    for (int column = 0; column < m_columns; ++column) {
+        // The type goes in too: the number 1 and the text "1" are different values.
+        const unsigned char type = static_cast<unsigned char>(sqlite3_column_type(m_statement, column));
+        hash = hashBytes(hash, &type, 1);
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 number = sqlite3_column_int64(m_statement, column);
+            hash = hashBytes(hash, &number, sizeof number);
+        } else if (type == SQLITE_FLOAT) {
+            const double number = sqlite3_column_double(m_statement, column);
+            hash = hashBytes(hash, &number, sizeof number);
+        } else if (type != SQLITE_NULL) {
+            const void *bytes = sqlite3_column_blob(m_statement, column);
+            const int size = sqlite3_column_bytes(m_statement, column);
+            // The length first: values that run into each other stay apart.
+            hash = hashBytes(hash, &size, sizeof size);
+            if (bytes)
+                hash = hashBytes(hash, bytes, size);
+        }
+    }
+    return hash;
+}
+
 bool TuvoDB::keptStatement(const char *sql, sqlite3_stmt *&statement)
 {
     const QByteArray key(sql);

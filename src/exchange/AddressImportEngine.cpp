@@ -14,7 +14,6 @@
 #include "exchange/StoredPersons.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -63,7 +62,14 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
     clubsAddedBeside = 0;
     athletesAddedBeside = 0;
     errorText.clear();
+    m_reports.clear();
     summary = htmlStart;
+    m_clubOutcome.clear();
+    m_personOutcome.clear();
+    m_clubRemap.clear();
+    m_personRemap.clear();
+    m_clubRecord.clear();
+    m_personRecord.clear();
 
     if (!reader->readAll()) {
         if (stopsForTheEnd()) {
@@ -103,6 +109,7 @@ bool AddressImportEngine::endWrites(AddressDB *db)
     commitWrites(db);
     m_writes.reset();
     m_writesDb = nullptr;
+    refreshSummary();
     if (!m_fileRefused && !m_stoppedByTheEnd)
         return true;
     // What the stages counted is what the file holds: the records of a short
@@ -117,6 +124,13 @@ bool AddressImportEngine::endWrites(AddressDB *db)
         + tr("Importieren Sie dieselbe Datei noch einmal, um den Rest zu übernehmen; was schon übernommen ist, "
              "wird dabei nicht doppelt angelegt.");
     return false;
+}
+
+void AddressImportEngine::refreshSummary()
+{
+    summary = htmlStart;
+    for (const std::function<QString()> &report : qAsConst(m_reports))
+        summary += report();
 }
 
 void AddressImportEngine::reading()
@@ -141,14 +155,6 @@ bool AddressImportEngine::recordDone(AddressDB *db)
     return false;
 }
 
-void AddressImportEngine::whenKept(std::function<void()> count)
-{
-    if (m_writes)
-        m_writes->whenKept(std::move(count));
-    else
-        count();
-}
-
 bool AddressImportEngine::lockMet() const
 {
     return m_writes && m_writes->metLock();
@@ -166,8 +172,8 @@ void AddressImportEngine::refused(TuvoDB *db, Step step, bool lockMetThere)
         reason = db->lockRefusalText();
     } else if (db && db->failedOnFullDisk()) {
         reason = db->refusalText();
-    } else if (db && db->sqliteCode() == 0 && !db->errorText().isEmpty()) {
-        // The layers' own words, without the name of the function that failed.
+    } else if (db && db->sqliteCode() == 0 && !db->errorText().isEmpty() && db->errorText() != TuvoDB::errorText(0)) {
+        // The layers' own words, without the name of the function that failed; a success's word is no reason.
         reason = db->errorText().remove(QRegularExpression(QStringLiteral("^\\w+ ?\\(\\): ")));
     } else {
         // SQLite's words stay in the log.
@@ -227,148 +233,475 @@ QString AddressImportEngine::stopReason()
     return ImportProgress::stoppedByUser() ? tr("Sie haben den Import abgebrochen.") : tr("Das Programm wird beendet.");
 }
 
-bool AddressImportEngine::runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored,
-    int count, const std::function<bool(int)> &mergeOne, const std::function<void()> &report)
+int AddressImportEngine::countOf(const QVector<Outcome> &outcomes, Outcome outcome)
+{
+    return static_cast<int>(std::count(outcomes.cbegin(), outcomes.cend(), outcome));
+}
+
+void AddressImportEngine::noteRecord(QHash<int, int> &records, int id, int index)
+{
+    if (id > 0 && !records.contains(id))
+        records.insert(id, index);
+}
+
+AddressImportEngine::Decision AddressImportEngine::decide(const StagePlan &plan, int i, Mode mode)
+{
+    // A decision made inside another's short write keeps the other's state.
+    const Mode outer = std::exchange(m_mode, mode);
+    const int record = std::exchange(m_record, i);
+    const bool needsUser = std::exchange(m_needsUser, false);
+    const bool needsEditor = std::exchange(m_needsEditor, false);
+    const bool restart = std::exchange(m_restart, false);
+    if (m_writes && mode != Mode::Held)
+        m_writes->deciding(i);
+    const bool decided = plan.decide(i);
+    Decision decision = Decision::Stopped;
+    if (decided)
+        decision = Decision::Done;
+    else if (m_needsEditor)
+        decision = Decision::NeedsEditor;
+    else if (m_needsUser)
+        decision = Decision::NeedsUser;
+    else if (m_restart)
+        decision = Decision::Again;
+    m_mode = outer;
+    if (mode == Mode::Held) {
+        m_record = record;
+        m_needsUser = needsUser;
+        m_needsEditor = needsEditor;
+        m_restart = restart;
+    }
+    return decision;
+}
+
+bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
 {
     if (stopsForTheEnd())
         return false;
+    m_answers.clear();
+    const std::function<bool()> read = plan.read ? plan.read : [] { return true; };
+    ImportWrites::Stage stage;
+    stage.name = plan.name;
+    stage.read = read;
+    stage.table = plan.table;
+    stage.forgetQueued = plan.forgetQueued;
+    // Inside a short write: the record decided again on the stage's new read, asking nobody.
+    stage.decideAgain = [this, &plan](int i) {
+        switch (decide(plan, i, Mode::Held)) {
+        case Decision::Done:
+            return ImportWrites::Redecided::Decided;
+        case Decision::NeedsUser:
+        case Decision::NeedsEditor:
+        case Decision::Again:
+            return ImportWrites::Redecided::NeedsUser;
+        case Decision::Stopped:
+            break;
+        }
+        return ImportWrites::Redecided::Refused;
+    };
     reading();
-    // Records that could not be read would all count as new. The file's version is looked at first: a write of
-    // another program's between the look and the read only reads the records once more.
-    if ((m_writes && !m_writes->look()) || (readStored && !readStored()) || lockMet()) {
+    // Records that could not be read would all count as new.
+    const bool readStored = m_writes ? m_writes->beginStage(stage) : read();
+    if (!readStored || lockMet()) {
         refused(db, Step::Reading);
-        if (m_writes)
+        if (m_writes) {
             m_writes->idle();
+            m_writes->endStage();
+        }
         return false;
     }
-    if (m_writes) {
-        m_writes->onOthersWrote(readStored);
+    if (m_writes)
         m_writes->idle();
-    }
+    // The records whose decision needs the user: asked together once nothing decided waits to be written.
+    QVector<int> asking;
     bool stopped = false;
     // The end stops the run between two records, as the user's stop does: the
     // record under way is whole, and what is decided and stored so far is kept and counted.
-    for (int i = 0; i < count && !stopped; ++i) {
+    for (int i = 0; i < plan.count && !stopped;) {
         // The progress window hears of every record; it serves the events only while no short write is open, and
         // a stop the user asks for there is seen before the record is taken.
-        ImportProgress::nextRecord(stage, i, count);
-        stopped = stopsForTheEnd();
-        if (stopped)
+        ImportProgress::nextRecord(plan.name, i, plan.count);
+        if (stopsForTheEnd()) {
+            stopped = true;
             break;
+        }
         reading();
-        const bool merged = mergeOne(i);
+        const Decision decision = decide(plan, i, Mode::Quiet);
         if (m_writes)
             m_writes->idle();
-        stopped = !merged || !recordDone(db);
+        if (decision == Decision::Again)
+            continue;
+        if (decision == Decision::NeedsUser || decision == Decision::NeedsEditor)
+            asking << i;
+        if (m_writes && m_writes->hasQueued())
+            m_writes->reach(ImportWrites::Instant::Decided);
         // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
-        // queued for the next short write.
+        // queued for the next short write. An editor (or a hook that may stop the run) comes before the records
+        // after it, as the user expects: it is opened now.
+        stopped = decision == Decision::Stopped || !recordDone(db)
+            || !askWhenWritten(db, plan, asking, decision == Decision::NeedsEditor);
+        ++i;
     }
+    // The stage's decisions are written, and those that need the user asked and written.
+    if (!stopped)
+        stopped = !askWhenWritten(db, plan, asking, true);
     // The records decided before a stop are written and kept, and counted once they are. The end may come while
     // they are written: the rest is left, as the records not begun.
-    if (!commitWrites(db) || (!stopped && TuvoWait::endingFromOutside() && stopsForTheEnd()))
+    if (stopped)
+        commitWrites(db);
+    else if (TuvoWait::endingFromOutside() && stopsForTheEnd())
         stopped = true;
-    if (m_writes)
-        m_writes->onOthersWrote({});
-    report();
+    if (m_writes) {
+        m_writes->takeNeedsUser();
+        m_writes->endStage();
+    }
+    if (plan.report)
+        m_reports.append(plan.report);
+    refreshSummary();
     return !stopped;
 }
 
-bool AddressImportEngine::readAgain() const
+bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
 {
-    return m_writes && m_writes->readAgain();
+    for (;;) {
+        if (now && !commitWrites(db))
+            return false;
+        if (m_writes)
+            asking += m_writes->takeNeedsUser();
+        // Asked only with nothing decided that waits to be written: at the stage's end, or once the queue is.
+        if (asking.isEmpty() || (m_writes && m_writes->hasQueued()))
+            return true;
+        std::sort(asking.begin(), asking.end());
+        asking.erase(std::unique(asking.begin(), asking.end()), asking.end());
+        qCDebug(zelmoExchange) << "the import asks about" << asking.size() << "records";
+        // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
+        if (plan.forgetQueued)
+            plan.forgetQueued();
+        // First every question, one after another, with nothing decided meanwhile; then each record decided on the
+        // answers, asking only what is new then (a question changed by another program's write, an editor).
+        for (const Mode mode : { Mode::Asking, Mode::Free }) {
+            for (const int i : qAsConst(asking)) {
+                if (stopsForTheEnd())
+                    return false;
+                reading();
+                Decision decision = Decision::Again;
+                while (decision == Decision::Again)
+                    decision = decide(plan, i, mode);
+                if (m_writes)
+                    m_writes->idle();
+                // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
+                if (decision == Decision::Stopped && (mode == Mode::Free || m_fileRefused))
+                    return false;
+                if (mode == Mode::Free && m_writes && m_writes->hasQueued())
+                    m_writes->reach(ImportWrites::Instant::Decided);
+            }
+        }
+        asking.clear();
+        if (!now)
+            return true;
+    }
 }
 
-void AddressImportEngine::writeRecord(std::function<bool()> write)
+bool AddressImportEngine::beforeUser(AddressDB *db, bool box)
+{
+    if (m_mode == Mode::Quiet || m_mode == Mode::Held || (m_mode == Mode::Asking && !box)) {
+        m_needsUser = true;
+        m_needsEditor = !box;
+        return false;
+    }
+    if (!commitWrites(db))
+        return false;
+    if (m_writes && m_writes->interruptedDecision()) {
+        // Another program's write made the stage decide again: this record too is decided on the new read.
+        m_restart = true;
+        return false;
+    }
+    if (m_writes)
+        m_writes->reach(ImportWrites::Instant::Asking);
+    return true;
+}
+
+std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(AddressDB *db, const QString &title,
+    const QString &text, MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
+    MessageBox::Icon icon)
+{
+    // The same question about the same record, after a decision was made again: the user answered it already.
+    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
+    const auto known = m_answers.constFind(key);
+    if (known != m_answers.cend())
+        return *known;
+    if (!beforeUser(db, true))
+        return std::nullopt;
+    const MessageBox::StandardButton answer
+        = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
+    m_answers.insert(key, answer);
+    return answer;
+}
+
+bool AddressImportEngine::tellUser(AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text)
+{
+    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
+    if (m_answers.contains(key))
+        return true;
+    if (!beforeUser(db, true))
+        return false;
+    MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
+    m_answers.insert(key, MessageBox::Ok);
+    return true;
+}
+
+bool AddressImportEngine::decideOnNewRead(AddressDB *db)
+{
+    if (m_mode == Mode::Held) {
+        // Inside a short write the stage has just read: the record is decided again outside it.
+        m_needsUser = true;
+        return false;
+    }
+    qCDebug(zelmoExchange) << "a record the import read is gone: the stage reads again";
+    if (m_writes && !m_writes->readAgain()) {
+        refused(db, Step::Reading);
+        return false;
+    }
+    m_restart = true;
+    return false;
+}
+
+bool AddressImportEngine::foundNothing(TuvoDB *db) const
+{
+    // A read that ran and gave no row leaves the success's word; a refused one its reason.
+    return db && db->sqliteCode() == 0 && db->errorText() == TuvoDB::errorText(0) && !lockMet();
+}
+
+bool AddressImportEngine::editorStored(AddressDB *db)
+{
+    if (m_writes && !m_writes->readAgain()) {
+        refused(db, Step::Reading);
+        return false;
+    }
+    return true;
+}
+
+void AddressImportEngine::whenKept(std::function<void()> count)
 {
     if (m_writes)
-        m_writes->write(std::move(write));
+        m_writes->whenKept(std::move(count));
     else
-        write();
+        count();
+}
+
+void AddressImportEngine::decideAgainHere()
+{
+    if (m_writes)
+        m_writes->decideAgainHere();
+}
+
+void AddressImportEngine::writeRecord(std::function<bool()> write, std::function<void()> kept)
+{
+    // Asking first, the record's decision is made afterwards, on the answers.
+    if (m_mode == Mode::Asking)
+        return;
+    if (m_writes) {
+        m_writes->write(std::move(write), std::move(kept));
+    } else if (write() && kept) {
+        kept();
+    }
+}
+
+bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)
+{
+    return m_writes ? m_writes->changeRow(id, change) : change();
+}
+
+bool AddressImportEngine::inserted(int id)
+{
+    return !m_writes || m_writes->inserted(id);
+}
+
+QString AddressImportEngine::keyOf(const Athlete &person)
+{
+    return person.Vorname + QLatin1Char('\n') + person.Nachname + QLatin1Char('\n') + QString::number(person.Verein)
+        + QLatin1Char('\n') + QString::number(person.birthDate.year());
+}
+
+int AddressImportEngine::standingFor(const QHash<int, int> &remap, int id)
+{
+    // A row stored anew may be removed and stored anew again.
+    for (int steps = 0; steps < remap.size() && remap.contains(id); ++steps)
+        id = remap.value(id);
+    return id;
+}
+
+int AddressImportEngine::clubNow(int id) const
+{
+    return standingFor(m_clubRemap, id);
+}
+
+int AddressImportEngine::personNow(int id) const
+{
+    return standingFor(m_personRemap, id);
+}
+
+int AddressImportEngine::removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id)
+{
+    const int index = records.value(id, -1);
+    bool there = false;
+    if (index < 0)
+        return -1;
+    if (!ImportWrites::rowThere(*db, table, id, there))
+        return -2;
+    return there ? -1 : index;
+}
+
+int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes,
+    int removed, int index, int stored, bool added)
+{
+    qCInfo(zelmoExchange, "row %d removed by another program: the run's records name %d", removed, stored);
+    remap.insert(removed, stored);
+    noteRecord(records, stored, index);
+    // The list record counts as new when stored anew, as the same when another program's was found.
+    const Outcome outcome = stored <= 0 ? Outcome::None : added ? Outcome::Added : Outcome::Identical;
+    whenKept([&outcomes, index, outcome] {
+        if (index < outcomes.size())
+            outcomes[index] = outcome;
+    });
+    return stored;
+}
+
+int AddressImportEngine::clubThere(AddressDB *db, int id)
+{
+    id = clubNow(id);
+    const int index = id > 0 ? removedRecord(db, "vereine", m_clubRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
+    // Another program removed the club (with what named it): the list's club, as for a club never stored.
+    Club club = clubs.at(index);
+    club.ID = 0;
+    TuvoDBList<Club> now;
+    if (!db->getVereine(now))
+        return -1;
+    const Club *same = now.findSame(club, false);
+    const int stored = same ? same->ID : db->insertVerein(club);
+    if (stored < 1)
+        return -1;
+    clubs[index].ID = stored;
+    return standsIn(m_clubRemap, m_clubRecord, m_clubOutcome, id, index, stored, !same);
+}
+
+int AddressImportEngine::personThere(AddressDB *db, int id)
+{
+    id = personNow(id);
+    const int index = id > 0 ? removedRecord(db, "sportler", m_personRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
+    // Another program removed the person: the list's athlete, in its club as it is now.
+    Athlete athlete = athletes.at(index);
+    athlete.ID = 0;
+    athlete.Verein = clubThere(db, athlete.Verein);
+    if (athlete.Verein < 0)
+        return -1;
+    Athlete filter;
+    filter.Verein = athlete.Verein;
+    TuvoDBList<Athlete> now;
+    if (!db->getPersons(now, &filter))
+        return -1;
+    const Athlete *same = now.findSame(athlete, false);
+    const int stored = same ? same->ID : db->insertAthlete(athlete) > 0 ? athlete.ID : -1;
+    if (stored < 1)
+        return -1;
+    athletes[index].ID = stored;
+    athletes[index].Verein = athlete.Verein;
+    return standsIn(m_personRemap, m_personRecord, m_personOutcome, id, index, stored, !same);
 }
 
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
-    TuvoDBList<Club> stored;
+    // A club's file ID: the decisions give each club its database ID, and may be made again.
+    QVector<int> fileIds;
+    for (const Club &club : qAsConst(clubs))
+        fileIds << club.ID;
+    m_clubOutcome.fill(Outcome::None, clubs.size());
+    // The stage's read, owned by whoever looks at it: a read again replaces it, and frees nothing a look holds.
+    std::shared_ptr<const TuvoDBList<Club>> stored = std::make_shared<const TuvoDBList<Club>>();
     // The clubs this run stored: read again, they are not compared with, as they were not before they were written.
-    QSet<int> own;
-    const auto readClubs = [&] {
-        if (!db->getVereine(stored))
+    OwnRows own;
+    StagePlan plan;
+    plan.name = tr("Vereine");
+    plan.count = clubs.size();
+    plan.table = "vereine";
+    plan.read = [&] {
+        auto read = std::make_shared<TuvoDBList<Club>>();
+        if (!db->getVereine(*read))
             return false;
-        stored.erase(
-            std::remove_if(stored.begin(), stored.end(), [&](const Club &club) { return own.contains(club.ID); }),
-            stored.end());
+        read->erase(std::remove_if(
+                        read->begin(), read->end(), [&](const Club &club) { return isOwn(own, club.ID, keyOf(club)); }),
+            read->end());
+        stored = std::move(read);
         return true;
     };
-    // File ID to database ID. Each athlete's club is translated once, after the
-    // stage, so a file ID that equals a database ID given out earlier can never
-    // move an athlete a second time.
-    QHash<int, int> databaseIds;
-    int added = 0;
-    int identical = 0;
-    const auto mergeClub = [&](int i) {
-        Club &club = clubs[i];
-        if (club.Name.isEmpty()) {
-            // A club that is not taken over has no database ID; keeping the
-            // file's ID would let the next stage read it as one.
-            club.ID = 0;
+    plan.decide = [&](int i) {
+        Club club = clubs.at(i);
+        club.ID = 0;
+        clubs[i].ID = 0;
+        m_clubOutcome[i] = Outcome::None;
+        // A club that is not taken over has no database ID; keeping the file's ID would let the next stage read it as
+        // one.
+        if (club.Name.isEmpty())
+            return true;
+        const std::shared_ptr<const TuvoDBList<Club>> read = stored;
+        std::optional<Club> found;
+        if (!lookUp(db, *read, club, found))
+            return false;
+        if (found && found->ID > 0) {
+            if (!askClubChanges(found->ID, club, db))
+                return false;
+            qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileIds.at(i), found->ID);
+            clubs[i].ID = found->ID;
+            m_clubOutcome[i] = Outcome::Identical;
             return true;
         }
-        const int fileId = club.ID;
-        club.ID = 0;
-        Club *found = nullptr;
-        if (!lookUp(db, stored, club, found))
-            return false;
-        int databaseId = 0;
-        if (found && found->ID > 0) {
-            databaseId = found->ID;
-            if (!askClubChanges(databaseId, club, db))
-                return false;
-            qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileId, databaseId);
-            ++identical;
-        } else if (interactive) {
-            if (!commitWrites(db))
+        if (interactive) {
+            if (!beforeUser(db, false))
                 return false;
             // The editor stores the club itself, in a write of its own.
             editNewClub(db, club);
-            databaseId = club.ID;
-            if (databaseId > 0)
-                ++added;
-        } else {
-            writeRecord([&, i, fileId] {
-                Club &decided = clubs[i];
-                // Another program stored the same club since the clubs were read: it is that one.
-                const Club *same = readAgain() ? stored.findSame(decided, false) : nullptr;
-                if (same && same->ID > 0) {
-                    decided.ID = same->ID;
-                    databaseIds.insert(fileId, same->ID);
-                    ++identical;
-                    return true;
-                }
-                const int id = db->insertVerein(decided);
-                if (id < 1)
-                    return false;
-                qCDebug(zelmoExchange, "map Verein %d -> %d", fileId, id);
-                decided.ID = id;
-                own.insert(id);
-                databaseIds.insert(fileId, id);
-                whenKept([&added] { ++added; });
-                return true;
-            });
-            return true;
+            if (club.ID < 1)
+                return false;
+            clubs[i] = club;
+            own.insert(club.ID, keyOf(club));
+            m_clubOutcome[i] = Outcome::Added;
+            return editorStored(db);
         }
-        if (databaseId < 1)
-            return false;
-        club.ID = databaseId;
-        databaseIds.insert(fileId, databaseId);
+        writeRecord(
+            [this, db, i, club, &own]() mutable {
+                const int id = db->insertVerein(club);
+                if (id < 1 || !inserted(id))
+                    return false;
+                qCDebug(zelmoExchange, "map Verein -> %d", id);
+                own.insert(id, keyOf(club));
+                clubs[i].ID = id;
+                return true;
+            },
+            [this, i] { m_clubOutcome[i] = Outcome::Added; });
         return true;
     };
-    if (!runStage(db, tr("Vereine"), readClubs, clubs.size(), mergeClub, [&] {
-            summary += tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
-                           .arg(added + clubsAddedBeside)
-                           .arg(identical);
-        }))
+    plan.report = [this] {
+        return tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
+            .arg(countOf(m_clubOutcome, Outcome::Added) + clubsAddedBeside)
+            .arg(countOf(m_clubOutcome, Outcome::Identical));
+    };
+    const bool merged = runStage(db, plan);
+    for (int i = 0; i < clubs.size(); ++i)
+        noteRecord(m_clubRecord, clubs.at(i).ID, i);
+    if (!merged)
         return false;
 
+    // File ID to database ID. Each athlete's club is translated once, after the stage, so a file ID that equals a
+    // database ID given out earlier can never move an athlete a second time.
+    QHash<int, int> databaseIds;
+    for (int i = 0; i < clubs.size(); ++i) {
+        if (clubs.at(i).ID > 0)
+            databaseIds.insert(fileIds.at(i), clubs.at(i).ID);
+    }
     // An athlete whose club was not taken over (a club without name) has no
     // club in the data file: 0 sends it to the incomplete-athlete road.
     for (Athlete &athlete : athletes)
@@ -378,92 +711,115 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
 
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
+    using PersonsOfClub = QHash<int, StoredPersons>;
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
-    QHash<int, StoredPersons> personsOfClub;
+    std::shared_ptr<const PersonsOfClub> stored = std::make_shared<const PersonsOfClub>();
     // The persons this run stored, which it does not compare with (see mergeClubs).
-    QSet<int> own;
-    const auto readPersons = [&] {
+    OwnRows own;
+    QVector<int> fileIds;
+    for (const Athlete &athlete : qAsConst(athletes))
+        fileIds << athlete.ID;
+    m_personOutcome.fill(Outcome::None, athletes.size());
+    StagePlan plan;
+    plan.name = tr("Sportler");
+    plan.count = athletes.size();
+    plan.table = "sportler";
+    plan.read = [&] {
         TuvoDBList<Athlete> persons;
         if (!db->getPersons(persons))
             return false;
-        personsOfClub.clear();
+        auto read = std::make_shared<PersonsOfClub>();
         for (const Athlete &person : qAsConst(persons)) {
-            if (!own.contains(person.ID))
-                personsOfClub[person.Verein].append(person);
+            if (!isOwn(own, person.ID, keyOf(person)))
+                (*read)[person.Verein].append(person);
         }
+        stored = std::move(read);
         return true;
     };
-    int added = 0;
-    int identical = 0;
-    const auto mergeAthlete = [&](int i) {
-        Athlete &athlete = athletes[i];
-        const int fileId = athlete.ID;
+    plan.decide = [&](int i) {
+        Athlete athlete = athletes.at(i);
         athlete.ID = 0;
-        Athlete *found = nullptr;
-        if (!lookUp(db, personsOfClub[athlete.Verein], athlete, found))
+        athletes[i].ID = 0;
+        m_personOutcome[i] = Outcome::None;
+        // A club another program removed was stored anew: its athletes are of that one.
+        athlete.Verein = clubNow(athlete.Verein);
+        const std::shared_ptr<const PersonsOfClub> read = stored;
+        std::optional<Athlete> found;
+        const auto ofClub = read->constFind(athlete.Verein);
+        if (!lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
             return false;
         if (found && found->ID > 0) {
-            const int databaseId = found->ID;
-            if (!askAthleteChanges(databaseId, athlete, db))
+            if (!askAthleteChanges(found->ID, athlete, db))
                 return false;
-            qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileId, databaseId);
-            ++identical;
-            athlete.ID = databaseId;
+            qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileIds.at(i), found->ID);
+            athletes[i].ID = found->ID;
+            m_personOutcome[i] = Outcome::Identical;
             return true;
         }
-        // With questions the licence warning is a box, and nothing of the file may be held while it is up. A run
-        // without them asks nothing per athlete (a list of thousands would be as many boxes): the log names them.
-        if (interactive && !isUciId(athlete.Lizense) && !commitWrites(db))
-            return false;
-        if (!checkUciLicence(athlete, !interactive) && !interactive)
-            qCInfo(zelmoExchange).noquote() << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
         if (interactive) {
-            if (!commitWrites(db))
+            // With questions the licence warning is a box, and nothing of the file may be held while it is up.
+            if (!beforeUser(db, false))
                 return false;
+            checkUciLicence(athlete, false);
             editNewAthlete(db, athlete);
         } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-            writeRecord([&, i, fileId] {
-                Athlete &decided = athletes[i];
-                // Another program stored the same person since the persons were read: it is that one.
-                const Athlete *same = readAgain() ? personsOfClub[decided.Verein].findSame(decided, false) : nullptr;
-                if (same && same->ID > 0) {
-                    decided.ID = same->ID;
-                    ++identical;
+            // A run without questions asks nothing per athlete (a list of thousands would be as many boxes): the
+            // log names them.
+            if (!isUciId(athlete.Lizense))
+                qCInfo(zelmoExchange).noquote()
+                    << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
+            writeRecord(
+                [this, db, i, athlete, &own]() mutable {
+                    // The athlete's club is there; one stored anew may hold the same person already.
+                    const int club = clubThere(db, athlete.Verein);
+                    if (club < 0)
+                        return false;
+                    if (club != athlete.Verein) {
+                        decideAgainHere();
+                        return true;
+                    }
+                    if (db->insertAthlete(athlete) <= 0 || athlete.ID <= 0 || !inserted(athlete.ID))
+                        return false;
+                    qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
+                    own.insert(athlete.ID, keyOf(athlete));
+                    athletes[i].ID = athlete.ID;
                     return true;
-                }
-                if (db->insertAthlete(decided) <= 0 || decided.ID <= 0)
-                    return false;
-                qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, decided.ID);
-                own.insert(decided.ID);
-                whenKept([&added] { ++added; });
-                return true;
-            });
+                },
+                [this, i] { m_personOutcome[i] = Outcome::Added; });
             return true;
         } else {
             qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
-            if (!commitWrites(db))
+            if (!beforeUser(db, false))
                 return false;
             incompleteAthlete(db, athlete);
         }
         if (athlete.ID <= 0)
             return false;
-        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileId, athlete.ID);
+        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileIds.at(i), athlete.ID);
         // A person stored in an editor is in the file already.
-        ++added;
-        return true;
+        athletes[i] = athlete;
+        own.insert(athlete.ID, keyOf(athlete));
+        m_personOutcome[i] = Outcome::Added;
+        return editorStored(db);
     };
-    return runStage(db, tr("Sportler"), readPersons, athletes.size(), mergeAthlete, [&] {
-        summary += tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
-                       .arg(added + athletesAddedBeside)
-                       .arg(identical);
-    });
+    plan.report = [this] {
+        return tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
+            .arg(countOf(m_personOutcome, Outcome::Added) + athletesAddedBeside)
+            .arg(countOf(m_personOutcome, Outcome::Identical));
+    };
+    const bool merged = runStage(db, plan);
+    for (int i = 0; i < athletes.size(); ++i)
+        noteRecord(m_personRecord, athletes.at(i).ID, i);
+    return merged;
 }
 
 bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
 {
     Club stored;
-    if (!db->getVerein(stored, id, true) || lockMet()) {
+    if (!db->getVerein(stored, id, true)) {
+        if (foundNothing(db))
+            return decideOnNewRead(db);
         refused(db, Step::Reading);
         return false;
     }
@@ -471,28 +827,28 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
     const bool filled = stored.merge(imported, false, &changes);
     const bool accepted = !changes.isEmpty();
     if (accepted) {
-        if (!beforeAsking(db))
+        const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
+            tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
+               "die neuen Daten übernommen werden?")
+                .arg(imported.Name.toHtmlEscaped(), changes),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        if (!answer)
             return false;
-        const QString text
-            = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
-                 "die neuen Daten übernommen werden?")
-                  .arg(imported.Name.toHtmlEscaped(), changes);
-        if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
-                MessageBox::Question, Qt::RichText)
-            != MessageBox::Yes)
+        if (*answer != MessageBox::Yes)
             return true;
     } else if (!filled) {
         return true;
     }
-    // The file was free while the run decided and the user read the question:
-    // the changes go into the club as it is when they are written, not over
-    // what another program wrote meanwhile.
-    writeRecord([db, id, imported, accepted] {
+    // Decided on the club as it was read; written into the club as it is inside the write, which the stage's read
+    // stands for (another program's change since makes the decision be made again first).
+    writeRecord([this, db, id, imported, accepted] {
         Club now;
         if (!db->getVerein(now, id, true))
-            return false;
-        now.merge(imported, accepted, nullptr);
-        return db->updateVerein(now);
+            return foundNothing(db);
+        return changeRow(id, [&] {
+            now.merge(imported, accepted, nullptr);
+            return db->updateVerein(now);
+        });
     });
     return true;
 }
@@ -500,7 +856,9 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
 bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
 {
     Athlete stored;
-    if (!db->getPerson(stored, id) || lockMet()) {
+    if (!db->getPerson(stored, id)) {
+        if (foundNothing(db))
+            return decideOnNewRead(db);
         refused(db, Step::Reading);
         return false;
     }
@@ -508,25 +866,27 @@ bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
     const bool filled = stored.merge(imported, false, &changes);
     const bool accepted = !changes.isEmpty();
     if (accepted) {
-        if (!beforeAsking(db))
+        const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
+            tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
+               "Daten übernommen werden?")
+                .arg(Person::displayName(imported).toHtmlEscaped(), changes),
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        if (!answer)
             return false;
-        const QString text = tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
-                                "Daten übernommen werden?")
-                                 .arg(Person::displayName(imported).toHtmlEscaped(), changes);
-        if (MessageSeam::ask(nullptr, QStringLiteral("Import"), text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
-                MessageBox::Question, Qt::RichText)
-            != MessageBox::Yes)
+        if (*answer != MessageBox::Yes)
             return true;
     } else if (!filled) {
         return true;
     }
     // As for a club: written into the person as the file holds it then.
-    writeRecord([db, id, imported, accepted] {
+    writeRecord([this, db, id, imported, accepted] {
         Athlete now;
         if (!db->getPerson(now, id))
-            return false;
-        now.merge(imported, accepted, nullptr);
-        return db->updateAthlete(now);
+            return foundNothing(db);
+        return changeRow(id, [&] {
+            now.merge(imported, accepted, nullptr);
+            return db->updateAthlete(now);
+        });
     });
     return true;
 }
@@ -568,7 +928,7 @@ bool AddressImportEngine::importNations(AddressDB *db)
     for (const Athlete &athlete : qAsConst(athletes))
         collectCodes(texts, seen, athlete.Nation);
     return importCodes(
-        db, texts, [db](QStringList &codes) { Nations::getCodes(*db, codes); },
+        db, "Nations", texts, [db](QStringList &codes) { Nations::getCodes(*db, codes); },
         [db](const QString &text) {
             qCDebug(zelmoExchange) << "new Nation:" << text;
             Nations nation;
@@ -585,7 +945,7 @@ bool AddressImportEngine::importFederations(AddressDB *db)
     for (const Club &club : qAsConst(clubs))
         collectCodes(texts, seen, club.Verband);
     return importCodes(
-        db, texts, [db](QStringList &codes) { Federations::getCodes(*db, codes); },
+        db, "Federations", texts, [db](QStringList &codes) { Federations::getCodes(*db, codes); },
         [db](const QString &text) {
             Federations federation;
             federation.setName(text);
@@ -594,38 +954,45 @@ bool AddressImportEngine::importFederations(AddressDB *db)
         tr("<br><b>%1 neue</b> Verbände übernommen<br><b>%2 identische</b> Verbände ignoriert<br>"));
 }
 
-bool AddressImportEngine::importCodes(AddressDB *db, const QStringList &texts,
+bool AddressImportEngine::importCodes(AddressDB *db, const char *table, const QStringList &texts,
     const std::function<void(QStringList &)> &readCodes, const std::function<int(const QString &)> &insert,
     const QString &summaryLine)
 {
-    QStringList codes;
-    int added = 0;
-    int present = 0;
-    const auto importCode = [&](int i) {
-        const QString &text = texts.at(i);
-        if (codes.contains(text)) {
-            ++present;
-            return true;
-        }
-        writeRecord([&, text] {
-            // Another program stored the code since the codes were read.
-            if (readAgain() && codes.contains(text)) {
-                ++present;
-                return true;
-            }
-            if (insert(text) <= 0)
-                return false;
-            whenKept([&added] { ++added; });
-            return true;
-        });
+    auto codes = std::make_shared<const QStringList>();
+    QVector<Outcome> outcome(texts.size(), Outcome::None);
+    StagePlan plan;
+    plan.name = tr("Kürzel");
+    plan.count = texts.size();
+    plan.table = table;
+    // Codes that another program's lock kept from being read would all be stored again.
+    plan.read = [&] {
+        QStringList read;
+        readCodes(read);
+        codes = std::make_shared<const QStringList>(read);
         return true;
     };
-    // Codes that another program's lock kept from being read would all be stored again.
-    return runStage(
-        db, tr("Kürzel"),
-        [&] {
-            readCodes(codes);
+    plan.decide = [&](int i) {
+        const QString &text = texts.at(i);
+        outcome[i] = Outcome::None;
+        if (codes->contains(text)) {
+            outcome[i] = Outcome::Identical;
             return true;
-        },
-        texts.size(), importCode, [&] { summary += summaryLine.arg(added).arg(present); });
+        }
+        writeRecord(
+            [this, &insert, text] {
+                const int id = insert(text);
+                return id > 0 && inserted(id);
+            },
+            [&outcome, i] { outcome[i] = Outcome::Added; });
+        return true;
+    };
+    plan.report = [&outcome, summaryLine] {
+        return summaryLine.arg(countOf(outcome, Outcome::Added)).arg(countOf(outcome, Outcome::Identical));
+    };
+    const int reports = m_reports.size();
+    const bool merged = runStage(db, plan);
+    // The stage's counts end with it: its report is kept as text.
+    if (m_reports.size() > reports)
+        m_reports.last() = [report = m_reports.last()()] { return report; };
+    return merged;
 }

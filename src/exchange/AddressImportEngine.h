@@ -3,14 +3,18 @@
 
 #include "db/Athlete.h"
 #include "db/Club.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 
-#include "db/MessageSeam.h"
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 class AddressDB;
 class AddressImport;
@@ -24,12 +28,17 @@ class TuvoDB;
  * directly or handed to the editor hooks, and the file's IDs translated into
  * those of the data file.
  *
- * Every record is written the moment it is merged, in short writes of the
- * import's own (see ImportWrites): nothing of the data file is held while a
- * question, a box or an editor of the run waits for the user. The run stops
- * at the first read or write the file refuses (another program holds it, a
- * full disk) and errorText tells why and what was taken over until then. A
- * run that stops, for that or another reason (a record the user did not
+ * Every record is written a moment after it is merged, in short writes of
+ * the import's own (see ImportWrites), and before the user is asked anything:
+ * nothing of the data file is held while a question, a box or an editor of
+ * the run waits for the user. Another program may write meanwhile: a decision
+ * whose reads it changed is made again on a new read before it is written,
+ * with the user's answers kept per record and question, and a write names
+ * only rows that are there (a club, person or team the run matched and
+ * another program removed is stored anew from the list). The run stops at the
+ * first read or write the file refuses (another program holds it, a full
+ * disk) and errorText tells why and what was taken over until then. A run
+ * that stops, for that or another reason (a record the user did not
  * complete), keeps what it stored before; the same file run again finds those
  * records and goes on with the rest.
  *
@@ -72,7 +81,7 @@ public:
 
     /** Why the last run stopped, as HTML; empty when it stopped at a record that was not stored. */
     QString errorText;
-    /** The HTML report of the current run, one block per stage. */
+    /** The HTML report of the current run, one block per stage, with the counts of what the file holds. */
     QString summary;
     /** New clubs, athletes and scoring sheets go to the editor hooks instead of being stored directly. */
     bool interactive = false;
@@ -90,11 +99,38 @@ public:
 protected:
     /** What a refused step of the run was doing, for the first line of its report. */
     enum class Step { Reading, Writing };
+    /** What a record of a stage came to, as the file holds it. */
+    enum class Outcome : quint8 { None, Added, Identical, Updated };
+
+    /** One stage of the run over its records. */
+    struct StagePlan
+    {
+        /** Its name in the progress window. */
+        QString name;
+        int count = 0;
+        /** Reads what the stage decides on (may be empty): at its start, and again when another program changed it. */
+        std::function<bool()> read;
+        /** The table the decisions read (rows with an ID); null for none. */
+        const char *table = nullptr;
+        /**
+         * Decides record i, reading without holding the file, queueing its
+         * writes (writeRecord) and asking through askUser / tellUser /
+         * beforeUser. False stops the stage, unless the decision needs the user
+         * or is to be made again (the stage sees to that by itself).
+         */
+        std::function<bool(int i)> decide;
+        /** Decisions not written are made again: what was kept of them (a sheet the run is about to store) is
+         * forgotten. */
+        std::function<void()> forgetQueued;
+        /** The stage's lines of the report, with the counts of what the file holds. */
+        std::function<QString()> report;
+    };
 
     /**
      * Offers the imported club's differing fields for the stored club with
-     * that ID; fills empty ones silently. False when the club could not be
-     * read or written (the run stops).
+     * that ID; fills empty ones silently. False when the decision ends there
+     * (the file refused, the club is gone and the record is decided again on
+     * a new read, or the user is to be asked later).
      */
     bool askClubChanges(int id, const Club &imported, AddressDB *db);
     /** The same for a stored person. */
@@ -106,8 +142,9 @@ protected:
      * lacks: readCodes reads those it has, insert stores one (its ID, 0 or
      * less when refused); summaryLine takes the counts of new and known codes.
      */
-    bool importCodes(AddressDB *db, const QStringList &texts, const std::function<void(QStringList &)> &readCodes,
-        const std::function<int(const QString &)> &insert, const QString &summaryLine);
+    bool importCodes(AddressDB *db, const char *table, const QStringList &texts,
+        const std::function<void(QStringList &)> &readCodes, const std::function<int(const QString &)> &insert,
+        const QString &summaryLine);
     /**
      * The file (the data file, or the rule book) refused a step of the run:
      * the run stops there, and the report of the stop names the file's
@@ -140,63 +177,156 @@ protected:
      * lock they meet. Nothing of the file is held for it.
      */
     void reading();
-    /**
-     * Writes and commits what the run decided so far: before the user is
-     * asked or an editor opens, and at a stage's end.
-     */
+    /** Writes and commits what the run decided so far: at a stage's end, before the user is asked. */
     bool commitWrites(AddressDB *db);
-    /**
-     * The user is about to be asked (a box, not an editor): nothing of the
-     * file is held between records, so the records decided stay queued
-     * unless they are due (recordDone); false when the file refused them.
-     */
-    bool beforeAsking(AddressDB *db) { return recordDone(db); }
     /** A record is merged: what is decided is written once the file was free a while (ImportWrites). */
     bool recordDone(AddressDB *db);
-    /** Counts something of the records decided since the last commit once they are written and committed. */
-    void whenKept(std::function<void()> count);
     /** A statement of the step read or of the short write met another program's lock, also one read as an empty answer.
      */
     bool lockMet() const;
 
     /**
-     * One stage of the run over count records, named stage in the progress
-     * window: readStored (may be empty)
-     * reads what the file holds, and the stage is refused when that fails or
-     * met a lock; it reads again, inside the short write, when another
-     * program wrote since (so it reads afresh each time). mergeOne decides
-     * record i, reading without holding the file and queueing its writes
-     * (writeRecord), and stops the stage with false; report adds the stage's
-     * counts to the summary once its writes are committed, also after a
-     * stop. False when the stage stopped.
+     * One stage of the run over its records: the stage's read, then each
+     * record decided in order (see StagePlan). A record whose decision needs
+     * the user in a box waits until nothing decided waits to be written: then
+     * the questions of all such records are asked, one after another, and
+     * then each is decided on its answers. One that needs an editor (or a
+     * hook that may stop the run) is decided so at once, after writing what
+     * was decided before it. The report is added once the stage's writes are
+     * committed, also after a stop. False when the stage stopped.
      */
-    bool runStage(AddressDB *db, const QString &stage, const std::function<bool()> &readStored, int count,
-        const std::function<bool(int)> &mergeOne, const std::function<void()> &report);
+    bool runStage(AddressDB *db, const StagePlan &plan);
+    /** Whether a record's decision is being made to ask its questions first: it queues nothing then. */
+    bool askingFirst() const { return m_mode == Mode::Asking; }
     /**
-     * The stored record that stands for this one: the same, else a similar
-     * one the user confirms, asked with nothing of the file held. False when
-     * the writes due before the question were refused.
+     * The user is about to be shown something: a box, or (box false) an
+     * editor or a hook that may store records. Every decision made before is
+     * written and committed first, with nothing of the file held afterwards.
+     * False when the decision under way ends here: the file refused, another
+     * program's write made the stage decide again (the record is decided
+     * anew), or the decision may not ask now (it is decided again when it
+     * may: see runStage).
      */
+    bool beforeUser(AddressDB *db, bool box);
+    /**
+     * The user's answer to a question about the record being decided, asked
+     * with nothing of the file held; a question asked already for this record
+     * with the same text gets the same answer without being asked again.
+     * Empty when the decision ends here (see beforeUser).
+     */
+    std::optional<MessageBox::StandardButton> askUser(AddressDB *db, const QString &title, const QString &text,
+        MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
+        MessageBox::Icon icon = MessageBox::Question);
+    /** Tells something about the record being decided, once per text; false as askUser's empty answer. */
+    bool tellUser(AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text);
+    /**
+     * A stored record the decision read is gone: the stage reads again and
+     * the record is decided again on that read. Always false: the decision
+     * ends here.
+     */
+    bool decideOnNewRead(AddressDB *db);
+    /** Whether a read that answered false found nothing (the row is gone), rather than being refused. */
+    bool foundNothing(TuvoDB *db) const;
+    /** The run wrote past its queue (an editor stored a record): the stage reads again. False when refused. */
+    bool editorStored(AddressDB *db);
+    /**
+     * The stored record that stands for this one, as a copy: the same, else
+     * a similar one the user confirms. False when the decision ends here
+     * (see askUser).
+     */
+    /** The elements a look for a same (else similar) record compares: those its list keeps under the record's keys. */
     template<typename List, typename Record>
-    bool lookUp(AddressDB *db, List &stored, const Record &record, Record *&found)
+    static QVector<int> candidatesIn(const List &stored, const Record &record, bool same)
     {
-        found = stored.findSame(record, false);
-        if (found || !stored.findSimilar(record, false))
-            return true;
-        if (!beforeAsking(db))
-            return false;
-        found = stored.findSimilar(record, true);
+        return same ? stored.sameCandidates(record) : stored.similarCandidates(record);
+    }
+    /** A plain list has no keys: every element. */
+    template<typename Record> static QVector<int> candidatesIn(const TuvoDBList<Record> &stored, const Record &, bool)
+    {
+        QVector<int> all(stored.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    template<typename List, typename Record>
+    bool lookUp(AddressDB *db, const List &stored, const Record &record, std::optional<Record> &found)
+    {
+        using Traits = TuvoDBListTraits<Record>;
+        found.reset();
+        for (int at : candidatesIn(stored, record, true)) {
+            const Record &element = stored.at(at);
+            if (Traits::id(element) != Traits::id(record) && Traits::isSame(element, record)) {
+                found = element;
+                return true;
+            }
+        }
+        for (int at : candidatesIn(stored, record, false)) {
+            // A copy: the question may come after a read again.
+            const Record element = stored.at(at);
+            if (Traits::id(element) == Traits::id(record) || !Traits::isSimilar(element, record))
+                continue;
+            const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("findSimilar"),
+                TuvoDBListBoxes::sameQuestion(Traits::kind(), Traits::name(record), Traits::name(element)),
+                MessageBox::Yes | MessageBox::No, MessageBox::No);
+            if (!answer)
+                return false;
+            if (*answer == MessageBox::Yes) {
+                found = element;
+                return true;
+            }
+        }
         return true;
     }
     /**
-     * A write the run decided: write() runs in the stage's next short write,
-     * after the writes decided before it; it checks its record against what
-     * the stage read last (another program may have stored it meanwhile) and
-     * returns false when the file refused it, which refuses the run.
+     * A write of the record being decided: write() runs in the stage's next
+     * short write, after the writes decided before it, on rows that are
+     * there (it checks those it names by their keys); false from it refuses
+     * the run. kept runs once it is committed: what it counts is then in the
+     * file.
      */
-    void writeRecord(std::function<bool()> write);
-    /** Inside a queued write: the stage has just read the file again, because another program wrote. */
-    bool readAgain() const;
+    void writeRecord(std::function<bool()> write, std::function<void()> kept = {});
+    /** Inside a short write: count runs once it is committed. */
+    void whenKept(std::function<void()> count);
+    /**
+     * Inside a queued write: a row the decision named was gone and is stored
+     * anew (see clubThere): the write writes nothing, and the record is
+     * decided again on the rows as they are now.
+     */
+    void decideAgainHere();
+    /**
+     * Inside a short write: changes a row of the stage's table that the run
+     * did not store itself, so that the run's own change is not taken for
+     * another program's.
+     */
+    bool changeRow(int id, const std::function<bool()> &change);
+    /** Inside a short write: the run stored that row of the stage's table (see changeRow). */
+    bool inserted(int id);
+    /**
+     * Inside a short write: the club that a record of the run names as id,
+     * there now: id itself, or, when another program removed it, the same
+     * club stored meanwhile or the list's club stored anew (0 or less passes
+     * as it is). -1 when the file refused it.
+     */
+    int clubThere(AddressDB *db, int id);
+    /** The same for a person (its club stored anew first when that is gone too). */
+    int personThere(AddressDB *db, int id);
+    /**
+     * The list record (in records, by stored ID) of the row id of the table
+     * when another program removed that row; -1 when it is there or no list
+     * record stands for it, -2 when the file refused the look.
+     */
+    static int removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id);
+    /**
+     * A removed row's list record (index) stored anew as stored (added), or
+     * found stored by another program: what named the removed row names that
+     * one now, and the record counts so once the write is committed. Gives
+     * stored.
+     */
+    int standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes, int removed, int index,
+        int stored, bool added);
+    /** The ID another row stands in for, after the rows removed by another program and stored anew. */
+    int clubNow(int id) const;
+    int personNow(int id) const;
+    static int standingFor(const QHash<int, int> &remap, int id);
     /**
      * The program is being ended from outside, or the user stopped the run:
      * the run stops before its next record (or stage), keeping what it
@@ -205,11 +335,37 @@ protected:
     bool stopsForTheEnd();
     /** Why the run stopped before its end: the user's stop or the program's end, one sentence. */
     static QString stopReason();
+    /** Counts the outcomes of that kind. */
+    static int countOf(const QVector<Outcome> &outcomes, Outcome outcome);
+    /** A stored record's list record, as the decisions gave the IDs: the first one that names it. */
+    static void noteRecord(QHash<int, int> &records, int id, int index);
+    /**
+     * The rows of a stage's table the run stored itself, with what they hold
+     * (a key of the record as written): a stage does not decide on them while
+     * they hold that. Another program may remove one and store another row
+     * under its ID; that one is another program's.
+     */
+    using OwnRows = QHash<int, QString>;
+    static bool isOwn(const OwnRows &own, int id, const QString &key)
+    {
+        return own.contains(id) && own.value(id) == key;
+    }
+    static QString keyOf(const Club &club) { return club.Name; }
+    static QString keyOf(const Athlete &person);
 
     /** The stage stopped because the file refused a read or a write. */
     bool m_fileRefused = false;
     /** The run stopped because the program is being ended from outside. */
     bool m_stoppedByTheEnd = false;
+    /** The outcome of each club and athlete of the list. */
+    QVector<Outcome> m_clubOutcome;
+    QVector<Outcome> m_personOutcome;
+    /** A club, person or team removed by another program and stored anew: its old ID to the new one. */
+    QHash<int, int> m_clubRemap;
+    QHash<int, int> m_personRemap;
+    /** A stored club's or person's list record, by its ID: what a write stores anew when it is gone. */
+    QHash<int, int> m_clubRecord;
+    QHash<int, int> m_personRecord;
 
 private:
     void deriveClubNations();
@@ -218,11 +374,45 @@ private:
     bool mergeClubs(AddressDB *db);
     /** Merges the athletes; false when a new athlete ended without a database ID. */
     bool mergeAthletes(AddressDB *db);
+    /** How a record's decision may meet the user. */
+    enum class Mode {
+        /** It asks what it needs, after writing what was decided before. */
+        Free,
+        /** It asks nothing: one that needs the user waits (see runStage). */
+        Quiet,
+        /** Made again inside a short write (ImportWrites): it asks nothing. */
+        Held,
+        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
+        Asking,
+    };
+    enum class Decision { Done, NeedsUser, NeedsEditor, Again, Stopped };
+    /** Decides record i of the stage the way mode allows. */
+    Decision decide(const StagePlan &plan, int i, Mode mode);
+    /**
+     * Asks about the records that wait for the user, when nothing decided
+     * waits to be written (now: after writing it, until none waits), and
+     * decides them on the answers. False when the stage stops.
+     */
+    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now);
+    /** The summary anew from the stages' reports. */
+    void refreshSummary();
+
     /** The first lines of the report of a refused run: what failed, and the file's reason. */
     QString m_refusal;
     std::unique_ptr<ImportWrites> m_writes;
     /** The data file the run writes. */
     const TuvoDB *m_writesDb = nullptr;
+    /** The report of each stage run so far. */
+    QVector<std::function<QString()>> m_reports;
+    /** The record being decided, and the user's answers of the stage by record and question. */
+    int m_record = -1;
+    QHash<QString, MessageBox::StandardButton> m_answers;
+    Mode m_mode = Mode::Free;
+    /** The decision under way needs the user, where it may not ask; an editor or a hook, not a box. */
+    bool m_needsUser = false;
+    bool m_needsEditor = false;
+    /** The decision under way is to be made again on the stage's new read. */
+    bool m_restart = false;
 };
 
 #endif

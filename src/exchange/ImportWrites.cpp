@@ -8,6 +8,27 @@
 
 #include <utility>
 
+namespace {
+
+ImportWrites::Hook &installedHook()
+{
+    static ImportWrites::Hook hook;
+    return hook;
+}
+
+} // namespace
+
+ImportWrites::Hook ImportWrites::setHook(Hook hook)
+{
+    return std::exchange(installedHook(), std::move(hook));
+}
+
+void ImportWrites::reach(Instant instant) const
+{
+    if (installedHook())
+        installedHook()(instant, m_stage.name);
+}
+
 ImportWrites::ImportWrites(AddressDB *db) : m_db(db)
 {
     // Nothing of the file was held before the run.
@@ -36,18 +57,6 @@ void ImportWrites::idle()
     m_reads.reset();
 }
 
-bool ImportWrites::look()
-{
-    if (!m_db)
-        return true;
-    reading();
-    qint64 version = -1;
-    if (!dataVersion(*m_db, version) || metLock())
-        return false;
-    m_version = version;
-    return true;
-}
-
 bool ImportWrites::dataVersion(TuvoDB &db, qint64 &version)
 {
     bool read = false;
@@ -58,9 +67,149 @@ bool ImportWrites::dataVersion(TuvoDB &db, qint64 &version)
     return ok && read;
 }
 
-void ImportWrites::write(std::function<bool()> write)
+bool ImportWrites::rowThere(TuvoDB &db, const char *table, int id, bool &there)
 {
-    m_queue.append(std::move(write));
+    there = false;
+    const QByteArray sql = QByteArray("SELECT ID FROM ") + table + " WHERE ID = ?;";
+    return db.select(sql.constData(), { id }, [&there](const QueryRow &) { there = true; });
+}
+
+bool ImportWrites::beginStage(Stage stage)
+{
+    m_stage = std::move(stage);
+    m_inStage = true;
+    m_needsUser.clear();
+    m_digestKnown = false;
+    if (m_stage.table) {
+        m_scanSql = QByteArray("SELECT ID, * FROM ") + m_stage.table + ';';
+        m_rowSql = QByteArray("SELECT ID, * FROM ") + m_stage.table + " WHERE ID = ?;";
+    }
+    reach(Instant::BeforeRead);
+    if (!m_db) {
+        ++m_generation;
+        return readNow();
+    }
+    reading();
+    // The version first: a write of another program's between the look and the read only reads once more.
+    qint64 version = -1;
+    if (!dataVersion(*m_db, version) || metLock())
+        return false;
+    if (m_version >= 0 && version != m_version)
+        m_othersWrite = true;
+    m_version = version;
+    // Alone, a run never needs the digest: it takes one only once another program was seen writing.
+    if (m_othersWrite)
+        return readStage();
+    ++m_generation;
+    return readNow() && !metLock();
+}
+
+void ImportWrites::endStage()
+{
+    m_inStage = false;
+    m_stage = Stage();
+    m_digestKnown = false;
+}
+
+bool ImportWrites::readAgain()
+{
+    if (!m_db || !m_inStage) {
+        ++m_generation;
+        return !m_inStage || readNow();
+    }
+    reading();
+    qint64 version = -1;
+    if (!dataVersion(*m_db, version) || metLock())
+        return false;
+    m_version = version;
+    return readStage();
+}
+
+bool ImportWrites::readStage()
+{
+    // The digest before the read: a write that comes between them is read, and only makes the next look read again.
+    if (m_stage.table && !digestNow(m_digest, m_digestKnown))
+        return false;
+    ++m_generation;
+    return readNow() && !metLock();
+}
+
+bool ImportWrites::readNow()
+{
+    reach(Instant::Reading);
+    return m_stage.read();
+}
+
+bool ImportWrites::digestNow(quint64 &digest, bool &known)
+{
+    known = false;
+    digest = 0;
+    quint64 sum = 0;
+    // Every row counts, the run's own too: the run keeps account of what it writes (changeRow, inserted).
+    const bool ok = m_db->select(m_scanSql.constData(), {}, [&](const QueryRow &row) { sum += row.valuesHash(); });
+    if (metLock())
+        return false;
+    // A table not made yet (a code table is made on first use) has no digest: every change reads again.
+    if (ok) {
+        digest = sum;
+        known = true;
+    }
+    return true;
+}
+
+bool ImportWrites::rowHash(int id, quint64 &hash)
+{
+    hash = 0;
+    return m_db->select(m_rowSql.constData(), { id }, [&hash](const QueryRow &row) { hash = row.valuesHash(); })
+        && !metLock();
+}
+
+void ImportWrites::deciding(int record)
+{
+    m_record = record;
+    m_decidingGeneration = m_generation;
+    m_decidedAgainAtDeciding = m_decidedAgain;
+}
+
+void ImportWrites::whenKept(std::function<void()> count)
+{
+    if (isOpen())
+        m_keptInHold.append(std::move(count));
+    else
+        count();
+}
+
+void ImportWrites::write(std::function<bool()> write, std::function<void()> kept)
+{
+    Queued queued;
+    queued.record = m_record;
+    queued.generation = m_decidingGeneration;
+    queued.write = std::move(write);
+    queued.kept = std::move(kept);
+    m_queue.append(std::move(queued));
+}
+
+bool ImportWrites::changeRow(int id, const std::function<bool()> &change)
+{
+    if (!m_db || !m_digestKnown)
+        return change();
+    quint64 before = 0;
+    quint64 after = 0;
+    if (!rowHash(id, before) || !change() || !rowHash(id, after))
+        return false;
+    m_digest += after - before;
+    return true;
+}
+
+bool ImportWrites::inserted(int id)
+{
+    if (!m_db || !m_digestKnown)
+        return true;
+    quint64 hash = 0;
+    if (!rowHash(id, hash))
+        return false;
+    m_digest += hash;
+    return true;
 }
 
 bool ImportWrites::recordDone()
@@ -97,19 +246,71 @@ void ImportWrites::giveWay()
     m_heldMs = -1;
 }
 
-bool ImportWrites::readAgainIfOthersWrote()
+bool ImportWrites::checkQueue()
 {
+    // Writes queued outside a stage stand on no read of the run's: nothing to decide again.
+    if (!m_inStage)
+        return true;
     qint64 version = -1;
     if (!dataVersion(*m_db, version) || metLock())
         return false;
-    if (m_version >= 0 && version != m_version && m_readAgain) {
-        qCDebug(zelmoExchange) << "another program wrote during the import: the stage reads again";
-        if (!m_readAgain() || metLock())
+    if (version != m_version) {
+        m_othersWrite = true;
+        m_version = version;
+        // Another program wrote: into the stage's table, or only elsewhere (a table of its own, the settings)?
+        quint64 digest = 0;
+        bool known = false;
+        if (m_digestKnown && !digestNow(digest, known))
             return false;
-        // Each queued write checks its record against what was read.
-        m_readAgainNow = true;
+        if (!known || digest != m_digest) {
+            qCDebug(zelmoExchange) << "another program changed what the import decided on: it decides again";
+            if (!readStage())
+                return false;
+        }
     }
-    m_version = version;
+    return decideQueueAgain();
+}
+
+bool ImportWrites::decideQueueAgain()
+{
+    bool stale = false;
+    for (const Queued &queued : qAsConst(m_queue))
+        stale = stale || queued.generation != m_generation;
+    if (!stale)
+        return true;
+    if (m_stage.forgetQueued)
+        m_stage.forgetQueued();
+    ++m_decidedAgain;
+    // The decision under way (one that asks the user commits first) keeps its record.
+    const int deciding = m_record;
+    const quint64 decidingGeneration = m_decidingGeneration;
+    const QVector<Queued> queue = std::exchange(m_queue, {});
+    int last = -1;
+    bool refused = false;
+    for (const Queued &queued : queue) {
+        // A record's writes are decided together.
+        if (queued.record == last)
+            continue;
+        last = queued.record;
+        m_record = queued.record;
+        m_decidingGeneration = m_generation;
+        const int queuedBefore = m_queue.size();
+        const Redecided redecided = m_stage.decideAgain ? m_stage.decideAgain(queued.record) : Redecided::NeedsUser;
+        if (redecided == Redecided::NeedsUser) {
+            // Not written: the stage decides it again, asking. The other records' decisions stand on their own.
+            m_queue.resize(queuedBefore);
+            m_needsUser << queued.record;
+        }
+        refused = redecided == Redecided::Refused;
+        if (refused)
+            break;
+    }
+    m_record = deciding;
+    m_decidingGeneration = decidingGeneration;
+    if (refused) {
+        m_queue.clear();
+        return false;
+    }
     return true;
 }
 
@@ -119,12 +320,12 @@ bool ImportWrites::commit()
         return true;
     if (!m_db) {
         // No file: nothing is held, each write runs as it comes.
-        for (const std::function<bool()> &write : std::exchange(m_queue, {})) {
-            if (!write())
+        for (const Queued &queued : std::exchange(m_queue, {})) {
+            if (!queued.write())
                 return false;
+            if (queued.kept)
+                queued.kept();
         }
-        for (const std::function<void()> &count : std::exchange(m_counts, {}))
-            count();
         return true;
     }
     // The user started the import and waits for it: it waits for another program's short write.
@@ -133,74 +334,65 @@ bool ImportWrites::commit()
         m_write.reset();
         m_work.reset();
         m_queue.clear();
-        m_counts.clear();
-        m_readAgainNow = false;
         return false;
     };
     giveWay();
-    // Another program wrote since the stage read what it decided on: the stage reads it again before the file is
-    // taken, so that the short write holds the writes alone, and again until nothing changed meanwhile. A write of
-    // another program's that comes between the last look and the taking of the file (a moment) sends the run round
-    // again, without writing. A program that writes all the time may do that again and again: after a few rounds
-    // the run writes on what it read last, a moment before.
-    for (int round = 0;; ++round) {
-        for (int look = 0; look < 5; ++look) {
-            const qint64 before = m_version;
-            if (!readAgainIfOthersWrote())
-                return refusedBeforeWriting();
-            if (before == m_version)
-                break;
-        }
-        m_write.emplace(*m_db, "import_records");
-        if (!m_write->isOpen())
-            return refusedBeforeWriting();
-        // The hold begins when the file is taken: a wait for another program's write holds nothing.
-        m_holding.start();
-        if (m_heldMs < 0)
-            m_heldMs = 0;
-        qint64 version = -1;
-        if (!dataVersion(*m_db, version) || metLock()) {
-            drop();
-            return false;
-        }
-        if (version == m_version)
-            break;
-        if (round == 4) {
-            qCInfo(zelmoExchange) << "another program writes all the time: the import writes on what it read last";
-            m_version = version;
-            break;
-        }
-        // Nothing written: the file is let go at once.
-        m_write->rollback();
-        m_write.reset();
-        m_heldMs += m_holding.elapsed();
-        m_free.start();
+    reach(Instant::BeforeTake);
+    // Another program changed what the stage decided on: the stage reads and decides again before the file is taken,
+    // so that the short write holds the writes alone.
+    if (!checkQueue())
+        return refusedBeforeWriting();
+    if (m_queue.isEmpty()) {
+        m_work.reset();
+        return true;
+    }
+    reach(Instant::AtTake);
+    m_write.emplace(*m_db, "import_records");
+    if (!m_write->isOpen())
+        return refusedBeforeWriting();
+    // The hold begins when the file is taken: a wait for another program's write holds nothing.
+    m_holding.start();
+    if (m_heldMs < 0)
+        m_heldMs = 0;
+    // A write of another program's between the look and the taking of the file is read and decided again here,
+    // inside the hold, before anything is written: never a write on a read older than the hold.
+    if (!checkQueue()) {
+        drop();
+        return false;
     }
     m_stamp = m_db->changeStamp();
 
-    const QVector<std::function<bool()>> queue = std::exchange(m_queue, {});
+    const QVector<Queued> queue = std::exchange(m_queue, {});
     QElapsedTimer writing;
     writing.start();
-    int written = 0;
+    // The writes done, each with what it counts once committed.
+    QVector<const Queued *> written;
     bool refused = false;
     QString refusal;
     int refusalCode = 0;
-    for (const std::function<bool()> &write : queue) {
+    for (const Queued &queued : queue) {
         // The program is being ended from outside: what is written is kept, the rest is left for the same file
         // imported again, as the records the run did not come to.
         if (TuvoWait::endingFromOutside())
             break;
         // A refused record is not written (the layers write each record whole); those before it are kept.
-        if (!write()) {
+        m_decideAgainHere = false;
+        if (!queued.write()) {
+            qCWarning(zelmoExchange).noquote()
+                << "import write refused: record" << queued.record << "of" << m_stage.name << "-" << m_db->errorText();
             refused = true;
             refusal = m_db->errorText();
             refusalCode = m_db->sqliteCode();
             break;
         }
-        ++written;
+        if (m_decideAgainHere) {
+            // What it named is stored anew: the stage decides this record again; the others are written.
+            m_needsUser << queued.record;
+            continue;
+        }
+        written << &queued;
     }
-    m_readAgainNow = false;
-    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written), m_writeUs / 2);
+    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
 
     bool kept = false;
     if (!m_db->inTransaction()) {
@@ -224,31 +416,21 @@ bool ImportWrites::commit()
     m_work.reset();
     m_heldMs += m_holding.elapsed();
     m_free.start();
+    const QVector<std::function<void()>> keptInHold = std::exchange(m_keptInHold, {});
     if (!kept) {
         qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
-        m_counts.clear();
         return false;
     }
-    for (const std::function<void()> &count : std::exchange(m_counts, {}))
+    for (const std::function<void()> &count : keptInHold)
         count();
+    for (const Queued *queued : qAsConst(written)) {
+        if (queued->kept)
+            queued->kept();
+    }
     // The refused write's reason is the one told, not the commit's success.
     if (refused)
         m_db->setErrorText(refusal, refusalCode);
     return !refused;
-}
-
-void ImportWrites::whenKept(std::function<void()> count)
-{
-    if (isOpen())
-        m_counts.append(std::move(count));
-    else if (!m_queue.isEmpty())
-        // Counts with the queued writes before it, once their short write is committed.
-        m_queue.append([this, count = std::move(count)] {
-            m_counts.append(count);
-            return true;
-        });
-    else
-        count();
 }
 
 bool ImportWrites::metLock() const
@@ -258,12 +440,11 @@ bool ImportWrites::metLock() const
 
 void ImportWrites::drop()
 {
-    m_readAgainNow = false;
+    m_keptInHold.clear();
     m_write->rollback();
     m_write.reset();
     m_work.reset();
     m_heldMs += m_holding.elapsed();
     m_free.start();
     m_queue.clear();
-    m_counts.clear();
 }

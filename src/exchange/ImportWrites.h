@@ -5,11 +5,14 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QString>
 #include <QVector>
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 class AddressDB;
 
@@ -23,20 +26,28 @@ class AddressDB;
  * the file as a writer (RecordWrite), writes the queued records, each whole,
  * and commits: it holds the file for the writes only. A short write comes
  * once the file was free for giveWayMs since the last one (the run's
- * thinking is the free moment), before the run hands a record to an editor
- * (which reads the file), at the end of each stage, and before the queue
- * would take longer to write than a quarter of a stretch. Between records
- * nothing of the file is held, so a question finds nothing held however
- * much is queued; a record is written a moment after it is merged, never at
- * the end of the run.
+ * thinking is the free moment), before the run asks the user or hands a
+ * record to an editor, at the end of each stage, and before the queue would
+ * take longer to write than a quarter of a stretch. Between records nothing
+ * of the file is held, and the user is asked only once what was decided
+ * before is written and committed.
  *
- * Another program may write between a decision and its write. SQLite tells
- * it cheaply: the file's data version (PRAGMA data_version) changes when
- * another connection commits. The run looks at it when it reads what a stage
- * decides on (look()), before each short write and again once the file is
- * taken; only when it changed does the stage read what the file holds again
- * (onOthersWrote), before the file is taken, and each queued write checks its
- * record against that before it writes.
+ * A decision stands only on what it read. Each queued decision remembers
+ * the read of its stage it was made on, and the stage's read remembers the
+ * file's data version (PRAGMA data_version, which changes when another
+ * connection commits) and, once another program was seen writing, a digest
+ * of the stage's table: the sum of a hash of each of its rows, with the run's
+ * own writes since kept account of (changeRow, inserted).
+ * Before the file is taken, and again once it is taken, before anything is
+ * written, the version is looked at: unchanged, the decisions stand; changed,
+ * the digest tells whether the stage's table changed (another program may
+ * write into a table of its own). When it did, the stage reads again (inside
+ * the hold when the change came after the look before it) and each queued
+ * decision is made again on that read, however often another program
+ * writes. A decision that needs the user's answer then (a question whose text
+ * changed, an editor) is not written: the others are written and
+ * committed, the file is let go, and the stage decides that record again
+ * (takeNeedsUser()), asking with nothing held.
  *
  * Another program that waits for the file is never shut out for long: a
  * stretch of holding it (the short writes, each from taking the file as a
@@ -54,8 +65,8 @@ class AddressDB;
  * user's (a question, an editor) counts when it lasted as long.
  *
  * What the run counts of a record (new, updated, a sheet's ID) counts only
- * once the short write that holds it is committed, so that after a stop the
- * run's counts are what the file holds.
+ * once the short write that holds it is committed (the kept call of
+ * write()), so that after a stop the run's counts are what the file holds.
  */
 class ImportWrites
 {
@@ -82,6 +93,59 @@ public:
     static constexpr int giveWayMs = 180;
     static_assert(2 * holdMs <= TuvoDB::clickWaitMs, "a stretch overrun by a slow record stays within a click's wait");
 
+    /** The moments of a run at which another program's write changes what the run meets. */
+    enum class Instant {
+        /** A stage is about to read what it decides on. */
+        BeforeRead,
+        /** A record is decided and its writes queued, not yet written. */
+        Decided,
+        /** A short write is about to look whether another program wrote, before it takes the file. */
+        BeforeTake,
+        /** The short write has looked and takes the file now. */
+        AtTake,
+        /** The user is about to be asked (a box or an editor); what was decided before is written. */
+        Asking,
+        /** The stage reads what it decides on: at its start, or again. */
+        Reading,
+    };
+    /** Called at an instant of the stage named (its name in the progress window). */
+    using Hook = std::function<void(Instant instant, const QString &stage)>;
+    /** Installs the call made at each instant of every run (for tests; none by default); gives the one before. */
+    static Hook setHook(Hook hook);
+    /** Calls the installed hook, if any, with the stage's name. */
+    void reach(Instant instant) const;
+
+    /** What a decision made again on a new read came to. */
+    enum class Redecided {
+        /** Decided: its writes (if any) are queued again. */
+        Decided,
+        /** It needs the user's answer: its writes are not written, and the stage decides it again. */
+        NeedsUser,
+        /** The file refused a read of it: the run stops. */
+        Refused,
+    };
+
+    /** A stage of the run: what its decisions read and how one is made again. */
+    struct Stage
+    {
+        QString name;
+        /** Reads anew what the stage decides on; false when the file refused it. */
+        std::function<bool()> read;
+        /**
+         * Decides the record again on the stage's last read without asking
+         * anybody; its writes go into the queue anew (write()).
+         */
+        std::function<Redecided(int record)> decideAgain;
+        /** Before the queued decisions are made again: what the stage keeps of them is forgotten. */
+        std::function<void()> forgetQueued;
+        /**
+         * The table the decisions read, whose rows have an ID; null when the
+         * stage reads none that a digest could stand for: then every write of
+         * another program makes it read again.
+         */
+        const char *table = nullptr;
+    };
+
     /** db may be null: nothing is written then, each write runs at once. */
     explicit ImportWrites(AddressDB *db);
     /** Rolls back a short write left open; the run commits before it ends. */
@@ -102,63 +166,122 @@ public:
      * its events here.
      */
     void idle();
-    /**
-     * Notes the file's data version before a stage reads what it decides on;
-     * false when the file refused the read (the run stops). Every queued
-     * write is checked against what was read after it.
-     */
-    bool look();
-    /**
-     * What the stage does when another program wrote since look(): reads
-     * again what it decides on, before the short write that is about to
-     * write its queue; false when the file refused that. Empty for nothing.
-     */
-    void onOthersWrote(std::function<bool()> readAgain) { m_readAgain = std::move(readAgain); }
 
     /**
-     * Queues the write of a decided record: it runs in the next short write,
-     * whole (the layers write a record with its rows in one statement or
-     * savepoint). False from it refuses the run: the writes before it are
-     * committed and kept, the rest is not written, and the file's error
-     * tells why. Once the program is being ended from outside, the writes
-     * not yet begun are left, as the records the run did not come to.
+     * Begins a stage: notes the file's data version (and the digest of the
+     * stage's table, once another program was seen writing) and reads what
+     * the stage decides on. False when the file refused it (the run stops).
+     * The queue is empty: the stage before wrote its own.
      */
-    void write(std::function<bool()> write);
+    bool beginStage(Stage stage);
+    /** The stage is over and its queue written: nothing is read again for it. */
+    void endStage();
+    /**
+     * The run wrote into the stage's table past the queue (an editor
+     * stored a record): the stage reads again, now, holding nothing; the
+     * decisions queued are made again at the next short write. False when
+     * the file refused it.
+     */
+    bool readAgain();
+    /** The record whose decision runs now; the writes it queues belong to it. */
+    void deciding(int record);
+    /**
+     * Since the decision under way began, the stage read anew or decided
+     * queued records again (in a short write before a question): the decision
+     * is to be made again, on the new read.
+     */
+    bool interruptedDecision() const
+    {
+        return m_generation != m_decidingGeneration || m_decidedAgain != m_decidedAgainAtDeciding;
+    }
+
+    /**
+     * Queues a write of the record being decided: it runs in the next short
+     * write, after the writes decided before it. It checks every row it names
+     * by its key and writes only into rows that are there; false from it
+     * refuses the run: the writes before it are committed and kept, the rest
+     * is not written, and the file's error tells why. kept runs once the
+     * short write is committed. Once the program is being ended from outside,
+     * the writes not yet begun are left, as the records the run did not come
+     * to.
+     */
+    void write(std::function<bool()> write, std::function<void()> kept = {});
+    /** Inside a short write: runs count once it is committed (at once outside one). */
+    void whenKept(std::function<void()> count);
+    /**
+     * Inside a queued write: a row its decision named is gone, and the write
+     * stored it anew (or found another program's same one): the decision is
+     * made again on that. The write writes nothing, the others go on, and the
+     * stage decides the record again (takeNeedsUser()).
+     */
+    void decideAgainHere() { m_decideAgainHere = true; }
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**
      * Writes the queue in a short write and commits it, if there is one:
      * before the user is asked, and at the end of a stage. False when the
      * file refused it (nothing of it was kept then) or one of its writes
-     * (those before it were kept); the file's error tells why.
+     * (those before it were kept); the file's error tells why. Check
+     * takeNeedsUser() afterwards.
      */
     bool commit();
-    /** Counts something of the queued writes once they are committed; at once when nothing is queued. */
-    void whenKept(std::function<void()> count);
+    /**
+     * The records whose decision, made again, needed the user (their writes
+     * were not written; the stage decides them again, asking), in the order
+     * met; cleared.
+     */
+    QVector<int> takeNeedsUser() { return std::exchange(m_needsUser, {}); }
+    /**
+     * Inside a short write: changes a row of the stage's table (an update),
+     * keeping account of it in the digest, so that the run's own change is
+     * not taken for another program's.
+     */
+    bool changeRow(int id, const std::function<bool()> &change);
+    /** Inside a short write: the run stored the row of that ID into the stage's table; kept account of as changeRow. */
+    bool inserted(int id);
+
     /** A statement of the step being read or of the short write met another program's lock, also one a layer read as an
      * empty answer. */
     bool metLock() const;
     /** A short write is open: its writes are running. */
     bool isOpen() const { return m_write.has_value(); }
-    /**
-     * Inside a short write: the stage read the file again for it, because
-     * another program wrote since the queued records were decided; each
-     * checks itself against what was read.
-     */
-    bool readAgain() const { return m_readAgainNow; }
     /** Records are decided and not yet written. */
     bool hasQueued() const { return !m_queue.isEmpty(); }
 
     /** The file's data version: changes whenever another connection commits. False when it could not be read. */
     static bool dataVersion(TuvoDB &db, qint64 &version);
+    /**
+     * Whether the row of that ID is in the table now, read by its key
+     * through a kept statement; false when the file refused the read.
+     */
+    static bool rowThere(TuvoDB &db, const char *table, int id, bool &there);
 
 private:
+    struct Queued
+    {
+        int record = -1;
+        /** The read of the stage the decision was made on. */
+        quint64 generation = 0;
+        std::function<bool()> write;
+        std::function<void()> kept;
+    };
+
     /**
-     * Looks at the file's data version and, when another program wrote since
-     * the last look, has the stage read again, holding nothing. False when
-     * the file refused a read.
+     * Makes sure the queue stands on what the file holds now: reads the
+     * stage again and decides the queue again when another program changed
+     * the stage's table since its read, or a decision was made on an older
+     * read. False when the file refused a read.
      */
-    bool readAgainIfOthersWrote();
+    bool checkQueue();
+    /** Reads the stage anew: the digest first, then the read. */
+    bool readStage();
+    /** The stage's read itself, told to the hook first. */
+    bool readNow();
+    /** Every queued decision made again on the stage's last read, in order, until one needs the user. */
+    bool decideQueueAgain();
+    /** The digest of the stage's table as the file holds it now; false when unknown (knownDigest stays false). */
+    bool digestNow(quint64 &digest, bool &known);
+    bool rowHash(int id, quint64 &hash);
     /** Ends the short write without keeping anything of it. */
     void drop();
     /** Before a short write: sleeps for what is left of giveWayMs when the stretch is over. */
@@ -171,11 +294,31 @@ private:
     std::optional<TuvoWork> m_reads;
     std::optional<TuvoWork> m_work;
     std::optional<RecordWrite> m_write;
-    QVector<std::function<bool()>> m_queue;
-    std::function<bool()> m_readAgain;
-    bool m_readAgainNow = false;
-    /** The data version the stage's reads are checked against; -1 before a look. */
+    QVector<Queued> m_queue;
+
+    Stage m_stage;
+    bool m_inStage = false;
+    QByteArray m_scanSql;
+    QByteArray m_rowSql;
+    /** The data version the stage's last read stands on; -1 before a read. */
     qint64 m_version = -1;
+    /** The digest of the stage's table at its last read, with the run's own writes since; valid when known. */
+    quint64 m_digest = 0;
+    bool m_digestKnown = false;
+    /** Another program was seen writing during the run: from then on each stage's read takes a digest. */
+    bool m_othersWrite = false;
+    /** Counts the stage's reads: a decision made on an older one is made again. */
+    quint64 m_generation = 0;
+    int m_record = -1;
+    quint64 m_decidingGeneration = 0;
+    /** Counts the decisions made again: one made inside a decision under way interrupts it. */
+    quint64 m_decidedAgain = 0;
+    quint64 m_decidedAgainAtDeciding = 0;
+    bool m_decideAgainHere = false;
+    /** What the writes of the short write under way count once it is committed. */
+    QVector<std::function<void()>> m_keptInHold;
+    QVector<int> m_needsUser;
+
     /**
      * What the short writes since the last free moment of giveWayMs held the
      * file, in all; negative while none began. The short moments between
@@ -196,7 +339,6 @@ private:
     QElapsedTimer m_free;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
-    QVector<std::function<void()>> m_counts;
 };
 
 #endif

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -57,6 +58,11 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
 {
     importedSheetIds.clear();
     competitors.clear();
+    m_listTeams.clear();
+    m_teamOutcome.clear();
+    m_sheetOutcome.clear();
+    m_teamRemap.clear();
+    m_teamRecord.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;
@@ -95,34 +101,71 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
     const bool accepted = checkReglementYear(reglement, year);
     if (accepted) {
         // The sheet reads its team as it is made; the stored sheets are read once for the stage, and again only
-        // when another program wrote.
+        // when another program changed them.
         std::optional<ACCompetitorSheet> sheet;
-        int identical = 0;
         m_sheets = StoredSheets();
-        const bool stored = runStage(
-            db, tr("Wertungsbögen"),
-            [&] {
-                if (!sheet)
-                    sheet.emplace(db, reglement, Competition());
-                return m_sheets.read(*db);
-            },
-            competitors.size(), [&](int i) { return importSheet(*sheet, competitors.at(i), identical); },
-            [&] {
-                summary += tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
-                              "ignoriert<br>")
-                               .arg(importedSheetIds.size())
-                               .arg(identical);
-            });
-        if (!stored)
+        m_sheetOutcome.fill(Outcome::None, competitors.size());
+        StagePlan plan;
+        plan.name = tr("Wertungsbögen");
+        plan.count = competitors.size();
+        plan.table = ACCompetitorData::TableName;
+        plan.read = [&] {
+            if (!sheet)
+                sheet.emplace(db, reglement, Competition());
+            return m_sheets.read(*db);
+        };
+        plan.forgetQueued = [this] { m_sheets.forgetUnwritten(); };
+        plan.decide = [&](int i) { return importSheet(*sheet, i); };
+        plan.report = [this] {
+            return tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
+                      "ignoriert<br>")
+                .arg(importedSheetIds.size())
+                .arg(countOf(m_sheetOutcome, Outcome::Identical));
+        };
+        if (!runStage(db, plan))
             return false;
     }
     report = summary;
     return accepted;
 }
 
-bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical)
+ACTeamData MeldeImportEngine::listTeam(int i) const
+{
+    ACTeamData team = m_listTeams.at(i);
+    for (int &id : team.athletes)
+        id = personNow(id);
+    for (int &id : team.substitutes)
+        id = personNow(id);
+    return team;
+}
+
+QString MeldeImportEngine::teamKey(const ACTeamData &team)
+{
+    QStringList key { QString::number(team.diszi) };
+    for (int athlete : team.athletes)
+        key << QString::number(athlete);
+    return key.join(QLatin1Char(' '));
+}
+
+int MeldeImportEngine::teamNow(int id) const
+{
+    return standingFor(m_teamRemap, id);
+}
+
+bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
 {
     MeldeListeDB *db = sheet.db;
+    m_sheetOutcome[i] = Outcome::None;
+    // The rows another program removed were stored anew: the sheet names those.
+    ACCompetitorData competitor = competitors.at(i);
+    if (competitor.clubID > 0)
+        competitor.clubID = clubNow(competitor.clubID);
+    for (int &id : competitor.team.athletes)
+        id = personNow(id);
+    for (int &id : competitor.team.substitutes)
+        id = personNow(id);
+    if (competitor.team.ID > 0)
+        competitor.team.ID = teamNow(competitor.team.ID);
     // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
     // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
@@ -147,48 +190,130 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, const ACCompetitor
         return false;
     }
     if (!checked) {
-        if (!beforeAsking(db))
+        if (!beforeUser(db, false))
             return false;
+        // A box, or the editor in which the user may store the sheet.
         importError(sheet);
-        return true;
+        return storedByTheUser(db, sheet, i);
     }
     const Existing existing = findExistingSheet(sheet);
+    if (existing != Existing::New)
+        return sheetFound(db, existing, i);
+    if (interactive) {
+        if (!beforeUser(db, false))
+            return false;
+        editSheet(sheet);
+        return storedByTheUser(db, sheet, i);
+    }
+    // The sheet has just passed its checks unchanged: it is stored as
+    // testAndSave would store a new sheet, without checking it twice. Asking first, it is decided afterwards.
+    if (askingFirst())
+        return true;
+    const int own = m_sheets.add(sheet.competitor);
+    writeRecord([this, db, own, i, decided = sheet.competitor]() mutable {
+        // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
+        // it, which may be stored already: the sheet is decided again.
+        bool named = true;
+        // A reference of 0 or less (no club, a joint start) names no row.
+        const auto there = [&](int id, const std::function<int(int)> &look) {
+            const int now = id > 0 ? look(id) : id;
+            named = named && now == id;
+            return id <= 0 || now >= 0;
+        };
+        const auto person = [&](int id) { return personThere(db, id); };
+        if (!there(decided.clubID, [&](int id) { return clubThere(db, id); }))
+            return false;
+        for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
+            for (int id : qAsConst(*ids)) {
+                if (!there(id, person))
+                    return false;
+            }
+        }
+        if (!there(decided.team.ID, [&](int id) { return teamThere(db, id); }))
+            return false;
+        if (!named) {
+            decideAgainHere();
+            return true;
+        }
+        if (decided.team.ID > 0) {
+            // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
+            // newer one another program stored is not undone.
+            ACTeamData now;
+            if (!db->getTeam(now, decided.team.ID))
+                return false;
+            decided.team.bestDate = now.bestDate;
+            decided.team.bestPlace = now.bestPlace;
+            decided.team.bestValue = now.bestValue;
+        }
+        // A full disk refuses every later sheet as well: the run stops at the first, one box.
+        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0 || !inserted(decided.ID))
+            return false;
+        const int id = decided.ID;
+        m_sheets.written(own, id);
+        whenKept([this, i, id] {
+            importedSheetIds.append(id);
+            m_sheetOutcome[i] = Outcome::Added;
+        });
+        return true;
+    });
+    return true;
+}
+
+bool MeldeImportEngine::storedByTheUser(MeldeListeDB *db, const ACCompetitorSheet &sheet, int i)
+{
+    // One the editor stored is in the file already, as the editor left it; the stored sheets are read again.
+    if (sheet.competitor.ID <= 0)
+        return true;
+    importedSheetIds.append(sheet.competitor.ID);
+    m_sheetOutcome[i] = Outcome::Added;
+    m_sheets.forget();
+    return editorStored(db);
+}
+
+bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
+{
     if (existing == Existing::Refused) {
         refused(db, Step::Reading);
         return false;
     }
-    if (existing == Existing::Stored) {
-        ++identical;
-        return true;
-    }
-    // The sheet has just passed its checks unchanged: it is stored as
-    // testAndSave would store a new sheet, without checking it twice.
-    if (interactive) {
-        if (!commitWrites(db))
-            return false;
-        editSheet(sheet);
-        // One the editor stored is in the file already, as the editor left it.
-        if (sheet.competitor.ID > 0)
-            importedSheetIds.append(sheet.competitor.ID);
-        m_sheets.forget();
-        return true;
-    }
-    // A full disk refuses every later sheet as well: the run stops at the first, one box.
-    const int own = m_sheets.add(sheet.competitor);
-    writeRecord([this, db, own, &identical, decided = sheet.competitor]() mutable {
-        // Another program stored the same sheet since the sheets were read: it is that one.
-        if (readAgain() && m_sheets.storedByOthers(decided) > 0) {
-            ++identical;
-            return true;
-        }
-        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0)
-            return false;
-        const int id = decided.ID;
-        m_sheets.written(own, id);
-        whenKept([this, id] { importedSheetIds.append(id); });
-        return true;
-    });
+    if (existing == Existing::Again)
+        return false;
+    m_sheetOutcome[i] = Outcome::Identical;
     return true;
+}
+
+int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
+{
+    id = teamNow(id);
+    const int index = id > 0 ? removedRecord(db, ACTeamData::TableName, m_teamRecord, id) : -1;
+    if (index < 0)
+        return index == -2 ? -1 : id;
+    // Another program removed the team (with the sheets that named it): the list's team decided again, as one
+    // never stored.
+    ACTeamData team = listTeam(index);
+    team.ID = 0;
+    if (team.Name.isEmpty())
+        team.setName(competitors.at(index).name);
+    for (QList<int> *ids : { &team.athletes, &team.substitutes }) {
+        for (int &athlete : *ids) {
+            if ((athlete = personThere(db, athlete)) < 0)
+                return -1;
+        }
+    }
+    ACTeamData filter;
+    filter.diszi = team.diszi;
+    TuvoDBList<ACTeamData> now;
+    if (!db->getTeams(now, &filter))
+        return -1;
+    const ACTeamData *same = now.findSame(team, false);
+    int stored = same ? same->ID : 0;
+    if (!same && (!team.Email.isEmpty() || !team.substitutes.isEmpty())) {
+        stored = db->insertTeam(team);
+        if (stored <= 0)
+            return -1;
+    }
+    competitors[index].team.ID = stored;
+    return standsIn(m_teamRemap, m_teamRecord, m_teamOutcome, id, index, stored, !same);
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
@@ -196,95 +321,129 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     competitors = reader->competitors;
     const QHash<int, int> clubIds = pairIds(reader->clubs, clubs);
     const QHash<int, int> athleteIds = pairIds(reader->athletes, athletes);
+    m_listTeams.clear();
     for (ACCompetitorData &competitor : competitors) {
         // Club 0 stands for a line-up of several clubs and stays.
         if (competitor.clubID != 0)
             competitor.clubID = clubIds.value(competitor.clubID, 0);
         translate(competitor.team.athletes, athleteIds);
         translate(competitor.team.substitutes, athleteIds);
+        m_listTeams << competitor.team;
     }
+    m_teamOutcome.fill(Outcome::None, competitors.size());
 
+    using TeamsOfDiscipline = QHash<int, StoredTeams>;
     // The same and the similar team always ride the same discipline.
-    QHash<int, StoredTeams> teamsOfDiscipline;
+    std::shared_ptr<const TeamsOfDiscipline> stored = std::make_shared<const TeamsOfDiscipline>();
     // The teams this run stored, which it does not compare with (see mergeClubs).
-    QSet<int> own;
-    const auto readTeams = [&] {
-        TuvoDBList<ACTeamData> stored;
-        if (!db->getTeams(stored))
+    OwnRows own;
+    StagePlan plan;
+    plan.name = tr("Mannschaften");
+    plan.count = competitors.size();
+    plan.table = ACTeamData::TableName;
+    plan.read = [&] {
+        TuvoDBList<ACTeamData> teams;
+        if (!db->getTeams(teams))
             return false;
-        teamsOfDiscipline.clear();
-        for (const ACTeamData &team : qAsConst(stored)) {
-            if (!own.contains(team.ID))
-                teamsOfDiscipline[team.diszi].append(team);
+        auto read = std::make_shared<TeamsOfDiscipline>();
+        for (const ACTeamData &team : qAsConst(teams)) {
+            if (!isOwn(own, team.ID, teamKey(team)))
+                (*read)[team.diszi].append(team);
         }
+        stored = std::move(read);
         return true;
     };
-    int added = 0;
-    int updated = 0;
-    int identical = 0;
-    const auto mergeTeam = [&](int i) {
-        ACCompetitorData &competitor = competitors[i];
-        competitor.ID = 0;
-        competitor.team.ID = 0;
-        ACTeamData team = competitor.team;
-        if (team.Name.isEmpty())
-            team.setName(competitor.name);
+    plan.decide = [&](int i) {
+        // The look holds the read it looks at: a read again meanwhile frees nothing of it.
+        const std::shared_ptr<const TeamsOfDiscipline> read = stored;
+        const auto ofDiscipline = read->constFind(m_listTeams.at(i).diszi);
+        return mergeTeam(db, i, ofDiscipline == read->cend() ? StoredTeams() : *ofDiscipline, own);
+    };
+    plan.report = [this] {
+        return tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
+                  "identische</b> Teams ignoriert<br>")
+            .arg(countOf(m_teamOutcome, Outcome::Added))
+            .arg(countOf(m_teamOutcome, Outcome::Updated))
+            .arg(countOf(m_teamOutcome, Outcome::Identical));
+    };
+    const bool merged = runStage(db, plan);
+    for (int i = 0; i < competitors.size(); ++i)
+        noteRecord(m_teamRecord, competitors.at(i).team.ID, i);
+    return merged;
+}
 
-        ACTeamData *found = nullptr;
-        if (!lookUp(db, teamsOfDiscipline[team.diszi], team, found))
-            return false;
-        if (found && found->ID > 0) {
-            competitor.team.ID = found->ID;
-            competitor.team.Name = found->Name;
-            if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
-                ACTeamData better = *found;
-                better.bestDate = team.bestDate;
-                better.bestPlace = team.bestPlace;
-                better.bestValue = team.bestValue;
-                // The list keeps what the run decided the data file holds; a refused write stops the run.
-                *found = better;
-                writeRecord([&, better]() mutable {
-                    if (!db->updateTeam(better))
-                        return false;
-                    whenKept([&updated] { ++updated; });
-                    return true;
-                });
-            } else {
-                ++identical;
-            }
-            // Storing a sheet writes its personal best into the team's row: the
-            // sheet carries the team's best, so an older one never replaces it.
-            competitor.team.bestDate = found->bestDate;
-            competitor.team.bestPlace = found->bestPlace;
-            competitor.team.bestValue = found->bestValue;
-        } else if (!team.Email.isEmpty() || !team.substitutes.isEmpty()) {
-            writeRecord([&, i, team]() mutable {
-                ACCompetitorData &decided = competitors[i];
-                // Another program stored the same team since the teams were read: it is that one.
-                const ACTeamData *same = readAgain() ? teamsOfDiscipline[team.diszi].findSame(team, false) : nullptr;
-                if (same && same->ID > 0) {
-                    decided.team.ID = same->ID;
-                    ++identical;
-                    return true;
-                }
-                const int id = db->insertTeam(team);
-                if (id <= 0)
+bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own)
+{
+    ACCompetitorData &competitor = competitors[i];
+    competitor.ID = 0;
+    m_teamOutcome[i] = Outcome::None;
+    // Decided from the list's team each time: a decision made again starts from what the list says.
+    competitor.team = listTeam(i);
+    competitor.team.ID = 0;
+    ACTeamData team = competitor.team;
+    if (team.Name.isEmpty())
+        team.setName(competitor.name);
+
+    std::optional<ACTeamData> found;
+    if (!lookUp(db, stored, team, found))
+        return false;
+    if (found && found->ID > 0) {
+        competitor.team.ID = found->ID;
+        competitor.team.Name = found->Name;
+        // Storing a sheet writes its personal best into the team's row: the
+        // sheet carries the team's best, so an older one never replaces it.
+        competitor.team.bestDate = found->bestDate;
+        competitor.team.bestPlace = found->bestPlace;
+        competitor.team.bestValue = found->bestValue;
+        if (team.bestDate.isValid() && (!found->bestDate.isValid() || found->bestDate < team.bestDate)) {
+            competitor.team.bestDate = team.bestDate;
+            competitor.team.bestPlace = team.bestPlace;
+            competitor.team.bestValue = team.bestValue;
+            // Only the best's columns, and only when the row holds an older one then: another program's change
+            // of the team's other columns, or a newer best, stands.
+            ACTeamData better = *found;
+            better.bestDate = team.bestDate;
+            better.bestPlace = team.bestPlace;
+            better.bestValue = team.bestValue;
+            writeRecord([this, db, i, better]() mutable {
+                bool taken = false;
+                if (!changeRow(better.ID, [&] { return db->updateTeamBest(better, taken); }))
                     return false;
-                decided.team.ID = id;
-                own.insert(id);
-                whenKept([&added] { ++added; });
+                whenKept([this, i, taken] { m_teamOutcome[i] = taken ? Outcome::Updated : Outcome::Identical; });
                 return true;
             });
+        } else {
+            m_teamOutcome[i] = Outcome::Identical;
         }
         return true;
-    };
-    return runStage(db, tr("Mannschaften"), readTeams, competitors.size(), mergeTeam, [&] {
-        summary += tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
-                      "identische</b> Teams ignoriert<br>")
-                       .arg(added)
-                       .arg(updated)
-                       .arg(identical);
+    }
+    if (team.Email.isEmpty() && team.substitutes.isEmpty())
+        return true;
+    writeRecord([this, db, i, team, &own]() mutable {
+        // The athletes the team names are there. One stored anew makes another team, which may be stored already:
+        // the team is decided again.
+        bool named = true;
+        for (const QList<int> *ids : { &team.athletes, &team.substitutes }) {
+            for (int athlete : *ids) {
+                const int now = personThere(db, athlete);
+                if (now < 0)
+                    return false;
+                named = named && now == athlete;
+            }
+        }
+        if (!named) {
+            decideAgainHere();
+            return true;
+        }
+        const int id = db->insertTeam(team);
+        if (id <= 0 || !inserted(id))
+            return false;
+        own.insert(id, teamKey(team));
+        competitors[i].team.ID = id;
+        whenKept([this, i] { m_teamOutcome[i] = Outcome::Added; });
+        return true;
     });
+    return true;
 }
 
 QStringList MeldeImportEngine::reglementChanges(int year)
@@ -406,17 +565,14 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
             refused(sheet.reglement, Step::Reading, true);
             return false;
         }
-        if (told) {
-            // A box: nothing of the file may be held while it is up.
-            if (!beforeAsking(sheet.db))
-                return false;
-            MessageSeam::inform(nullptr, MessageBox::Information, importerTitle,
+        // A box: nothing of the file may be held while it is up; told once for the record.
+        if (told
+            && !tellUser(sheet.db, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
                     .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
-                        competitor.name.toHtmlEscaped()),
-                Qt::RichText);
-        }
+                        competitor.name.toHtmlEscaped())))
+            return false;
     }
     qCDebug(zelmoExchange) << "MeldeImportEngine::prepareSheet" << competitor.startNumber;
     return true;
@@ -448,13 +604,11 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        if (!beforeAsking(db))
-            return Existing::Refused;
-        if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No,
-                MessageBox::Question, Qt::RichText)
-            == MessageBox::Yes)
-            return Existing::New;
-        return Existing::Stored;
+        const std::optional<MessageBox::StandardButton> answer
+            = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
+        if (!answer)
+            return m_fileRefused ? Existing::Refused : Existing::Again;
+        return *answer == MessageBox::Yes ? Existing::New : Existing::Stored;
     }
 
     if (competitor.team.ID == 0)
@@ -479,13 +633,11 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    if (!beforeAsking(db))
-        return Existing::Refused;
-    if (MessageSeam::ask(nullptr, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes,
-            MessageBox::Question, Qt::RichText)
-        == MessageBox::No)
-        return Existing::Stored;
-    return Existing::New;
+    const std::optional<MessageBox::StandardButton> answer
+        = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+    if (!answer)
+        return m_fileRefused ? Existing::Refused : Existing::Again;
+    return *answer == MessageBox::No ? Existing::Stored : Existing::New;
 }
 
 void MeldeImportEngine::importError(ACCompetitorSheet &sheet)

@@ -2,17 +2,21 @@
 #define MELDEIMPORTENGINE_H
 
 #include "competition/ACCompetitorData.h"
+#include "competition/ACTeamData.h"
 #include "db/TuvoDBList.h"
 #include "exchange/AddressImportEngine.h"
 #include "exchange/StoredSheets.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QVector>
 
 class ACCompetitorSheet;
 class MeldeImporter;
 class MeldeListeDB;
 class ReglementDB;
+class StoredTeams;
 
 /**
  * A whole import run once a reader is chosen: the addresses, then the teams,
@@ -54,7 +58,8 @@ public:
     bool checkReglementYear(ReglementDB *reglement, int year);
     /**
      * Names a sheet without name after its team; false when the file refused
-     * the run's writes before its box, or the rule book was held.
+     * the run's writes before its box, the rule book was held, or the
+     * decision is to be made again (see AddressImportEngine::beforeUser).
      */
     bool prepareSheet(ACCompetitorSheet &sheet);
     /** What findExistingSheet found. */
@@ -64,7 +69,9 @@ public:
         /** A stored sheet, or one the run is about to store, stands for it. */
         Stored,
         /** The file refused the read of the sheets or the commit before a question. */
-        Refused
+        Refused,
+        /** The decision is to be made again before the question is asked (see AddressImportEngine::beforeUser). */
+        Again
     };
     /**
      * Whether a stored sheet stands for this one: the same athletes (or
@@ -87,15 +94,38 @@ private:
      */
     bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
     /**
-     * One competitor as a sheet: named, checked, skipped when stored already,
-     * queued to be stored or handed to a hook; identical counts the skipped
-     * ones. Nothing of the file is held for it. False when the data file
-     * refused a read or a write, or the rule book a read (the run stops).
+     * Competitor i as a sheet: named, checked, skipped when stored already,
+     * queued to be stored or handed to a hook. Nothing of the file is held
+     * for it. False when the data file refused a read or a write, or the rule
+     * book a read (the run stops), or the decision is to be made again.
      */
-    bool importSheet(ACCompetitorSheet &sheet, const ACCompetitorData &competitor, int &identical);
+    bool importSheet(ACCompetitorSheet &sheet, int i);
+    /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
+    bool mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own);
+    /** What a team the run stored holds, as OwnRows keeps it. */
+    static QString teamKey(const ACTeamData &team);
+    /**
+     * Inside a short write: the team a sheet names as id, there now, or the
+     * list's team decided again when another program removed it (0 when the
+     * list's team is one that is not stored); -1 when the file refused it.
+     */
+    int teamThere(MeldeListeDB *db, int id);
+    /** The list's team of competitor i, with the persons stored anew in place of removed ones. */
+    ACTeamData listTeam(int i) const;
+    int teamNow(int id) const;
+    /** A sheet found stored (Stored), or the look refused or to be made again; false ends the decision. */
+    bool sheetFound(MeldeListeDB *db, Existing existing, int i);
+    /** After a hook that may store the sheet (an editor): counts it, and the stored sheets are read again. */
+    bool storedByTheUser(MeldeListeDB *db, const ACCompetitorSheet &sheet, int i);
 
     /** The stored sheets of the sheets' stage, with those the run stores. */
     StoredSheets m_sheets;
+    /** Each competitor's team as the list gives it, its athletes translated. */
+    QVector<ACTeamData> m_listTeams;
+    QVector<Outcome> m_teamOutcome;
+    QVector<Outcome> m_sheetOutcome;
+    QHash<int, int> m_teamRemap;
+    QHash<int, int> m_teamRecord;
 };
 
 #endif

@@ -55,13 +55,12 @@ void StoredPersons::append(const Athlete &person)
         m_withoutDate.append(at);
 }
 
-Athlete *StoredPersons::findSame(const Athlete &probe, bool tell)
+QVector<int> StoredPersons::sameCandidates(const Athlete &probe) const
 {
-    const auto it = m_bySameKey.constFind(sameKey(probe));
-    return CandidateLookup::findSame(m_persons, it == m_bySameKey.cend() ? nobody : it.value(), probe, tell, m_visited);
+    return m_bySameKey.value(sameKey(probe));
 }
 
-Athlete *StoredPersons::findSimilar(const Athlete &probe, bool ask)
+QVector<int> StoredPersons::similarCandidates(const Athlete &probe) const
 {
     QVector<int> candidates;
     if (probe.birthDate.isValid()) {
@@ -75,5 +74,15 @@ Athlete *StoredPersons::findSimilar(const Athlete &probe, bool ask)
         for (int at = 0; at < m_persons.size(); ++at)
             candidates.append(at);
     }
-    return CandidateLookup::findSimilar(m_persons, candidates, probe, ask, m_visited);
+    return candidates;
+}
+
+Athlete *StoredPersons::findSame(const Athlete &probe, bool tell)
+{
+    return CandidateLookup::findSame(m_persons, sameCandidates(probe), probe, tell, m_visited);
+}
+
+Athlete *StoredPersons::findSimilar(const Athlete &probe, bool ask)
+{
+    return CandidateLookup::findSimilar(m_persons, similarCandidates(probe), probe, ask, m_visited);
 }

@@ -34,6 +34,14 @@ public:
     /** The first person similar to the probe (another ID); with ask, the first one the user confirms. */
     Athlete *findSimilar(const Athlete &probe, bool ask);
 
+    /**
+     * The positions, in list order, of the persons that may be the same as
+     * the probe; of those that may be similar to it. A look that asks its own
+     * questions compares them (TuvoDBListTraits) with nothing of this held.
+     */
+    QVector<int> sameCandidates(const Athlete &probe) const;
+    QVector<int> similarCandidates(const Athlete &probe) const;
+
     /** How many persons the lookups so far compared with their probe. */
     qint64 rowsVisited() const { return m_visited; }
 

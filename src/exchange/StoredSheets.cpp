@@ -86,18 +86,20 @@ const QVector<int> *StoredSheets::Part::candidates(const SheetFilter &filter) co
 bool StoredSheets::read(TuvoDB &db)
 {
     Part file;
-    QSet<int> own;
-    for (const Row &row : qAsConst(m_own.rows))
-        own.insert(row.columns.id);
+    // The run's own written sheets by ID: met in the file as written, they are kept apart, so that they are never met
+    // twice. Another program may have removed one, and stored another sheet under its ID.
+    QHash<int, int> ownAt;
+    for (int i = 0; i < m_own.rows.size(); ++i) {
+        if (m_own.rows.at(i).columns.id > 0)
+            ownAt.insert(m_own.rows.at(i).columns.id, i);
+    }
+    QSet<int> stillOwn;
     const bool ok = db.select("SELECT ID, WbName, Verein, s0, s1, s2, s3, s4, s5, m_w, Diszi, AK, Prufsumme, teamID "
                               "FROM starter ORDER BY ID;",
         {}, [&](const QueryRow &values) {
             Row row;
             SheetColumns &columns = row.columns;
             columns.id = values.toInt(0);
-            // The run's own sheets are kept apart, so that they are never met twice.
-            if (own.contains(columns.id))
-                return;
             columns.name = values.text(1);
             // The record's name is cleaned as setName cleans it; most names need nothing and share the text.
             row.name = sqlSafe(columns.name);
@@ -111,13 +113,50 @@ bool StoredSheets::read(TuvoDB &db)
             columns.ak = SheetColumns::code(values.text(11));
             columns.checksum = static_cast<qint32>(values.toInt64(12));
             columns.team = values.toInt(13);
+            const auto own = ownAt.constFind(columns.id);
+            if (own != ownAt.cend() && sameColumns(m_own.rows.at(*own).columns, columns)) {
+                stillOwn.insert(*own);
+                return;
+            }
             file.append(row);
         });
     if (!ok)
         return false;
     m_file = std::move(file);
+    // The run's sheets that are gone from the file, or hold another's now, are its own no more.
+    QVector<Row> kept;
+    for (int i = 0; i < m_own.rows.size(); ++i) {
+        if (m_own.rows.at(i).columns.id <= 0 || stillOwn.contains(i))
+            kept.append(m_own.rows.at(i));
+    }
+    if (kept.size() != m_own.rows.size())
+        keepOwn(kept);
     m_read = true;
     return true;
+}
+
+bool StoredSheets::sameColumns(const SheetColumns &a, const SheetColumns &b)
+{
+    return a.name == b.name && a.club == b.club && std::equal(a.athletes, a.athletes + SheetColumns::Places, b.athletes)
+        && a.gender == b.gender && a.diszi == b.diszi && a.ak == b.ak && a.checksum == b.checksum && a.team == b.team;
+}
+
+void StoredSheets::keepOwn(const QVector<Row> &kept)
+{
+    Part own;
+    for (const Row &row : kept)
+        own.append(row);
+    m_own = std::move(own);
+}
+
+void StoredSheets::forgetUnwritten()
+{
+    QVector<Row> kept;
+    for (const Row &row : qAsConst(m_own.rows)) {
+        if (row.columns.id > 0)
+            kept.append(row);
+    }
+    keepOwn(kept);
 }
 
 StoredSheets::Row StoredSheets::rowOf(const ACCompetitorData &sheet)

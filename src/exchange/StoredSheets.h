@@ -37,7 +37,11 @@ public:
         QString name;
     };
 
-    /** Reads the file's sheets again; the run's own ones not yet written stay. False when the file refused it. */
+    /**
+     * Reads the file's sheets again; the run's own ones not yet written stay,
+     * and so do its written ones that the file holds as written. False when
+     * the file refused it.
+     */
     bool read(TuvoDB &db);
     bool isRead() const { return m_read; }
     /** What the file holds must be read again before the next look (another program or an editor wrote). */
@@ -48,6 +52,8 @@ public:
     /** A sheet the run is about to store; the number to tell its ID by, once written. */
     int add(const ACCompetitorData &sheet);
     void written(int own, int id);
+    /** The run's sheets not yet written are forgotten: their decisions are made again. */
+    void forgetUnwritten();
     /** A sheet of the file, not the run's, with the same name, that the sheet's own filter selects: its ID, else 0. */
     int storedByOthers(const ACCompetitorData &sheet) const;
 
@@ -78,6 +84,10 @@ private:
     };
 
     static Row rowOf(const ACCompetitorData &sheet);
+    /** The columns the sheet query compares hold the same. */
+    static bool sameColumns(const SheetColumns &a, const SheetColumns &b);
+    /** The run's own rows become the kept ones, indexed anew. */
+    void keepOwn(const QVector<Row> &kept);
     void collect(const SheetFilter &filter, const Part &part, QVector<Sheet> &found) const;
 
     bool m_read = false;

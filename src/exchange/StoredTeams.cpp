@@ -34,7 +34,7 @@ const QVector<int> &StoredTeams::holding(int athlete) const
     return it == m_holding.cend() ? nobody : it.value();
 }
 
-ACTeamData *StoredTeams::findSame(const ACTeamData &probe, bool tell)
+QVector<int> StoredTeams::sameCandidates(const ACTeamData &probe) const
 {
     // A same team holds every one of the probe's; the rarest of them is enough to find it by.
     const QVector<int> *candidates = &m_withoutAnyone;
@@ -47,10 +47,10 @@ ACTeamData *StoredTeams::findSame(const ACTeamData &probe, bool tell)
             first = false;
         }
     }
-    return CandidateLookup::findSame(m_teams, *candidates, probe, tell, m_visited);
+    return *candidates;
 }
 
-ACTeamData *StoredTeams::findSimilar(const ACTeamData &probe, bool ask)
+QVector<int> StoredTeams::similarCandidates(const ACTeamData &probe) const
 {
     // A similar team shares an athlete with the probe, unless neither has regulars.
     QVector<int> candidates;
@@ -62,5 +62,15 @@ ACTeamData *StoredTeams::findSimilar(const ACTeamData &probe, bool ask)
         candidates += m_withoutRegulars;
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    return CandidateLookup::findSimilar(m_teams, candidates, probe, ask, m_visited);
+    return candidates;
+}
+
+ACTeamData *StoredTeams::findSame(const ACTeamData &probe, bool tell)
+{
+    return CandidateLookup::findSame(m_teams, sameCandidates(probe), probe, tell, m_visited);
+}
+
+ACTeamData *StoredTeams::findSimilar(const ACTeamData &probe, bool ask)
+{
+    return CandidateLookup::findSimilar(m_teams, similarCandidates(probe), probe, ask, m_visited);
 }

@@ -35,6 +35,14 @@ public:
     /** The first team similar to the probe (another ID); with ask, the first one the user confirms. */
     ACTeamData *findSimilar(const ACTeamData &probe, bool ask);
 
+    /**
+     * The positions, in list order, of the teams that may be the same as the
+     * probe; of those that may be similar to it. A look that asks its own
+     * questions compares them (TuvoDBListTraits) with nothing of this held.
+     */
+    QVector<int> sameCandidates(const ACTeamData &probe) const;
+    QVector<int> similarCandidates(const ACTeamData &probe) const;
+
     /** How many teams the lookups so far compared with their probe. */
     qint64 rowsVisited() const { return m_visited; }
 

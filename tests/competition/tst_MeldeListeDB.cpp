@@ -44,6 +44,8 @@ private slots:
     void invalidIdsFailWithCode9_data();
     void invalidIdsFailWithCode9();
     void teamSignalsAndRemoveGuard();
+    void teamBestTakesItsColumnsOnlyWhenNewer_data();
+    void teamBestTakesItsColumnsOnlyWhenNewer();
     void clubInUseIsProtected();
     void clubOfJointStartsOnlyCanBeRemoved();
     void jointStartIdRemovesNoClub();
@@ -327,6 +329,55 @@ void TestMeldeListeDB::teamSignalsAndRemoveGuard()
     QCOMPARE(removed.count(), 1);
     QCOMPARE(firstArgument(removed), teamId);
     QCOMPARE(file.countRows("Teams"), 0);
+}
+
+void TestMeldeListeDB::teamBestTakesItsColumnsOnlyWhenNewer_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("row");
+    // What another writer did to the row after the team was read; the row afterwards (name, e-mail, best's date).
+    QTest::newRow("renamed and mailed elsewhere") << "UPDATE Teams SET Name = 'Die Fünf', Email = 'f@example.org';"
+                                                  << true << "Die Fünf|f@example.org|2025-06-02";
+    QTest::newRow("no best before") << "UPDATE Teams SET BestDatum = 0, BestOrt = '', Best = 0;" << true
+                                    << "Die Vier|v@example.org|2025-06-02";
+    QTest::newRow("a newer best stored meanwhile")
+        << QString("UPDATE Teams SET BestDatum = %1;").arg(dateToSeconds(QDate(2025, 9, 1))) << false
+        << "Die Vier|v@example.org|2025-09-01";
+    QTest::newRow("removed meanwhile") << "DELETE FROM Teams;" << false << "";
+}
+
+void TestMeldeListeDB::teamBestTakesItsColumnsOnlyWhenNewer()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, taken);
+    QFETCH(QString, row);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    ACTeamData team;
+    team.diszi = 4;
+    for (const char *name : { "A", "B", "C", "D" })
+        team.addAthlete(file.addAthlete(QStringLiteral("Vier"), QLatin1String(name), club));
+    team.setName(QStringLiteral("Die Vier"));
+    team.Email = QStringLiteral("v@example.org");
+    team.bestDate = QDate(2024, 5, 1);
+    QVERIFY(file.db.insertTeam(team) > 0);
+    QVERIFY(file.db.exec(meanwhile));
+
+    // The team as read before, with a newer best: only the best's columns are written, and only over an older one.
+    QSignalSpy changed(&file.db, &MeldeListeDB::signalTeamChanged);
+    team.bestDate = QDate(2025, 6, 2);
+    team.bestPlace = QStringLiteral("Musterstadt");
+    team.bestValue = 12050;
+    bool took = !taken;
+    QVERIFY(file.db.updateTeamBest(team, took));
+    QCOMPARE(took, taken);
+    QCOMPARE(changed.count(), taken ? 1 : 0);
+    QStringList now;
+    ACTeamData stored;
+    if (file.db.getTeam(stored, team.ID))
+        now << stored.Name << stored.Email << stored.bestDate.toString(Qt::ISODate);
+    QCOMPARE(now.join(QLatin1Char('|')), row);
 }
 
 void TestMeldeListeDB::clubInUseIsProtected()

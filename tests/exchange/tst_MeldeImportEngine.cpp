@@ -340,8 +340,10 @@ private slots:
             storedTeam = file.db.insertTeam(team);
             QVERIFY(storedTeam > 0);
         }
-        // A team is written whole, also back: as a row that replaces the stored one.
+        // A new team is written as a row of its own, a stored one's newer best as an update of its best's columns.
         QVERIFY(file.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON Teams BEGIN SELECT RAISE(ABORT, 'voll'); END;"));
+        QVERIFY(
+            file.db.exec("CREATE TRIGGER refuseUpdate BEFORE UPDATE ON Teams BEGIN SELECT RAISE(ABORT, 'voll'); END;"));
         announceSqlFailures();
         Entry entry = fourOf(QStringLiteral("Vierer"), QStringLiteral("RV Vier"), { "A", "B", "C", "D" });
         entry.teamMail = QStringLiteral("vier@example.org");

@@ -1,0 +1,745 @@
+#include "DataFile.h"
+#include "ManualTime.h"
+#include "ZelmoTest.h"
+
+#include "helper_ImportFaults.h"
+#include "helper_ImportRuleBook.h"
+#include "helper_ImportRun.h"
+
+#include "db/Nations.h"
+#include "db/TuvoProps.h"
+#include "exchange/ImportWrites.h"
+#include "exchange/XmlImport.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace {
+
+using Instant = ImportWrites::Instant;
+
+/** The ID of a row of each table that stands above every stored one before the run: the run's rows come after it. */
+constexpr int sentinelId = 1000000;
+
+/** The kind of record another program changes, each merged by a stage of its own. */
+enum class Kind { Club, Person, Code, Team, Sheet };
+/** What the other program does to it. */
+enum class Change {
+    /** Stores the record the list brings, as a second copy importing the same list would. */
+    SameStored,
+    /** Renames the stored record the list names. */
+    Renamed,
+    /** Removes the stored record the list names, with every row that names it. */
+    Deleted,
+    /** Changes a column of that record that the list does not bring. */
+    Altered,
+};
+
+QString stageOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Club:
+        return QStringLiteral("Vereine");
+    case Kind::Person:
+        return QStringLiteral("Sportler");
+    case Kind::Code:
+        return QStringLiteral("Kürzel");
+    case Kind::Team:
+        return QStringLiteral("Mannschaften");
+    case Kind::Sheet:
+        break;
+    }
+    return QStringLiteral("Wertungsbögen");
+}
+
+/** The tables the kinds live in, with the kind word of the run's report. */
+const QList<QPair<const char *, const char *>> tablesAndWords { { "vereine", "Vereine" }, { "sportler", "Sportler" },
+    { "Teams", "Teams" }, { "starter", "Wertungsbögen" }, { "Nations", "Nationen" } };
+
+/**
+ * Another program on a connection of its own (SQLite's "unix" layer, past any
+ * layer of the test's), that writes in a transaction of its own and waits for
+ * this program's lock as such programs do. It counts what each table gained or
+ * lost through it.
+ */
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK)
+            sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~OtherProgram() { sqlite3_close(m_db); }
+    Q_DISABLE_COPY(OtherProgram)
+
+    /** The first column of the first row, as a number; -1 when the query failed. */
+    qint64 number(const QString &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    /**
+     * Runs the statements in one transaction; a statement that yields a row
+     * with a number 0 (a check "nothing like it stored yet") ends it without
+     * writing the rest. The IDs it inserted are kept.
+     */
+    bool write(const QStringList &statements)
+    {
+        QMap<QString, qint64> before;
+        if (!exec("BEGIN IMMEDIATE;"))
+            return false;
+        for (const auto &table : tablesAndWords)
+            before[QLatin1String(table.first)] = number(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(table.first));
+        for (const QString &sql : statements) {
+            if (sql.startsWith(QLatin1String("SELECT"))) {
+                if (number(sql) == 0)
+                    break;
+                continue;
+            }
+            if (!exec(sql.toUtf8().constData())) {
+                exec("ROLLBACK;");
+                return false;
+            }
+            if (sql.startsWith(QLatin1String("INSERT"))) {
+                inserted << sqlite3_last_insert_rowid(m_db);
+                const QRegularExpressionMatch into = QRegularExpression(
+                    QStringLiteral("^INSERT (?:OR \\w+ )?INTO (\\w+)"), QRegularExpression::CaseInsensitiveOption)
+                                                         .match(sql);
+                insertedInto[into.captured(1).toLower()] << inserted.last();
+            }
+        }
+        for (const auto &table : tablesAndWords) {
+            const QString name = QLatin1String(table.first);
+            gained[name] += number(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(name)) - before.value(name);
+        }
+        return exec("COMMIT;");
+    }
+
+    QMap<QString, qint64> gained;
+    QList<qint64> inserted;
+    /** The same IDs by the table they went into (its name in lower case). */
+    QMap<QString, QList<qint64>> insertedInto;
+    QString error;
+
+private:
+    bool exec(const char *sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(message ? message : "no connection") + QStringLiteral(": ") + QString::fromUtf8(sql);
+        sqlite3_free(message);
+        return false;
+    }
+
+    sqlite3 *m_db = nullptr;
+};
+
+/** Answers the run's questions as a user who takes the list's changes and keeps similar records apart. */
+class Answers
+{
+public:
+    Answers() : m_previous(MessageSeam::responder())
+    {
+        MessageSeam::setResponder([this](const MessageRequest &request) {
+            requests << request;
+            if (request.title == QLatin1String("findSimilar"))
+                return MessageBox::No;
+            if (request.buttons & MessageBox::Yes)
+                return MessageBox::Yes;
+            return request.defaultButton;
+        });
+    }
+    ~Answers() { MessageSeam::setResponder(m_previous); }
+    Q_DISABLE_COPY(Answers)
+
+    QList<MessageRequest> requests;
+
+private:
+    MessageSeam::Responder m_previous;
+};
+
+/** The hook installed while it lives. */
+class InstantHook
+{
+public:
+    explicit InstantHook(ImportWrites::Hook hook) : m_previous(ImportWrites::setHook(std::move(hook))) { }
+    ~InstantHook() { ImportWrites::setHook(m_previous); }
+    Q_DISABLE_COPY(InstantHook)
+
+private:
+    ImportWrites::Hook m_previous;
+};
+
+/** The stored records the list names, by ID. */
+struct Stored
+{
+    int alpha = 0;
+    int anna = 0;
+    int team = 0;
+    int alt = 0;
+    int ger = 0;
+};
+
+/** Four adults of RV Alpha on a 4er sheet with its team's name and e-mail. */
+Entry fourOf(const QString &sheetName, const QStringList &letters, const QString &mail)
+{
+    Entry entry;
+    entry.club = QStringLiteral("RV Alpha");
+    entry.federation = QStringLiteral("BAY");
+    entry.sheetName = sheetName;
+    entry.teamName = sheetName;
+    entry.teamMail = mail;
+    for (const QString &letter : letters)
+        entry.athletes << entryPerson(QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+    entry.exercises = QStringList { "4001a" };
+    return entry;
+}
+
+/**
+ * The list: in each stage a new record first, then those that ask (a club's
+ * and a person's changes; a club, a person and a team like stored ones, kept
+ * apart; a sheet stored under another name, taken), the rest new again; the
+ * new singles sheet twice.
+ */
+QList<Entry> theList()
+{
+    Entry vierer = fourOf(QStringLiteral("Die Vier"), { "A", "B", "C", "D" }, QStringLiteral("vier@example.org"));
+    vierer.bestDate = QStringLiteral("01.03.2024");
+    vierer.bestPoints = QStringLiteral("98,40");
+    vierer.bestPlace = QStringLiteral("Musterstadt");
+    const Entry nina = singlesEntry(QStringLiteral("RV Neu"), QStringLiteral("Bogen N"), entryPerson("Nina", "Neu"));
+    return { nina, singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"), entryPerson("Anna", "Ast")),
+        singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen M"), entryPerson("Anna Maria", "Ast")), vierer,
+        fourOf(QStringLiteral("Neue Vier"), { "A", "B", "C", "X" }, QStringLiteral("neu@example.org")), nina,
+        singlesEntry(QStringLiteral("RV Zwei"), QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")),
+        singlesEntry(QStringLiteral("RV Alpha Nord"), QStringLiteral("Bogen Q"), entryPerson("Quirin", "Quast")) };
+}
+
+/** The other program's statements: the change of the record of that kind. */
+QStringList changeOf(Kind kind, Change change, const Stored &stored)
+{
+    const QString personsOfAlpha = QStringLiteral("SELECT ID FROM sportler WHERE Verein = %1").arg(stored.alpha);
+    // The rows that name a person: sheets (s0 to s5), teams (s0 to s5, r1, r2) and the sheets of those teams.
+    const auto naming = [](const QString &persons) {
+        QStringList places;
+        for (int i = 0; i < 6; ++i)
+            places << QStringLiteral("s%1 IN (%2)").arg(i).arg(persons);
+        const QString teams = QStringLiteral("SELECT ID FROM Teams WHERE %1 OR r1 IN (%2) OR r2 IN (%2)")
+                                  .arg(places.join(QStringLiteral(" OR ")), persons);
+        return QStringList { QStringLiteral("DELETE FROM starter WHERE %1 OR teamID IN (%2);")
+                                 .arg(places.join(QStringLiteral(" OR ")), teams),
+            QStringLiteral("DELETE FROM Teams WHERE ID IN (%1);").arg(teams) };
+    };
+    switch (kind) {
+    case Kind::Club:
+        switch (change) {
+        case Change::SameStored: {
+            Club club;
+            club.setName(QStringLiteral("RV Alpha Nord"));
+            club.Verband = QStringLiteral("BAY");
+            club.Nation = QStringLiteral("GER");
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM vereine WHERE Name = 'RV Alpha Nord';"),
+                club.sqlInsertOrReplace() };
+        }
+        case Change::Renamed:
+            return { QStringLiteral("UPDATE vereine SET Name = 'RV Omega' WHERE ID = %1;").arg(stored.alpha) };
+        case Change::Deleted:
+            return naming(personsOfAlpha)
+                + QStringList { QStringLiteral("DELETE FROM starter WHERE Verein = %1;").arg(stored.alpha),
+                      QStringLiteral("DELETE FROM sportler WHERE Verein = %1;").arg(stored.alpha),
+                      QStringLiteral("DELETE FROM vereine WHERE ID = %1;").arg(stored.alpha) };
+        case Change::Altered:
+            return { QStringLiteral("UPDATE vereine SET Nummer = '4711' WHERE ID = %1;").arg(stored.alpha) };
+        }
+        break;
+    case Kind::Person:
+        switch (change) {
+        case Change::SameStored: {
+            Athlete annaMaria = fileAthlete(0, stored.alpha, QStringLiteral("Anna Maria"), QStringLiteral("Ast"));
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM sportler WHERE Vorname = 'Anna Maria';"),
+                annaMaria.insertStatement() };
+        }
+        case Change::Renamed:
+            return {
+                QStringLiteral("UPDATE sportler SET Vorname = 'Zita', Nachname = 'Zeh' WHERE ID = %1;").arg(stored.anna)
+            };
+        case Change::Deleted:
+            return naming(QString::number(stored.anna))
+                + QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = %1;").arg(stored.anna) };
+        case Change::Altered:
+            return { QStringLiteral("UPDATE sportler SET Ort = 'Altdorf' WHERE ID = %1;").arg(stored.anna) };
+        }
+        break;
+    case Kind::Code:
+        switch (change) {
+        case Change::SameStored:
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM Nations WHERE Name = 'ZZB';"),
+                QStringLiteral("INSERT INTO Nations VALUES (NULL, 'ZZB', 'Zett', NULL);") };
+        case Change::Renamed:
+            return { QStringLiteral("UPDATE Nations SET Name = 'GEX' WHERE ID = %1;").arg(stored.ger) };
+        case Change::Deleted:
+            return { QStringLiteral("DELETE FROM Nations WHERE ID = %1;").arg(stored.ger) };
+        case Change::Altered:
+            return { QStringLiteral("UPDATE Nations SET LongName = 'Deutschland' WHERE ID = %1;").arg(stored.ger) };
+        }
+        break;
+    case Kind::Team:
+        switch (change) {
+        case Change::SameStored: {
+            const auto rider = [](const char *letter) {
+                return QStringLiteral("(SELECT ID FROM sportler WHERE Nachname = 'Rad%1')").arg(QLatin1String(letter));
+            };
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM Teams WHERE s3 = %1;").arg(rider("X")),
+                QStringLiteral("INSERT INTO Teams VALUES (NULL, %1, %2, %3, %4, 0, 0, 4, 'Neue Vier', '', 0, '', 0, "
+                               "'w', 'E', 0, 0, 'neu@example.org');")
+                    .arg(rider("A"), rider("B"), rider("C"), rider("X")) };
+        }
+        case Change::Renamed:
+            return { QStringLiteral("UPDATE Teams SET Name = 'Die Fünf' WHERE ID = %1;").arg(stored.team) };
+        case Change::Deleted:
+            return { QStringLiteral("DELETE FROM starter WHERE teamID = %1;").arg(stored.team),
+                QStringLiteral("DELETE FROM Teams WHERE ID = %1;").arg(stored.team) };
+        case Change::Altered:
+            return { QStringLiteral("UPDATE Teams SET Email = 'fuenf@example.org' WHERE ID = %1;").arg(stored.team) };
+        }
+        break;
+    case Kind::Sheet:
+        switch (change) {
+        case Change::SameStored:
+            // The sheet the list asks about, as the run stores it: the stored sheet's athlete and exercises.
+            return { QStringLiteral("SELECT COUNT(*) = 0 FROM starter WHERE WbName = 'Bogen A';"),
+                QStringLiteral("INSERT INTO starter SELECT NULL, Verein, 'Bogen A', s0, s1, s2, s3, s4, s5, "
+                               "Prufsumme, PbDatum, PbOrt, m_w, Diszi, AK, "
+                               "Bestleistung, aufgestellt, u0, u1, u2, u3, u4, u5, u6, u7, u8, u9, u10, u11, u12, u13, "
+                               "u14, u15, u16, u17, u18, u19, u20, u21, u22, u23, u24, u25, u26, u27, u28, u29, teamID "
+                               "FROM starter WHERE ID = %1;")
+                    .arg(stored.alt) };
+        case Change::Renamed:
+            return { QStringLiteral("UPDATE starter SET WbName = 'Uralt' WHERE ID = %1;").arg(stored.alt) };
+        case Change::Deleted:
+            return { QStringLiteral("DELETE FROM wertung WHERE WbID = %1;").arg(stored.alt),
+                QStringLiteral("DELETE FROM starter WHERE ID = %1;").arg(stored.alt) };
+        case Change::Altered:
+            return { QStringLiteral("UPDATE starter SET aufgestellt = 4711 WHERE ID = %1;").arg(stored.alt) };
+        }
+        break;
+    }
+    return {};
+}
+
+/** What the change left that must stand after the run: a query that counts 1 while it does. */
+QString standing(Kind kind, Change change, const Stored &stored, qint64 theirs)
+{
+    const QMap<Kind, QPair<QString, int>> rows { { Kind::Club, { QStringLiteral("vereine"), stored.alpha } },
+        { Kind::Person, { QStringLiteral("sportler"), stored.anna } }, { Kind::Code, { "Nations", stored.ger } },
+        { Kind::Team, { QStringLiteral("Teams"), stored.team } }, { Kind::Sheet, { "starter", stored.alt } } };
+    const QString table = rows.value(kind).first;
+    const int id = rows.value(kind).second;
+    switch (change) {
+    case Change::SameStored:
+        return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;").arg(table).arg(theirs);
+    case Change::Deleted:
+        return QStringLiteral("SELECT COUNT(*) = 0 FROM %1 WHERE ID = %2;").arg(table).arg(id);
+    case Change::Renamed:
+    case Change::Altered:
+        break;
+    }
+    const QMap<Kind, QString> renamed { { Kind::Club, "Name = 'RV Omega'" },
+        { Kind::Person, "Vorname = 'Zita' AND Nachname = 'Zeh'" }, { Kind::Code, "Name = 'GEX'" },
+        { Kind::Team, "Name = 'Die Fünf'" }, { Kind::Sheet, "WbName = 'Uralt'" } };
+    const QMap<Kind, QString> altered { { Kind::Club, "Nummer = '4711'" }, { Kind::Person, "Ort = 'Altdorf'" },
+        { Kind::Code, "LongName = 'Deutschland'" }, { Kind::Team, "Email = 'fuenf@example.org'" },
+        { Kind::Sheet, "aufgestellt = 4711" } };
+    return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3;")
+        .arg(table)
+        .arg(id)
+        .arg(change == Change::Renamed ? renamed.value(kind) : altered.value(kind));
+}
+
+/**
+ * What the run decided before its first question of the stage, which must be
+ * in the file when the question comes: a query that counts 1 when it is.
+ */
+QString writtenBeforeAsking(Kind kind, const Stored &stored)
+{
+    switch (kind) {
+    case Kind::Club:
+        return QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = 'RV Neu';");
+    case Kind::Person:
+        return QStringLiteral("SELECT COUNT(*) FROM sportler WHERE Nachname = 'Neu';");
+    case Kind::Team:
+        return QStringLiteral("SELECT COUNT(*) FROM Teams WHERE ID = %1 AND BestDatum <> 0;").arg(stored.team);
+    case Kind::Sheet:
+        return QStringLiteral("SELECT COUNT(*) FROM starter WHERE WbName = 'Bogen N';");
+    case Kind::Code:
+        break;
+    }
+    return QString();
+}
+
+/** The number the run's report gives for the new records of a kind. */
+int reportedNew(const QString &report, const QString &word)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("<b>(\\d+) neue</b> %1 übernommen").arg(word)).match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString nameOf(Kind kind)
+{
+    const QMap<Kind, QString> names { { Kind::Club, "club" }, { Kind::Person, "person" }, { Kind::Code, "code" },
+        { Kind::Team, "team" }, { Kind::Sheet, "sheet" } };
+    return names.value(kind);
+}
+
+QString nameOf(Change change)
+{
+    const QMap<Change, QString> names { { Change::SameStored, "the same stored" }, { Change::Renamed, "renamed" },
+        { Change::Deleted, "deleted with what names it" }, { Change::Altered, "altered" } };
+    return names.value(change);
+}
+
+QString nameOf(Instant instant)
+{
+    const QMap<Instant, QString> names { { Instant::BeforeRead, "before the stage's read" },
+        { Instant::Decided, "between a decision and its write" },
+        { Instant::BeforeTake, "between the look and the take" }, { Instant::AtTake, "at the take" },
+        { Instant::Asking, "at a question" } };
+    return names.value(instant);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Instant)
+
+/**
+ * The import's decisions while another program writes the data file: at each
+ * instant a run has, for each kind of record and each change another program
+ * makes, the run ends with nothing doubled, nothing left naming a row that is
+ * gone, nothing of the other program's change undone, and the counts of its
+ * report what the file holds.
+ */
+class tst_ImportDecisions : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
+    QTemporaryDir m_dir;
+    ImportRuleBook m_rules;
+
+    /**
+     * The data file before the run: the list's club, person, team and sheet
+     * are stored, one of each, and above the IDs the run gives out a row of
+     * each table stands, so that no ID is given twice.
+     */
+    bool prepare(DataFile &data, Stored &stored)
+    {
+        if (!data.db.exec("BEGIN;"))
+            return false;
+        stored.alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
+        Athlete anna = fileAthlete(0, stored.alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        anna.Lizense = QStringLiteral("10011111111");
+        stored.anna = data.db.insertAthlete(anna);
+        ACTeamData team;
+        team.diszi = 4;
+        for (const char *letter : { "A", "B", "C", "D" }) {
+            Athlete rider
+                = fileAthlete(0, stored.alpha, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+            team.addAthlete(data.db.insertAthlete(rider));
+        }
+        team.setName(QStringLiteral("Die Vier"));
+        stored.team = data.db.insertTeam(team);
+        // Another team of the discipline after it, which the look for a team like the list's meets after asking.
+        ACTeamData other;
+        other.diszi = 4;
+        for (const char *letter : { "E", "F", "G", "H" }) {
+            Athlete rider
+                = fileAthlete(0, stored.alpha, QStringLiteral("Vier") + letter, QStringLiteral("Rad") + letter);
+            other.addAthlete(data.db.insertAthlete(rider));
+        }
+        other.setName(QStringLiteral("Andere Vier"));
+        const int otherTeam = data.db.insertTeam(other);
+        ACCompetitorData sheet = data.makeSheet(stored.alpha, { stored.anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+        sheet.setFigure(0, QStringLiteral("1001a"));
+        sheet.setFigure(1, QStringLiteral("1002a"));
+        stored.alt = data.db.insertACCompetitor(sheet);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        stored.ger = data.column(QStringLiteral("SELECT ID FROM Nations WHERE Name = 'GER';")).value(0).toInt();
+        const bool sentinels
+            = data.db.exec("INSERT INTO vereine (ID, Name) VALUES (1000000, 'Platzhalter');"
+                           "INSERT INTO sportler (ID, Verein, Vorname, Nachname) VALUES (1000000, 0, "
+                           "'Platz', 'Halter');"
+                           "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
+                           "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
+                           "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
+        return data.db.exec("COMMIT;") && sentinels && otherTeam > 0 && stored.alpha > 0 && stored.anna > 0
+            && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_rules.open());
+    }
+
+    void cleanup() { TuvoProps::instance()->setDB(nullptr); }
+
+    void anotherProgramsWriteAtEachInstant_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Instant>("instant");
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<bool>("interactive");
+        // The stage in which the other program writes: the kind's own, or a later one that names the record.
+        QTest::addColumn<QString>("stage");
+        const QList<Instant> instants { Instant::BeforeRead, Instant::Decided, Instant::BeforeTake, Instant::AtTake,
+            Instant::Asking };
+        const QList<Change> changes { Change::SameStored, Change::Renamed, Change::Deleted, Change::Altered };
+        for (Kind kind : { Kind::Club, Kind::Person, Kind::Code, Kind::Team, Kind::Sheet }) {
+            for (Instant instant : instants) {
+                // The code table's stage asks nothing.
+                if (kind == Kind::Code && instant == Instant::Asking)
+                    continue;
+                for (Change change : changes) {
+                    QTest::newRow(qPrintable(
+                        nameOf(kind) + QLatin1Char(' ') + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
+                        << kind << instant << change << false << stageOf(kind);
+                }
+            }
+        }
+        // A record matched in its own stage and removed in a later one, before a write that names it.
+        const QList<QPair<Kind, Kind>> later { { Kind::Club, Kind::Person }, { Kind::Person, Kind::Team },
+            { Kind::Person, Kind::Sheet }, { Kind::Team, Kind::Sheet } };
+        for (const auto &pair : later) {
+            QTest::newRow(qPrintable(nameOf(pair.first) + QStringLiteral(" deleted with what names it ")
+                + nameOf(Instant::Decided) + QStringLiteral(", in the stage of the ") + nameOf(pair.second)))
+                << pair.first << Instant::Decided << Change::Deleted << false << stageOf(pair.second);
+        }
+        // A run with the editors, which store the new records themselves: the stage reads again after each.
+        for (Kind kind : { Kind::Club, Kind::Person, Kind::Sheet }) {
+            for (Instant instant : { Instant::BeforeRead, Instant::Asking }) {
+                for (Change change : changes) {
+                    // What the user stores in an editor is the user's: another program's same record meanwhile
+                    // is the editor's to find.
+                    if (instant == Instant::Asking && change == Change::SameStored)
+                        continue;
+                    QTest::newRow(qPrintable(QStringLiteral("with editors, ") + nameOf(kind) + QLatin1Char(' ')
+                        + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
+                        << kind << instant << change << true << stageOf(kind);
+                }
+            }
+        }
+    }
+
+    void anotherProgramsWriteAtEachInstant()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Instant, instant);
+        QFETCH(Change, change);
+        QFETCH(bool, interactive);
+        QFETCH(QString, stage);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Stored stored;
+        QVERIFY(prepare(data, stored));
+
+        // Another program writes at the instant, in the stage of the kind, once.
+        OtherProgram other(data.path());
+        bool changed = false;
+        QString failure;
+        // The stage's reads while the run holds the file: only a write that came after the look before the take
+        // may make the stage read inside the hold.
+        int readsHeld = 0;
+        const InstantHook hook([&](Instant at, const QString &now) {
+            if (at == Instant::Reading && data.db.inTransaction())
+                ++readsHeld;
+            if (changed || at != instant || now != stage)
+                return;
+            changed = true;
+            // Whatever was decided before the question is in the file when it comes.
+            if (at == Instant::Asking && !interactive && other.number(writtenBeforeAsking(kind, stored)) != 1)
+                failure += QStringLiteral("not written before the question; ");
+            if (!other.write(changeOf(kind, change, stored)))
+                failure += other.error;
+        });
+
+        Answers answers;
+        RecordingEngine engine;
+        engine.interactive = interactive;
+        engine.store = interactive;
+        bool imported = false;
+        QString report;
+        if (kind == Kind::Code) {
+            // The code table's stage, after the addresses: the list's clubs and athletes name a new nation before
+            // the stored one, and another new one after it.
+            ScriptedReader reader;
+            reader.fileClubs << fileClub(-1, QStringLiteral("RV Zeta"), QStringLiteral("ZZA"))
+                             << fileClub(-2, QStringLiteral("RV Alpha"), QStringLiteral("GER"));
+            Athlete zoe = fileAthlete(-1, -1, QStringLiteral("Zoe"), QStringLiteral("Zett"));
+            zoe.setNation(QStringLiteral("ZZB"));
+            Athlete anna = fileAthlete(-2, -2, QStringLiteral("Anna"), QStringLiteral("Ast"));
+            anna.Lizense = QStringLiteral("10011111111");
+            reader.fileAthletes << zoe << anna;
+            imported = engine.importAddresses(&reader, &data.db) && engine.importNameIcons(&data.db, 1);
+            report = engine.summary;
+        } else {
+            const QString file = m_dir.filePath(QStringLiteral("list.xml"));
+            QVERIFY(writeBytes(file, entryListXml(theList(), QStringLiteral("01.01.2022"))));
+            XmlImport reader(file);
+            imported = engine.importEntries(&reader, &data.db, &m_rules.book);
+            report = answers.requests.isEmpty() ? QString() : answers.requests.last().text;
+        }
+        QVERIFY2(changed, "the instant never came");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (instant != Instant::AtTake)
+            QVERIFY2(
+                readsHeld == 0, qPrintable(QStringLiteral("the stage read %1 times holding the file").arg(readsHeld)));
+        QVERIFY2(imported, qPrintable(engine.errorText));
+        QVERIFY(!data.db.inTransaction());
+
+        // Nothing doubled, nothing named that is gone, nothing of the other program's change undone.
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        const qint64 theirs = other.inserted.isEmpty() ? 0 : other.inserted.last();
+        QVERIFY2(data.column(standing(kind, change, stored, theirs)).value(0) == QLatin1String("1"),
+            qPrintable(standing(kind, change, stored, theirs)));
+        // The report counts what the run added and the file holds: the rows above the sentinels that are not the
+        // other program's. A row of the run's that the other program removed counts no more.
+        for (const auto &table : tablesAndWords) {
+            const QString name = QLatin1String(table.first);
+            const int reported = reportedNew(report, QLatin1String(table.second));
+            if (reported < 0)
+                continue;
+            QStringList theirIds { QStringLiteral("0") };
+            for (qint64 id : other.insertedInto.value(name.toLower()))
+                theirIds << QString::number(id);
+            const QString held = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > %2 AND ID NOT IN (%3);")
+                                     .arg(name)
+                                     .arg(sentinelId)
+                                     .arg(theirIds.join(QLatin1Char(',')));
+            const int added = data.column(held).value(0).toInt();
+            QVERIFY2(reported == added,
+                qPrintable(
+                    QStringLiteral("%1: %2 reported, %3 held; %4").arg(name).arg(reported).arg(added).arg(report)));
+        }
+        if (kind != Kind::Code)
+            QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));
+    }
+
+    void jointStartSheetIsStored()
+    {
+        // A 4er line-up of two clubs: its sheet names no club of its own, and is stored as it is.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Entry four = fourOf(QStringLiteral("Gemischt"), { "A", "B", "C", "D" }, QStringLiteral("g@example.org"));
+        for (int i = 0; i < four.athletes.size(); ++i)
+            four.athletes[i].club = i < 2 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta");
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        const QString file = m_dir.filePath(QStringLiteral("joint.xml"));
+        QVERIFY(writeBytes(file, entryListXml({ four }, QStringLiteral("01.01.2022"))));
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter;")), QStringList { "Gemischt" });
+        QVERIFY2(data.column(QStringLiteral("SELECT Verein FROM starter;")).value(0).toInt() <= 0,
+            qPrintable(data.column(QStringLiteral("SELECT Verein FROM starter;")).join(QLatin1Char(' '))));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+    }
+
+    void teamKeepsItsNewestBest()
+    {
+        // The stored team twice in the list, first with a best of 2024, then with an older one: both are newer than
+        // the row as the stage read it, but the second is written into the row as it is then, which holds the first.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Stored stored;
+        QVERIFY(prepare(data, stored));
+        Entry newer = fourOf(QStringLiteral("Die Vier"), { "A", "B", "C", "D" }, QStringLiteral("vier@example.org"));
+        newer.bestDate = QStringLiteral("01.03.2024");
+        newer.bestPoints = QStringLiteral("98,40");
+        newer.bestPlace = QStringLiteral("Musterstadt");
+        Entry older = newer;
+        older.sheetName = QStringLiteral("Die Vier Kür");
+        older.bestDate = QStringLiteral("01.03.2023");
+        older.bestPoints = QStringLiteral("90,10");
+        older.bestPlace = QStringLiteral("Altstadt");
+        const QString file = m_dir.filePath(QStringLiteral("bests.xml"));
+        QVERIFY(writeBytes(file, entryListXml({ newer, older }, QStringLiteral("01.01.2022"))));
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(data.column(QStringLiteral("SELECT BestOrt FROM Teams WHERE ID = %1;").arg(stored.team)),
+            QStringList { "Musterstadt" });
+        const QString report = answers.requests.isEmpty() ? QString() : answers.requests.last().text;
+        const QRegularExpressionMatch updated
+            = QRegularExpression(QStringLiteral("<b>(\\d+)</b> Teams <b>aktualisiert</b>")).match(report);
+        QVERIFY2(updated.hasMatch() && updated.captured(1) == QLatin1String("1"), qPrintable(report));
+    }
+
+    void questionChangedByAnotherWriteIsAskedOnTheNewRead()
+    {
+        // Two teams like stored ones: the second's question is asked, then another program renames the stored team it
+        // names, so that the question is another one on the stage's next read. The team is not written on the
+        // answer to the old one: it is asked again, and decided on the new answer.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        Stored stored;
+        QVERIFY(prepare(data, stored));
+        const QString file = m_dir.filePath(QStringLiteral("teams.xml"));
+        QVERIFY(writeBytes(file,
+            entryListXml({ fourOf(QStringLiteral("Efgy"), { "E", "F", "G", "Y" }, QStringLiteral("e@example.org")),
+                             fourOf(QStringLiteral("Abcx"), { "A", "B", "C", "X" }, QStringLiteral("a@example.org")) },
+                QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        int questions = 0;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (at == Instant::Asking && stage == stageOf(Kind::Team) && ++questions == 2)
+                QVERIFY(other.write(changeOf(Kind::Team, Change::Renamed, stored)));
+        });
+        Answers answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QStringList asked;
+        for (const MessageRequest &request : qAsConst(answers.requests)) {
+            if (request.title == QLatin1String("findSimilar"))
+                asked << request.text;
+        }
+        // Each team like a stored one asked about, the second once more under the stored team's new name.
+        QCOMPARE(asked.size(), 3);
+        QVERIFY2(asked.last().contains(QStringLiteral("Die Fünf")), qPrintable(asked.last()));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QCOMPARE(data.column(standing(Kind::Team, Change::Renamed, stored, 0)).value(0), QStringLiteral("1"));
+        QCOMPARE(data.countRows("Teams"), 5);
+    }
+};
+
+ZELMO_TEST_MAIN(tst_ImportDecisions)
+#include "tst_ImportDecisions.moc"
