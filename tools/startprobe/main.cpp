@@ -33,7 +33,7 @@
 //   zelmo-start-probe import-held LIST WAITMS PHASE STEP
 //                                       imports LIST as import does and holds the import at the STEP-th step of
 //                                       its PHASE (an ImportProgress name: reading, unpacking, checking, parsing,
-//                                       searching, entries, records), telling "held in PHASE" on standard error,
+//                                       entries, records), telling "held in PHASE" on standard error,
 //                                       until the program is ended (SIGTERM); at its exit it tells the steps of
 //                                       every phase taken after the end ("steps after the end: N (...)"), and the
 //                                       heap the way out freed from the import's stop to there and how long it
