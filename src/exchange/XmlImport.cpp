@@ -586,7 +586,7 @@ int XmlImport::reglementYear()
     QString program;
     QString release;
     bool hasRelease = false;
-    readList({ Edition, Program, Release }, [&](int section, const ListElement &part) {
+    readList({ Program, Release, Edition }, [&](int section, const ListElement &part) {
         if (section == Edition) {
             edition = part.text();
         } else if (section == Program) {
