@@ -89,16 +89,19 @@ const int kStepsAfterTheEnd = 8;
  * the address sanitizer.
  */
 const long long kOwnEndBlocks = 30000;
-const long long kOwnEndBytes = 4 * 1024 * 1024;
+/**
+ * The bytes the way out may free besides: the file's bytes and a part
+ * inflated from it, a few large blocks freed at once as a workbook's reader
+ * unwinds (up to some 20 MB), which cost nothing to speak of.
+ */
+const long long kLargeBlocksBytes = 32 * 1024 * 1024;
 /**
  * Of what the import built up to its stop (the heap it held then above what
- * it held at its first step), the way out may free this share: a workbook's
- * list of its sheets and the part inflated from it, which the reader drops
- * as it unwinds (a few large blocks, and small ones freed in a few
- * milliseconds). The lists read from a list of about 10 MB are a million
- * blocks and more; freeing them took a second of the sanitizers' end, so they
- * are left to the process's end, and a row that built them fails once they
- * are freed, however early it stops.
+ * it held at its first step), the way out may free no more than this share.
+ * The lists read from a list of about 10 MB are a hundred thousand blocks and
+ * more; freeing them block by block holds the sanitizers' end up, so they are
+ * left to the process's end, and a row that built them fails once they are
+ * freed, however early in the import it stops.
  */
 const long long kBuiltShareFreed = 4;
 
@@ -362,6 +365,7 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     QTest::newRow("compressed list, uncompressing for the sheets") << EntryLists::Xqz << "unpacking" << 600;
     QTest::newRow("federation's list, looking through it") << EntryLists::Vasku << "checking" << 400;
     QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
+    QTest::newRow("federation's list, the sheets pass") << EntryLists::Vasku << "entries" << 25000;
     QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
     QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;
     QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << "parsing" << 600;
@@ -421,7 +425,7 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
     const long long freedBlocks = freed.captured(3).toLongLong();
     const long long builtBytes = qMax(0LL, freed.captured(5).toLongLong());
     const long long builtBlocks = qMax(0LL, freed.captured(6).toLongLong());
-    QVERIFY2(freedBytes <= kOwnEndBytes + builtBytes / kBuiltShareFreed, qPrintable(freed.captured(0)));
+    QVERIFY2(freedBytes <= kLargeBlocksBytes + builtBytes / kBuiltShareFreed, qPrintable(freed.captured(0)));
     // -1: no count where no sanitizer tells each block.
     QVERIFY2(freedBlocks <= kOwnEndBlocks + builtBlocks / kBuiltShareFreed, qPrintable(freed.captured(0)));
     QVERIFY2(took < kEndMs, qPrintable(QStringLiteral("%1 ms: %2").arg(took).arg(QString::fromUtf8(told.right(3000)))));
