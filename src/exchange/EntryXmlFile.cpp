@@ -35,6 +35,17 @@ QString translated(const char *text)
     return QCoreApplication::translate("EntryXmlFile", text);
 }
 
+/** The reason of a part refused for what taking it whole would cost. */
+QString partTooLarge(const QString &tag, qint64 line)
+{
+    return translated("Das Element „%1“ in Zeile %2 ist zu groß für eine Meldedatei (höchstens %3 Elemente, Attribute "
+                      "und Texte, %4 Zeichen Text).")
+        .arg(tag.toHtmlEscaped())
+        .arg(line)
+        .arg(PartLimits.nodes)
+        .arg(PartLimits.characters);
+}
+
 bool isOneOf(const QStringRef &tag, const QStringList &tags)
 {
     for (const QString &one : tags) {
@@ -86,8 +97,7 @@ private:
     std::unique_ptr<XqzStream> m_compressed;
 };
 
-EntryXmlFile::EntryXmlFile(
-    const QString &fileName, bool compressed, QVector<Section> sections, QStringList entryTags)
+EntryXmlFile::EntryXmlFile(const QString &fileName, bool compressed, QVector<Section> sections, QStringList entryTags)
     : m_file(fileName), m_compressed(compressed), m_sections(std::move(sections)), m_entryTags(std::move(entryTags))
 {
     m_file.open(QIODevice::ReadOnly);
@@ -236,12 +246,7 @@ EntryXmlFile::Check EntryXmlFile::look(const Source &source)
     if (const Oversized *part = oversizedPart()) {
         qCWarning(zelmoExchange) << "entry list refused: element" << part->tag << "in line" << part->line
                                  << "beyond the limits of a part read whole";
-        m_refusal = translated("Das Element „%1“ in Zeile %2 ist zu groß für eine Meldedatei (höchstens %3 "
-                               "Elemente, Attribute und Texte, %4 Zeichen Text).")
-                        .arg(part->tag.toHtmlEscaped())
-                        .arg(part->line)
-                        .arg(PartLimits.nodes)
-                        .arg(PartLimits.characters);
+        m_refusal = partTooLarge(part->tag, part->line);
         return BeyondLimits;
     }
     return m_syntaxError.isEmpty() ? Checked : SyntaxError;
@@ -379,6 +384,7 @@ EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &
         if (taken == ListElement::TooLarge) {
             qCWarning(zelmoExchange) << "entry list: element" << part.tag() << "in line" << part.line()
                                      << "beyond the limits of a part read whole";
+            m_refusal = partTooLarge(part.tag(), part.line());
             return Pass::PartTooLarge;
         }
         // A part the program's end cut is no part.
@@ -393,6 +399,58 @@ EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &
             ++at;
     }
     return source.stopped() ? Pass::Ended : Pass::Done;
+}
+
+bool EntryXmlFile::readable(int root, const QString &title, const QString &wrongFormat, QString &reason)
+{
+    if (m_looked)
+        return m_readable;
+    m_looked = true;
+    switch (check()) {
+    case NotOpened:
+        reason = translated("file couldn't be opened");
+        return false;
+    case TooLarge:
+        reason
+            = translated("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
+        return false;
+    case Refused:
+        reason = wrongFormat;
+        return false;
+    case BeyondLimits:
+        reason = m_refusal;
+        return false;
+    case Ended:
+        // Part of a list is no list: nothing of it is read.
+        reason = translated("Das Programm wird beendet.");
+        return false;
+    case SyntaxError:
+        reason = m_syntaxError;
+        showSyntaxWarning(title, reason);
+        break;
+    case Checked:
+        break;
+    }
+    if (!has(root)) {
+        reason = wrongFormat;
+        return false;
+    }
+    return m_readable = true;
+}
+
+bool EntryXmlFile::read(const QVector<int> &sections, const Taker &taker, QString &reason)
+{
+    switch (pass(sections, taker)) {
+    case Pass::Done:
+        return true;
+    case Pass::PartTooLarge:
+        reason = m_refusal;
+        return false;
+    case Pass::Stopped:
+    case Pass::Ended:
+        break;
+    }
+    return false;
 }
 
 void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntaxError)

@@ -114,6 +114,23 @@ public:
     Pass pass(const QVector<int> &sections, const Taker &taker);
 
     /**
+     * Whether a reader may read the list, whose document must have the root
+     * section: the first call looks the list through and, when it may not,
+     * puts the reason in German into reason (the file not opened or too large,
+     * a limit, wrongFormat for no root or declared entities, the program's
+     * end). A syntax error is shown once, in a box titled title, its text put
+     * into reason, and the list is read up to it. Later calls answer the same
+     * and leave reason as it is.
+     */
+    bool readable(int root, const QString &title, const QString &wrongFormat, QString &reason);
+    /**
+     * A pass that hands over all parts of the sections: false when the taker
+     * or the program's end stopped it, or with the reason of a part beyond
+     * the limits in reason.
+     */
+    bool read(const QVector<int> &sections, const Taker &taker, QString &reason);
+
+    /**
      * The information box of a syntax error, titled with the reader's name:
      * the warning that the list may still have been read, around the error
      * text.
@@ -155,6 +172,8 @@ private:
     const QStringList m_entryTags;
     bool m_checked = false;
     Check m_check = NotOpened;
+    bool m_looked = false;
+    bool m_readable = false;
     QString m_syntaxError;
     QString m_refusal;
     std::vector<Found> m_found;

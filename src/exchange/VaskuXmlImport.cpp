@@ -6,7 +6,6 @@
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
-#include "exchange/XqzFormat.h"
 
 #include <QDebug>
 
@@ -14,17 +13,6 @@ namespace {
 
 // A competitor rides with at most six regular athletes.
 constexpr int MaxAthletes = 6;
-
-QString tooLargeText()
-{
-    return VaskuXmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).")
-        .arg(MaxEntryListBytes >> 20);
-}
-
-QString endingText()
-{
-    return VaskuXmlImport::tr("Das Programm wird beendet.");
-}
 
 QString wrongFormatText()
 {
@@ -63,63 +51,22 @@ VaskuXmlImport::VaskuXmlImport(const QString &fileName)
           },
           { QStringLiteral("Starter"), QStringLiteral("Sportler") })
 {
-    // Nothing is read here: the list is looked through by its first read, which shows how far it is.
+    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
+    // that cannot be opened is told at once.
     if (!m_list.isOpen())
-        errorText = tr("file couldn't be opened");
+        usable();
 }
 
 VaskuXmlImport::~VaskuXmlImport() = default;
 
 bool VaskuXmlImport::usable()
 {
-    if (m_looked)
-        return m_usable;
-    m_looked = true;
-    switch (m_list.check()) {
-    case EntryXmlFile::NotOpened:
-        errorText = tr("file couldn't be opened");
-        return false;
-    case EntryXmlFile::TooLarge:
-        errorText = tooLargeText();
-        return false;
-    case EntryXmlFile::Refused:
-        errorText = wrongFormatText();
-        return false;
-    case EntryXmlFile::BeyondLimits:
-        errorText = m_list.refusal();
-        return false;
-    case EntryXmlFile::Ended:
-        // Part of a list is no list: nothing of it is read.
-        errorText = endingText();
-        return false;
-    case EntryXmlFile::SyntaxError:
-        errorText = m_list.syntaxError();
-        EntryXmlFile::showSyntaxWarning(QStringLiteral("VaskuXmlImport"), errorText);
-        break;
-    case EntryXmlFile::Checked:
-        break;
-    }
-    if (!m_list.has(Root)) {
-        errorText = wrongFormatText();
-        return false;
-    }
-    m_usable = true;
-    return true;
+    return m_list.readable(Root, QStringLiteral("VaskuXmlImport"), wrongFormatText(), errorText);
 }
 
 bool VaskuXmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
 {
-    switch (m_list.pass(sections, taker)) {
-    case EntryXmlFile::Pass::Done:
-        return true;
-    case EntryXmlFile::Pass::PartTooLarge:
-        errorText = m_list.refusal();
-        return false;
-    case EntryXmlFile::Pass::Stopped:
-    case EntryXmlFile::Pass::Ended:
-        break;
-    }
-    return false;
+    return m_list.read(sections, taker, errorText);
 }
 
 bool VaskuXmlImport::readClub(const ListElement &element, Club &club, const QString &fallbackName) const
@@ -177,26 +124,25 @@ bool VaskuXmlImport::readClubs()
 
 void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const
 {
-for (const ListElement &child : responsible.children()) {
-    const QString text = child.text();
-    if (isElement(child, "VornameVerantwortlich"))
-        contact.setVorname(text);
-    else if (isElement(child, "NachnameVerantwortlich"))
-        contact.setNachname(text);
-    else if (isElement(child, "StrasseVerantwortlich"))
-        contact.setStr(text);
-    else if (isElement(child, "PLZVerantwortlich"))
-        contact.setPLZ(text);
-    else if (isElement(child, "OrtVerantwortlich"))
-        contact.setOrt(text);
-    else if (isElement(child, "TelefonVerantwortlich"))
-        contact.setTel(text);
-    else if (isElement(child, "FaxVerantwortlich"))
-        contact.setFax(text);
-    else if (isElement(child, "EmailVerantwortlich"))
-        contact.setEmail(text);
-}
-
+    for (const ListElement &child : responsible.children()) {
+        const QString text = child.text();
+        if (isElement(child, "VornameVerantwortlich"))
+            contact.setVorname(text);
+        else if (isElement(child, "NachnameVerantwortlich"))
+            contact.setNachname(text);
+        else if (isElement(child, "StrasseVerantwortlich"))
+            contact.setStr(text);
+        else if (isElement(child, "PLZVerantwortlich"))
+            contact.setPLZ(text);
+        else if (isElement(child, "OrtVerantwortlich"))
+            contact.setOrt(text);
+        else if (isElement(child, "TelefonVerantwortlich"))
+            contact.setTel(text);
+        else if (isElement(child, "FaxVerantwortlich"))
+            contact.setFax(text);
+        else if (isElement(child, "EmailVerantwortlich"))
+            contact.setEmail(text);
+    }
 }
 
 int VaskuXmlImport::starterClubId(const ListElement &starter, Club &club)

@@ -45,7 +45,8 @@ private:
      * is read up to it.
      */
     bool usable();
-    /** One pass over the list for the sections; false when it did not hand over all their parts. */
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
+     */
     bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
     void readContact(const ListElement &responsible, Athlete &contact) const;
 
@@ -73,8 +74,6 @@ private:
     /** The reporting club's name as the club list holds it; empty when the file names none. */
     QString reportingClubName;
     EntryXmlFile m_list;
-    bool m_looked = false;
-    bool m_usable = false;
 };
 
 #endif

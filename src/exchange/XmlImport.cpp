@@ -7,7 +7,6 @@
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
-#include "exchange/XqzFormat.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -23,16 +22,6 @@ QString wrongFormatText()
 {
     return XmlImport::tr("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es sich um "
                          "eine <b>BDR/Vasku XML</b> Meldung.");
-}
-
-QString endingText()
-{
-    return XmlImport::tr("Das Programm wird beendet.");
-}
-
-QString tooLargeText()
-{
-    return XmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
 }
 
 /** An attribute's number within [min, max]; 0 when it is missing, no number or beyond the range. */
@@ -74,63 +63,22 @@ XmlImport::XmlImport(const QString &fileName)
           },
           { QStringLiteral("Starter"), QStringLiteral("Sportler"), QStringLiteral("Substitute") })
 {
-    // Nothing is read here: the list is looked through by its first read, which shows how far it is.
+    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
+    // that cannot be opened is told at once.
     if (!m_list.isOpen())
-        errorText = tr("file couldn't be opened");
+        usable();
 }
 
 XmlImport::~XmlImport() = default;
 
 bool XmlImport::usable()
 {
-    if (m_looked)
-        return m_usable;
-    m_looked = true;
-    switch (m_list.check()) {
-    case EntryXmlFile::NotOpened:
-        errorText = tr("file couldn't be opened");
-        return false;
-    case EntryXmlFile::TooLarge:
-        errorText = tooLargeText();
-        return false;
-    case EntryXmlFile::Refused:
-        errorText = wrongFormatText();
-        return false;
-    case EntryXmlFile::BeyondLimits:
-        errorText = m_list.refusal();
-        return false;
-    case EntryXmlFile::Ended:
-        // Part of a list is no list: nothing of it is read.
-        errorText = endingText();
-        return false;
-    case EntryXmlFile::SyntaxError:
-        errorText = m_list.syntaxError();
-        EntryXmlFile::showSyntaxWarning(QStringLiteral("XmlImport"), errorText);
-        break;
-    case EntryXmlFile::Checked:
-        break;
-    }
-    if (!m_list.has(Meldung)) {
-        errorText = wrongFormatText();
-        return false;
-    }
-    m_usable = true;
-    return true;
+    return m_list.readable(Meldung, QStringLiteral("XmlImport"), wrongFormatText(), errorText);
 }
 
 bool XmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
 {
-    switch (m_list.pass(sections, taker)) {
-    case EntryXmlFile::Pass::Done:
-        return true;
-    case EntryXmlFile::Pass::PartTooLarge:
-        errorText = m_list.refusal();
-        return false;
-    case EntryXmlFile::Pass::Stopped:
-    case EntryXmlFile::Pass::Ended:
-        break;
-    }
-    return false;
+    return m_list.read(sections, taker, errorText);
 }
 
 bool XmlImport::readClub(const ListElement &element, Club &club) const

@@ -43,7 +43,8 @@ private:
      * is read up to it.
      */
     bool usable();
-    /** One pass over the list for the sections; false when it did not hand over all their parts. */
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
+     */
     bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
 
     bool readClub(const ListElement &element, Club &club) const;
@@ -63,8 +64,6 @@ private:
     bool readJudgement(const ListElement &judgement, Wertung_t &record) const;
 
     EntryXmlFile m_list;
-    bool m_looked = false;
-    bool m_usable = false;
 };
 
 #endif

@@ -2,7 +2,6 @@
 
 #include "db/DurableFile.h"
 
-
 bool writeWholeFile(const QByteArray &bytes, const QString &fileName, QString *error)
 {
     return DurableFile::writeFile(fileName, bytes, DurableFile::Replace, error);

@@ -241,10 +241,10 @@ private slots:
         QTest::addColumn<QString>("competition");
         QTest::addColumn<int>("year");
 
-        const QString responsible = QStringLiteral(
-            " <Verantwortlich>\n  <Name>Meier, Anna</Name>\n  <Strasse>Hauptstr. 1</Strasse>\n"
-            "  <Ort>12345/Bad Xyz/Süd</Ort>\n  <Telefon>0123 4567</Telefon>\n  <Fax></Fax>\n"
-            "  <Email>anna@example.org</Email>\n </Verantwortlich>\n");
+        const QString responsible
+            = QStringLiteral(" <Verantwortlich>\n  <Name>Meier, Anna</Name>\n  <Strasse>Hauptstr. 1</Strasse>\n"
+                             "  <Ort>12345/Bad Xyz/Süd</Ort>\n  <Telefon>0123 4567</Telefon>\n  <Fax></Fax>\n"
+                             "  <Email>anna@example.org</Email>\n </Verantwortlich>\n");
         const QString software = QStringLiteral(" <Software>\n  <Programm>ViLo2008-Qt</Programm>\n"
                                                 "  <Release>4.4.7.1</Release>\n  <Reglement>01.01.2015</Reglement>\n"
                                                 " </Software>\n");
@@ -258,25 +258,23 @@ private slots:
         QTest::newRow("person responsible after the entries")
             << QStringList { responsible, "", " </Startpositionen>\n", " </Startpositionen>\n" + responsible }
             << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
-        QTest::newRow("logo before the clubs")
-            << QStringList { logo, "", " <Startpositionen>", " <Logo Verein=\"Früher\"/>\n" + logo + " <Startpositionen>" }
-            << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("logo before the clubs") << QStringList { logo, "", " <Startpositionen>",
+            " <Logo Verein=\"Früher\"/>\n" + logo + " <Startpositionen>" }
+                                               << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
         QTest::newRow("rule book after the entries")
             << QStringList { software, "", "</Meldung>", software + "</Meldung>" } << "Meier" << QSize(4, 3)
             << "Bezirksmeisterschaft" << 2015;
-        QTest::newRow("entries inside an unknown element")
-            << QStringList { " <Startpositionen>", " <Anhang><Startpositionen>", " </Startpositionen>",
-                   " </Startpositionen></Anhang>" }
-            << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("entries inside an unknown element") << QStringList { " <Startpositionen>",
+            " <Anhang><Startpositionen>", " </Startpositionen>", " </Startpositionen></Anhang>" }
+                                                           << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
         // The lookup: a direct child of the root wins over a deeper one before it; without it, the deeper one counts.
         QTest::newRow("a deeper competition before the root's own")
             << QStringList { " <Wettkampf>", deeper + " <Wettkampf>" } << "Meier" << QSize(4, 3)
             << "Bezirksmeisterschaft" << 2015;
-        QTest::newRow("only a deeper competition")
-            << QStringList { "<Name>Bezirksmeisterschaft</Name>", "<Nimm>Bezirksmeisterschaft</Nimm>", " <Wettkampf>",
-                   deeper + " <Wettkampf>", " <Wettkampf>\n  <Nimm>", " <Wettbewerb>\n  <Nimm>", "</Datum>\n </Wettkampf>",
-                   "</Datum>\n </Wettbewerb>" }
-            << "Meier" << QSize(4, 3) << "Vorrunde" << 2015;
+        QTest::newRow("only a deeper competition") << QStringList { "<Name>Bezirksmeisterschaft</Name>",
+            "<Nimm>Bezirksmeisterschaft</Nimm>", " <Wettkampf>", deeper + " <Wettkampf>", " <Wettkampf>\n  <Nimm>",
+            " <Wettbewerb>\n  <Nimm>", "</Datum>\n </Wettkampf>", "</Datum>\n </Wettbewerb>" }
+                                                   << "Meier" << QSize(4, 3) << "Vorrunde" << 2015;
     }
 
     void sectionsAreFoundWhereverTheListPutsThem()
@@ -869,7 +867,8 @@ private slots:
         for (int i = 0; varied.size() < 20 << 20; ++i)
             varied += "<a b=\"" + QByteArray::number(i * 2654435761u, 36) + "\"/>";
         varied += tail;
-        QTest::newRow("compressed, elements with attributes") << "varied.xqz" << qCompress(varied, 9) << noClub << 0 << 0;
+        QTest::newRow("compressed, elements with attributes")
+            << "varied.xqz" << qCompress(varied, 9) << noClub << 0 << 0;
         QTest::newRow("plain, comments") << "comments.xml" << head + QByteArray("<!---->").repeated(room / 7) + tail
                                          << noClub << 0 << 0;
         // An entry is taken whole: one of millions of elements is refused for what it would cost.
@@ -915,7 +914,8 @@ private slots:
             held = heap.peakGrowth();
         }
         QFETCH(int, perByte);
-        QVERIFY2(held < 2 * 1024 * 1024 + perByte * bytes, qPrintable(QStringLiteral("%1 bytes for %2").arg(held).arg(bytes)));
+        QVERIFY2(held < 2 * 1024 * 1024 + perByte * bytes,
+            qPrintable(QStringLiteral("%1 bytes for %2").arg(held).arg(bytes)));
         QTEST(reader.errorText, "error");
         QTEST(boxes.count(), "boxCount");
     }
