@@ -90,7 +90,8 @@ QVector<QDomElement> domParts(const EntryXmlFile::Section &section, const QDomDo
     if (found.isNull())
         return parts;
     const auto wanted = [&section](const QDomElement &element) {
-        return section.only.isEmpty() || element.tagName() == section.only;
+        return (section.only.isEmpty() || element.tagName() == section.only)
+            && (section.withAttribute.isEmpty() || element.hasAttribute(section.withAttribute));
     };
     switch (section.take) {
     case EntryXmlFile::Take::Nothing:
@@ -122,12 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVector<EntryXmlFile::Section> sections {
         { "Wettkampf", EntryXmlFile::Take::Itself, QString() },
         { "Startpositionen", EntryXmlFile::Take::Children, QString() },
-        { "Logo", EntryXmlFile::Take::Siblings, QString() },
+        { "Logo", EntryXmlFile::Take::Siblings, QString(), "Verein" },
         { "Wertungsblatt", EntryXmlFile::Take::Siblings, "Wertungsblatt" },
         { "Meldung", EntryXmlFile::Take::Children, "Starter" },
         { "Verein", EntryXmlFile::Take::Itself, QString() },
         { "a", EntryXmlFile::Take::Itself, QString() },
         { "b", EntryXmlFile::Take::Siblings, "a" },
+        { "Name", EntryXmlFile::Take::Siblings, QString() },
+        { "Kopfdaten", EntryXmlFile::Take::Children, QString(), "x" },
     };
     EntryXmlFile list(fuzz::scratchFile(QStringLiteral("list.xml"), data, size), false, sections, { "Starter" });
     const EntryXmlFile::Check check = list.check();
@@ -154,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Asked in the order above, which is not the list's: the stream splits them into runs.
     QVector<int> taken(sections.size(), 0);
-    const EntryXmlFile::Pass ended = list.pass({ 0, 1, 2, 3, 4, 5, 6, 7 }, [&](int section, const ListElement &part) {
+    const EntryXmlFile::Pass ended = list.pass({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, [&](int section, const ListElement &part) {
         const QVector<QDomElement> &parts = expected.at(section);
         if (taken[section] >= parts.size())
             differs("part too many", sections.at(section).tag);

@@ -65,6 +65,7 @@ struct EntryXmlFile::Frame
     qint64 line = 0;
     qint64 nodes = 0;
     qint64 characters = 0;
+    quint32 carries = 0;
     /** Per section: the first child with its tag, and the first hit below a child (the lookup rule). */
     std::vector<Found> direct;
     std::vector<Found> deep;
@@ -145,6 +146,8 @@ EntryXmlFile::Check EntryXmlFile::check()
 
 EntryXmlFile::Check EntryXmlFile::look(const Source &source)
 {
+    // The sections' attribute marks are bits of one word.
+    Q_ASSERT(m_sections.size() <= 32);
     const size_t sections = size_t(m_sections.size());
     m_found.assign(sections, Found());
     m_oversized.clear();
@@ -208,8 +211,15 @@ EntryXmlFile::Check EntryXmlFile::look(const Source &source)
             frame.tag.truncate(0);
             frame.tag.append(tag);
             frame.line = reader.lineNumber();
-            frame.nodes = 1 + reader.attributes().size();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            frame.nodes = 1 + attributes.size();
             frame.characters = ListElement::attributeCharacters(reader);
+            frame.carries = 0;
+            for (size_t i = 0; i < sections; ++i) {
+                const QString &by = m_sections[int(i)].withAttribute;
+                if (!by.isEmpty() && attributes.hasAttribute(by))
+                    frame.carries |= 1u << i;
+            }
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -267,7 +277,7 @@ void EntryXmlFile::closeFrame(std::vector<Frame> &frames, size_t at, qint64 last
             parent.deep[i] = hit;
     }
     if (frame.nodes > PartLimits.nodes || frame.characters > PartLimits.characters)
-        m_oversized.push_back({ frame.ordinal, parent.ordinal, frame.tag, frame.line });
+        m_oversized.push_back({ frame.ordinal, parent.ordinal, frame.tag, frame.line, frame.carries });
     parent.nodes += frame.nodes;
     parent.characters += frame.characters;
 }
@@ -281,7 +291,8 @@ const EntryXmlFile::Oversized *EntryXmlFile::oversizedPart() const
             const Found &found = m_found[size_t(i)];
             if (found.ordinal < 0)
                 continue;
-            const bool kind = section.only.isEmpty() || section.only == part.tag;
+            const bool kind = (section.only.isEmpty() || section.only == part.tag)
+                && (section.withAttribute.isEmpty() || (part.carries & (1u << i)) != 0);
             bool taken = false;
             switch (section.take) {
             case Take::Nothing:
@@ -373,7 +384,8 @@ EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &
                 partDepth = wanted.take == Take::Itself ? -1 : depth + (wanted.take == Take::Children ? 2 : 1);
             }
         } else {
-            take = depth + 1 == partDepth && (wanted.only.isEmpty() || wanted.only == reader.qualifiedName());
+            take = depth + 1 == partDepth && (wanted.only.isEmpty() || wanted.only == reader.qualifiedName())
+                && (wanted.withAttribute.isEmpty() || reader.attributes().hasAttribute(wanted.withAttribute));
         }
         if (!take) {
             ++started;

@@ -51,6 +51,8 @@ public:
         Take take;
         /** For Children and Siblings: only the elements of this tag are taken; empty for all. */
         QString only;
+        /** For Children and Siblings: only the elements with this attribute are taken; empty for all. */
+        QString withAttribute = QString();
     };
 
     /** What the look through the list found. */
@@ -152,6 +154,8 @@ private:
         qint64 parent;
         QString tag;
         qint64 line;
+        /** Per section, whether it carries the attribute the section takes its parts by. */
+        quint32 carries;
     };
     class Source;
 

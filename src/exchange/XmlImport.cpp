@@ -53,8 +53,9 @@ XmlImport::XmlImport(const QString &fileName)
               { QStringLiteral("Meldung"), EntryXmlFile::Take::Nothing, QString() },
               { QStringLiteral("Version"), EntryXmlFile::Take::Itself, QString() },
               { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QString() },
-              { QStringLiteral("Logo"), EntryXmlFile::Take::Siblings, QString() },
+              { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
+              // A logo and what follows it, as far as it names a club: no part of the list is taken whole for nothing.
+              { QStringLiteral("Logo"), EntryXmlFile::Take::Siblings, QString(), QStringLiteral("Verein") },
               { QStringLiteral("Wettkampf"), EntryXmlFile::Take::Itself, QString() },
               { QStringLiteral("Reglement"), EntryXmlFile::Take::Itself, QString() },
               { QStringLiteral("Programm"), EntryXmlFile::Take::Itself, QString() },
@@ -125,8 +126,6 @@ bool XmlImport::readClubs()
             // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
             if (!ImportProgress::goOn(ImportProgress::Entries))
                 return read = false;
-            if (part.tag() != QLatin1String("Starter"))
-                return true;
             if (!readClub(part, club)) {
                 errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
                 return read = false;
@@ -253,8 +252,6 @@ bool XmlImport::readAthletes()
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
         if (!ImportProgress::goOn(ImportProgress::Entries))
             return read = false;
-        if (starter.tag() != QLatin1String("Starter"))
-            return true;
         const int entryClubId = listedClubOf(starter, entryClub);
         if (entryClubId == 0)
             return read = false;
@@ -284,8 +281,6 @@ bool XmlImport::readCompetitors()
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
         if (!ImportProgress::goOn(ImportProgress::Entries))
             return read = false;
-        if (starter.tag() != QLatin1String("Starter"))
-            return true;
         if (!readCompetitor(starter, sequence, competitor))
             return read = false;
         ++sequence;
