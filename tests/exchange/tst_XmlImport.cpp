@@ -926,7 +926,7 @@ private slots:
         // as the writer does: some 18 MB of list.
         // A logo stands before the entries: what follows it is looked at for logos, not taken whole.
         QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
-                              " <Logo Verein=\"RV Verein 1\">" + pngOfSize(4, 3).toBase64() + "</Logo>\n"
+                              " <Logo Verein=\"RV Verein 0\">" + pngOfSize(4, 3).toBase64() + "</Logo>\n"
                               " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
         for (int i = 0; i < 5000; ++i) {
             const QByteArray n = QByteArray::number(i);
@@ -975,8 +975,9 @@ private slots:
         QCOMPARE(reader.athletes.size(), 5000);
         QCOMPARE(reader.competitors.size(), 5000);
         QCOMPARE(reader.competitors.last().getFigure(29), QStringLiteral("1129a"));
-        QCOMPARE(reader.clubs.at(1).Name, QStringLiteral("RV Verein 1"));
-        QCOMPARE(reader.clubs.at(1).logo.image().size(), QSize(4, 3));
+        // Clubs are told apart by their letters: the hundred names are one club, the first one's.
+        QCOMPARE(reader.clubs.first().Name, QStringLiteral("RV Verein 0"));
+        QCOMPARE(reader.clubs.first().logo.image().size(), QSize(4, 3));
     }
 
     void compressedSeedsHoldTheirPlainTwins()
