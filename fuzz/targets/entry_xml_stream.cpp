@@ -157,13 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     // Asked in the order above, which is not the list's: the stream splits them into runs.
     QVector<int> taken(sections.size(), 0);
-    const EntryXmlFile::Pass ended = list.pass({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, [&](int section, const ListElement &part) {
-        const QVector<QDomElement> &parts = expected.at(section);
-        if (taken[section] >= parts.size())
-            differs("part too many", sections.at(section).tag);
-        compare(part, parts.at(taken[section]++), true);
-        return true;
-    });
+    const EntryXmlFile::Pass ended
+        = list.pass({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, [&](int section, const ListElement &part) {
+              const QVector<QDomElement> &parts = expected.at(section);
+              if (taken[section] >= parts.size())
+                  differs("part too many", sections.at(section).tag);
+              compare(part, parts.at(taken[section]++), true);
+              return true;
+          });
     if (ended != EntryXmlFile::Pass::Done)
         return 0;
     for (int i = 0; i < sections.size(); ++i) {

@@ -926,8 +926,10 @@ private slots:
         // as the writer does: some 18 MB of list.
         // A logo stands before the entries: what follows it is looked at for logos, not taken whole.
         QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
-                              " <Logo Verein=\"RV Verein 0\">" + pngOfSize(4, 3).toBase64() + "</Logo>\n"
-                              " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
+                              " <Logo Verein=\"RV Verein 0\">"
+            + pngOfSize(4, 3).toBase64()
+            + "</Logo>\n"
+              " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
         for (int i = 0; i < 5000; ++i) {
             const QByteArray n = QByteArray::number(i);
             document += "  <Starter>\n   <Kopfdaten>\n    <Disziplin>1er Kunstradsport Frauen</Disziplin>\n"
