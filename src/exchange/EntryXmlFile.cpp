@@ -465,6 +465,19 @@ bool EntryXmlFile::read(const QVector<int> &sections, const Taker &taker, QStrin
     return false;
 }
 
+bool EntryXmlFile::readOnePart(int section, const std::function<bool(const ListElement &)> &read, QString &reason)
+{
+    bool answer = false;
+    this->read(
+        { section },
+        [&](int, const ListElement &part) {
+            answer = read(part);
+            return true;
+        },
+        reason);
+    return answer;
+}
+
 void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntaxError)
 {
     MessageSeam::inform(nullptr, MessageBox::Information, title,

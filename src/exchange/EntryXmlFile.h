@@ -131,6 +131,12 @@ public:
      * the limits in reason.
      */
     bool read(const QVector<int> &sections, const Taker &taker, QString &reason);
+    /**
+     * What reading the part of a section taken as itself tells: read's answer
+     * for it, false when the list has no such part; a part beyond the limits
+     * leaves its reason in reason.
+     */
+    bool readOnePart(int section, const std::function<bool(const ListElement &part)> &read, QString &reason);
 
     /**
      * The information box of a syntax error, titled with the reader's name:

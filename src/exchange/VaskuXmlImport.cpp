@@ -397,14 +397,9 @@ bool VaskuXmlImport::readExercises(const ListElement &starter, ACCompetitorData 
 
 bool VaskuXmlImport::readCompetition(Competition &competition)
 {
-    bool read = false;
-    if (usable()) {
-        readList({ Event }, [&](int, const ListElement &event) {
-            read = readEvent(event, competition);
-            return true;
-        });
-    }
-    return read;
+    return usable()
+        && m_list.readOnePart(
+            Event, [&](const ListElement &event) { return readEvent(event, competition); }, errorText);
 }
 
 bool VaskuXmlImport::readEvent(const ListElement &event, Competition &competition) const

@@ -489,14 +489,9 @@ bool XmlImport::readExercises(const ListElement &starter, ACCompetitorData &comp
 bool XmlImport::readCompetition(Competition &competition)
 {
     qCDebug(zelmoExchange, "XmlImport::ImportWettbewerb");
-    bool read = false;
-    if (usable()) {
-        readList({ Event }, [&](int, const ListElement &event) {
-            read = readEvent(event, competition);
-            return true;
-        });
-    }
-    return read;
+    return usable()
+        && m_list.readOnePart(
+            Event, [&](const ListElement &event) { return readEvent(event, competition); }, errorText);
 }
 
 bool XmlImport::readEvent(const ListElement &event, Competition &competition) const
