@@ -68,8 +68,6 @@ const char *ImportProgress::name(Phase phase)
         return "checking";
     case Parsing:
         return "parsing";
-    case Searching:
-        return "searching";
     case Entries:
         return "entries";
     case Records:

@@ -8,8 +8,8 @@
 /**
  * The one look of an import at the program's end (TuvoWait::endingFromOutside),
  * taken before every step of every phase: a piece of the list's bytes read,
- * unpacked or parsed, a node of a search through the parsed list, an entry
- * of a reader's pass, a record of the run. The desktop gives a program a few
+ * unpacked, looked through or parsed, an entry of a reader's pass, a record
+ * of the run. The desktop gives a program a few
  * seconds when it ends it (a log-out); a phase that went on to its own end
  * (the parse of a list of thousands of athletes, a workbook of thousands of
  * sheets) would take longer, so each stops at its next step instead, and
@@ -29,19 +29,18 @@ class ImportProgress
 {
 public:
     enum Phase {
-        /** A piece of the file's bytes, as they are read. */
+        /** A piece of the file's bytes, as a reader's pass or a workbook's package reads them. */
         Reading,
         /** A piece of bytes uncompressed: a compressed list, a member of a workbook's zip. */
         Unpacking,
         /**
-         * A piece of an XML list looked through before its document is built:
-         * its nesting, its declarations and the nodes it would make.
+         * A piece of an XML list's bytes looked through before its entries are
+         * read: its nesting, its declarations, its entries and where its parts
+         * stand.
          */
         Checking,
-        /** A piece of bytes parsed: the XML of a list or of a workbook's part, the records of an XLS workbook. */
+        /** A piece of bytes parsed into what a workbook holds: the XML of its parts, the records of an XLS stream. */
         Parsing,
-        /** A node of a search through a parsed list. */
-        Searching,
         /** An entry of a reader's pass: a starter of a list, a sheet of a workbook. */
         Entries,
         /** A record of the run, or the step from one of its stages to the next. */

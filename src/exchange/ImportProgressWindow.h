@@ -37,8 +37,8 @@ class ImportProgressWindow : public QObject, private ImportProgress::Monitor
     Q_OBJECT
 
 public:
-    /** A run that lasts this long shows the window. */
-    static constexpr qint64 showAfterMs = 1000;
+    /** A run that lasts this long shows the window: within a second of the user's "Ok". */
+    static constexpr qint64 showAfterMs = 500;
     /** How often the events are served while the window shows. */
     static constexpr qint64 serveEveryMs = 40;
 

@@ -128,31 +128,35 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
     }
     setImportPath(QFileInfo(fileName).absolutePath());
 
-    std::unique_ptr<MeldeImporter> reader(createReader(format, fileName));
-    if (interactive && reader) {
-        QString question;
-        {
-            // Reading a long list for the question shows how far it is; the window closes before the question.
-            const ImportProgressWindow progress(db);
+    std::unique_ptr<MeldeImporter> reader;
+    bool imported = false;
+    bool stoppedByUser = false;
+    QString question;
+    {
+        // From "Ok" on, the run shows how far it is: the list is read under the window (a workbook as its reader is
+        // made), and the main window is painted meanwhile.
+        const ImportProgressWindow progress(db);
+        reader.reset(createReader(format, fileName));
+        if (interactive && reader)
             question = MeldeImportSummary::text(*reader);
-            if (progress.stoppedByUser())
-                return false;
-        }
+        else
+            imported = importEntries(reader.get(), db, reglement);
+        stoppedByUser = progress.stoppedByUser();
+    }
+    if (interactive && reader) {
+        // The question stands with the window closed.
+        if (stoppedByUser)
+            return false;
         if (MessageSeam::ask(nullptr, QStringLiteral("MeldungsImport"), question, MessageBox::Yes | MessageBox::No,
                 MessageBox::Yes, MessageBox::Information, Qt::RichText)
             != MessageBox::Yes)
             return false;
-    }
-
-    bool imported = false;
-    bool stoppedByUser = false;
-    {
         const ImportProgressWindow progress(db);
         imported = importEntries(reader.get(), db, reglement);
         stoppedByUser = progress.stoppedByUser();
     }
     if (TuvoWait::endingFromOutside()) {
-        // The program ends: nothing reads the list again, and freeing a large one's document and lists would hold
+        // The program ends: nothing reads the list again, and freeing a large one's lists would hold
         // the end up for seconds on a busy machine. The process's end gives their memory back at once.
         LeftToTheEnd::drop(reader);
         LeftToTheEnd::drop(clubs);

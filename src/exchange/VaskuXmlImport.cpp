@@ -1,13 +1,11 @@
 #include "exchange/VaskuXmlImport.h"
 
 #include "db/Competition.h"
-#include "db/LeftToTheEnd.h"
 #include "db/TuvoUtil.h"
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
-#include "exchange/XqzFormat.h"
 
 #include <QDebug>
 
@@ -16,26 +14,15 @@ namespace {
 // A competitor rides with at most six regular athletes.
 constexpr int MaxAthletes = 6;
 
-QString tooLargeText()
-{
-    return VaskuXmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).")
-        .arg(MaxEntryListBytes >> 20);
-}
-
-QString endingText()
-{
-    return VaskuXmlImport::tr("Das Programm wird beendet.");
-}
-
 QString wrongFormatText()
 {
     return VaskuXmlImport::tr("Die Datei enthält nicht das erwartete Datenformat.<br>Wahrscheinlich handelt es sich "
                               "um eine <b>ViLo XML</b> Meldung.");
 }
 
-bool isElement(const QDomElement &element, const char *tag)
+bool isElement(const ListElement &element, const char *tag)
 {
-    return element.tagName() == QLatin1String(tag);
+    return element.tag() == QLatin1String(tag);
 }
 
 // The federation's rule-book editions by their main version; versions before
@@ -52,79 +39,48 @@ int yearOfVersion(int version)
 
 } // namespace
 
-VaskuXmlImport::VaskuXmlImport(const QString &fileName) : MeldeImporter(fileName)
+VaskuXmlImport::VaskuXmlImport(const QString &fileName)
+    : MeldeImporter(fileName)
+    , m_list(fileName, false,
+          {
+              { QStringLiteral("Kunstradmeldung"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
+              { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("VereinMeldung"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Wettbewerb"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Hauptversion"), EntryXmlFile::Take::Itself, QString() },
+          },
+          { QStringLiteral("Starter"), QStringLiteral("Sportler") })
 {
-    QByteArray content;
-    switch (EntryXmlFile::load(fileName, MaxEntryListBytes, content)) {
-    case EntryXmlFile::NotOpened:
-        errorText = tr("file couldn't be opened");
-        document.clear();
-        return;
-    case EntryXmlFile::TooLarge:
-        errorText = tooLargeText();
-        document.clear();
-        return;
-    case EntryXmlFile::ReadEnded:
-        errorText = endingText();
-        document.clear();
-        return;
-    case EntryXmlFile::Loaded:
-        break;
-    }
-    parse(content);
+    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
+    // that cannot be opened is told at once.
+    if (!m_list.isOpen())
+        usable();
 }
 
 VaskuXmlImport::~VaskuXmlImport() = default;
 
-void VaskuXmlImport::parse(const QByteArray &content)
+bool VaskuXmlImport::usable()
 {
-    QString syntaxError;
-    switch (EntryXmlFile::parse(content, document, syntaxError)) {
-    case EntryXmlFile::Refused:
-        errorText = wrongFormatText();
-        return;
-    case EntryXmlFile::TooManyNodes:
-        errorText = tooLargeText();
-        return;
-    case EntryXmlFile::ParseEnded:
-        errorText = endingText();
-        return;
-    case EntryXmlFile::SyntaxError:
-        errorText = syntaxError;
-        EntryXmlFile::showSyntaxWarning(QStringLiteral("VaskuXmlImport"), errorText);
-        break;
-    case EntryXmlFile::Parsed:
-        break;
-    }
-    if (root().isNull()) {
-        errorText = wrongFormatText();
-        // The search through a large document stops at the program's end: the end does not wait for its freeing.
-        LeftToTheEnd::drop(document);
-    }
+    return m_list.readable(Root, QStringLiteral("VaskuXmlImport"), wrongFormatText(), errorText);
 }
 
-QDomElement VaskuXmlImport::findElement(const QString &tag, const QDomNode &parent) const
+bool VaskuXmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
 {
-    return EntryXmlFile::findElement(tag, parent);
+    return m_list.read(sections, taker, errorText);
 }
 
-QDomElement VaskuXmlImport::root() const
-{
-    return findElement(QStringLiteral("Kunstradmeldung"), document);
-}
-
-bool VaskuXmlImport::readClub(const QDomNode &element, Club &club, const QString &fallbackName) const
+bool VaskuXmlImport::readClub(const ListElement &element, Club &club, const QString &fallbackName) const
 {
     club.clear();
     club.setName(fallbackName);
-    const QString starterClub = findElement(QStringLiteral("VereinStarter"), element).text();
+    const QString starterClub = element.find(QStringLiteral("VereinStarter")).text();
     if (!starterClub.isEmpty()) {
         club.setName(starterClub);
-        const QString federation = findElement(QStringLiteral("Verband"), element).text();
+        const QString federation = element.find(QStringLiteral("Verband")).text();
         if (!federation.isEmpty())
             club.Verband = federation;
     }
-    const QString name = findElement(QStringLiteral("Verein"), element).text();
+    const QString name = element.find(QStringLiteral("Verein")).text();
     if (!name.isEmpty())
         club.setName(name);
     return !club.Name.isEmpty();
@@ -132,14 +88,44 @@ bool VaskuXmlImport::readClub(const QDomNode &element, Club &club, const QString
 
 bool VaskuXmlImport::readClubs()
 {
-    if (document.isNull())
+    if (!usable())
         return false;
     Club club;
+    // Set anew on every run, before any club of a Starter falls back to it.
+    reportingClubName.clear();
+    readList({ Responsible, Reporting }, [&](int section, const ListElement &part) {
+        if (section == Responsible)
+            readContact(part, club.contact);
+        else
+            reportingClubName = part.text();
+        return true;
+    });
+    if (!reportingClubName.isEmpty()) {
+        club.setName(reportingClubName);
+        addClub(club);
+        reportingClubName = club.Name;
+    }
 
-    const QDomElement responsible = findElement(QStringLiteral("Verantwortlich"), document);
-    for (QDomElement child = responsible.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+    bool read = true;
+    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return read = false;
+        for (const ListElement &child : starter.children()) {
+            if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
+                if (readClub(child, club, reportingClubName))
+                    addClub(club);
+            }
+        }
+        return true;
+    });
+    return passed && read && !clubs.isEmpty();
+}
+
+void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const
+{
+    for (const ListElement &child : responsible.children()) {
         const QString text = child.text();
-        Athlete &contact = club.contact;
         if (isElement(child, "VornameVerantwortlich"))
             contact.setVorname(text);
         else if (isElement(child, "NachnameVerantwortlich"))
@@ -157,37 +143,15 @@ bool VaskuXmlImport::readClubs()
         else if (isElement(child, "EmailVerantwortlich"))
             contact.setEmail(text);
     }
-
-    // Set anew on every run, before any club of a Starter falls back to it.
-    reportingClubName.clear();
-    const QString reporting = findElement(QStringLiteral("VereinMeldung"), document).text();
-    if (!reporting.isEmpty()) {
-        club.setName(reporting);
-        addClub(club);
-        reportingClubName = club.Name;
-    }
-
-    for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
-         starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
-        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        for (QDomElement child = starter.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
-                if (readClub(child, club, reportingClubName))
-                    addClub(club);
-            }
-        }
-    }
-    return !clubs.isEmpty();
 }
 
-int VaskuXmlImport::starterClubId(const QDomElement &starter, Club &club)
+int VaskuXmlImport::starterClubId(const ListElement &starter, Club &club)
 {
     // The head decides wherever it stands among the athletes, so an athlete
     // without club elements belongs to the same club in every pass.
-    for (QDomElement head = starter.firstChildElement(QStringLiteral("Kopf")); !head.isNull();
-         head = head.nextSiblingElement(QStringLiteral("Kopf"))) {
+    for (const ListElement &head : starter.children()) {
+        if (!isElement(head, "Kopf"))
+            continue;
         if (!readClub(head, club, reportingClubName))
             continue;
         const int id = findClubId(club);
@@ -200,34 +164,34 @@ int VaskuXmlImport::starterClubId(const QDomElement &starter, Club &club)
     return clubs.first().ID;
 }
 
-int VaskuXmlImport::ownClubId(const QDomElement &athleteElement, Club &club)
+int VaskuXmlImport::ownClubId(const ListElement &athleteElement, Club &club)
 {
     return readClub(athleteElement, club, QString()) ? findClubId(club) : 0;
 }
 
-bool VaskuXmlImport::readAthlete(const QDomNode &element, Athlete &athlete) const
+bool VaskuXmlImport::readAthlete(const ListElement &element, Athlete &athlete) const
 {
     athlete.clear();
     bool read = false;
-    const QDomElement first = findElement(QStringLiteral("Vorname"), element);
-    const QDomElement last = findElement(QStringLiteral("Nachname"), element);
+    const ListElement &first = element.find(QStringLiteral("Vorname"));
+    const ListElement &last = element.find(QStringLiteral("Nachname"));
     if (!first.isNull() && !last.isNull()) {
         athlete.setVorname(first.text());
         athlete.setNachname(last.text());
         read = true;
     }
-    const QDomElement licence = findElement(QStringLiteral("UCIId"), element);
+    const ListElement &licence = element.find(QStringLiteral("UCIId"));
     if (!licence.isNull()) {
         assignLicence(athlete.Lizense, licence.text());
         read = true;
     }
-    QString nation = findElement(QStringLiteral("Nation"), element).text();
+    QString nation = element.find(QStringLiteral("Nation")).text();
     if (nation.isEmpty())
-        nation = findElement(QStringLiteral("LKZ"), element).text();
+        nation = element.find(QStringLiteral("LKZ")).text();
     if (!nation.isEmpty())
         athlete.setNation(nation);
 
-    const QDomElement born = findElement(QStringLiteral("Gebdat"), element);
+    const ListElement &born = element.find(QStringLiteral("Gebdat"));
     if (!born.isNull()) {
         // Year, month and day; any other number of parts leaves the date unset.
         const QStringList parts = born.text().split(QLatin1Char('-'), Qt::SkipEmptyParts);
@@ -235,23 +199,23 @@ bool VaskuXmlImport::readAthlete(const QDomNode &element, Athlete &athlete) cons
             athlete.birthDate = QDate(leadingIntIn(parts.at(0)).value_or(0), leadingIntIn(parts.at(1)).value_or(0),
                 leadingIntIn(parts.at(2)).value_or(0));
     }
-    const QDomElement gender = findElement(QStringLiteral("Geschlecht"), element);
+    const ListElement &gender = element.find(QStringLiteral("Geschlecht"));
     if (!gender.isNull())
         athlete.gender = geschlechtFromString(gender.text());
 
-    const QDomElement postcode = findElement(QStringLiteral("PLZ"), element);
+    const ListElement &postcode = element.find(QStringLiteral("PLZ"));
     if (!postcode.isNull())
         athlete.setPLZ(postcode.text());
-    const QDomElement town = findElement(QStringLiteral("Ort"), element);
+    const ListElement &town = element.find(QStringLiteral("Ort"));
     if (!town.isNull())
         athlete.setOrt(town.text());
-    const QDomElement street = findElement(QStringLiteral("Strasse"), element);
+    const ListElement &street = element.find(QStringLiteral("Strasse"));
     if (!street.isNull())
         athlete.setStr(street.text());
-    const QDomElement phone = findElement(QStringLiteral("Telefon"), element);
+    const ListElement &phone = element.find(QStringLiteral("Telefon"));
     if (!phone.isNull())
         athlete.setTel(phone.text());
-    const QDomElement mail = findElement(QStringLiteral("Email"), element);
+    const ListElement &mail = element.find(QStringLiteral("Email"));
     if (!mail.isNull())
         athlete.setEmail(mail.text());
     return read;
@@ -259,7 +223,7 @@ bool VaskuXmlImport::readAthlete(const QDomNode &element, Athlete &athlete) cons
 
 bool VaskuXmlImport::readAthletes()
 {
-    if (document.isNull())
+    if (!usable())
         return false;
     if (clubs.isEmpty()) {
         errorText = tr("kein Verein gefunden");
@@ -267,98 +231,106 @@ bool VaskuXmlImport::readAthletes()
     }
     Athlete athlete;
     Club club;
-    for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
-         starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
+    bool read = true;
+    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
         if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
+            return read = false;
         const int starterClub = starterClubId(starter, club);
         if (starterClub == 0)
-            return false;
-        for (QDomElement child = starter.firstChildElement(QStringLiteral("Sportler")); !child.isNull();
-             child = child.nextSiblingElement(QStringLiteral("Sportler"))) {
+            return read = false;
+        for (const ListElement &child : starter.children()) {
+            if (!isElement(child, "Sportler"))
+                continue;
             if (!readAthlete(child, athlete))
                 continue;
             const int own = ownClubId(child, club);
             athlete.Verein = own != 0 ? own : starterClub;
             addAthlete(athlete);
         }
-    }
-    return !athletes.isEmpty();
+        return true;
+    });
+    return passed && read && !athletes.isEmpty();
 }
 
 bool VaskuXmlImport::readCompetitors()
 {
-    if (document.isNull())
+    if (!usable())
         return false;
     ACCompetitorData competitor;
-    Athlete athlete;
-    Club club;
     int sequence = 1;
-    for (QDomElement starter = root().firstChildElement(QStringLiteral("Starter")); !starter.isNull();
-         starter = starter.nextSiblingElement(QStringLiteral("Starter"))) {
+    bool read = true;
+    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
         if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        competitor.clear();
-        if (clubs.isEmpty()) {
-            errorText = tr("kein Verein gefunden");
-            return false;
-        }
-        const int starterClub = starterClubId(starter, club);
-        if (starterClub == 0)
-            return false;
-        competitor.clubID = starterClub;
-        competitor.ID = sequence;
-        int count = 0;
-
-        for (QDomElement child = starter.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            if (isElement(child, "Kopf")) {
-                if (!readCompetitorHead(child, competitor))
-                    return false;
-                continue;
-            }
-            if (!isElement(child, "Sportler"))
-                continue;
-            if (!readAthlete(child, athlete)) {
-                qCWarning(zelmoExchange, "inv. sportler");
-                errorText = tr("nicht decodierbare Sporter data");
-                return false;
-            }
-            const int own = ownClubId(child, club);
-            if (own != 0) {
-                athlete.Verein = own;
-                // A line-up from several clubs belongs to none of them.
-                if (own != competitor.clubID && competitor.clubID != 0) {
-                    competitor.clubID = 0;
-                    qCDebug(zelmoExchange, "------------ STARTGEMEINSCHAFT...........");
-                }
-            } else {
-                athlete.Verein = starterClub;
-            }
-            const int athleteId = findAthleteId(athlete);
-            if (athleteId == 0) {
-                qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                                         << "VereinID=" << athlete.Verein;
-                errorText = tr("invalid Sporter reference");
-                return false;
-            }
-            if (count < MaxAthletes)
-                competitor.setAthlete(count++, athleteId);
-            else
-                qCWarning(zelmoExchange) << "Warning: to many Sportler for " << competitor.name;
-        }
-
-        if (!readExercises(starter, competitor))
-            return false;
-        if (!mergeCompetitor(competitor))
-            return false;
+            return read = false;
+        if (!readCompetitor(starter, sequence, competitor))
+            return read = false;
         ++sequence;
-    }
-    return true;
+        return true;
+    });
+    return passed && read;
 }
 
-bool VaskuXmlImport::readCompetitorHead(const QDomElement &head, ACCompetitorData &competitor)
+bool VaskuXmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor)
 {
-    const QDomElement category = findElement(QStringLiteral("Disziplin"), head);
+    Athlete athlete;
+    Club club;
+    competitor.clear();
+    if (clubs.isEmpty()) {
+        errorText = tr("kein Verein gefunden");
+        return false;
+    }
+    const int starterClub = starterClubId(starter, club);
+    if (starterClub == 0)
+        return false;
+    competitor.clubID = starterClub;
+    competitor.ID = sequence;
+    int count = 0;
+
+    for (const ListElement &child : starter.children()) {
+        if (isElement(child, "Kopf")) {
+            if (!readCompetitorHead(child, competitor))
+                return false;
+            continue;
+        }
+        if (!isElement(child, "Sportler"))
+            continue;
+        if (!readAthlete(child, athlete)) {
+            qCWarning(zelmoExchange, "inv. sportler");
+            errorText = tr("nicht decodierbare Sporter data");
+            return false;
+        }
+        const int own = ownClubId(child, club);
+        if (own != 0) {
+            athlete.Verein = own;
+            // A line-up from several clubs belongs to none of them.
+            if (own != competitor.clubID && competitor.clubID != 0) {
+                competitor.clubID = 0;
+                qCDebug(zelmoExchange, "------------ STARTGEMEINSCHAFT...........");
+            }
+        } else {
+            athlete.Verein = starterClub;
+        }
+        const int athleteId = findAthleteId(athlete);
+        if (athleteId == 0) {
+            qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                     << "VereinID=" << athlete.Verein;
+            errorText = tr("invalid Sporter reference");
+            return false;
+        }
+        if (count < MaxAthletes)
+            competitor.setAthlete(count++, athleteId);
+        else
+            qCWarning(zelmoExchange) << "Warning: to many Sportler for " << competitor.name;
+    }
+
+    if (!readExercises(starter, competitor))
+        return false;
+    return mergeCompetitor(competitor);
+}
+
+bool VaskuXmlImport::readCompetitorHead(const ListElement &head, ACCompetitorData &competitor)
+{
+    const ListElement &category = head.find(QStringLiteral("Disziplin"));
     if (category.isNull())
         return false;
     parseCategoryText(competitor, category.text());
@@ -366,29 +338,30 @@ bool VaskuXmlImport::readCompetitorHead(const QDomElement &head, ACCompetitorDat
     competitor.team.bestDate = QDate();
     competitor.team.bestValue = 0;
     competitor.setPbPlace(QString());
-    const QDomElement best = findElement(QStringLiteral("Bestleistung"), head);
+    const ListElement &best = head.find(QStringLiteral("Bestleistung"));
     if (!best.isNull()) {
-        const QDomElement points = findElement(QStringLiteral("PunkteBestleistung"), best);
+        const ListElement &points = best.find(QStringLiteral("PunkteBestleistung"));
         if (!points.isNull()) {
             competitor.team.bestValue = bestPoints(points.text());
         }
-        const QDomElement date = findElement(QStringLiteral("DatumBestleistung"), best);
+        const ListElement &date = best.find(QStringLiteral("DatumBestleistung"));
         if (!date.isNull())
             competitor.team.bestDate = parseDateText(date.text());
-        const QDomElement place = findElement(QStringLiteral("OrtBestleistung"), best);
+        const ListElement &place = best.find(QStringLiteral("OrtBestleistung"));
         if (!place.isNull())
             competitor.setPbPlace(place.text());
     }
-    competitor.setName(findElement(QStringLiteral("Startername"), head).text());
+    competitor.setName(head.find(QStringLiteral("Startername")).text());
     return true;
 }
 
-bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData &competitor)
+bool VaskuXmlImport::readExercises(const ListElement &starter, ACCompetitorData &competitor)
 {
-    const QDomElement list = findElement(QStringLiteral("Uebungen"), starter);
-    for (QDomElement exercise = list.firstChildElement(QStringLiteral("Uebung")); !exercise.isNull();
-         exercise = exercise.nextSiblingElement(QStringLiteral("Uebung"))) {
-        const QDomElement position = findElement(QStringLiteral("Reihenfolge"), exercise);
+    const ListElement &list = starter.find(QStringLiteral("Uebungen"));
+    for (const ListElement &exercise : list.children()) {
+        if (!isElement(exercise, "Uebung"))
+            continue;
+        const ListElement &position = exercise.find(QStringLiteral("Reihenfolge"));
         if (position.isNull()) {
             errorText = tr("keine laufende Nummer");
             return false;
@@ -402,7 +375,7 @@ bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData 
             errorText = tr("Übung doppelt definiert");
             return false;
         }
-        const QDomElement number = findElement(QStringLiteral("Nr"), exercise);
+        const ListElement &number = exercise.find(QStringLiteral("Nr"));
         if (number.isNull()) {
             errorText = tr("keine Übungs Nummer");
             return false;
@@ -413,7 +386,7 @@ bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData 
             return false;
         }
     }
-    const QDomElement declared = findElement(QStringLiteral("Aufgestellt"), starter);
+    const ListElement &declared = starter.find(QStringLiteral("Aufgestellt"));
     if (declared.isNull()) {
         errorText = tr("keine aufgestellten Punkte");
         return false;
@@ -424,21 +397,27 @@ bool VaskuXmlImport::readExercises(const QDomElement &starter, ACCompetitorData 
 
 bool VaskuXmlImport::readCompetition(Competition &competition)
 {
+    return usable()
+        && m_list.readOnePart(
+            Event, [&](const ListElement &event) { return readEvent(event, competition); }, errorText);
+}
+
+bool VaskuXmlImport::readEvent(const ListElement &event, Competition &competition) const
+{
     // Each part is read only when the one before it is there; what was read stays.
-    const QDomElement event = findElement(QStringLiteral("Wettbewerb"), document);
-    const QDomElement name = findElement(QStringLiteral("Wettbewerbsname"), event);
+    const ListElement &name = event.find(QStringLiteral("Wettbewerbsname"));
     if (name.isNull())
         return false;
     competition.Name = name.text();
-    const QDomElement place = findElement(QStringLiteral("Wettbewerbsort"), event);
+    const ListElement &place = event.find(QStringLiteral("Wettbewerbsort"));
     if (place.isNull())
         return false;
     competition.Ort = place.text();
-    const QDomElement organiser = findElement(QStringLiteral("Veranstalter"), event);
+    const ListElement &organiser = event.find(QStringLiteral("Veranstalter"));
     if (organiser.isNull())
         return false;
     competition.Veranstalter = organiser.text();
-    const QDomElement date = findElement(QStringLiteral("Wettbewerbsdatum"), event);
+    const ListElement &date = event.find(QStringLiteral("Wettbewerbsdatum"));
     if (date.isNull())
         return false;
     competition.Datum = QDate::fromString(date.text(), QStringLiteral("yyyy-MM-dd"));
@@ -447,9 +426,17 @@ bool VaskuXmlImport::readCompetition(Competition &competition)
 
 int VaskuXmlImport::reglementYear()
 {
-    const QDomElement version = findElement(QStringLiteral("Hauptversion"), document);
+    QString version;
+    bool found = false;
+    if (usable()) {
+        readList({ MainVersion }, [&](int, const ListElement &part) {
+            version = part.text();
+            found = true;
+            return true;
+        });
+    }
     // A version too large for a number is read as one that is no number.
-    const int year = version.isNull() ? 2017 : yearOfVersion(leadingIntIn(version.text()).value_or(0));
-    qCDebug(zelmoExchange) << "Reglement-Version: " << version.text() << " --> " << year;
+    const int year = found ? yearOfVersion(leadingIntIn(version).value_or(0)) : 2017;
+    qCDebug(zelmoExchange) << "Reglement-Version: " << version << " --> " << year;
     return year;
 }

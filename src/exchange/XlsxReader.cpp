@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -312,6 +313,12 @@ bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
     bytes.clear();
 
     QHash<QString, XlsxRelationship> relations;
+    // Stopped by the program's end, the lists of a workbook's thousands of sheets are not freed: that would hold the
+    // end up.
+    const auto leftAtTheEnd = qScopeGuard([&entries, &relations] {
+        LeftToTheEnd::drop(entries);
+        LeftToTheEnd::drop(relations);
+    });
     if (!package.relationships(workbookPart, relations))
         return false;
     for (const XlsxRelationship &relation : qAsConst(relations)) {

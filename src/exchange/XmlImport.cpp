@@ -2,14 +2,11 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
-#include "db/LeftToTheEnd.h"
 #include "db/TuvoUtil.h"
-#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
 #include "exchange/EntryXmlFile.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
-#include "exchange/XqzFormat.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -27,18 +24,8 @@ QString wrongFormatText()
                          "eine <b>BDR/Vasku XML</b> Meldung.");
 }
 
-QString endingText()
-{
-    return XmlImport::tr("Das Programm wird beendet.");
-}
-
-QString tooLargeText()
-{
-    return XmlImport::tr("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
-}
-
 /** An attribute's number within [min, max]; 0 when it is missing, no number or beyond the range. */
-int attributeInt(const QDomElement &element, const QString &name, int min, int max)
+int attributeInt(const ListElement &element, const QString &name, int min, int max)
 {
     return leadingIntIn(element.attribute(name), min, max).value_or(0);
 }
@@ -59,109 +46,57 @@ void copyName(char *field, const QString &text)
 
 } // namespace
 
-XmlImport::XmlImport(const QString &fileName) : MeldeImporter(fileName)
+XmlImport::XmlImport(const QString &fileName)
+    : MeldeImporter(fileName)
+    , m_list(fileName, fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive),
+          {
+              { QStringLiteral("Meldung"), EntryXmlFile::Take::Nothing, QString() },
+              { QStringLiteral("Version"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
+              // A logo and what follows it, as far as it names a club: no part of the list is taken whole for nothing.
+              { QStringLiteral("Logo"), EntryXmlFile::Take::Siblings, QString(), QStringLiteral("Verein") },
+              { QStringLiteral("Wettkampf"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Reglement"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Programm"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Release"), EntryXmlFile::Take::Itself, QString() },
+              { QStringLiteral("Wertungsblatt"), EntryXmlFile::Take::Siblings, QStringLiteral("Wertungsblatt") },
+          },
+          { QStringLiteral("Starter"), QStringLiteral("Sportler"), QStringLiteral("Substitute") })
 {
-    QByteArray content;
-    if (loadFile(content))
-        parse(content);
-    else
-        document.clear();
+    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
+    // that cannot be opened is told at once.
+    if (!m_list.isOpen())
+        usable();
 }
 
 XmlImport::~XmlImport() = default;
 
-bool XmlImport::loadFile(QByteArray &content)
+bool XmlImport::usable()
 {
-    const bool compressed = fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive);
-    switch (EntryXmlFile::load(fileName, compressed ? MaxCompressedEntryListBytes : MaxEntryListBytes, content)) {
-    case EntryXmlFile::NotOpened:
-        errorText = tr("file couldn't be opened");
-        return false;
-    case EntryXmlFile::TooLarge:
-        errorText = tooLargeText();
-        return false;
-    case EntryXmlFile::ReadEnded:
-        errorText = endingText();
-        return false;
-    case EntryXmlFile::Loaded:
-        break;
-    }
-    if (compressed) {
-        // Uncompressed in memory: nothing is ever written beside the user's file.
-        QByteArray plain;
-        QString reason;
-        if (uncompressEntryList(content, &plain, &reason)) {
-            qCDebug(zelmoExchange, "open compressed file");
-            content = plain;
-        } else if (TuvoWait::endingFromOutside()) {
-            // The end stopped the uncompressing: part of a list is no list.
-            errorText = endingText();
-            return false;
-        } else {
-            // Read as it is; a file that is no compressed entry list fails as a syntax error.
-            qCDebug(zelmoExchange) << "XmlImport: not uncompressed:" << reason;
-        }
-    }
-    return true;
+    return m_list.readable(Meldung, QStringLiteral("XmlImport"), wrongFormatText(), errorText);
 }
 
-void XmlImport::parse(const QByteArray &content)
+bool XmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
 {
-    QString syntaxError;
-    switch (EntryXmlFile::parse(content, document, syntaxError)) {
-    case EntryXmlFile::Refused:
-        errorText = wrongFormatText();
-        return;
-    case EntryXmlFile::TooManyNodes:
-        errorText = tooLargeText();
-        return;
-    case EntryXmlFile::ParseEnded:
-        errorText = endingText();
-        return;
-    case EntryXmlFile::SyntaxError:
-        errorText = syntaxError;
-        EntryXmlFile::showSyntaxWarning(QStringLiteral("XmlImport"), errorText);
-        break;
-    case EntryXmlFile::Parsed:
-        break;
-    }
-
-    if (findElement(QStringLiteral("Meldung"), document).isNull()) {
-        errorText = wrongFormatText();
-        // The search through a large document stops at the program's end: the end does not wait for its freeing.
-        LeftToTheEnd::drop(document);
-        return;
-    }
-    const QDomElement version = findElement(QStringLiteral("Version"), document);
-    if (!version.isNull())
-        qCDebug(zelmoExchange) << "XML-Version: " << version.text();
+    return m_list.read(sections, taker, errorText);
 }
 
-QDomElement XmlImport::findElement(const QString &tag, const QDomNode &parent) const
-{
-    return EntryXmlFile::findElement(tag, parent);
-}
-
-QString XmlImport::textOf(const QString &tag, const QDomNode &parent) const
-{
-    return findElement(tag, parent).text();
-}
-
-bool XmlImport::readClub(const QDomNode &element, Club &club) const
+bool XmlImport::readClub(const ListElement &element, Club &club) const
 {
     club.setName(QString());
     club.Verband.clear();
-    const QDomElement name = findElement(QStringLiteral("Verein"), element);
+    const ListElement &name = element.find(QStringLiteral("Verein"));
     if (name.isNull())
         return false;
     club.setName(name.text());
-    const QDomElement federation = findElement(QStringLiteral("Verband"), element);
+    const ListElement &federation = element.find(QStringLiteral("Verband"));
     if (!federation.isNull())
         club.Verband = federation.text();
     return true;
 }
 
-int XmlImport::listedClubOf(const QDomElement &starter, Club &club)
+int XmlImport::listedClubOf(const ListElement &starter, Club &club)
 {
     const int id = readClub(starter, club) ? findClubId(club) : 0;
     if (id == 0) {
@@ -174,15 +109,49 @@ int XmlImport::listedClubOf(const QDomElement &starter, Club &club)
 bool XmlImport::readClubs()
 {
     clubs.clear();
-    if (document.isNull())
+    if (!usable())
         return false;
     Club club;
+    bool read = true;
+    // The person responsible first, then every club with that contact, then the logos of the clubs listed.
+    const bool passed = readList({ Version, Responsible, Entries, Logos }, [&](int section, const ListElement &part) {
+        switch (section) {
+        case Version:
+            qCDebug(zelmoExchange) << "XML-Version: " << part.text();
+            return true;
+        case Responsible:
+            readContact(part, club.contact);
+            return true;
+        case Entries:
+            // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+            if (!ImportProgress::goOn(ImportProgress::Entries))
+                return read = false;
+            if (!readClub(part, club)) {
+                errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
+                return read = false;
+            }
+            addClub(club);
+            // Athletes of a line-up from several clubs name their own clubs.
+            for (const ListElement &child : part.find(QStringLiteral("Kopfdaten")).children()) {
+                if (readClub(child, club))
+                    addClub(club);
+            }
+            return true;
+        default:
+            if (!ImportProgress::goOn(ImportProgress::Entries))
+                return read = false;
+            readLogo(part);
+            return true;
+        }
+    });
+    return passed && read && !clubs.isEmpty();
+}
 
-    const QDomElement responsible = findElement(QStringLiteral("Verantwortlich"), document);
-    for (QDomElement child = responsible.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
+void XmlImport::readContact(const ListElement &responsible, Athlete &contact) const
+{
+    for (const ListElement &child : responsible.children()) {
+        const QString tag = child.tag();
         const QString text = child.text();
-        Athlete &contact = club.contact;
         if (tag == QLatin1String("Name")) {
             contact.setName(text);
         } else if (tag == QLatin1String("Strasse")) {
@@ -204,86 +173,59 @@ bool XmlImport::readClubs()
             contact.setEmail(text);
         }
     }
-
-    const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
-    for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
-        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (starter.tagName() != QLatin1String("Starter"))
-            continue;
-        if (!readClub(starter, club)) {
-            errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
-            return false;
-        }
-        addClub(club);
-        // Athletes of a line-up from several clubs name their own clubs.
-        const QDomElement header = findElement(QStringLiteral("Kopfdaten"), starter);
-        for (QDomNode child = header.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (readClub(child, club))
-                addClub(club);
-        }
-    }
-    readLogos();
-    return !clubs.isEmpty();
 }
 
-void XmlImport::readLogos()
+void XmlImport::readLogo(const ListElement &logo)
 {
-    for (QDomNode node = findElement(QStringLiteral("Logo"), document); !node.isNull(); node = node.nextSibling()) {
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return;
-        const QDomElement logo = node.toElement();
-        if (logo.isNull() || !logo.hasAttribute(QStringLiteral("Verein")))
+    if (!logo.hasAttribute(QStringLiteral("Verein")))
+        return;
+    const QString name = logo.attribute(QStringLiteral("Verein"));
+    for (Club &club : clubs) {
+        if (club.Name != name)
             continue;
-        const QString name = logo.attribute(QStringLiteral("Verein"));
-        for (Club &club : clubs) {
-            if (club.Name != name)
-                continue;
-            const QString text = logo.text();
-            if (text.size() > MaxLogoText) {
-                qCWarning(zelmoExchange) << "XmlImport: logo of" << name << "skipped," << text.size() << "characters";
-                break;
-            }
-            club.logo.setData(QByteArray::fromBase64(text.toLatin1()));
-            qCDebug(zelmoExchange) << "Logo impoted" << club.Name;
-            break;
+        const QString text = logo.text();
+        if (text.size() > MaxLogoText) {
+            qCWarning(zelmoExchange) << "XmlImport: logo of" << name << "skipped," << text.size() << "characters";
+            return;
         }
+        club.logo.setData(QByteArray::fromBase64(text.toLatin1()));
+        qCDebug(zelmoExchange) << "Logo impoted" << club.Name;
+        return;
     }
 }
 
-bool XmlImport::readAthlete(const QDomNode &element, Athlete &athlete) const
+bool XmlImport::readAthlete(const ListElement &element, Athlete &athlete) const
 {
     athlete.clear();
     bool found = false;
-    const QDomElement first = findElement(QStringLiteral("Vorname"), element);
-    const QDomElement last = findElement(QStringLiteral("Nachname"), element);
+    const ListElement &first = element.find(QStringLiteral("Vorname"));
+    const ListElement &last = element.find(QStringLiteral("Nachname"));
     if (!first.isNull() && !last.isNull()) {
         athlete.setVorname(first.text());
         athlete.setNachname(last.text());
         found = true;
     } else {
-        const QDomElement name = findElement(QStringLiteral("Name"), element);
+        const ListElement &name = element.find(QStringLiteral("Name"));
         if (!name.isNull()) {
             athlete.setName(name.text());
             found = true;
         }
     }
-    const QDomElement licence = findElement(QStringLiteral("Lizenznummer"), element);
+    const ListElement &licence = element.find(QStringLiteral("Lizenznummer"));
     if (!licence.isNull()) {
         assignLicence(athlete.Lizense, licence.text());
         found = true;
     }
-    const QString nation = textOf(QStringLiteral("Nation"), element);
+    const QString nation = element.find(QStringLiteral("Nation")).text();
     if (!nation.isEmpty()) {
         athlete.setNation(nation);
         found = true;
     }
-    const QDomElement year = findElement(QStringLiteral("Jahrgang"), element);
+    const ListElement &year = element.find(QStringLiteral("Jahrgang"));
     if (!year.isNull()) {
         int month = 1;
         int day = 1;
-        const QDomElement born = findElement(QStringLiteral("Geb"), element);
+        const ListElement &born = element.find(QStringLiteral("Geb"));
         if (!born.isNull() && born.hasAttributes()) {
             if (born.hasAttribute(QStringLiteral("Monat")))
                 month = attributeInt(born, QStringLiteral("Monat"), 0, 12);
@@ -292,7 +234,7 @@ bool XmlImport::readAthlete(const QDomNode &element, Athlete &athlete) const
         }
         athlete.birthDate = QDate(leadingIntIn(year.text()).value_or(0), month, day);
     }
-    const QDomElement gender = findElement(QStringLiteral("Geschlecht"), element);
+    const ListElement &gender = element.find(QStringLiteral("Geschlecht"));
     if (!gender.isNull())
         athlete.gender = geschlechtFromString(gender.text());
     return found;
@@ -300,24 +242,21 @@ bool XmlImport::readAthlete(const QDomNode &element, Athlete &athlete) const
 
 bool XmlImport::readAthletes()
 {
-    if (document.isNull())
+    if (!usable())
         return false;
     Athlete athlete;
     Club entryClub;
     Club ownClub;
-    const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
-    for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
+    bool read = true;
+    const bool passed = readList({ Entries }, [&](int, const ListElement &starter) {
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
         if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (starter.tagName() != QLatin1String("Starter"))
-            continue;
+            return read = false;
         const int entryClubId = listedClubOf(starter, entryClub);
         if (entryClubId == 0)
-            return false;
-        const QDomElement header = findElement(QStringLiteral("Kopfdaten"), starter);
-        for (QDomElement child = header.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            const QString tag = child.tagName();
+            return read = false;
+        for (const ListElement &child : starter.find(QStringLiteral("Kopfdaten")).children()) {
+            const QString tag = child.tag();
             if (tag != QLatin1String("Sportler") && tag != QLatin1String("Substitute"))
                 continue;
             if (!readAthlete(child, athlete))
@@ -326,85 +265,29 @@ bool XmlImport::readAthletes()
             athlete.Verein = ownClubId != 0 ? ownClubId : entryClubId;
             addAthlete(athlete);
         }
-    }
-    return !athletes.isEmpty();
+        return true;
+    });
+    return passed && read && !athletes.isEmpty();
 }
 
 bool XmlImport::readCompetitors()
 {
-    if (document.isNull())
+    if (!usable())
         return false;
     ACCompetitorData competitor;
-    Athlete athlete;
-    Club club;
     int sequence = 1;
-    const QDomElement entries = findElement(QStringLiteral("Startpositionen"), document);
-    for (QDomElement starter = entries.firstChildElement(); !starter.isNull(); starter = starter.nextSiblingElement()) {
+    bool read = true;
+    const bool passed = readList({ Entries }, [&](int, const ListElement &starter) {
         // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
         if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (starter.tagName() != QLatin1String("Starter"))
-            continue;
-        const int entryClubId = listedClubOf(starter, club);
-        if (entryClubId == 0)
-            return false;
-        competitor.clear();
-        competitor.clubID = entryClubId;
-        competitor.ID = sequence;
-
-        const QDomElement header = findElement(QStringLiteral("Kopfdaten"), starter);
-        if (!readCompetitorHeader(header, competitor))
-            return false;
-        qCDebug(zelmoExchange) << "got HeaderData for:" << competitor.name;
-
-        for (QDomElement child = header.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-            const QString tag = child.tagName();
-            if (tag == QLatin1String("TeamName")) {
-                competitor.team.setName(child.text());
-                qCDebug(zelmoExchange) << "Teamname:" << child.text();
-                continue;
-            }
-            if (tag == QLatin1String("TeamMail")) {
-                competitor.team.Email = child.text();
-                qCDebug(zelmoExchange) << "Team email:" << child.text();
-                continue;
-            }
-            const bool substitute = tag == QLatin1String("Substitute");
-            if (!substitute && tag != QLatin1String("Sportler"))
-                continue;
-            if (!readAthlete(child, athlete)) {
-                qCWarning(zelmoExchange, "inv. sportler");
-                errorText = tr("nicht decodierbare Sporter data");
-                return false;
-            }
-            const int ownClubId = readClub(child, club) ? findClubId(club) : 0;
-            if (ownClubId != 0) {
-                athlete.Verein = ownClubId;
-                // A line-up from several clubs belongs to none of them.
-                if (ownClubId != competitor.clubID)
-                    competitor.clubID = 0;
-            } else {
-                athlete.Verein = entryClubId;
-            }
-            const int athleteId = findAthleteId(athlete);
-            if (athleteId == 0) {
-                qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                                         << "VereinID=" << athlete.Verein;
-                errorText = tr("invalid Sporter reference");
-                return false;
-            }
-            if (substitute)
-                competitor.team.addSubstitute(athleteId);
-            else
-                competitor.team.addAthlete(athleteId);
-        }
-
-        if (!readExercises(starter, competitor))
-            return false;
-        if (!mergeCompetitor(competitor))
-            return false;
+            return read = false;
+        if (!readCompetitor(starter, sequence, competitor))
+            return read = false;
         ++sequence;
-    }
+        return true;
+    });
+    if (!passed || !read)
+        return false;
 
     if (competitors.size() == 1) {
         // A file of one entry may be named after its start number ("123.xml").
@@ -416,10 +299,73 @@ bool XmlImport::readCompetitors()
     return !competitors.isEmpty();
 }
 
-bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData &competitor)
+bool XmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor)
 {
-    const QDomElement gender = findElement(QStringLiteral("Geschlecht"), header);
-    const QDomElement ageClass = findElement(QStringLiteral("AK"), header);
+    Athlete athlete;
+    Club club;
+    const int entryClubId = listedClubOf(starter, club);
+    if (entryClubId == 0)
+        return false;
+    competitor.clear();
+    competitor.clubID = entryClubId;
+    competitor.ID = sequence;
+
+    const ListElement &header = starter.find(QStringLiteral("Kopfdaten"));
+    if (!readCompetitorHeader(header, competitor))
+        return false;
+    qCDebug(zelmoExchange) << "got HeaderData for:" << competitor.name;
+
+    for (const ListElement &child : header.children()) {
+        const QString tag = child.tag();
+        if (tag == QLatin1String("TeamName")) {
+            competitor.team.setName(child.text());
+            qCDebug(zelmoExchange) << "Teamname:" << child.text();
+            continue;
+        }
+        if (tag == QLatin1String("TeamMail")) {
+            competitor.team.Email = child.text();
+            qCDebug(zelmoExchange) << "Team email:" << child.text();
+            continue;
+        }
+        const bool substitute = tag == QLatin1String("Substitute");
+        if (!substitute && tag != QLatin1String("Sportler"))
+            continue;
+        if (!readAthlete(child, athlete)) {
+            qCWarning(zelmoExchange, "inv. sportler");
+            errorText = tr("nicht decodierbare Sporter data");
+            return false;
+        }
+        const int ownClubId = readClub(child, club) ? findClubId(club) : 0;
+        if (ownClubId != 0) {
+            athlete.Verein = ownClubId;
+            // A line-up from several clubs belongs to none of them.
+            if (ownClubId != competitor.clubID)
+                competitor.clubID = 0;
+        } else {
+            athlete.Verein = entryClubId;
+        }
+        const int athleteId = findAthleteId(athlete);
+        if (athleteId == 0) {
+            qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                     << "VereinID=" << athlete.Verein;
+            errorText = tr("invalid Sporter reference");
+            return false;
+        }
+        if (substitute)
+            competitor.team.addSubstitute(athleteId);
+        else
+            competitor.team.addAthlete(athleteId);
+    }
+
+    if (!readExercises(starter, competitor))
+        return false;
+    return mergeCompetitor(competitor);
+}
+
+bool XmlImport::readCompetitorHeader(const ListElement &header, ACCompetitorData &competitor)
+{
+    const ListElement &gender = header.find(QStringLiteral("Geschlecht"));
+    const ListElement &ageClass = header.find(QStringLiteral("AK"));
     if (!gender.isNull() && !ageClass.isNull()) {
         competitor.setGender(geschlechtFromString(gender.text()));
         const QString letter = ageClass.text().simplified();
@@ -435,7 +381,7 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
         }
         competitor.setAgeClass(index + 1);
     } else {
-        const QDomElement category = findElement(QStringLiteral("Disziplin"), header);
+        const ListElement &category = header.find(QStringLiteral("Disziplin"));
         if (category.isNull()) {
             qCDebug(zelmoExchange, "getNode( DISZI, failed");
             errorText = sheetLine(header) + tr("keine Disziplin und Altersklasse");
@@ -447,13 +393,13 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
     competitor.team.bestDate = QDate();
     competitor.team.bestValue = 0;
     competitor.setPbPlace(QString());
-    const QDomElement best = findElement(QStringLiteral("Bestleistung"), header);
+    const ListElement &best = header.find(QStringLiteral("Bestleistung"));
     if (!best.isNull()) {
-        const QDomElement points = findElement(QStringLiteral("Punkte"), best);
+        const ListElement &points = best.find(QStringLiteral("Punkte"));
         if (!points.isNull()) {
             competitor.team.bestValue = bestPoints(points.text());
         }
-        const QDomElement date = findElement(QStringLiteral("Datum"), best);
+        const ListElement &date = best.find(QStringLiteral("Datum"));
         if (!date.isNull()) {
             const QStringList parts = date.text().split(QLatin1Char('.'), Qt::SkipEmptyParts);
             int day = 1;
@@ -472,14 +418,14 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
             if (year != 1)
                 competitor.team.bestDate = QDate(year, month, day);
         }
-        const QDomElement place = findElement(QStringLiteral("Ort"), best);
+        const ListElement &place = best.find(QStringLiteral("Ort"));
         if (!place.isNull())
             competitor.setPbPlace(place.text());
     }
 
-    competitor.setName(textOf(QStringLiteral("WBName"), header));
+    competitor.setName(header.find(QStringLiteral("WBName")).text());
 
-    const QDomElement number = findElement(QStringLiteral("Startnummer"), header);
+    const ListElement &number = header.find(QStringLiteral("Startnummer"));
     if (!number.isNull()) {
         bool ok = false;
         competitor.startNumber = number.text().toInt(&ok);
@@ -490,21 +436,20 @@ bool XmlImport::readCompetitorHeader(const QDomElement &header, ACCompetitorData
     return true;
 }
 
-QString XmlImport::sheetLine(const QDomElement &header) const
+QString XmlImport::sheetLine(const ListElement &header) const
 {
-    return textOf(QStringLiteral("WBName"), header).toHtmlEscaped() + QStringLiteral("<br>");
+    return header.find(QStringLiteral("WBName")).text().toHtmlEscaped() + QStringLiteral("<br>");
 }
 
-bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &competitor)
+bool XmlImport::readExercises(const ListElement &starter, ACCompetitorData &competitor)
 {
     // Sheet names come from the file and enter HTML texts: escaped.
     const QString sheet = competitor.name.toHtmlEscaped() + QStringLiteral("<br>");
-    const QDomElement sheetElement = findElement(QStringLiteral("Wertungsbogen"), starter);
-    for (QDomElement exercise = sheetElement.firstChildElement(); !exercise.isNull();
-         exercise = exercise.nextSiblingElement()) {
-        if (exercise.tagName() != QLatin1String("Uebung"))
+    const ListElement &sheetElement = starter.find(QStringLiteral("Wertungsbogen"));
+    for (const ListElement &exercise : sheetElement.children()) {
+        if (exercise.tag() != QLatin1String("Uebung"))
             continue;
-        const QDomElement position = findElement(QStringLiteral("LaufendeNummer"), exercise);
+        const ListElement &position = exercise.find(QStringLiteral("LaufendeNummer"));
         if (position.isNull()) {
             errorText = tr("keine laufende Nummer");
             return false;
@@ -518,7 +463,7 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
             errorText = sheet + tr("Übung doppelt definiert");
             return false;
         }
-        const QDomElement number = findElement(QStringLiteral("Uebungsnummer"), exercise);
+        const ListElement &number = exercise.find(QStringLiteral("Uebungsnummer"));
         if (number.isNull()) {
             errorText = sheet + tr("keine Übungs Nummer");
             return false;
@@ -532,7 +477,7 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
             return false;
         }
     }
-    const QDomElement declared = findElement(QStringLiteral("Aufgestellt"), starter);
+    const ListElement &declared = starter.find(QStringLiteral("Aufgestellt"));
     if (declared.isNull()) {
         errorText = sheet + tr("keine aufgestellten Punkte");
         return false;
@@ -544,23 +489,27 @@ bool XmlImport::readExercises(const QDomElement &starter, ACCompetitorData &comp
 bool XmlImport::readCompetition(Competition &competition)
 {
     qCDebug(zelmoExchange, "XmlImport::ImportWettbewerb");
-    const QDomElement event = findElement(QStringLiteral("Wettkampf"), document);
-    if (event.isNull())
-        return false;
-    const QDomElement name = findElement(QStringLiteral("Name"), event);
+    return usable()
+        && m_list.readOnePart(
+            Event, [&](const ListElement &event) { return readEvent(event, competition); }, errorText);
+}
+
+bool XmlImport::readEvent(const ListElement &event, Competition &competition) const
+{
+    const ListElement &name = event.find(QStringLiteral("Name"));
     if (name.isNull())
         return false;
     competition.Name = name.text();
     qCDebug(zelmoExchange) << "Wettkampf=" << competition.Name;
-    const QDomElement place = findElement(QStringLiteral("Ort"), event);
+    const ListElement &place = event.find(QStringLiteral("Ort"));
     if (place.isNull())
         return false;
     competition.Ort = place.text();
-    const QDomElement organiser = findElement(QStringLiteral("Ausrichter"), event);
+    const ListElement &organiser = event.find(QStringLiteral("Ausrichter"));
     if (organiser.isNull())
         return false;
     competition.Veranstalter = organiser.text();
-    const QDomElement date = findElement(QStringLiteral("Datum"), event);
+    const ListElement &date = event.find(QStringLiteral("Datum"));
     if (date.isNull())
         return false;
     competition.Datum = parseDate(date.text().toUtf8().constData());
@@ -569,18 +518,29 @@ bool XmlImport::readCompetition(Competition &competition)
 
 int XmlImport::reglementYear()
 {
-    const QDomElement edition = findElement(QStringLiteral("Reglement"), document);
-    if (edition.isNull())
+    if (!usable() || !m_list.has(Edition))
         return 2006;
-    int year = parseDate(edition.text().toUtf8().constData()).year();
+    QString edition;
+    QString program;
+    QString release;
+    bool hasRelease = false;
+    readList({ Program, Release, Edition }, [&](int section, const ListElement &part) {
+        if (section == Edition) {
+            edition = part.text();
+        } else if (section == Program) {
+            program = part.text();
+        } else {
+            release = part.text();
+            hasRelease = true;
+        }
+        return true;
+    });
+    int year = parseDate(edition.toUtf8().constData()).year();
     // Sheets of this release were written against the 2012 rule book whatever
     // edition it named.
-    if (textOf(QStringLiteral("Programm"), document) == QLatin1String("Zelmo")) {
-        const QDomElement release = findElement(QStringLiteral("Release"), document);
-        if (!release.isNull() && release.text() == QLatin1String("2.0.9.27"))
-            year = 2012;
-    }
-    qCDebug(zelmoExchange) << "Reglement-Version: " << edition.text() << " --> " << year;
+    if (program == QLatin1String("Zelmo") && hasRelease && release == QLatin1String("2.0.9.27"))
+        year = 2012;
+    qCDebug(zelmoExchange) << "Reglement-Version: " << edition << " --> " << year;
     return year;
 }
 
@@ -588,55 +548,63 @@ bool XmlImport::readResults(PtrList<Wertung_t> &list)
 {
     list.clear();
     list.setAutoDelete(true);
-    // The blocks of the first entry that has any; other nodes between them are no blocks.
-    for (QDomElement block = findElement(QStringLiteral("Wertungsblatt"), document); !block.isNull();
-         block = block.nextSiblingElement(QStringLiteral("Wertungsblatt"))) {
-        Wertung_t base;
-        std::memset(&base, 0, sizeof base);
-        const QDomElement chief = findElement(QStringLiteral("Obmann"), block);
-        if (!chief.attribute(QStringLiteral("Name")).isEmpty()) {
-            copyName(base.Obmann, chief.attribute(QStringLiteral("Name")));
-            qCDebug(zelmoExchange, "Obmann='%s'", base.Obmann);
-        }
-        const QDomElement status = findElement(QStringLiteral("Status"), block);
-        if (!status.isNull()) {
-            static const QStringList states = { QString(), QStringLiteral("Aktiv"), QStringLiteral("Abgebrochen"),
-                QString(), QStringLiteral("Abgeschlossen"), QStringLiteral("Attest"), QStringLiteral("Fehlt") };
-            const QString text = status.text();
-            const int state = text.isEmpty() ? -1 : states.indexOf(text);
-            if (state > 0) {
-                base.State = state;
-                qCDebug(zelmoExchange) << "WertungsSate=" << text << " => " << state;
-            } else {
-                qCDebug(zelmoExchange) << "unknown WertungsSate=" << text;
-            }
-        }
-        const QDomElement event = findElement(QStringLiteral("Wettkampf"), block);
-        if (!event.attribute(QStringLiteral("Name")).isEmpty())
-            qCDebug(zelmoExchange) << "Wettkampf=" << event.attribute(QStringLiteral("Name"));
-
-        bool added = false;
-        for (QDomElement judgement = block.firstChildElement(QStringLiteral("Wertung")); !judgement.isNull();
-             judgement = judgement.nextSiblingElement(QStringLiteral("Wertung"))) {
-            auto record = new Wertung_t(base);
-            if (readJudgement(judgement, *record)) {
-                list.append(record);
-                added = true;
-            } else {
-                delete record;
-            }
-        }
-        if (!added) {
-            qCDebug(zelmoExchange, "no Kampfrichter found, adding at least the State...");
-            list.append(new Wertung_t(base));
-        }
-        qCDebug(zelmoExchange, "-------------------");
+    if (usable()) {
+        // The blocks of the first entry that has any; other nodes between them are no blocks.
+        readList({ Blocks }, [&](int, const ListElement &block) {
+            readBlock(block, list);
+            return true;
+        });
     }
     qCDebug(zelmoExchange, "%d Wertungen found!", list.size());
     return !list.isEmpty();
 }
 
-bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) const
+void XmlImport::readBlock(const ListElement &block, PtrList<Wertung_t> &list) const
+{
+    Wertung_t base;
+    std::memset(&base, 0, sizeof base);
+    const ListElement &chief = block.find(QStringLiteral("Obmann"));
+    if (!chief.attribute(QStringLiteral("Name")).isEmpty()) {
+        copyName(base.Obmann, chief.attribute(QStringLiteral("Name")));
+        qCDebug(zelmoExchange, "Obmann='%s'", base.Obmann);
+    }
+    const ListElement &status = block.find(QStringLiteral("Status"));
+    if (!status.isNull()) {
+        static const QStringList states = { QString(), QStringLiteral("Aktiv"), QStringLiteral("Abgebrochen"),
+            QString(), QStringLiteral("Abgeschlossen"), QStringLiteral("Attest"), QStringLiteral("Fehlt") };
+        const QString text = status.text();
+        const int state = text.isEmpty() ? -1 : states.indexOf(text);
+        if (state > 0) {
+            base.State = state;
+            qCDebug(zelmoExchange) << "WertungsSate=" << text << " => " << state;
+        } else {
+            qCDebug(zelmoExchange) << "unknown WertungsSate=" << text;
+        }
+    }
+    const ListElement &event = block.find(QStringLiteral("Wettkampf"));
+    if (!event.attribute(QStringLiteral("Name")).isEmpty())
+        qCDebug(zelmoExchange) << "Wettkampf=" << event.attribute(QStringLiteral("Name"));
+
+    bool added = false;
+    for (const ListElement &judgement : block.children()) {
+        if (judgement.tag() != QLatin1String("Wertung"))
+            continue;
+        auto record = new Wertung_t(base);
+        if (readJudgement(judgement, *record)) {
+            list.append(record);
+            added = true;
+        } else {
+            delete record;
+        }
+    }
+    if (!added) {
+        qCDebug(zelmoExchange, "no Kampfrichter found, adding at least the State...");
+        list.append(new Wertung_t(base));
+    }
+    qCDebug(zelmoExchange, "-------------------");
+}
+
+bool XmlImport::readJudgement(const ListElement &judgement, Wertung_t &record) const
 {
     const QString jury = judgement.attribute(QStringLiteral("Kampfgericht"));
     if (beyondInt(jury)) {
@@ -650,8 +618,8 @@ bool XmlImport::readJudgement(const QDomElement &judgement, Wertung_t &record) c
         return false;
 
     bool ok = true;
-    for (QDomElement child = judgement.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
-        const QString tag = child.tagName();
+    for (const ListElement &child : judgement.children()) {
+        const QString tag = child.tag();
         const QString name = child.attribute(QStringLiteral("Name"));
         if (tag == QLatin1String("Ansager")) {
             if (!name.isEmpty())

@@ -83,22 +83,27 @@ int largeListEntries(EntryLists::Format format)
 const int kStepsAfterTheEnd = 8;
 
 /**
- * The blocks of the heap the way out may free after the import's stop: what
- * the program's own end frees (its application object, fonts, the log), some
- * 11,000 to 16,000 blocks, and a workbook's list of its 7,000 sheets, some
- * 45,000 small blocks, which the reader drops as it unwinds (a few
- * milliseconds). The parsed list of about 10 MB is a million blocks and more;
- * freeing it took a second of the sanitizers' end. Counted under the address
- * sanitizer.
+ * What the way out frees after the import's stop that the import did not
+ * build: what the program's own end frees (its application object, fonts,
+ * the log), some 11,000 to 16,000 blocks and about a megabyte. Counted under
+ * the address sanitizer.
  */
-const long long kBlocksFreedAtTheEnd = 100000;
+const long long kOwnEndBlocks = 30000;
 /**
- * The bytes the way out may free after the import's stop: the file's bytes
- * and a part inflated from it, a few large blocks freed at once (up to some
- * 20 MB), and what the program's own end frees (about a megabyte). The
- * document and lists parsed from a list of about 10 MB are 100 to 300 MB.
+ * The bytes the way out may free besides: the file's bytes and a part
+ * inflated from it, a few large blocks freed at once as a workbook's reader
+ * unwinds (up to some 20 MB), which cost nothing to speak of.
  */
-const long long kBytesFreedAtTheEnd = 32 * 1024 * 1024;
+const long long kLargeBlocksBytes = 32 * 1024 * 1024;
+/**
+ * Of what the import built up to its stop (the heap it held then above what
+ * it held at its first step), the way out may free no more than this share.
+ * The lists read from a list of about 10 MB are a hundred thousand blocks and
+ * more; freeing them block by block holds the sanitizers' end up, so they are
+ * left to the process's end, and a row that built them fails once they are
+ * freed, however early in the import it stops.
+ */
+const long long kBuiltShareFreed = 4;
 
 /** The edition of the demo rule book beside the program, as the example entry list there names it. */
 QString demoEdition()
@@ -343,22 +348,24 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     QTest::addColumn<EntryLists::Format>("format");
     QTest::addColumn<QString>("phase");
     QTest::addColumn<int>("step");
-    // A step well inside the phase: the file is read in pieces of 64 KiB, Qt's
-    // XML parser takes 8 KiB at a time (the look at the document, over a
-    // thousand pieces, then its build, as many), a search takes a step at
-    // each node it goes into, a reader's pass one per entry. The XLSX workbook's texts are one part of some
-    // 14 MB, after its workbook and relationship parts (some 30 pieces to
-    // inflate, 170 to parse).
-    QTest::newRow("own list, reading the file") << EntryLists::Xml << "reading" << 40;
-    QTest::newRow("own list, looking at the document") << EntryLists::Xml << "checking" << 600;
-    QTest::newRow("own list, building the document") << EntryLists::Xml << "parsing" << 600;
-    QTest::newRow("own list, searching it") << EntryLists::Xml << "searching" << 100000;
-    QTest::newRow("own list, the reader's passes") << EntryLists::Xml << "entries" << 3000;
+    // A step well inside the phase: Qt's XML parser takes 8 KiB at a time (the
+    // look through the list, over a thousand pieces, then each of the reader's
+    // passes, as many), a pass one step per entry, the uncompressing one per
+    // 64 KiB. The XLSX workbook's texts are one part of some 14 MB, after its
+    // workbook and relationship parts (some 30 pieces to inflate, 170 to
+    // parse). The rows that stop late in the reading, and those of the run,
+    // have built the lists of the list's thousands of entries.
+    QTest::newRow("own list, looking through it") << EntryLists::Xml << "checking" << 600;
+    QTest::newRow("own list, reading it") << EntryLists::Xml << "reading" << 40;
+    QTest::newRow("own list, the clubs pass") << EntryLists::Xml << "entries" << 3000;
+    QTest::newRow("own list, the sheets pass") << EntryLists::Xml << "entries" << 25000;
     QTest::newRow("own list, storing clubs") << EntryLists::Xml << "records" << 10;
     QTest::newRow("own list, storing athletes") << EntryLists::Xml << "records" << 60;
     QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << "unpacking" << 60;
-    QTest::newRow("federation's list, building the document") << EntryLists::Vasku << "parsing" << 400;
+    QTest::newRow("compressed list, uncompressing for the sheets") << EntryLists::Xqz << "unpacking" << 600;
+    QTest::newRow("federation's list, looking through it") << EntryLists::Vasku << "checking" << 400;
     QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
+    QTest::newRow("federation's list, the sheets pass") << EntryLists::Vasku << "entries" << 25000;
     QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
     QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;
     QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << "parsing" << 600;
@@ -406,17 +413,21 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList()
         qPrintable(after.captured(2)));
     QVERIFY2(after.captured(1).toInt() <= kStepsAfterTheEnd, qPrintable(after.captured(0)));
     const QRegularExpressionMatch freed = QRegularExpression(
-        QStringLiteral("freed after the stop: (-?\\d+) of (\\d+) bytes in use, (-?\\d+) blocks, (\\d+) ms"))
+        QStringLiteral("freed after the stop: (-?\\d+) of (\\d+) bytes in use, (-?\\d+) blocks, (\\d+) ms; built "
+                       "(-?\\d+) bytes, (-?\\d+) blocks"))
                                               .match(QString::fromUtf8(told));
     QVERIFY2(freed.hasMatch(), told.right(3000).constData());
-    qInfo("the way out freed %s of %s bytes in use at the import's stop, %s blocks, in %s ms",
+    qInfo("the way out freed %s of %s bytes in use at the import's stop, %s blocks, in %s ms; the import had built %s "
+          "bytes, %s blocks",
         qPrintable(freed.captured(1)), qPrintable(freed.captured(2)), qPrintable(freed.captured(3)),
-        qPrintable(freed.captured(4)));
+        qPrintable(freed.captured(4)), qPrintable(freed.captured(5)), qPrintable(freed.captured(6)));
     const long long freedBytes = freed.captured(1).toLongLong();
     const long long freedBlocks = freed.captured(3).toLongLong();
-    QVERIFY2(freedBytes <= kBytesFreedAtTheEnd, qPrintable(freed.captured(0)));
+    const long long builtBytes = qMax(0LL, freed.captured(5).toLongLong());
+    const long long builtBlocks = qMax(0LL, freed.captured(6).toLongLong());
+    QVERIFY2(freedBytes <= kLargeBlocksBytes + builtBytes / kBuiltShareFreed, qPrintable(freed.captured(0)));
     // -1: no count where no sanitizer tells each block.
-    QVERIFY2(freedBlocks <= kBlocksFreedAtTheEnd, qPrintable(freed.captured(0)));
+    QVERIFY2(freedBlocks <= kOwnEndBlocks + builtBlocks / kBuiltShareFreed, qPrintable(freed.captured(0)));
     QVERIFY2(took < kEndMs, qPrintable(QStringLiteral("%1 ms: %2").arg(took).arg(QString::fromUtf8(told.right(3000)))));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);

@@ -91,9 +91,9 @@ Q_DECLARE_METATYPE(EntryLists::Format)
 
 /**
  * The program is ended from outside (a log-out) at a step of each phase of
- * an import of each list format: reading the file, uncompressing it, parsing
- * it, searching the parsed list, the reader's passes over its entries and the
- * run's records. The import stops at the phase's next step, nothing half is
+ * an import of each list format: looking the list through, reading and
+ * uncompressing it for each pass, parsing a workbook, the reader's passes
+ * over its entries and the run's records. The import stops at the phase's next step, nothing half is
  * in the data file, and the same list imported again completes it.
  */
 class tst_EndInEveryPhase : public QObject
@@ -119,25 +119,26 @@ private slots:
         QTest::addColumn<QString>("phase");
         QTest::addColumn<int>("step");
         // Lists of 600 entries make each phase of reading them take many steps:
-        // the own list's 620 KB are 11 pieces of the file, 77 of the parser's
-        // to look through before the build and 77 to build it; a search
-        // through the whole of it some 20,000 nodes; each pass 600 entries.
-        // The XLSX workbook's texts are a part of 1.2 MB (some 20 pieces to
-        // inflate, 150 to parse), the XLS workbook's stream 39 pieces of its
-        // 2.5 MB and some 48,000 records.
-        QTest::newRow("own list, reading the file") << EntryLists::Xml << 600 << "reading" << 3;
-        QTest::newRow("own list, looking at the document") << EntryLists::Xml << 600 << "checking" << 20;
-        QTest::newRow("own list, building the document") << EntryLists::Xml << 600 << "parsing" << 20;
-        QTest::newRow("own list, searching it") << EntryLists::Xml << 600 << "searching" << 5000;
+        // the own list's 620 KB are 77 pieces of the parser's, looked through
+        // once and then read by each of the reader's three passes, each pass
+        // 600 entries; compressed, each of those four goes through some ten
+        // pieces uncompressed. The XLSX workbook's texts are a part of 1.2 MB
+        // (some 20 pieces to inflate, 150 to parse), the XLS workbook's stream
+        // 39 pieces of its 2.5 MB and some 48,000 records.
+        QTest::newRow("own list, looking through it") << EntryLists::Xml << 600 << "checking" << 20;
+        QTest::newRow("own list, reading it for the clubs") << EntryLists::Xml << 600 << "reading" << 3;
+        QTest::newRow("own list, reading it for the sheets") << EntryLists::Xml << 600 << "reading" << 170;
         QTest::newRow("own list, the clubs pass") << EntryLists::Xml << 600 << "entries" << 300;
         QTest::newRow("own list, the athletes pass") << EntryLists::Xml << 600 << "entries" << 900;
         QTest::newRow("own list, the sheets pass") << EntryLists::Xml << 600 << "entries" << 1500;
-        QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << 600 << "unpacking" << 3;
-        QTest::newRow("compressed list, looking at the document") << EntryLists::Xqz << 600 << "checking" << 20;
-        QTest::newRow("compressed list, building the document") << EntryLists::Xqz << 600 << "parsing" << 20;
-        QTest::newRow("federation's list, looking at the document") << EntryLists::Vasku << 600 << "checking" << 20;
-        QTest::newRow("federation's list, building the document") << EntryLists::Vasku << 600 << "parsing" << 20;
-        QTest::newRow("federation's list, searching it") << EntryLists::Vasku << 600 << "searching" << 5000;
+        QTest::newRow("compressed list, uncompressing to look through it")
+            << EntryLists::Xqz << 600 << "unpacking" << 3;
+        QTest::newRow("compressed list, uncompressing for a pass") << EntryLists::Xqz << 600 << "unpacking" << 25;
+        QTest::newRow("compressed list, looking through its bytes") << EntryLists::Xqz << 600 << "checking" << 2;
+        QTest::newRow("compressed list, reading its bytes") << EntryLists::Xqz << 600 << "reading" << 2;
+        QTest::newRow("compressed list, the sheets pass") << EntryLists::Xqz << 600 << "entries" << 1500;
+        QTest::newRow("federation's list, looking through it") << EntryLists::Vasku << 600 << "checking" << 20;
+        QTest::newRow("federation's list, reading it") << EntryLists::Vasku << 600 << "reading" << 20;
         QTest::newRow("federation's list, the athletes pass") << EntryLists::Vasku << 600 << "entries" << 900;
         QTest::newRow("XLSX workbook, its zip directory") << EntryLists::Xlsx << 600 << "reading" << 1000;
         QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << 600 << "unpacking" << 10;

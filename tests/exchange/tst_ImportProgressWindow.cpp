@@ -299,6 +299,61 @@ private slots:
         QVERIFY2(mainWindow.paints > 5, qPrintable(QString::number(mainWindow.paints)));
     }
 
+    void windowShowsWithinASecondOfOkWhileTheListIsRead()
+    {
+        // Its reading alone takes some 500 steps: a second of the clock and more.
+        const QString file = list(150);
+        QVERIFY(!file.isEmpty());
+        ManualTime time;
+        PaintedWindow mainWindow;
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        mainWindow.paints = 0;
+
+        qint64 okAt = -1;
+        qint64 shownAt = -1;
+        QString shownLabel;
+        int readingSteps = 0;
+        int paintsWhileReading = 0;
+        bool recordsBegun = false;
+        ImportProgress::setWatcher([&](ImportProgress::Phase phase) {
+            time.advance(kStepMs);
+            mainWindow.update();
+            if (phase == ImportProgress::Records)
+                recordsBegun = true;
+            else if (!recordsBegun)
+                ++readingSteps;
+            if (!recordsBegun)
+                paintsWhileReading = mainWindow.paints;
+            QProgressDialog *window = progressWindow();
+            if (shownAt < 0 && window && window->isVisible()) {
+                shownAt = TimeSource::monotonicMs();
+                shownLabel = window->labelText();
+            }
+        });
+        ModalDriver driver;
+        driver.then([file, &okAt](QWidget *chooser) {
+            chooser->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file);
+            okAt = TimeSource::monotonicMs();
+            QVERIFY(ModalDriver::clickButton(chooser, QStringLiteral("Ok")));
+        });
+        RecordingResponder boxes;
+        MeldeImportDialog dialog(false);
+        QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
+        ImportProgress::setWatcher({});
+        QCOMPARE(driver.handled(), 1);
+        QCOMPARE(m_data->countRows("starter"), 150);
+
+        QVERIFY2(readingSteps * kStepMs > 1000, qPrintable(QString::number(readingSteps)));
+        QVERIFY(okAt >= 0);
+        QVERIFY(shownAt >= 0);
+        // Shown within a second of "Ok", while the list was read, telling so.
+        QVERIFY2(shownAt - okAt <= 1000, qPrintable(QStringLiteral("%1 ms after Ok").arg(shownAt - okAt)));
+        QVERIFY2(shownLabel.startsWith(QStringLiteral("Die Meldeliste wird gelesen")), qPrintable(shownLabel));
+        // And the main window was painted while it was read.
+        QVERIFY2(paintsWhileReading > 5, qPrintable(QString::number(paintsWhileReading)));
+    }
+
     void abbrechenStopsTheRunKeepingWhatWasStored_data()
     {
         QTest::addColumn<QString>("stage");
@@ -394,12 +449,13 @@ private slots:
 
     void eventsAreServedOnlyWhileTheFileIsFree()
     {
-        const QString file = list(60);
+        // Long enough to be served often once the window shows: its list is read within the run now.
+        const QString file = list(150);
         QVERIFY(!file.isEmpty());
         const WatchedRun run = importUnderTheWindow(file);
         QVERIFY(run.imported);
         QVERIFY(run.windowShown);
-        QCOMPARE(m_data->countRows("starter"), 60);
+        QCOMPARE(m_data->countRows("starter"), 150);
         QVERIFY2(run.served > 20, qPrintable(QString::number(run.served)));
         QCOMPARE(run.servedWhileHeld, 0);
     }
@@ -444,7 +500,7 @@ private slots:
 
     void nothingElseRunsInsideTheRun()
     {
-        const QString file = list(60);
+        const QString file = list(150);
         QVERIFY(!file.isEmpty());
         bool running = false;
         QStringList inside;

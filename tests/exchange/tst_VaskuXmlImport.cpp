@@ -2,6 +2,7 @@
 
 #include "db/Competition.h"
 #include "exchange/VaskuXmlImport.h"
+#include "helper_HeapAtSteps.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QRegularExpression>
@@ -260,9 +261,8 @@ private slots:
         QFETCH(QByteArray, document);
         RecordingResponder boxes;
         VaskuXmlImport reader(write(document));
-        QCOMPARE(reader.errorText, wrongFormat());
-        QVERIFY(reader.document.isNull());
         QVERIFY(!reader.readAll());
+        QCOMPARE(reader.errorText, wrongFormat());
         QVERIFY(reader.clubs.isEmpty());
         QVERIFY(reader.competitors.isEmpty());
         Competition competition;
@@ -281,37 +281,62 @@ private slots:
         QByteArray big = fixture();
         big.replace("<Kunstradmeldung>", "<Kunstradmeldung><!--" + QByteArray(33 << 20, 'x') + "-->");
         VaskuXmlImport tooLarge(write(big, "big.xml"));
-        QCOMPARE(tooLarge.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
-        QVERIFY(tooLarge.document.isNull());
         QVERIFY(!tooLarge.readAll());
+        QCOMPARE(tooLarge.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
+        QCOMPARE(tooLarge.reglementYear(), 2017);
     }
 
-    void denseRegistrationIsRefusedWithinBoundedMemory()
+    void denseRegistrationIsReadOrRefusedWithinBoundedMemory_data()
     {
-        // 32 MiB of empty elements: within the byte limit, but a DOM of gigabytes.
-        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>";
-        const QByteArray tail = "</Kunstradmeldung>\n";
+        QTest::addColumn<QByteArray>("starter");
+        QTest::addColumn<QString>("error");
+        // 32 MiB of empty elements: within the byte limit, and read as a stream
+        // they cost nothing (a DOM of them was gigabytes). Inside a Starter,
+        // which is taken whole, they are refused for what they would cost.
+        QTest::newRow("below the root") << QByteArray() << "keinen Verein gefunden<br><br>";
+        QTest::newRow("in one Starter") << QByteArray("<Starter>")
+                                        << "Das Element „Starter“ in Zeile 2 ist zu groß für eine Meldedatei "
+                                           "(höchstens 250000 Elemente, Attribute und Texte, 16777216 Zeichen Text).";
+    }
+
+    void denseRegistrationIsReadOrRefusedWithinBoundedMemory()
+    {
+        QFETCH(QByteArray, starter);
+        const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>" + starter;
+        const QByteArray tail = (starter.isEmpty() ? QByteArray() : QByteArray("</Starter>")) + "</Kunstradmeldung>\n";
         const QByteArray dense
             = head + QByteArray("<a/>").repeated(int((32 << 20) - head.size() - tail.size()) / 4) + tail;
         const QString path = write(dense, QStringLiteral("dense.xml"));
         QVERIFY(!path.isEmpty());
         // Measured first, before this process has read the file itself.
-        const SpreadsheetFiles::ChildCost cost
-            = SpreadsheetFiles::costInChild([&path] { VaskuXmlImport reader(path); });
+        const SpreadsheetFiles::ChildCost cost = SpreadsheetFiles::costInChild([&path] {
+            VaskuXmlImport reader(path);
+            reader.readAll();
+        });
         QVERIFY(cost.ran);
-        qInfo("dense registration refused: peak grew by %lld MiB in %lld ms", cost.peakGrowth >> 20, cost.milliseconds);
+        qInfo("dense registration: peak grew by %lld MiB in %lld ms", cost.peakGrowth >> 20, cost.milliseconds);
         QVERIFY2(cost.peakGrowth < 300 * 1024 * 1024, qPrintable(QString::number(cost.peakGrowth >> 20)));
 
         VaskuXmlImport reader(path);
-        QCOMPARE(reader.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
-        QVERIFY(reader.document.isNull());
-        QVERIFY(!reader.readAll());
+        qint64 held = 0;
+        {
+            const HeapAtSteps heap;
+            reader.readAll();
+            held = heap.peakGrowth();
+        }
+        QVERIFY2(held < 2 * 1024 * 1024, qPrintable(QString::number(held)));
+        QTEST(reader.errorText, "error");
+        QVERIFY(reader.clubs.isEmpty());
+        QVERIFY(reader.competitors.isEmpty());
     }
 
     void syntaxErrorShowsTheBoxOnceAndReadingGoesOn()
     {
         RecordingResponder boxes;
         VaskuXmlImport reader(write(edited({ "</Kunstradmeldung>", "</Kunstradmeldun>" })));
+        // The list is looked at by its first read, not when its reader is made.
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(reader.reglementYear(), 2021);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().title, QStringLiteral("VaskuXmlImport"));
         QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));

@@ -3,8 +3,10 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
+#include "exchange/ImportProgress.h"
 #include "exchange/XmlImport.h"
 #include "exchange/XqzFormat.h"
+#include "helper_HeapAtSteps.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QDir>
@@ -231,6 +233,88 @@ private slots:
         QCOMPARE(reader.competitors.first().clubID, reader.clubs.first().ID);
     }
 
+    void sectionsAreFoundWhereverTheListPutsThem_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QSize>("logo");
+        QTest::addColumn<QString>("competition");
+        QTest::addColumn<int>("year");
+
+        const QString responsible
+            = QStringLiteral(" <Verantwortlich>\n  <Name>Meier, Anna</Name>\n  <Strasse>Hauptstr. 1</Strasse>\n"
+                             "  <Ort>12345/Bad Xyz/Süd</Ort>\n  <Telefon>0123 4567</Telefon>\n  <Fax></Fax>\n"
+                             "  <Email>anna@example.org</Email>\n </Verantwortlich>\n");
+        const QString software = QStringLiteral(" <Software>\n  <Programm>ViLo2008-Qt</Programm>\n"
+                                                "  <Release>4.4.7.1</Release>\n  <Reglement>01.01.2015</Reglement>\n"
+                                                " </Software>\n");
+        const QByteArray full = fixture("full.xml");
+        const int logoAt = full.indexOf(" <Logo ");
+        const QString logo = QString::fromUtf8(full.mid(logoAt, full.indexOf("</Logo>\n") + 8 - logoAt));
+        const QString deeper = QStringLiteral("<Vorab><Wettkampf><Name>Vorrunde</Name><Ort>Ulm</Ort><Ausrichter>RV Ulm"
+                                              "</Ausrichter><Datum>01.01.2016</Datum></Wettkampf></Vorab>\n");
+        QTest::newRow("as written") << QStringList() << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        // Each part is read where it stands, in the order the reads need them.
+        QTest::newRow("person responsible after the entries")
+            << QStringList { responsible, "", " </Startpositionen>\n", " </Startpositionen>\n" + responsible }
+            << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("logo before the clubs") << QStringList { logo, "", " <Startpositionen>",
+            " <Logo Verein=\"Früher\"/>\n" + logo + " <Startpositionen>" }
+                                               << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("rule book after the entries")
+            << QStringList { software, "", "</Meldung>", software + "</Meldung>" } << "Meier" << QSize(4, 3)
+            << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("entries inside an unknown element") << QStringList { " <Startpositionen>",
+            " <Anhang><Startpositionen>", " </Startpositionen>", " </Startpositionen></Anhang>" }
+                                                           << "Meier" << QSize(4, 3) << "Bezirksmeisterschaft" << 2015;
+        // The lookup: a direct child of the root wins over a deeper one before it; without it, the deeper one counts.
+        QTest::newRow("a deeper competition before the root's own")
+            << QStringList { " <Wettkampf>", deeper + " <Wettkampf>" } << "Meier" << QSize(4, 3)
+            << "Bezirksmeisterschaft" << 2015;
+        QTest::newRow("only a deeper competition") << QStringList { "<Name>Bezirksmeisterschaft</Name>",
+            "<Nimm>Bezirksmeisterschaft</Nimm>", " <Wettkampf>", deeper + " <Wettkampf>", " <Wettkampf>\n  <Nimm>",
+            " <Wettbewerb>\n  <Nimm>", "</Datum>\n </Wettkampf>", "</Datum>\n </Wettbewerb>" }
+                                                   << "Meier" << QSize(4, 3) << "Vorrunde" << 2015;
+    }
+
+    void sectionsAreFoundWhereverTheListPutsThem()
+    {
+        QFETCH(QStringList, edits);
+        QByteArray document = fixture("full.xml");
+        QVERIFY(edit(document, edits));
+        RecordingResponder boxes;
+        XmlImport reader(writeFile("placed.xml", document));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(reader.clubs.size(), 1);
+        QTEST(reader.clubs.first().contact.Nachname, "contact");
+        QTEST(reader.clubs.first().logo.image().size(), "logo");
+        QCOMPARE(reader.athletes.size(), 3);
+        QCOMPARE(reader.competitors.size(), 1);
+        QCOMPARE(reader.competitors.first().getFigure(3), QStringLiteral("2010c"));
+        Competition competition;
+        QVERIFY(reader.readCompetition(competition));
+        QTEST(competition.Name, "competition");
+        QTEST(reader.reglementYear(), "year");
+        PtrList<Wertung_t> results;
+        QVERIFY(reader.readResults(results));
+        QCOMPARE(results.size(), 3);
+    }
+
+    void readerIsMadeWithoutReadingTheList()
+    {
+        // The list is read under the run's progress window, not before it shows.
+        int steps = 0;
+        ImportProgress::setWatcher([&steps](ImportProgress::Phase) { ++steps; });
+        const QString path = writeFile("made.xml", fixture("full.xml"));
+        XmlImport reader(path);
+        QCOMPARE(steps, 0);
+        QCOMPARE(reader.errorText, QString());
+        QVERIFY(reader.readAll());
+        ImportProgress::setWatcher({});
+        QVERIFY2(steps > 3, qPrintable(QString::number(steps)));
+    }
+
     void failuresStopTheReadWithTheirText_data()
     {
         QTest::addColumn<QString>("fixtureName");
@@ -346,8 +430,8 @@ private slots:
     {
         XmlImport reader(m_dir.filePath("missing.xml"));
         QCOMPARE(reader.errorText, QStringLiteral("file couldn't be opened"));
-        QVERIFY(reader.document.isNull());
         QVERIFY(!reader.readAll());
+        QCOMPARE(reader.errorText, QStringLiteral("file couldn't be opened"));
         Competition competition;
         QVERIFY(!reader.readCompetition(competition));
         QCOMPARE(reader.reglementYear(), 2006);
@@ -361,6 +445,9 @@ private slots:
         document.truncate(document.indexOf("<Substitute>"));
         RecordingResponder boxes;
         XmlImport reader(writeFile("broken.xml", document));
+        // The list is looked at by its first read, not when its reader is made.
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(reader.reglementYear(), 2015);
 
         QVERIFY2(reader.errorText.startsWith("XML-Syntax-Error "), qPrintable(reader.errorText));
         QVERIFY(reader.errorText.contains(QStringLiteral("(line %1, column ").arg(document.count('\n') + 1)));
@@ -373,6 +460,7 @@ private slots:
 
         // What was parsed is read: the club and both athletes; the sheet misses its exercises.
         QVERIFY(!reader.readAll());
+        QCOMPARE(boxes.count(), 1);
         QCOMPARE(reader.clubs.size(), 1);
         QCOMPARE(reader.athletes.size(), 2);
         QCOMPARE(reader.errorText, QStringLiteral("Paar Berg/Alt<br>keine aufgestellten Punkte"));
@@ -383,6 +471,7 @@ private slots:
         // The parser quotes the character it did not expect.
         RecordingResponder boxes;
         XmlImport reader(writeFile("quote.xml", "<Meldung><Version a=<b>/></Meldung>"));
+        QCOMPARE(reader.reglementYear(), 2006);
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(reader.errorText.contains(QStringLiteral("but got '&lt;'")), qPrintable(reader.errorText));
         QVERIFY2(!reader.errorText.contains(QLatin1Char('<')), qPrintable(reader.errorText));
@@ -393,10 +482,10 @@ private slots:
     {
         RecordingResponder boxes;
         XmlImport reader(writeFile("entry.xml", qCompress(fixture("full.xml"), 9)));
+        QVERIFY(!reader.readAll());
         QCOMPARE(boxes.count(), 1);
         QVERIFY(boxes.last().text.contains(QStringLiteral("XML-Syntax-Error")));
         QCOMPARE(reader.errorText, wrongFormat());
-        QVERIFY(!reader.readAll());
         QVERIFY(reader.clubs.isEmpty());
     }
 
@@ -405,13 +494,14 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("boxCount");
+        QTest::addColumn<QString>("error");
 
         const QByteArray full = fixture("full.xml");
         const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         const QByteArray body = full.mid(full.indexOf("<Meldung>"));
 
         QTest::newRow("declared length near 4 GiB")
-            << "huge.xqz" << withLength(0xFFFFFFF0u, qCompress(full, 9).mid(4)) << 1;
+            << "huge.xqz" << withLength(0xFFFFFFF0u, qCompress(full, 9).mid(4)) << 1 << wrongFormat();
         QByteArray laughs = header + "<!DOCTYPE Meldung [\n <!ENTITY l0 \"ha\">\n";
         for (int i = 1; i <= 9; ++i)
             laughs += QStringLiteral(" <!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">\n")
@@ -419,18 +509,20 @@ private slots:
                           .arg(i - 1)
                           .toUtf8();
         laughs += "]>\n" + QByteArray(body).replace("<Version>20030602</Version>", "<Version>&l9;</Version>");
-        QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0;
+        QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0 << wrongFormat();
         QTest::newRow("external entity") << "external.xml"
                                          << header
                 + "<!DOCTYPE Meldung [<!ENTITY host SYSTEM \"file:///etc/hostname\">]>\n"
                 + QByteArray(body).replace("<Fax></Fax>", "<Fax>&host;</Fax>")
-                                         << 0;
+                                         << 0 << wrongFormat();
         QTest::newRow("parameter entity")
-            << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0;
+            << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0 << wrongFormat();
         QTest::newRow("nested too deep") << "deep.xml"
                                          << QByteArray(body).replace("<Fax></Fax>",
                                                 QByteArray("<a>").repeated(150) + QByteArray("</a>").repeated(150))
-                                         << 0;
+                                         << 0
+                                         << "Die Elemente der Datei sind zu tief verschachtelt für eine Meldedatei "
+                                            "(höchstens 100 Ebenen).";
     }
 
     void hostileFilesAreRefused()
@@ -439,12 +531,17 @@ private slots:
         QFETCH(QByteArray, bytes);
         RecordingResponder boxes;
         XmlImport reader(writeFile(fileName, bytes));
-        QTEST(boxes.count(), "boxCount");
-        QCOMPARE(reader.errorText, wrongFormat());
-        QVERIFY(reader.document.isNull());
         QVERIFY(!reader.readAll());
+        QTEST(boxes.count(), "boxCount");
+        QTEST(reader.errorText, "error");
         QVERIFY(reader.clubs.isEmpty());
         QVERIFY(reader.athletes.isEmpty());
+        // Nothing else of the list is read either.
+        Competition competition;
+        QVERIFY(!reader.readCompetition(competition));
+        QCOMPARE(reader.reglementYear(), 2006);
+        PtrList<Wertung_t> results;
+        QVERIFY(!reader.readResults(results));
     }
 
     void documentTypeWithoutEntitiesIsRead()
@@ -470,10 +567,10 @@ private slots:
         file.close();
         RecordingResponder boxes;
         XmlImport reader(path);
+        QVERIFY(!reader.readAll());
         QCOMPARE(reader.errorText, QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB)."));
         QCOMPARE(boxes.count(), 0);
-        QVERIFY(reader.document.isNull());
-        QVERIFY(!reader.readAll());
+        QCOMPARE(reader.reglementYear(), 2006);
     }
 
     void logosAreReadWithinTheirLimits_data()
@@ -739,64 +836,100 @@ private slots:
         QCOMPARE(int(second.Uebung[2].S), 2);
     }
 
-    void denseDocumentsAreRefusedWithinBoundedMemory_data()
+    void denseListsAreReadOrRefusedWithinBoundedMemory_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("boxCount");
+        // What reading it may hold at once, in bytes per byte of the list: a piece of it and the parser's state,
+        // or the one text the parser holds whole.
+        QTest::addColumn<int>("perByte");
 
-        const QString tooLarge = QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+        const QString noClub = QStringLiteral("keinen Verein gefunden<br><br>");
+        const QString entryTooLarge = QStringLiteral("Das Element „Starter“ in Zeile 2 ist zu groß für eine Meldedatei "
+                                                     "(höchstens 250000 Elemente, Attribute und Texte, 16777216 "
+                                                     "Zeichen Text).");
 
-        // 32 MiB of empty elements below "Meldung": within the byte limit, but
-        // a DOM of gigabytes. Compressed they fill 32 KiB.
+        // 32 MiB of empty elements below "Meldung": within the byte limit, and
+        // read as a stream they cost nothing (a DOM of them was gigabytes).
+        // Compressed they fill 32 KiB.
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>";
         const QByteArray tail = "</Meldung>\n";
         const int room = int(MaxEntryListBytes - head.size() - tail.size());
         const QByteArray empty = head + QByteArray("<a/>").repeated(room / 4) + tail;
-        QTest::newRow("plain, empty elements") << "dense.xml" << empty << tooLarge << 0;
+        QTest::newRow("plain, empty elements") << "dense.xml" << empty << noClub << 0 << 0;
         // Declaring a thousand times its size, the stream is not inflated: its
         // bytes are read as they are and fail as a syntax error.
-        QTest::newRow("compressed, empty elements") << "dense.xqz" << qCompress(empty, 9) << wrongFormat() << 1;
-        // Elements whose attributes differ compress within the plausible ratio:
-        // the count of nodes refuses them.
+        QTest::newRow("compressed, empty elements") << "dense.xqz" << qCompress(empty, 9) << wrongFormat() << 1 << 0;
+        // Elements whose attributes differ compress within the plausible ratio.
         QByteArray varied = head;
         for (int i = 0; varied.size() < 20 << 20; ++i)
             varied += "<a b=\"" + QByteArray::number(i * 2654435761u, 36) + "\"/>";
         varied += tail;
-        QTest::newRow("compressed, elements with attributes") << "varied.xqz" << qCompress(varied, 9) << tooLarge << 0;
+        QTest::newRow("compressed, elements with attributes")
+            << "varied.xqz" << qCompress(varied, 9) << noClub << 0 << 0;
         QTest::newRow("plain, comments") << "comments.xml" << head + QByteArray("<!---->").repeated(room / 7) + tail
-                                         << tooLarge << 0;
+                                         << noClub << 0 << 0;
+        // An entry is taken whole: one of millions of elements is refused for what it would cost.
+        const QByteArray entry = head + "<Startpositionen><Starter>";
+        const QByteArray entryEnd = "</Starter></Startpositionen>" + tail;
+        QTest::newRow("plain, empty elements in one entry")
+            << "entry.xml"
+            << entry + QByteArray("<a/>").repeated((room - entry.size() - entryEnd.size()) / 4) + entryEnd
+            << entryTooLarge << 0 << 0;
+        QTest::newRow("plain, a text of 17 MiB in one entry")
+            << "text.xml" << entry + "<Verein>" + QByteArray(17 << 20, 'x') + "</Verein>" + entryEnd << entryTooLarge
+            << 0 << 4;
+        // Each entry is a record kept: a list of more than any real one is refused for their number.
+        QTest::newRow("plain, 200,001 entries")
+            << "entries.xml"
+            << head + "<Startpositionen>" + QByteArray("<Starter/>").repeated(200001) + "</Startpositionen>" + tail
+            << "Die Datei hat zu viele Einträge für eine Meldedatei (höchstens 200000 Starter und Sportler)." << 0 << 0;
     }
 
-    void denseDocumentsAreRefusedWithinBoundedMemory()
+    void denseListsAreReadOrRefusedWithinBoundedMemory()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, file);
         const QString path = writeFile(name, file);
         QVERIFY(!path.isEmpty());
+        const qint64 bytes = file.size();
         file.clear();
         RecordingResponder boxes;
         // Measured first, before this process has read the file itself.
-        const SpreadsheetFiles::ChildCost cost = SpreadsheetFiles::costInChild([&path] { XmlImport reader(path); });
+        const SpreadsheetFiles::ChildCost cost = SpreadsheetFiles::costInChild([&path] {
+            XmlImport reader(path);
+            reader.readAll();
+        });
         QVERIFY(cost.ran);
-        qInfo(
-            "%s refused: peak grew by %lld MiB in %lld ms", qPrintable(name), cost.peakGrowth >> 20, cost.milliseconds);
+        qInfo("%s: peak grew by %lld MiB in %lld ms", qPrintable(name), cost.peakGrowth >> 20, cost.milliseconds);
         QVERIFY2(cost.peakGrowth < 300 * 1024 * 1024, qPrintable(QString::number(cost.peakGrowth >> 20)));
 
         XmlImport reader(path);
+        qint64 held = 0;
+        {
+            const HeapAtSteps heap;
+            QVERIFY(!reader.readAll());
+            held = heap.peakGrowth();
+        }
+        QFETCH(int, perByte);
+        QVERIFY2(held < 2 * 1024 * 1024 + perByte * bytes,
+            qPrintable(QStringLiteral("%1 bytes for %2").arg(held).arg(bytes)));
         QTEST(reader.errorText, "error");
-        QVERIFY(reader.document.isNull());
-        QVERIFY(!reader.readAll());
         QTEST(boxes.count(), "boxCount");
     }
 
     void realSizedListStillReads()
     {
         // 5,000 athletes, each on a singles sheet of 30 exercises, compressed
-        // as the writer does: about a million nodes, half the bound.
+        // as the writer does: some 18 MB of list.
+        // A logo stands before the entries: what follows it is looked at for logos, not taken whole.
         QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
-                              " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
+                              " <Logo Verein=\"RV Verein 0\">"
+            + pngOfSize(4, 3).toBase64()
+            + "</Logo>\n"
+              " <Startpositionen>\n  <Anzahl>5000</Anzahl>\n";
         for (int i = 0; i < 5000; ++i) {
             const QByteArray n = QByteArray::number(i);
             document += "  <Starter>\n   <Kopfdaten>\n    <Disziplin>1er Kunstradsport Frauen</Disziplin>\n"
@@ -821,6 +954,7 @@ private slots:
         }
         document += " </Startpositionen>\n</Meldung>\n";
         QVERIFY(document.size() < MaxEntryListBytes);
+        const qint64 bytes = document.size();
         const QString path = writeFile("real.xqz", qCompress(document, 9));
         document.clear();
         RecordingResponder boxes;
@@ -828,12 +962,24 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("zelmo.exchange.debug=false"));
         XmlImport reader(path);
         QCOMPARE(reader.errorText, QString());
-        const bool read = reader.readAll();
+        bool read = false;
+        qint64 held = 0;
+        {
+            const HeapAtSteps heap;
+            read = reader.readAll();
+            held = heap.peakGrowth();
+        }
         QLoggingCategory::setFilterRules(QString());
         QVERIFY(read);
+        // What the list's records hold, and one entry at a time: at most 4 bytes per byte of the list.
+        qInfo("%lld bytes of list held %lld bytes at most (%.2f a byte)", bytes, held, double(held) / double(bytes));
+        QVERIFY2(held <= 4 * bytes, qPrintable(QStringLiteral("%1 bytes for %2").arg(held).arg(bytes)));
         QCOMPARE(reader.athletes.size(), 5000);
         QCOMPARE(reader.competitors.size(), 5000);
         QCOMPARE(reader.competitors.last().getFigure(29), QStringLiteral("1129a"));
+        // Clubs are told apart by their letters: the hundred names are one club, the first one's.
+        QCOMPARE(reader.clubs.first().Name, QStringLiteral("RV Verein 0"));
+        QCOMPARE(reader.clubs.first().logo.image().size(), QSize(4, 3));
     }
 
     void compressedSeedsHoldTheirPlainTwins()
@@ -845,10 +991,20 @@ private slots:
             XmlImport compressed(seeds.filePath(name));
             const QString twin = name.chopped(4) + QStringLiteral(".xml");
             XmlImport plain(QFINDTESTDATA(QStringLiteral("../../fuzz/seeds/xmlimport_plain/") + twin));
-            QVERIFY2(compressed.document.toString() == plain.document.toString(), qPrintable(name));
             QCOMPARE(compressed.readAll(), plain.readAll());
-            QVERIFY(compressed.clubs == plain.clubs);
-            QVERIFY(compressed.competitors == plain.competitors);
+            QCOMPARE(compressed.errorText, plain.errorText);
+            QVERIFY2(compressed.clubs == plain.clubs, qPrintable(name));
+            QVERIFY2(compressed.athletes == plain.athletes, qPrintable(name));
+            QVERIFY2(compressed.competitors == plain.competitors, qPrintable(name));
+            Competition compressedEvent;
+            Competition plainEvent;
+            QCOMPARE(compressed.readCompetition(compressedEvent), plain.readCompetition(plainEvent));
+            QCOMPARE(compressedEvent.Name, plainEvent.Name);
+            QCOMPARE(compressed.reglementYear(), plain.reglementYear());
+            PtrList<Wertung_t> compressedResults;
+            PtrList<Wertung_t> plainResults;
+            QCOMPARE(compressed.readResults(compressedResults), plain.readResults(plainResults));
+            QCOMPARE(compressedResults.size(), plainResults.size());
         }
     }
 };

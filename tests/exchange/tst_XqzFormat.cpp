@@ -1,6 +1,9 @@
 #include "ZelmoTest.h"
 
 #include "exchange/XqzFormat.h"
+#include "exchange/XqzStream.h"
+
+#include <QBuffer>
 
 #include <QtEndian>
 
@@ -35,6 +38,26 @@ private:
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
+    /** The plain bytes as the reader takes them, a piece at a time; false with the stream's reason. */
+    static bool uncompressed(const QByteArray &compressed, QByteArray *plain, QString *why = nullptr)
+    {
+        QBuffer source;
+        source.setData(compressed);
+        source.open(QIODevice::ReadOnly);
+        XqzStream stream(&source, ImportProgress::Reading);
+        QByteArray read;
+        char piece[8192];
+        qint64 got = 0;
+        while ((got = stream.read(piece, sizeof piece)) > 0)
+            read.append(piece, int(got));
+        if (why)
+            *why = stream.failure();
+        if (got < 0 || !stream.failure().isEmpty())
+            return false;
+        *plain = read;
+        return true;
+    }
+
     static QByteArray readFile(const QString &name)
     {
         QFile file(name);
@@ -61,7 +84,7 @@ private slots:
         const QByteArray plain = document().repeated(50);
         QVERIFY(compressToFile(plain, path("round.xqz")));
         QByteArray inMemory;
-        QVERIFY(uncompressEntryList(readFile(path("round.xqz")), &inMemory));
+        QVERIFY(uncompressed(readFile(path("round.xqz")), &inMemory));
         QCOMPARE(inMemory, plain);
     }
 
@@ -103,7 +126,7 @@ private slots:
         QFETCH(QString, reason);
         QByteArray plain("untouched");
         QString why;
-        QVERIFY(!uncompressEntryList(bytes, &plain, &why));
+        QVERIFY(!uncompressed(bytes, &plain, &why));
         QVERIFY2(why.contains(reason), qPrintable(why));
         QCOMPARE(plain, QByteArray("untouched"));
     }
@@ -112,7 +135,7 @@ private slots:
     {
         const QByteArray plain = document();
         QByteArray read;
-        QVERIFY(uncompressEntryList(withLength(plain.size() + 100, zlibStream(plain)), &read));
+        QVERIFY(uncompressed(withLength(plain.size() + 100, zlibStream(plain)), &read));
         QCOMPARE(read, plain);
     }
 
@@ -122,8 +145,8 @@ private slots:
         const QByteArray bomb = qCompress(QByteArray(4 * 1024 * 1024, 'a'), 9).mid(4);
         QByteArray read;
         QString why;
-        QVERIFY(!uncompressEntryList(withLength(0xFFFFFFF0u, bomb), &read, &why));
-        QVERIFY(!uncompressEntryList(withLength(64 * 1024 * 1024, bomb), &read, &why));
+        QVERIFY(!uncompressed(withLength(0xFFFFFFF0u, bomb), &read, &why));
+        QVERIFY(!uncompressed(withLength(64 * 1024 * 1024, bomb), &read, &why));
         QVERIFY2(why.contains("more than an entry list may have"), qPrintable(why));
         QVERIFY(read.isEmpty());
     }
@@ -147,7 +170,7 @@ private slots:
         const QByteArray stream = zlibStream(written);
         QByteArray plain;
         QString why;
-        QCOMPARE(uncompressEntryList(withLength(quint32(stream.size()) * factor, stream), &plain, &why), read);
+        QCOMPARE(uncompressed(withLength(quint32(stream.size()) * factor, stream), &plain, &why), read);
         if (read)
             QCOMPARE(plain, written);
         else

@@ -33,12 +33,13 @@
 //   zelmo-start-probe import-held LIST WAITMS PHASE STEP
 //                                       imports LIST as import does and holds the import at the STEP-th step of
 //                                       its PHASE (an ImportProgress name: reading, unpacking, checking, parsing,
-//                                       searching, entries, records), telling "held in PHASE" on standard error,
+//                                       entries, records), telling "held in PHASE" on standard error,
 //                                       until the program is ended (SIGTERM); at its exit it tells the steps of
 //                                       every phase taken after the end ("steps after the end: N (...)"), and the
 //                                       heap the way out freed from the import's stop to there and how long it
-//                                       took ("freed after the stop: N of M bytes in use, B blocks, T ms"; the
-//                                       blocks are counted under the address sanitizer only, else -1)
+//                                       took, beside what the import built from its first step to its stop
+//                                       ("freed after the stop: N of M bytes in use, B blocks, T ms; built K bytes,
+//                                       L blocks"; the blocks are counted under the address sanitizer only, else -1)
 
 #include "app/ProgramStart.h"
 #include "app/TrainerWindow.h"
@@ -101,24 +102,29 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(
 
 namespace {
 
-/** Whether the blocks freed are counted, and how many were freed since; on every thread. */
-std::atomic<bool> countingFrees { false };
+/** Whether the blocks allocated and freed are counted, and how many were since; on every thread. */
+std::atomic<bool> countingBlocks { false };
+std::atomic<long long> mallocsCounted { 0 };
 std::atomic<long long> freesCounted { 0 };
 
 /**
- * From now on counts the blocks the heap frees, where the sanitizer's
- * allocator tells each; false where nothing counts them.
+ * From now on counts the blocks the heap allocates and frees, where the
+ * sanitizer's allocator tells each; false where nothing counts them.
  */
-bool countFrees()
+bool countBlocks()
 {
 #ifdef ZELMO_PROBE_ASAN
-    static const bool installed = __sanitizer_install_malloc_and_free_hooks([](const volatile void *, std::size_t) {},
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                      [](const volatile void *, std::size_t) {
+                                          if (countingBlocks.load(std::memory_order_relaxed))
+                                              mallocsCounted.fetch_add(1, std::memory_order_relaxed);
+                                      },
                                       [](const volatile void *) {
-                                          if (countingFrees.load(std::memory_order_relaxed))
+                                          if (countingBlocks.load(std::memory_order_relaxed))
                                               freesCounted.fetch_add(1, std::memory_order_relaxed);
                                       })
         != 0;
-    countingFrees = installed;
+    countingBlocks = installed;
     return installed;
 #else
     return false;
@@ -604,14 +610,21 @@ public:
         const long long now = heapInUse();
         const auto took
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_stoppedAt);
-        std::fprintf(stderr, "freed after the stop: %lld of %lld bytes in use, %lld blocks, %lld ms\n",
-            m_heapAtStop - now, m_heapAtStop, m_freesCounted ? freesCounted.load() : -1LL,
-            static_cast<long long>(took.count()));
+        std::fprintf(stderr,
+            "freed after the stop: %lld of %lld bytes in use, %lld blocks, %lld ms; built %lld bytes, %lld blocks\n",
+            m_heapAtStop - now, m_heapAtStop, m_blocksCounted ? freesCounted.load() : -1LL,
+            static_cast<long long>(took.count()), m_heapAtStop - m_heapAtStart, m_blocksCounted ? m_blocksBuilt : -1LL);
     }
 
 private:
     void stepTaken(ImportProgress::Phase at)
     {
+        if (!m_begun) {
+            // What the import builds from its first step on: what it holds at its stop, above this.
+            m_begun = true;
+            m_heapAtStart = heapInUse();
+            m_blocksCounted = countBlocks();
+        }
         if (m_ended || TuvoWait::endingFromOutside()) {
             m_ended = true;
             ++m_after[at];
@@ -627,7 +640,8 @@ private:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_ended = true;
         m_heapAtStop = heapInUse();
-        m_freesCounted = countFrees();
+        m_blocksBuilt = mallocsCounted.load() - freesCounted.load();
+        freesCounted = 0;
         m_stoppedAt = std::chrono::steady_clock::now();
     }
 
@@ -636,9 +650,12 @@ private:
     int m_count = 0;
     bool m_held = false;
     bool m_ended = false;
+    bool m_begun = false;
     int m_after[ImportProgress::Records + 1] = {};
+    long long m_heapAtStart = 0;
     long long m_heapAtStop = 0;
-    bool m_freesCounted = false;
+    bool m_blocksCounted = false;
+    long long m_blocksBuilt = 0;
     std::chrono::steady_clock::time_point m_stoppedAt;
 };
 
