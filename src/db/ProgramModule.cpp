@@ -57,8 +57,8 @@ void *ProgramModule::entry(const char *name, QString *error)
         return *found;
 
     const QString file = fileName(name);
-    QString reason = QCoreApplication::translate("ProgramModule", "Das Programmteil %1 fehlt neben dem Programm.")
-                         .arg(file);
+    QString reason
+        = QCoreApplication::translate("ProgramModule", "Das Programmteil %1 fehlt neben dem Programm.").arg(file);
     for (const QString &folder : searchFolders()) {
         const QString path = QDir(folder).filePath(file);
         if (!QFileInfo(path).isFile())
@@ -74,7 +74,6 @@ void *ProgramModule::entry(const char *name, QString *error)
             delete library;
             break;
         }
-        qCDebug(zelmoDb).noquote() << "module loaded:" << path;
         modules.insert(QByteArray(name), interface);
         return interface;
     }
