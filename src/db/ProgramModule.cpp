@@ -10,11 +10,18 @@
 
 namespace {
 
-/** The interface of each module loaded, by name. */
-QHash<QByteArray, void *> &loadedModules()
+/** A module loaded: its library and the interface it answered. */
+struct Loaded
+{
+    QLibrary *library = nullptr;
+    void *entry = nullptr;
+};
+
+/** Every module loaded, by name. */
+QHash<QByteArray, Loaded> &loadedModules()
 {
     // Never freed, nor are the modules unloaded: their objects may live until the process ends.
-    static auto *modules = new QHash<QByteArray, void *>;
+    static auto *modules = new QHash<QByteArray, Loaded>;
     return *modules;
 }
 
@@ -51,10 +58,10 @@ bool ProgramModule::isLoaded(const char *name)
 
 void *ProgramModule::entry(const char *name, QString *error)
 {
-    QHash<QByteArray, void *> &modules = loadedModules();
+    QHash<QByteArray, Loaded> &modules = loadedModules();
     const auto found = modules.constFind(QByteArray(name));
     if (found != modules.constEnd())
-        return *found;
+        return found->entry;
 
     const QString file = fileName(name);
     QString reason
@@ -74,7 +81,7 @@ void *ProgramModule::entry(const char *name, QString *error)
             delete library;
             break;
         }
-        modules.insert(QByteArray(name), interface);
+        modules.insert(QByteArray(name), Loaded { library, interface });
         return interface;
     }
     if (error)

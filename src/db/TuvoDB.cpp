@@ -37,9 +37,9 @@ using CryptFunction = char *(*)(const char *, const char *, crypt_data *);
  */
 CryptFunction cryptFunction()
 {
-    static CryptFunction function = [] {
-        // Never unloaded: the function is kept for the rest of the run.
-        auto *library = new QLibrary(QStringLiteral("crypt"), 1);
+    // Never unloaded: the function is kept for the rest of the run.
+    static QLibrary *const library = new QLibrary(QStringLiteral("crypt"), 1);
+    static const CryptFunction function = [] {
         const auto found = reinterpret_cast<CryptFunction>(library->resolve("crypt_r"));
         if (!found)
             qCWarning(zelmoDb).noquote() << QCoreApplication::translate(

@@ -170,8 +170,8 @@ void TestSingleInstance::laterCopysRealBoxIsGerman_data()
 {
     QTest::addColumn<QString>("click");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("Ja") << QStringLiteral("&Ja") << true;
-    QTest::newRow("Nein") << QStringLiteral("&Nein") << false;
+    QTest::newRow("Ja") << QStringLiteral("Ja") << true;
+    QTest::newRow("Nein") << QStringLiteral("Nein") << false;
     QTest::newRow("Escape") << QString() << false;
 }
 
@@ -189,6 +189,7 @@ void TestSingleInstance::laterCopysRealBoxIsGerman()
     ModalDriver driver;
     QStringList buttons;
     QString defaultButton;
+    bool answered = false;
     driver.then([&](QWidget *box) {
         for (QPushButton *button : box->findChildren<QPushButton *>()) {
             if (!button->isVisible())
@@ -200,9 +201,13 @@ void TestSingleInstance::laterCopysRealBoxIsGerman()
         if (click.isEmpty())
             QTest::keyClick(box, Qt::Key_Escape);
         else
-            QVERIFY(ModalDriver::clickButton(box, click));
+            answered = ModalDriver::clickButton(box, click);
+        // A box without the button is closed all the same: the test fails below instead of waiting.
+        if (!click.isEmpty() && !answered)
+            box->close();
     });
     QCOMPARE(second.mayRun(), runs);
+    QVERIFY(answered || click.isEmpty());
     QCOMPARE(driver.titles, QStringList { QStringLiteral("Programmstart") });
     buttons.sort();
     QCOMPARE(buttons, QStringList({ QStringLiteral("&Ja"), QStringLiteral("&Nein") }));
