@@ -162,16 +162,10 @@ bool SingleInstance::mayRun()
         "einmal) starten</b>?")
                              .arg(m_Key);
     // The question comes before any language is installed (that needs the data
-    // file, which a copy let through opens only then): Qt's own "Yes" and "No"
-    // would stand untranslated in a German box, so it brings its buttons' texts.
-    MessageRequest question;
-    question.icon = MessageBox::Critical;
-    question.title = QCoreApplication::translate("singleInstance", "Programmstart");
-    question.text = text;
-    question.ownButtons = { { QCoreApplication::translate("singleInstance", "&Ja"), MessageBox::YesRole, QIcon() },
-        { QCoreApplication::translate("singleInstance", "&Nein"), MessageBox::NoRole, QIcon() } };
-    question.defaultOwnButton = 1;
-    return MessageSeam::choose(question) == 0;
+    // file, which a copy let through opens only then): its buttons bring German texts.
+    return MessageSeam::askInGerman(nullptr, QCoreApplication::translate("singleInstance", "Programmstart"), text,
+               MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Critical)
+        == MessageBox::Yes;
 }
 
 void SingleInstance::newConnection()

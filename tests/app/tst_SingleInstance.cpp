@@ -149,6 +149,8 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     const MessageRequest &box = boxes.last();
     QCOMPARE(box.title, QStringLiteral("Programmstart"));
     QCOMPARE(box.icon, MessageBox::Critical);
+    QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
+    QCOMPARE(box.defaultButton, MessageBox::No);
     // Asked before any translation is installed: the buttons bring their German texts.
     QCOMPARE(box.ownButtons.size(), 2);
     QCOMPARE(box.ownButtons.at(0).text, QStringLiteral("&Ja"));
