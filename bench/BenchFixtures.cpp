@@ -261,9 +261,11 @@ const CompetitionFixture *BenchFixtures::competition(int sheets)
     return fetch(m_competitions, sheets, "competition", &BenchFixtures::makeCompetition);
 }
 
-const ImportFixture *BenchFixtures::import(int athletes)
+const ImportFixture *BenchFixtures::import(int athletes, ListExercises exercises)
 {
-    return fetch(m_imports, athletes, "import", &BenchFixtures::makeImport);
+    // One key for both: the kind of exercises in the millions, so that the plain lists keep their names.
+    const int key = static_cast<int>(exercises) * importKindStep + athletes;
+    return fetch(m_imports, key, "import", &BenchFixtures::makeImport);
 }
 
 bool BenchFixtures::makePersons(PersonFixture &fixture, int count)

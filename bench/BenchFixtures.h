@@ -41,6 +41,16 @@ struct CompetitionFixture
     int judgements = 0;
 };
 
+/** The exercises of an entry list's sheets. */
+enum class ListExercises {
+    /** Each sheet a programme of its own. */
+    Own,
+    /** Every sheet of a discipline the same programme, as the set programmes of the lower classes. */
+    Shared,
+    /** No sheet any exercise. */
+    None
+};
+
 /**
  * The entry-list import: a data file of stored clubs and persons, an entry
  * list to import into it, and the rows that import writes, for the floor to
@@ -55,6 +65,7 @@ struct ImportFixture
     QString ruleBook;
     int athletes = 0;
     int sheets = 0;
+    ListExercises exercises = ListExercises::Own;
     /** How many of the file's athletes are stored persons already. */
     int storedAthletes = 0;
     /** Per table, the statement that writes one row and the rows the import wrote (new or changed). */
@@ -81,7 +92,10 @@ public:
     /** A full data file with one competition of that many sheets, each judged by three juries. */
     const CompetitionFixture *competition(int sheets);
     /** An entry list of that many athletes (half as many sheets) for a file of 5,000 persons in 100 clubs. */
-    const ImportFixture *import(int athletes);
+    const ImportFixture *import(int athletes, ListExercises exercises = ListExercises::Own);
+
+    /** The import fixtures' keys: the kind of exercises times this, plus the athletes. */
+    static constexpr int importKindStep = 1000000;
 
     QString error() const { return m_error; }
     /** True while a data file is being made: its warnings are not those of a measurement. */
@@ -98,8 +112,8 @@ private:
     bool makePersons(PersonFixture &fixture, int stored);
     bool makeJudgements(JudgementFixture &fixture, int count);
     bool makeCompetition(CompetitionFixture &fixture, int sheets);
-    /** Defined with the import case's generators (ImportFixture.cpp). */
-    bool makeImport(ImportFixture &fixture, int athletes);
+    /** Defined with the import case's generators (ImportFixture.cpp); key: see import(). */
+    bool makeImport(ImportFixture &fixture, int key);
     bool fail(const QString &reason);
 
     static bool s_making;

@@ -20,15 +20,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-const ImportFixture *importFixture(benchmark::State &state)
+const ImportFixture *importFixture(benchmark::State &state, ListExercises exercises = ListExercises::Own)
 {
-    const ImportFixture *fixture = BenchFixtures::instance().import(static_cast<int>(state.range(0)));
+    const ImportFixture *fixture = BenchFixtures::instance().import(static_cast<int>(state.range(0)), exercises);
     if (!fixture)
         state.SkipWithError(BenchFixtures::instance().error().toUtf8().constData());
     return fixture;
@@ -49,9 +50,9 @@ bool freshCopy(const ImportFixture &fixture, QString &copy)
  * message seam; questions and other boxes are counted. Copying the data file
  * and opening it are not timed.
  */
-void case6_import_entries(benchmark::State &state)
+void case6_import_entries(benchmark::State &state, ListExercises exercises)
 {
-    const ImportFixture *fixture = importFixture(state);
+    const ImportFixture *fixture = importFixture(state, exercises);
     if (!fixture)
         return;
     ReglementDB book;
@@ -102,9 +103,9 @@ void case6_import_entries(benchmark::State &state)
 }
 
 /** The floor: the rows that import writes, bulk-inserted with prepared statements in one transaction. */
-void case6_import_entries_floor(benchmark::State &state)
+void case6_import_entries_floor(benchmark::State &state, ListExercises exercises)
 {
-    const ImportFixture *fixture = importFixture(state);
+    const ImportFixture *fixture = importFixture(state, exercises);
     if (!fixture)
         return;
     int rows = 0;
@@ -253,19 +254,32 @@ void case6_import_beside_writer(benchmark::State &state)
         std::to_string(waits.size()) + " writes of the other program, " + std::to_string(refused) + " refused");
 }
 
-const bool registered = [] {
-    SummaryReporter::describe("case6_import_entries", "6", "import an entry list");
-    SummaryReporter::describeGrowth("case6_import_entries", "athletes:2000", "athletes:4000");
-    for (int athletes : { 2000, 4000 }) {
-        benchmark::RegisterBenchmark("case6_import_entries", case6_import_entries)
+/** A case of the import and its floor, on lists of the given sizes and exercises. */
+void registerImport(const std::string &name, ListExercises exercises, std::initializer_list<int> sizes)
+{
+    for (int athletes : sizes) {
+        benchmark::RegisterBenchmark(name.c_str(), case6_import_entries, exercises)
             ->ArgName("athletes")
             ->Arg(athletes)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("case6_import_entries_floor", case6_import_entries_floor)
+        benchmark::RegisterBenchmark((name + "_floor").c_str(), case6_import_entries_floor, exercises)
             ->ArgName("athletes")
             ->Arg(athletes)
             ->Unit(benchmark::kMillisecond);
     }
+}
+
+const bool registered = [] {
+    SummaryReporter::describe("case6_import_entries", "6", "import an entry list");
+    SummaryReporter::describeGrowth("case6_import_entries", "athletes:2000", "athletes:4000");
+    registerImport("case6_import_entries", ListExercises::Own, { 2000, 4000 });
+    // Sheets that share their exercises, or have none, must not make each look walk them all.
+    SummaryReporter::describe("case6_import_shared_exercises", "6", "import, sheets sharing their exercises");
+    SummaryReporter::describeGrowth("case6_import_shared_exercises", "athletes:4000", "athletes:16000");
+    registerImport("case6_import_shared_exercises", ListExercises::Shared, { 4000, 16000 });
+    SummaryReporter::describe("case6_import_without_exercises", "6", "import, sheets without exercises");
+    SummaryReporter::describeGrowth("case6_import_without_exercises", "athletes:4000", "athletes:16000");
+    registerImport("case6_import_without_exercises", ListExercises::None, { 4000, 16000 });
     SummaryReporter::describe("case6_import_beside_writer", "6", "import beside a writer");
     benchmark::RegisterBenchmark("case6_import_beside_writer", case6_import_beside_writer)
         ->ArgNames({ "athletes", "every_ms" })

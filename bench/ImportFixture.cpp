@@ -217,7 +217,7 @@ bool writeEntryList(const QString &path, const QList<Entry> &entries)
  * persons (a tenth of the athletes), every other one with a new licence, which
  * the import offers as a change. A quarter of the file's clubs are new.
  */
-QList<Entry> makeEntries(const ImportBase &base, int athletes, int &storedAthletes)
+QList<Entry> makeEntries(const ImportBase &base, int athletes, ListExercises exercises, int &storedAthletes)
 {
     const int sheets = athletes / 2;
     const int clubs = athletes / 50;
@@ -257,17 +257,21 @@ QList<Entry> makeEntries(const ImportBase &base, int athletes, int &storedAthlet
         for (const Athlete &person : entry.athletes)
             entry.sheetName += (entry.sheetName.isEmpty() ? QString() : QStringLiteral(" / ")) + person.Nachname;
         entry.sheetName = QStringLiteral("Kür %1 %2").arg(entry.sheetName).arg(s);
+        // Shared: the programme of the list's first sheet of the discipline.
+        const int offset = exercises == ListExercises::Own ? s : 0;
         if (entry.diszi == 1) {
-            entry.exercises = groups(1030, 30, s, 8);
+            entry.exercises = groups(1030, 30, offset, 8);
         } else if (entry.diszi == 2) {
-            entry.exercises = groups(2030, 20, s, 3) + groups(2301, 15, s, 6);
+            entry.exercises = groups(2030, 20, offset, 3) + groups(2301, 15, offset, 6);
         } else {
-            entry.exercises = groups(4030, 20, s, 5);
+            entry.exercises = groups(4030, 20, offset, 5);
             entry.teamName = QStringLiteral("Vierer %1").arg(s);
             entry.teamMail = QStringLiteral("vierer%1@example.org").arg(s);
             if (s % 20 == 8)
                 entry.bestDate = QDate(2024, 1 + s % 12, 1 + s % 28);
         }
+        if (exercises == ListExercises::None)
+            entry.exercises.clear();
         entries.append(entry);
     }
     return entries;
@@ -328,8 +332,10 @@ bool writtenRows(const QString &basePath, const QString &referencePath, ImportFi
 
 } // namespace
 
-bool BenchFixtures::makeImport(ImportFixture &fixture, int athletes)
+bool BenchFixtures::makeImport(ImportFixture &fixture, int key)
 {
+    const int athletes = key % importKindStep;
+    fixture.exercises = static_cast<ListExercises>(key / importKindStep);
     static ImportBase base;
     const QDir dir = QFileInfo(fixture.path).dir();
     if (base.path.isEmpty()) {
@@ -343,16 +349,16 @@ bool BenchFixtures::makeImport(ImportFixture &fixture, int athletes)
 
     fixture.athletes = athletes;
     fixture.sheets = athletes / 2;
-    fixture.ruleBook = dir.filePath(QStringLiteral("book-%1.ldb").arg(athletes));
-    fixture.entryList = dir.filePath(QStringLiteral("entries-%1.xml").arg(athletes));
+    fixture.ruleBook = dir.filePath(QStringLiteral("book-%1.ldb").arg(key));
+    fixture.entryList = dir.filePath(QStringLiteral("entries-%1.xml").arg(key));
     QString reason;
     if (!writeRuleBook(fixture.ruleBook, edition, ruleBookOptions(), &reason))
         return fail(QStringLiteral("rule book: ") + reason);
-    if (!writeEntryList(fixture.entryList, makeEntries(base, athletes, fixture.storedAthletes)))
+    if (!writeEntryList(fixture.entryList, makeEntries(base, athletes, fixture.exercises, fixture.storedAthletes)))
         return fail(QStringLiteral("cannot write ") + fixture.entryList);
 
     // One import into a reference copy tells which rows an import writes.
-    const QString reference = dir.filePath(QStringLiteral("import-reference-%1.tdb").arg(athletes));
+    const QString reference = dir.filePath(QStringLiteral("import-reference-%1.tdb").arg(key));
     if (!QFile::copy(base.path, reference))
         return fail(QStringLiteral("cannot copy the base file"));
     {

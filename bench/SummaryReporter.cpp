@@ -1,6 +1,7 @@
 #include "SummaryReporter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -148,9 +149,17 @@ void SummaryReporter::printGrowth(std::ostream &out, const std::string &name) co
     if (!from || !to || from->failed || to->failed || from->seconds <= 0)
         return;
     char line[256];
+    const double factor = to->seconds / from->seconds;
     std::snprintf(line, sizeof line, "      growth from %s to %s: time x%.2f", growth->second.from.c_str(),
-        growth->second.to.c_str(), to->seconds / from->seconds);
+        growth->second.to.c_str(), factor);
     out << line;
+    // Sizes further apart than one doubling: the growth of each doubling, as if even.
+    const double doublings = std::log2(static_cast<double>(std::get<2>(sortKey(name + "/" + growth->second.to)))
+        / static_cast<double>(std::get<2>(sortKey(name + "/" + growth->second.from))));
+    if (std::isfinite(doublings) && doublings > 1.01) {
+        std::snprintf(line, sizeof line, " (x%.2f a doubling)", std::pow(factor, 1.0 / doublings));
+        out << line;
+    }
     const Measure *floorFrom = find(name + floorSuffix, growth->second.from);
     const Measure *floorTo = find(name + floorSuffix, growth->second.to);
     if (floorFrom && floorTo && !floorFrom->failed && !floorTo->failed && floorFrom->seconds > 0) {

@@ -4,6 +4,7 @@
 #include "SummaryReporter.h"
 
 #include "db/MessageSeam.h"
+#include "db/TimeSource.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -50,6 +51,8 @@ const char *optionValue(int argc, char **argv, const char *name)
 
 int main(int argc, char *argv[])
 {
+    // The zone as the program reads it: once, not at every time stamp.
+    TimeSource::readLocalZoneOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -6,6 +6,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrainerWindow.h"
 #include "db/MessageSeam.h"
+#include "db/TimeSource.h"
 #include "judging/KeptJudgementFiles.h"
 #include "net/HttpUpdateChecker.h"
 #include "net/NetDialogSeam.h"
@@ -131,6 +132,7 @@ bool inputMethodInstalled(const char *name, const QString &programFolder)
 
 int runProgram(int &argc, char **argv, const StartHooks &hooks)
 {
+    TimeSource::readLocalZoneOnce();
     // The touch screens' on-screen keyboard comes as the input method "vkim";
     // naming a plug-in that is missing would switch off the desktop's input
     // methods and dead keys.

@@ -3,6 +3,7 @@
 #include "competition/ACCompetitorData.h"
 
 #include "competition/CompetitionLog.h"
+#include "competition/SheetFilter.h"
 #include "competition/StarterColumns.h"
 #include "db/DbLog.h"
 #include "db/TuvoDB.h"
@@ -78,57 +79,12 @@ const char *teamBestStatement()
     return sql.constData();
 }
 
-// The positive athletes of the list, each once.
-QList<int> distinctAthletes(const QList<int> &athletes)
-{
-    QList<int> result;
-    for (int id : athletes) {
-        if (id > 0 && !result.contains(id))
-            result.append(id);
-    }
-    return result;
-}
-
 QString idList(const QList<int> &ids)
 {
     QStringList parts;
     for (int id : ids)
         parts.append(QString::number(id));
     return QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
-}
-
-// The WHERE conditions of a query by example.
-QStringList filterConditions(const ACCompetitorData &filter)
-{
-    QStringList conditions;
-    if (filter.ID != 0) {
-        conditions.append(QStringLiteral("starter.ID = %1").arg(filter.ID));
-        return conditions;
-    }
-    if (filter.team.ID >= 1) {
-        conditions.append(QStringLiteral("starter.TeamID = %1").arg(filter.team.ID));
-    } else {
-        if (filter.getDisci() != 0)
-            conditions.append(QStringLiteral("starter.Diszi = ") + quotedChar(disziChar(filter.getDisci())));
-        const QList<int> athletes = distinctAthletes(filter.team.athletes);
-        if (athletes.size() == 1) {
-            conditions.append(QStringLiteral("starter.s0 = %1 ").arg(athletes.first()));
-        } else if (athletes.isEmpty()) {
-            // Joint-start sheets (negative club) pass every club filter.
-            if (filter.clubID != 0)
-                conditions.append(QStringLiteral("(starter.Verein = %1 OR starter.Verein < 0)").arg(filter.clubID));
-            if (filter.getGender() != 0)
-                conditions.append(QStringLiteral("starter.m_w = ") + quotedChar(geschlechtChar(filter.getGender())));
-            if (filter.getAgeClass() != 0 && filter.given == 0)
-                conditions.append(QStringLiteral("starter.AK = ") + quotedChar(akChar(filter.getAgeClass())));
-        }
-    }
-    const int32_t checksum = static_cast<int32_t>(filter.figures.checksum());
-    if (checksum != 0)
-        conditions.append(QStringLiteral("starter.Prufsumme = %1").arg(checksum));
-    if (!filter.name.isEmpty())
-        conditions.append(QStringLiteral("starter.WbName = ") + sqlQuote(sqlSafe(filter.name)));
-    return conditions;
 }
 
 // Where a query row holds a sheet's name and line-up: the starter's own
@@ -468,15 +424,10 @@ bool ACCompetitorData::getACCompetitors(
 {
     list.clear();
     QString sql = starterQueryStatement();
-    QList<int> filterAthletes;
-    if (filter) {
-        const QStringList conditions = filterConditions(*filter);
-        if (!conditions.isEmpty())
-            sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-        // A sheet asked for by ID is returned whatever else the filter holds.
-        if (filter->ID == 0)
-            filterAthletes = distinctAthletes(filter->team.athletes);
-    }
+    const SheetFilter conditions(filter);
+    const QStringList where = conditions.sqlConditions();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     sql += ACCompetitorData::orderClause(order);
 
     QueryResult result;
@@ -485,12 +436,15 @@ bool ACCompetitorData::getACCompetitors(
         return false;
     }
 
-    // Several filter athletes select the sheets of exactly that line-up, in any order.
-    ACTeamData lineUp;
-    lineUp.athletes = filterAthletes;
     ACCompetitorData record;
+    int places[SheetColumns::Places];
     for (int row = 0; row < result.rowCount(); ++row) {
         const ResultRow values { result, row };
+        // Several filter athletes select the sheets of exactly that line-up, in any order.
+        for (int i = 0; i < SheetColumns::Places; ++i)
+            places[i] = values.toInt(ColS0 + i);
+        if (!conditions.lineUpMatches(places))
+            continue;
         record.clear();
         record.ID = values.toInt(ColId);
         record.clubID = values.toInt(ColVerein);
@@ -499,15 +453,11 @@ bool ACCompetitorData::getACCompetitors(
         for (int i = 0; i < ACFigureIdList::SlotCount; ++i)
             record.ACCompetitorData::setFigure(i, values.text(ColU0 + i));
         readTeamRow(record, values, sheetQueryColumns);
-
-        if (filterAthletes.size() < 2) {
-            list.append(record);
-        } else if (lineUp.hasSameRegulars(record.team)) {
-            if (filterAthletes != record.team.athletes)
-                qCDebug(zelmoCompetition) << "ACCompetitorData::getACCompetitors team filter:" << idList(filterAthletes)
-                                          << idList(record.team.athletes);
-            list.append(record);
-        }
+        const QVector<int> &lineUp = conditions.heldAthletes();
+        if (lineUp.size() >= 2 && lineUp.toList() != record.team.athletes)
+            qCDebug(zelmoCompetition) << "ACCompetitorData::getACCompetitors team filter:" << idList(lineUp.toList())
+                                      << idList(record.team.athletes);
+        list.append(record);
     }
     return true;
 }

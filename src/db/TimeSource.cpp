@@ -1,5 +1,6 @@
 #include "db/TimeSource.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QTimer>
@@ -52,6 +53,14 @@ QDateTime TimeSource::currentDateTime()
     if (clockSlot().currentDateTime)
         return clockSlot().currentDateTime();
     return QDateTime::currentDateTime();
+}
+
+void TimeSource::readLocalZoneOnce()
+{
+    // The value the C library falls back to, named: it is compared with the
+    // last one at each conversion and the file is read again only on a change.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
 }
 
 QDate TimeSource::currentDate()

@@ -35,6 +35,16 @@ public:
     /** The current local date. */
     static QDate currentDate();
 
+    /**
+     * Has the local time zone read once for the run, to be called first
+     * thing in main, before anything makes a local time. Without TZ the C
+     * library looks at /etc/localtime again for every local time it makes (a
+     * stat each, thousands when a sheet's judgements or a list are read); TZ
+     * naming that same file has it read the file once, with the same rules.
+     * A TZ the user set stays as it is.
+     */
+    static void readLocalZoneOnce();
+
     /** Installs a clock; a Clock with empty functions restores the system's. */
     static void setClock(Clock clock);
     static bool hasClock();

@@ -54,8 +54,9 @@ struct QueryResult
 
 /**
  * One row of a query as SQLite hands it out, valid only while the row handler
- * runs. Numbers are read from the column's text without making a QString of
- * it, and give what stringToInt of the text gives.
+ * runs. Numbers give what stringToInt of the column's text gives: an integer
+ * is read as it is stored, any other value from its text without making a
+ * QString of it.
  */
 class QueryRow
 {
@@ -141,11 +142,12 @@ public:
     bool exec(const QString &sql, int *rowId = nullptr);
     /**
      * Runs one write statement whose parameters ?1, ?2 ... take the values
-     * given. The statement is prepared once and kept while the file is open,
-     * so a write repeated at every key press of live judging is not parsed
-     * again. rowId gets the last inserted row id, changes the number of rows
-     * the statement changed. False, with the reason, when it fails; the
-     * failure is logged as exec logs it.
+     * given; a parameter without a value is NULL, whatever an earlier run of
+     * the same text bound. The statement is prepared once and kept while the
+     * file is open, so a write repeated at every key press of live judging is
+     * not parsed again. rowId gets the last inserted row id, changes the
+     * number of rows the statement changed. False, with the reason, when it
+     * fails; the failure is logged as exec logs it.
      */
     bool exec(const char *sql, const QVector<SqlValue> &values, int *rowId = nullptr, int *changes = nullptr);
     /** Runs an insert; the new row id, or -1 when the statement failed. */
@@ -154,12 +156,13 @@ public:
     bool select(const char *sql, QueryResult &result);
     bool select(const QString &sql, QueryResult &result);
     /**
-     * Runs a query whose parameters ?1, ?2 ... take the numbers given and hands
-     * every row to the handler, which must not call back into this object. The
-     * statement is prepared once and kept while the file is open, so a query
-     * asked again and again (a sheet's judgements at every key press of live
-     * judging) is not parsed again. False, with the reason, when it fails; the
-     * rows handed out until then do not count.
+     * Runs a query whose parameters ?1, ?2 ... take the numbers given (NULL
+     * for those without one, as in exec) and hands every row to the handler,
+     * which must not call back into this object. The statement is prepared
+     * once and kept while the file is open, so a query asked again and again
+     * (a sheet's judgements at every key press of live judging) is not parsed
+     * again. False, with the reason, when it fails; the rows handed out until
+     * then do not count.
      */
     bool select(const char *sql, const QVector<qint64> &values, const std::function<void(const QueryRow &)> &handler);
     /**

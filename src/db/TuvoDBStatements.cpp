@@ -299,6 +299,13 @@ qint64 QueryRow::toInt64(int column) const
 {
     if (column < 0 || column >= m_columns)
         return 0;
+    // An integer is its own text read back; asking for the text would only format it.
+    // Every other kind keeps the text's reading: SQLite's own conversion of a real
+    // or of a text past 255 bytes gives other numbers. One look at the value gives
+    // its kind and the integer (a sheet's judgements are 197 columns a row).
+    sqlite3_value *value = sqlite3_column_value(m_statement, column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
     const char *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return leadingInt64(text, sqlite3_column_bytes(m_statement, column));
 }

@@ -11,6 +11,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/ImportWrites.h"
+#include "exchange/StoredPersons.h"
 
 #include <QDebug>
 #include <QHash>
@@ -379,7 +380,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
-    QHash<int, TuvoDBList<Athlete>> personsOfClub;
+    QHash<int, StoredPersons> personsOfClub;
     // The persons this run stored, which it does not compare with (see mergeClubs).
     QSet<int> own;
     const auto readPersons = [&] {

@@ -177,8 +177,8 @@ protected:
      * one the user confirms, asked with nothing of the file held. False when
      * the writes due before the question were refused.
      */
-    template<typename Record>
-    bool lookUp(AddressDB *db, TuvoDBList<Record> &stored, const Record &record, Record *&found)
+    template<typename List, typename Record>
+    bool lookUp(AddressDB *db, List &stored, const Record &record, Record *&found)
     {
         found = stored.findSame(record, false);
         if (found || !stored.findSimilar(record, false))

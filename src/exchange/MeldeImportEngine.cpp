@@ -7,6 +7,7 @@
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportWrites.h"
 #include "exchange/MeldeImporter.h"
+#include "exchange/StoredTeams.h"
 #include "rulebook/ReglementDB.h"
 #include "sheets/ACCompetitorSheet.h"
 #include "sheets/SheetPrintHeader.h"
@@ -204,7 +205,7 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     }
 
     // The same and the similar team always ride the same discipline.
-    QHash<int, TuvoDBList<ACTeamData>> teamsOfDiscipline;
+    QHash<int, StoredTeams> teamsOfDiscipline;
     // The teams this run stored, which it does not compare with (see mergeClubs).
     QSet<int> own;
     const auto readTeams = [&] {

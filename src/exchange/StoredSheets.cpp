@@ -3,68 +3,119 @@
 #include "competition/ACCompetitorData.h"
 #include "db/Punkte.h"
 #include "db/TuvoDB.h"
+#include "db/TuvoUtil.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
-/** The athlete places of a sheet row (s0 to s5). */
-constexpr int places = 6;
-
-QString charText(char c)
+int codeOf(char c)
 {
-    return QString(QLatin1Char(c));
+    return static_cast<unsigned char>(c);
 }
 
-/** Each athlete once, without empty places, as the sheet query's filter takes them. */
-QList<int> distinct(const QList<int> &athletes)
+const QVector<int> noRows;
+
+template<typename Key> const QVector<int> *rowsUnder(const QHash<Key, QVector<int>> &index, Key key)
 {
-    QList<int> result;
-    for (int id : athletes) {
-        if (id > 0 && !result.contains(id))
-            result.append(id);
-    }
-    return result;
+    const auto it = index.constFind(key);
+    return it == index.cend() ? &noRows : &it.value();
 }
 
 } // namespace
 
+void StoredSheets::Part::append(const Row &row)
+{
+    const int at = rows.size();
+    rows.append(row);
+    const SheetColumns &columns = row.columns;
+    if (columns.id != 0)
+        byId[columns.id].append(at);
+    // No filter asks for team 0 or checksum 0: those are no condition.
+    if (columns.team != 0)
+        byTeam[columns.team].append(at);
+    if (columns.checksum != 0)
+        byChecksum[columns.checksum].append(at);
+    for (int i = 0; i < SheetColumns::Places; ++i) {
+        const int athlete = columns.athletes[i];
+        const bool earlier = std::find(columns.athletes, columns.athletes + i, athlete) != columns.athletes + i;
+        if (athlete > 0 && !earlier)
+            byAthlete[athlete].append(at);
+    }
+}
+
+void StoredSheets::Part::setId(int at, int id)
+{
+    Row &row = rows[at];
+    if (row.columns.id != 0) {
+        QVector<int> &before = byId[row.columns.id];
+        before.removeOne(at);
+        if (before.isEmpty())
+            byId.remove(row.columns.id);
+    }
+    row.columns.id = id;
+    if (id == 0)
+        return;
+    QVector<int> &under = byId[id];
+    under.insert(std::lower_bound(under.begin(), under.end(), at), at);
+}
+
+const QVector<int> *StoredSheets::Part::candidates(const SheetFilter &filter) const
+{
+    // A sheet asked for by ID is that sheet, whatever else the filter holds.
+    if (filter.id() != 0)
+        return rowsUnder(byId, filter.id());
+    const QVector<int> *shortest = nullptr;
+    const auto consider = [&shortest](const QVector<int> *rows) {
+        if (!shortest || rows->size() < shortest->size())
+            shortest = rows;
+    };
+    if (filter.team() != 0)
+        consider(rowsUnder(byTeam, filter.team()));
+    if (filter.checksum() != 0)
+        consider(rowsUnder(byChecksum, filter.checksum()));
+    for (int athlete : filter.heldAthletes())
+        consider(rowsUnder(byAthlete, athlete));
+    return shortest;
+}
+
 bool StoredSheets::read(TuvoDB &db)
 {
-    QVector<Row> rows;
-    QHash<qint32, QVector<int>> byChecksum;
+    Part file;
     QSet<int> own;
-    for (const Row &row : qAsConst(m_own))
-        own.insert(row.sheet.id);
+    for (const Row &row : qAsConst(m_own.rows))
+        own.insert(row.columns.id);
     const bool ok = db.select("SELECT ID, WbName, Verein, s0, s1, s2, s3, s4, s5, m_w, Diszi, AK, Prufsumme, teamID "
                               "FROM starter ORDER BY ID;",
         {}, [&](const QueryRow &values) {
             Row row;
-            row.sheet.id = values.toInt(0);
+            SheetColumns &columns = row.columns;
+            columns.id = values.toInt(0);
             // The run's own sheets are kept apart, so that they are never met twice.
-            if (own.contains(row.sheet.id))
+            if (own.contains(columns.id))
                 return;
-            ACCompetitorData named;
-            named.setName(values.text(1));
-            row.sheet.name = named.name;
-            row.club = values.toInt(2);
-            for (int i = 0; i < places; ++i)
-                row.athletes[i] = values.toInt(3 + i);
-            row.gender = values.text(9);
-            row.diszi = values.text(10);
-            row.ak = values.text(11);
-            row.checksum = static_cast<qint32>(values.toInt64(12));
-            row.team = values.toInt(13);
-            byChecksum[row.checksum].append(rows.size());
-            rows.append(row);
+            columns.name = values.text(1);
+            // The record's name is cleaned as setName cleans it; most names need nothing and share the text.
+            row.name = sqlSafe(columns.name);
+            if (row.name == columns.name)
+                row.name = columns.name;
+            columns.club = values.toInt(2);
+            for (int i = 0; i < SheetColumns::Places; ++i)
+                columns.athletes[i] = values.toInt(3 + i);
+            columns.gender = SheetColumns::code(values.text(9));
+            columns.diszi = SheetColumns::code(values.text(10));
+            columns.ak = SheetColumns::code(values.text(11));
+            columns.checksum = static_cast<qint32>(values.toInt64(12));
+            columns.team = values.toInt(13);
+            file.append(row);
         });
     if (!ok)
         return false;
-    m_file = rows;
-    m_fileByChecksum = byChecksum;
+    m_file = std::move(file);
     m_read = true;
     return true;
 }
@@ -73,95 +124,54 @@ StoredSheets::Row StoredSheets::rowOf(const ACCompetitorData &sheet)
 {
     // The columns as the layer stores them.
     Row row;
-    row.sheet.id = 0;
-    row.sheet.name = sheet.name;
-    row.club = sheet.clubID;
-    for (int i = 0; i < places; ++i)
-        row.athletes[i] = i < sheet.team.athletes.size() ? sheet.team.athletes.at(i) : 0;
-    row.gender = charText(geschlechtChar(sheet.getGender()));
-    row.diszi = charText(disziChar(sheet.getDisci()));
-    row.ak = charText(akChar(sheet.getAgeClass()));
-    row.checksum = static_cast<qint32>(sheet.figures.checksum());
-    row.team = sheet.team.ID;
+    SheetColumns &columns = row.columns;
+    columns.name = sqlSafe(sheet.name);
+    row.name = sheet.name;
+    columns.club = sheet.clubID;
+    for (int i = 0; i < SheetColumns::Places; ++i)
+        columns.athletes[i] = i < sheet.team.athletes.size() ? sheet.team.athletes.at(i) : 0;
+    columns.gender = codeOf(geschlechtChar(sheet.getGender()));
+    columns.diszi = codeOf(disziChar(sheet.getDisci()));
+    columns.ak = codeOf(akChar(sheet.getAgeClass()));
+    columns.checksum = static_cast<qint32>(sheet.figures.checksum());
+    columns.team = sheet.team.ID;
     return row;
 }
 
 int StoredSheets::add(const ACCompetitorData &sheet)
 {
-    const Row row = rowOf(sheet);
-    m_ownByChecksum[row.checksum].append(m_own.size());
-    m_own.append(row);
-    return m_own.size() - 1;
+    m_own.append(rowOf(sheet));
+    return m_own.rows.size() - 1;
 }
 
 void StoredSheets::written(int own, int id)
 {
-    if (own >= 0 && own < m_own.size())
-        m_own[own].sheet.id = id;
+    if (own >= 0 && own < m_own.rows.size())
+        m_own.setId(own, id);
 }
 
-bool StoredSheets::selects(const ACCompetitorData &filter, const Row &row)
+void StoredSheets::collect(const SheetFilter &filter, const Part &part, QVector<Sheet> &found) const
 {
-    if (filter.ID != 0)
-        return row.sheet.id == filter.ID;
-    const QList<int> athletes = distinct(filter.team.athletes);
-    if (filter.team.ID >= 1) {
-        if (row.team != filter.team.ID)
-            return false;
+    const auto take = [&](const Row &row) {
+        ++m_visited;
+        if (filter.selects(row.columns))
+            found.append({ row.columns.id, row.name });
+    };
+    if (const QVector<int> *candidates = part.candidates(filter)) {
+        for (int at : *candidates)
+            take(part.rows.at(at));
     } else {
-        if (filter.getDisci() != 0 && row.diszi != charText(disziChar(filter.getDisci())))
-            return false;
-        if (athletes.size() == 1) {
-            if (row.athletes[0] != athletes.first())
-                return false;
-        } else if (athletes.isEmpty()) {
-            // Joint-start sheets (negative club) pass every club filter.
-            if (filter.clubID != 0 && row.club != filter.clubID && row.club >= 0)
-                return false;
-            if (filter.getGender() != 0 && row.gender != charText(geschlechtChar(filter.getGender())))
-                return false;
-            if (filter.getAgeClass() != 0 && filter.given == 0 && row.ak != charText(akChar(filter.getAgeClass())))
-                return false;
-        }
-    }
-    const qint32 checksum = static_cast<qint32>(filter.figures.checksum());
-    if (checksum != 0 && row.checksum != checksum)
-        return false;
-    if (!filter.name.isEmpty() && row.sheet.name != filter.name)
-        return false;
-    if (athletes.size() < 2)
-        return true;
-    // Several athletes select the sheets of exactly that line-up, in any order.
-    ACTeamData lineUp;
-    lineUp.athletes = athletes;
-    ACTeamData stored;
-    for (int id : row.athletes)
-        stored.addAthlete(id);
-    return lineUp.hasSameRegulars(stored);
-}
-
-void StoredSheets::collect(const ACCompetitorData &filter, const QVector<Row> &rows,
-    const QHash<qint32, QVector<int>> &byChecksum, QVector<Sheet> &found)
-{
-    const qint32 checksum = static_cast<qint32>(filter.figures.checksum());
-    if (checksum == 0) {
-        for (const Row &row : rows) {
-            if (selects(filter, row))
-                found.append(row.sheet);
-        }
-        return;
-    }
-    for (int at : byChecksum.value(checksum)) {
-        if (selects(filter, rows.at(at)))
-            found.append(rows.at(at).sheet);
+        for (const Row &row : part.rows)
+            take(row);
     }
 }
 
 QVector<StoredSheets::Sheet> StoredSheets::select(const ACCompetitorData &filter) const
 {
+    const SheetFilter conditions(&filter);
     QVector<Sheet> found;
-    collect(filter, m_file, m_fileByChecksum, found);
-    collect(filter, m_own, m_ownByChecksum, found);
+    collect(conditions, m_file, found);
+    collect(conditions, m_own, found);
     std::stable_sort(found.begin(), found.end(), [](const Sheet &a, const Sheet &b) {
         // Not yet written: after every stored one.
         const auto key = [](const Sheet &sheet) { return sheet.id > 0 ? sheet.id : INT_MAX; };
@@ -176,7 +186,7 @@ int StoredSheets::storedByOthers(const ACCompetitorData &sheet) const
     filter.ID = 0;
     filter.team.ID = 0;
     QVector<Sheet> found;
-    collect(filter, m_file, m_fileByChecksum, found);
+    collect(SheetFilter(&filter), m_file, found);
     for (const Sheet &stored : qAsConst(found)) {
         if (stored.name == sheet.name)
             return stored.id;

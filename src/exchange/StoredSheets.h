@@ -1,21 +1,27 @@
 #ifndef STOREDSHEETS_H
 #define STOREDSHEETS_H
 
+#include "competition/SheetFilter.h"
+
 #include <QHash>
 #include <QString>
 #include <QVector>
+#include <QtGlobal>
 
 class ACCompetitorData;
 class TuvoDB;
 
 /**
  * The scoring sheets of the data file as the import looks for one that
- * stands for a sheet of the list: read once a stage in one query, kept by
- * the checksum of their exercises, and kept up to date with the sheets the
- * run itself writes, so that a look costs the sheets of the same exercises,
- * not a query that grows with the file. It selects what the sheet query of
- * the layer (ACCompetitorData::getACCompetitors) selects with the same
- * filter, from the columns as stored.
+ * stands for a sheet of the list: read once a stage in one query and kept
+ * up to date with the sheets the run itself writes. It selects what the
+ * sheet query of the layer (ACCompetitorData::getACCompetitors) selects with
+ * the same filter (SheetFilter), from the columns as stored.
+ *
+ * The sheets are kept by ID, team, athlete and the checksum of their
+ * exercises, and a look compares only the sheets under the rarest of the
+ * filter's keys: lists whose sheets share their exercises, or have none,
+ * cost a look no more than lists whose sheets differ.
  *
  * A sheet the run has decided to store and not yet written counts as
  * stored: a second equal entry of the list is then the same sheet, as it is
@@ -45,30 +51,39 @@ public:
     /** A sheet of the file, not the run's, with the same name, that the sheet's own filter selects: its ID, else 0. */
     int storedByOthers(const ACCompetitorData &sheet) const;
 
+    /** How many kept sheets the looks so far compared with their filter. */
+    qint64 rowsVisited() const { return m_visited; }
+
 private:
-    /** A sheet's columns as the sheet query compares them. */
     struct Row
     {
-        Sheet sheet;
-        int club = 0;
-        int athletes[6] = {};
-        QString gender;
-        QString diszi;
-        QString ak;
-        qint32 checksum = 0;
-        int team = 0;
+        SheetColumns columns;
+        /** The name as the sheet's record reads it. */
+        QString name;
+    };
+
+    /** Sheets kept with their keys; the lists of row numbers are in ascending order. */
+    struct Part
+    {
+        QVector<Row> rows;
+        QHash<int, QVector<int>> byId;
+        QHash<int, QVector<int>> byTeam;
+        QHash<int, QVector<int>> byAthlete;
+        QHash<qint32, QVector<int>> byChecksum;
+
+        void append(const Row &row);
+        void setId(int at, int id);
+        /** The rows a look with the filter must compare: the shortest list of a key it has, null for all. */
+        const QVector<int> *candidates(const SheetFilter &filter) const;
     };
 
     static Row rowOf(const ACCompetitorData &sheet);
-    static bool selects(const ACCompetitorData &filter, const Row &row);
-    static void collect(const ACCompetitorData &filter, const QVector<Row> &rows,
-        const QHash<qint32, QVector<int>> &byChecksum, QVector<Sheet> &found);
+    void collect(const SheetFilter &filter, const Part &part, QVector<Sheet> &found) const;
 
     bool m_read = false;
-    QVector<Row> m_file;
-    QHash<qint32, QVector<int>> m_fileByChecksum;
-    QVector<Row> m_own;
-    QHash<qint32, QVector<int>> m_ownByChecksum;
+    Part m_file;
+    Part m_own;
+    mutable qint64 m_visited = 0;
 };
 
 #endif

@@ -3,7 +3,85 @@
 #include "ManualTime.h"
 #include "db/TimeSource.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kZoneChildVariable = "ZELMO_LOCAL_ZONE_CHILD";
+const char *const kZoneChildFunction = "convertsBeforeAndAfterTheZoneFileChanges";
+const char *const kZoneLine = "zone: ";
+
+/** A time stamp on either side of Berlin's changes of daylight saving time in 2024, as local times. */
+struct StampCase
+{
+    qint64 seconds;
+    const char *berlin;
+    const char *utc;
+};
+const StampCase kStamps[] = {
+    { 1711846799, "2024-03-31 01:59:59 CET", "2024-03-31 00:59:59 UTC" },
+    { 1711846800, "2024-03-31 03:00:00 CEST", "2024-03-31 01:00:00 UTC" },
+    { 1729990799, "2024-10-27 02:59:59 CEST", "2024-10-27 00:59:59 UTC" },
+    { 1729990800, "2024-10-27 02:00:00 CET", "2024-10-27 01:00:00 UTC" },
+    { 1729994400, "2024-10-27 03:00:00 CET", "2024-10-27 02:00:00 UTC" },
+};
+
+/**
+ * A local time around the same changes and its time stamp: the first of the
+ * two in autumn, none for the hour skipped in spring (Qt's time is invalid).
+ */
+struct LocalCase
+{
+    const char *local;
+    const char *berlin;
+    const char *utc;
+};
+const LocalCase kLocals[] = {
+    { "2024-03-31 01:59:59", "1711846799", "1711850399" },
+    { "2024-03-31 02:30:00", "invalid", "1711852200" },
+    { "2024-03-31 03:00:00", "1711846800", "1711854000" },
+    { "2024-10-27 02:30:00", "1729989000", "1729996200" },
+    { "2024-10-27 03:00:00", "1729994400", "1729998000" },
+};
+
+/** The lines the child writes for one round of conversions in the zone given. */
+QStringList expectedRound(bool berlin)
+{
+    QStringList lines;
+    for (const StampCase &stamp : kStamps)
+        lines << QLatin1String(berlin ? stamp.berlin : stamp.utc);
+    for (const LocalCase &local : kLocals)
+        lines << QLatin1String(berlin ? local.berlin : local.utc);
+    return lines;
+}
+
+/** One round of the conversions the judgements' time stamps go through, each printed on a line. */
+void printRound()
+{
+    for (const StampCase &stamp : kStamps) {
+        const QString text
+            = QDateTime::fromSecsSinceEpoch(stamp.seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss t"));
+        std::printf("%s%s\n", kZoneLine, qPrintable(text));
+    }
+    for (const LocalCase &local : kLocals) {
+        const QDateTime time = QDateTime::fromString(QLatin1String(local.local), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        if (time.isValid())
+            std::printf("%s%lld\n", kZoneLine, static_cast<long long>(time.toSecsSinceEpoch()));
+        else
+            std::printf("%sinvalid\n", kZoneLine);
+    }
+    std::fflush(stdout);
+}
+
+} // namespace
 
 class TestTimeSource : public QObject
 {
@@ -19,6 +97,9 @@ private slots:
     void stoppedOrGoneTimersStayQuiet();
     void singleShotFollowsItsContext();
     void systemTimerRunsOnTheEventLoop();
+    void localZoneIsReadOnceWithTheSameLocalTimes_data();
+    void localZoneIsReadOnceWithTheSameLocalTimes();
+    void convertsBeforeAndAfterTheZoneFileChanges();
 };
 
 void TestTimeSource::systemClockByDefault()
@@ -163,6 +244,100 @@ void TestTimeSource::systemTimerRunsOnTheEventLoop()
     QCOMPARE(TimeSource::nextDueMs(), qint64(-1));
     QVERIFY(spy.wait(5000));
     QVERIFY(!timer.isActive());
+}
+
+void TestTimeSource::localZoneIsReadOnceWithTheSameLocalTimes_data()
+{
+    QTest::addColumn<bool>("readOnce");
+    // Without TZ, as every run was before, the zone file is looked at again at
+    // each conversion: it shows that the file's change reaches a conversion.
+    QTest::newRow("looked up at each conversion") << false;
+    QTest::newRow("read once") << true;
+}
+
+void TestTimeSource::localZoneIsReadOnceWithTheSameLocalTimes()
+{
+    QFETCH(bool, readOnce);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString zone = dir.filePath(QStringLiteral("localtime"));
+    QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Europe/Berlin"), zone));
+
+    // The child, this same program without TZ, sees the copy as /etc/localtime
+    // in a mount namespace of its own; the machine's file stays as it is.
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("TZ"));
+    environment.insert(QLatin1String(kZoneChildVariable), readOnce ? QStringLiteral("once") : QStringLiteral("each"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("unshare"),
+        { QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$0\" /etc/localtime && exec \"$@\""), zone,
+            QCoreApplication::applicationFilePath(), QLatin1String(kZoneChildFunction) });
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    QByteArray output;
+    const QByteArray swap = QByteArray(kZoneLine) + "swap\n";
+    QDeadlineTimer deadline(120000);
+    while (!output.contains(swap) && !deadline.hasExpired() && child.state() == QProcess::Running) {
+        child.waitForReadyRead(1000);
+        output += child.readAllStandardOutput();
+    }
+    if (!output.contains(swap)) {
+        child.kill();
+        child.waitForFinished();
+        const QByteArray errors = child.readAllStandardError();
+        if (errors.startsWith("unshare:") || errors.startsWith("mount:"))
+            QSKIP(qPrintable(QStringLiteral("no mount namespace here: ") + QString::fromLocal8Bit(errors)));
+        QFAIL(qPrintable(QString::fromLocal8Bit(output + errors)));
+    }
+
+    // The same file, rewritten in place with another zone and another time of change.
+    QFile source(QStringLiteral("/usr/share/zoneinfo/Etc/UTC"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QByteArray utc = source.readAll();
+    QFile file(zone);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(utc), qint64(utc.size()));
+    // Written out before the time is set: the C library notes a change by the file's time.
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5), Qt::UTC), QFileDevice::FileModificationTime));
+    file.close();
+    child.write("\n");
+    child.closeWriteChannel();
+    QVERIFY(child.waitForFinished(120000));
+    output += child.readAllStandardOutput();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+        qPrintable(QString::fromLocal8Bit(output + child.readAllStandardError())));
+
+    QStringList rounds[2];
+    int round = 0;
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith(kZoneLine))
+            continue;
+        const QString value = QString::fromUtf8(line.mid(int(qstrlen(kZoneLine))));
+        if (value == QLatin1String("swap"))
+            round = 1;
+        else
+            rounds[round] << value;
+    }
+    QCOMPARE(rounds[0], expectedRound(true));
+    QCOMPARE(rounds[1], expectedRound(readOnce));
+}
+
+void TestTimeSource::convertsBeforeAndAfterTheZoneFileChanges()
+{
+    const QByteArray mode = qgetenv(kZoneChildVariable);
+    if (mode.isEmpty())
+        QSKIP("runs only as the child of localZoneIsReadOnceWithTheSameLocalTimes");
+    // The main function of every test program read the zone once, as the program does.
+    if (mode == "each")
+        qunsetenv("TZ");
+    printRound();
+    std::printf("%sswap\n", kZoneLine);
+    std::fflush(stdout);
+    char line[8];
+    QVERIFY(std::fgets(line, sizeof line, stdin));
+    printRound();
 }
 
 ZELMO_TEST_MAIN(TestTimeSource)

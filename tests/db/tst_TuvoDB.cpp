@@ -19,6 +19,7 @@
 #include <crypt.h>
 #include <sqlite3.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -97,11 +98,14 @@ private slots:
     void passwordFlagsFollowTheDescriptor_data();
     void passwordFlagsFollowTheDescriptor();
     void keptQueryBindsNumbersAndReadsRows();
+    void keptQueryReadsNumbersOfEveryStoredKind_data();
+    void keptQueryReadsNumbersOfEveryStoredKind();
     void keptQueryFailuresKeepTheReason();
     void keptQueryFollowsSchemaAndReleasesLocks();
     void rowByKeyNeedsExactlyOneRow();
     void keptWriteStoresWhatALiteralStores();
     void keptWriteFailuresAndProtection();
+    void keptStatementKeepsNoValueOfItsLastRun();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -807,6 +811,109 @@ void TestTuvoDB::keptQueryBindsNumbersAndReadsRows()
     QVERIFY(db.select("  -- nothing to run\n", {}, [](const QueryRow &) { QFAIL("a row of no statement"); }));
 }
 
+void TestTuvoDB::keptQueryReadsNumbersOfEveryStoredKind_data()
+{
+    // What the number getters gave when every value was read from its text:
+    // blanks, a sign and decimal digits of the first 255 bytes, held at the
+    // 64-bit ends; toInt the low 32 bits of that.
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("number");
+    QTest::addColumn<int>("low");
+
+    const qint64 most = std::numeric_limits<qint64>::max();
+    const qint64 least = std::numeric_limits<qint64>::min();
+    const auto row = [](const char *name, const char *declared, const QString &stored, const char *kind, qint64 number,
+                         int low) {
+        QTest::newRow(name) << QString::fromLatin1(declared) << stored << QString::fromLatin1(kind) << number << low;
+    };
+    row("integer zero", "", "0", "integer", 0, 0);
+    row("integer", "", "42", "integer", 42, 42);
+    row("negative integer", "", "-7", "integer", -7, -7);
+    row("int's largest", "", "2147483647", "integer", 2147483647, 2147483647);
+    row("past int", "", "2147483648", "integer", 2147483648, -2147483647 - 1);
+    row("below int", "", "-2147483649", "integer", -2147483649, 2147483647);
+    row("low bits only", "", "4294967297", "integer", 4294967297, 1);
+    row("64-bit largest", "", "9223372036854775807", "integer", most, -1);
+    row("64-bit least", "", "-9223372036854775808", "integer", least, 0);
+    row("text taken as integer", "INTEGER", "' 0012 '", "integer", 12, 12);
+    row("null", "", "NULL", "null", 0, 0);
+    row("null in integer column", "INTEGER", "NULL", "null", 0, 0);
+
+    // A real is read from SQLite's text of it, exponent and all.
+    row("real", "", "12.7", "real", 12, 12);
+    row("negative real", "", "-12.7", "real", -12, -12);
+    row("real above -1", "", "-0.5", "real", 0, 0);
+    row("whole real", "", "3.0", "real", 3, 3);
+    row("whole real in real column", "REAL", "5", "real", 5, 5);
+    row("real with exponent", "", "1e20", "real", 1, 1);
+    row("small real with exponent", "", "-1e-5", "real", -1, -1);
+    row("real past int", "", "2147483648.9", "real", 2147483648, -2147483647 - 1);
+    row("infinite real", "", "1e999", "real", 0, 0);
+    row("negative infinite real", "", "-1e999", "real", 0, 0);
+
+    row("digits", "", "'123'", "text", 123, 123);
+    row("blanks and a tail", "", "'  12abc'", "text", 12, 12);
+    row("tab and line feed", "", "' ' || char(9, 10, 13, 11, 12) || '7'", "text", 7, 7);
+    row("minus", "", "'-5'", "text", -5, -5);
+    row("plus", "", "'+8'", "text", 8, 8);
+    row("two signs", "", "'+-3'", "text", 0, 0);
+    row("blank after the sign", "", "'- 4'", "text", 0, 0);
+    row("hexadecimal", "", "'0x1F'", "text", 0, 0);
+    row("exponent", "", "'1e3'", "text", 1, 1);
+    row("decimal point", "", "'12.9'", "text", 12, 12);
+    row("leading zeros", "", "'007'", "text", 7, 7);
+    row("empty", "", "''", "text", 0, 0);
+    row("letters", "", "'x'", "text", 0, 0);
+    row("letters in integer column", "INTEGER", "'12a'", "text", 12, 12);
+    row("umlaut after digits", "", QString::fromUtf8("'12\u00fc'"), "text", 12, 12);
+    row("other digits", "", QString::fromUtf8("'\u0663'"), "text", 0, 0);
+    row("text past int", "", "'2147483648'", "text", 2147483648, -2147483647 - 1);
+    row("64-bit least as text", "", "'-9223372036854775808'", "text", least, 0);
+    row("overflow", "", "'99999999999999999999'", "text", most, -1);
+    row("negative overflow", "", "'-99999999999999999999'", "text", least, 0);
+    row("digit as byte 255", "", "printf('%254s5', '')", "text", 5, 5);
+    row("digit as byte 256", "", "printf('%255s5', '')", "text", 0, 0);
+
+    row("blob of digits", "", "X'3432'", "blob", 42, 42);
+    row("blob with a NUL after", "", "X'2D3900'", "blob", -9, -9);
+    row("blob with a NUL first", "", "X'0034'", "blob", 0, 0);
+    row("empty blob", "", "X''", "blob", 0, 0);
+    row("blob of no text", "", "X'FF35'", "blob", 0, 0);
+}
+
+void TestTuvoDB::keptQueryReadsNumbersOfEveryStoredKind()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, stored);
+    QFETCH(QString, kind);
+    QFETCH(qint64, number);
+    QFETCH(int, low);
+
+    const QString file = path(QStringLiteral("kinds.db"));
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(file));
+    db.close();
+    // Written by another program, as a file may hold it.
+    rawExec(
+        file, QStringLiteral("CREATE TABLE kinds ( v %1 ); INSERT INTO kinds VALUES ( %2 );").arg(declared, stored));
+    QVERIFY(db.open(file));
+
+    int rows = 0;
+    QVERIFY(db.select("SELECT typeof(v), v FROM kinds WHERE rowid > ?1;", { 0 }, [&](const QueryRow &row) {
+        ++rows;
+        QCOMPARE(row.text(0), kind);
+        QCOMPARE(row.toInt64(1), number);
+        QCOMPARE(row.toInt(1), low);
+        // Once SQLite has made a text of the value, the number stays the same.
+        row.text(1);
+        QCOMPARE(row.toInt64(1), number);
+        QCOMPARE(row.toInt(1), low);
+    }));
+    QCOMPARE(rows, 1);
+}
+
 void TestTuvoDB::keptQueryFailuresKeepTheReason()
 {
     const auto ignore = [](const QueryRow &) {};
@@ -937,6 +1044,33 @@ void TestTuvoDB::keptWriteFailuresAndProtection()
     QVERIFY(!db.exec("INSERT INTO probe VALUES ( ?1, ?2 );", { SqlValue(QStringLiteral("b")), SqlValue(qint64(3)) }));
     QCOMPARE(db.errorText(), TuvoDB::errorText(DB_ACCESS_PROTECTED));
     QCOMPARE(db.count("probe"), 1);
+}
+
+void TestTuvoDB::keptStatementKeepsNoValueOfItsLastRun()
+{
+    ProbeLayer db(ownMagic);
+    QVERIFY(db.open(path(QStringLiteral("bindings.db"))));
+    QVERIFY(db.exec("CREATE TABLE w ( k INTEGER PRIMARY KEY, t TEXT );"));
+    // One kept store for both: with the key given it writes that row, without it it adds one.
+    const char *store = "INSERT OR REPLACE INTO w ( t, k ) VALUES ( ?1, ?2 );";
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Anna")), SqlValue(qint64(7)) }));
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Berta")), SqlValue(qint64(7)) }));
+    int id = 0;
+    QVERIFY(db.exec(store, { SqlValue(QStringLiteral("Clara")) }, &id));
+    QCOMPARE(id, 8);
+    QueryResult rows;
+    QVERIFY(db.select("SELECT k, t FROM w ORDER BY k;", rows));
+    QCOMPARE(rows.rows, QList<QStringList>({ { "7", "Berta" }, { "8", "Clara" } }));
+
+    // A kept query likewise: the key left out matches nothing.
+    const char *query = "SELECT t FROM w WHERE k = ?1 OR k = ?2 ORDER BY k;";
+    QStringList names;
+    const auto collect = [&names](const QueryRow &row) { names << row.text(0); };
+    QVERIFY(db.select(query, { 8, 7 }, collect));
+    QCOMPARE(names, QStringList({ "Berta", "Clara" }));
+    names.clear();
+    QVERIFY(db.select(query, { 8 }, collect));
+    QCOMPARE(names, QStringList({ "Clara" }));
 }
 
 void TestTuvoDB::sqlTextIsOffByDefault()

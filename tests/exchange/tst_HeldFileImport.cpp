@@ -191,24 +191,34 @@ QStringList everyRow(DataFile &data)
 }
 
 /**
- * The run's stretches: its holds of the file with free moments between them
- * shorter than SQLite's longest sleep (which a waiter may sleep through), each
- * as the milliseconds from its first hold's beginning to its last one's end.
+ * How long the run kept another program's write out, in milliseconds: from
+ * the write's beginning through the run's holds it met and the free moments
+ * between them too short for a waiter's look (shorter than SQLite's longest
+ * sleep), up to the first free moment a waiter sees. Less what the run's plan
+ * cannot bound: the plan counts the machine's stalls and the disk's syncs of
+ * each hold on its clock, so only the last hold may overrun it, by a stall of
+ * the run in it (WriterHolds::Hold::stalledUs) or by its syncs (from its
+ * first sync to its end). Neither the other program's stall nor its sleeps'
+ * steps count.
  */
-QVector<qint64> stretchesOf(const QVector<WriterHolds::Hold> &holds)
+qint64 keptOutMs(const QVector<WriterHolds::Hold> &holds, const OtherProgramWriting::Write &write)
 {
-    QVector<qint64> spans;
-    qint64 began = -1;
-    for (int i = 0; i < holds.size(); ++i) {
-        if (began < 0)
-            began = holds.at(i).beganUs;
-        const bool last = i + 1 == holds.size() || holds.at(i + 1).beganUs - holds.at(i).endedUs >= 100 * 1000;
-        if (last) {
-            spans << (holds.at(i).endedUs - began) / 1000;
-            began = -1;
-        }
+    const qint64 seenUs = 100 * 1000;
+    qint64 from = write.beganUs;
+    qint64 to = write.beganUs;
+    const WriterHolds::Hold *last = nullptr;
+    for (const WriterHolds::Hold &hold : holds) {
+        if (hold.endedUs <= write.beganUs || hold.beganUs >= write.endedUs)
+            continue;
+        if (last && hold.beganUs - last->endedUs >= seenUs)
+            break;
+        to = std::min(hold.endedUs, write.endedUs);
+        last = &hold;
     }
-    return spans;
+    if (!last)
+        return 0;
+    const qint64 syncs = last->firstSyncUs > 0 ? std::max<qint64>(0, to - std::max(last->firstSyncUs, from)) : 0;
+    return (to - from - last->stalledUs - syncs) / 1000;
 }
 
 } // namespace
@@ -543,11 +553,9 @@ private slots:
         bool imported = false;
         disk.setSyncMs(syncMs);
         const int before = disk.holds().size();
-        // The program's connection is open: from here on the waits counted are the other program's alone.
-        LockWaits waits;
         // Another program writes all along, and waits up to busyMs for this one each time; whenever the run
         // writes a record, it begins a write at once, so that it meets every short write however fast the run is.
-        OtherProgramWriting other(data.path(), busyMs, 50, nullptr);
+        OtherProgramWriting other(data.path(), busyMs, 50);
         QObject nudger;
         const auto nudge = [&other] { other.nudge(); };
         connect(&data.db, &AddressDB::signalVereinChanged, &nudger, nudge);
@@ -562,9 +570,9 @@ private slots:
         const QVector<WriterHolds::Hold> holds = disk.holds().mid(before);
         QVERIFY2(imported, qPrintable(engine.errorText));
         QCOMPARE(data.countRows("starter"), entries.size());
-        const QString told = QStringLiteral("the run's holds (ms(commit)): %1; other program's writes (answer:ms): %2; "
-                                            "its waits: %3")
-                                 .arg(WriterHolds::log(holds), other.log(), waits.log());
+        const QString told
+            = QStringLiteral("the run's holds (ms(commit)[stalled]): %1; other program's writes (answer:ms): %2")
+                  .arg(WriterHolds::log(holds), other.log());
         qDebug().noquote() << told;
 
         // The other program came while the run held the file (a fast run holds it once a stage, and the other
@@ -576,26 +584,19 @@ private slots:
                 ? 1
                 : 0;
         QVERIFY2(met >= 1, qPrintable(told));
-        // Every one of its writes got the file: none was refused, none waited its whole wait (as SQLite's busy
-        // handler counts its sleeps, which a busy machine does not stretch).
-        QVERIFY2(other.refused() == 0, qPrintable(told));
-        QCOMPARE(data.countRows("otherProgram"), other.writes().size());
-        QVERIFY2(!waits.waits().isEmpty(), qPrintable(told));
-        for (const LockWaits::Wait &waited : waits.waits())
-            QVERIFY2(waited.askedUs < busyMs * 1000, qPrintable(told));
-        // The run's stretches (its short writes with free moments shorter than SQLite's longest sleep between
-        // them) each end within a click's wait, where a commit is quick. The machine may stall the run in the
-        // middle of one now and then, which no plan prevents: one in four, and two in a fast run of few
-        // stretches; a run that holds the file longer than it plans overruns in most of them. A commit that alone
-        // takes a stretch is a stretch of its own.
-        if (syncMs > 0)
-            return;
-        const QVector<qint64> spans = stretchesOf(holds);
-        const auto overrun
-            = std::count_if(spans.cbegin(), spans.cend(), [](qint64 span) { return span >= TuvoDB::clickWaitMs; });
-        QVERIFY2(overrun <= std::max<qint64>(2, spans.size() / 4),
-            qPrintable(
-                QStringLiteral("%1 of %2 stretches over a click's wait; %3").arg(overrun).arg(spans.size()).arg(told)));
+        // Each of its writes was kept out by the run less than a click's wait, so that a second copy's click that
+        // meets a hold is never shut out. A click may still be refused where the other program could not look in
+        // time (a stall of its own); nothing of a program that waits longer is ever refused.
+        int stored = 0;
+        for (const OtherProgramWriting::Write &write : other.writes()) {
+            const qint64 keptOut = keptOutMs(holds, write);
+            QVERIFY2(keptOut < TuvoDB::clickWaitMs,
+                qPrintable(QStringLiteral("a write was kept out %1 ms; %2").arg(keptOut).arg(told)));
+            QVERIFY2(
+                write.rc == SQLITE_OK || (write.rc == SQLITE_BUSY && busyMs <= TuvoDB::clickWaitMs), qPrintable(told));
+            stored += write.rc == SQLITE_OK ? 1 : 0;
+        }
+        QCOMPARE(data.countRows("otherProgram"), stored);
     }
 
     void readerWaitedForAtACommitIsNoMeasureOfTheDisk()

@@ -11,6 +11,7 @@
 #include "db/TuvoProps.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/ImportProgressWindow.h"
+#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImportDialog.h"
 #include "exchange/XmlImport.h"
 #include "rulebook/ReglementDB.h"
@@ -401,6 +402,44 @@ private slots:
         QCOMPARE(m_data->countRows("starter"), 60);
         QVERIFY2(run.served > 20, qPrintable(QString::number(run.served)));
         QCOMPARE(run.servedWhileHeld, 0);
+    }
+
+    void progressStepInsideAShortWriteServesNoEvent()
+    {
+        ManualTime time;
+        const ImportProgressWindow progress(&m_data->db);
+        HeldProbe probe(&m_data->db);
+        probe.running = true;
+        int done = 0;
+        // The next record of a stage, a step of the window's serving later than the last.
+        const auto nextRecord = [&] {
+            time.advance(ImportProgressWindow::serveEveryMs);
+            ImportProgress::nextRecord(QStringLiteral("Vereine"), done++, 10);
+        };
+        time.advance(ImportProgressWindow::showAfterMs);
+        nextRecord();
+        QVERIFY(progress.window());
+        QVERIFY(probe.served > 0);
+
+        // A step that comes while a short write of the run holds the file: a record decided again inside it.
+        ImportWrites writes(&m_data->db);
+        int servedInside = -1;
+        writes.write([&] {
+            const bool stored = m_data->addClub(QStringLiteral("RV Mitten")) > 0;
+            const int before = probe.served;
+            nextRecord();
+            servedInside = probe.served - before;
+            return stored;
+        });
+        QVERIFY(writes.commit());
+        QCOMPARE(m_data->countRows("vereine"), 1);
+        QCOMPARE(servedInside, 0);
+        QCOMPARE(probe.servedWhileHeld, 0);
+
+        // With the write committed, the next step serves them again.
+        const int before = probe.served;
+        nextRecord();
+        QVERIFY(probe.served > before);
     }
 
     void nothingElseRunsInsideTheRun()

@@ -265,6 +265,7 @@ private slots:
     void manyFoundFilesOfGoneDataFilesAreNamedInOneBox();
     void recordOfAKeptFilesPlaceIsReadAsInputFromOutside_data();
     void recordOfAKeptFilesPlaceIsReadAsInputFromOutside();
+    void recordGoesOnlyOnceEveryEntryItNamesIsStored();
 
     // What the start's boxes say, and when the store tries.
     void storedBoxNamesTheReasonThatHeldEachJudgement_data();
@@ -1801,6 +1802,55 @@ void TestKeptJudgements::recordOfAKeptFilesPlaceIsReadAsInputFromOutside()
     if (record != QLatin1String("kept file gone"))
         QCOMPARE(whatLiesAt(kept), stored ? QStringLiteral("nothing") : QStringLiteral("file"));
     QCOMPARE(boxes.count(), stored ? 1 : 0);
+}
+
+void TestKeptJudgements::recordGoesOnlyOnceEveryEntryItNamesIsStored()
+{
+    announceSqlFailures();
+    const UsualWait longWait(30000);
+    QTemporaryDir seasons;
+    const QString oldPath = seasons.path() + QStringLiteral("/Zelmo.ldb");
+    JudgingFile data(oldPath);
+    QVERIFY(data.ready);
+    // Two ends, each keeping a judgement beside the data file: the record of that place names both.
+    const QString kept = KeptJudgements::pathFor(oldPath);
+    QCOMPARE(keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), false).AbzugAusf, 190);
+    const QByteArray first = bytesOf(kept);
+    QCOMPARE(keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2027")), false).AbzugAusf, 190);
+    const QByteArray both = bytesOf(kept);
+    const QStringList records = recordsInTheHome();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(jsonOf(records.first()).value(QStringLiteral("tokens")).toArray().size(), 2);
+
+    // The data file moves to another folder, and the kept file at the old place is put back as a backup held it
+    // after the first end: the second judgement is not in it.
+    data.file.db.close();
+    QTemporaryDir elsewhere;
+    const QString newPath = elsewhere.path() + QStringLiteral("/Zelmo.ldb");
+    QVERIFY(QFile::rename(oldPath, newPath));
+    QVERIFY(writeBytes(kept, first));
+    RecordingResponder boxes;
+    DataFile moved(newPath);
+    QVERIFY(moved.opened);
+    const auto start = [&moved] {
+        KeptJudgements::forgetRun();
+        KeptJudgementStore store(&moved.db, nullptr);
+        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
+    };
+    start();
+    QCOMPARE(moved.countRows("wertung"), 1);
+    QCOMPARE(whatLiesAt(kept), QStringLiteral("nothing"));
+    // One of the two it names is stored: the record stays for the other.
+    QCOMPARE(recordsInTheHome(), records);
+
+    // The newer kept file is back at the place: the next start finds it through the record and stores the other
+    // judgement; with both stored the record goes.
+    QVERIFY(writeBytes(kept, both));
+    start();
+    QCOMPARE(moved.countRows("wertung"), 2);
+    QCOMPARE(moved.column(QStringLiteral("SELECT count(DISTINCT WbID) FROM wertung;")), QStringList { "2" });
+    QCOMPARE(whatLiesAt(kept), QStringLiteral("nothing"));
+    QCOMPARE(recordsInTheHome(), QStringList());
 }
 
 void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement_data()

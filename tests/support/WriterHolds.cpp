@@ -2,8 +2,11 @@
 
 #include "ForwardingLayer.h"
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QMutexLocker>
 #include <QStringList>
 
@@ -54,9 +57,11 @@ public:
         WriterHolds *holds = active();
         if (!holds)
             return;
+        const qint64 stalled = stalledUs();
         QMutexLocker locker(&holds->m_mutex);
         holds->m_current = Hold();
         holds->m_current.beganUs = now();
+        holds->m_current.stalledUs = stalled;
         holds->m_holding = true;
     }
 
@@ -65,10 +70,14 @@ public:
         WriterHolds *holds = active();
         if (!holds)
             return;
+        const qint64 stalled = stalledUs();
         QMutexLocker locker(&holds->m_mutex);
         if (!holds->m_holding)
             return;
         holds->m_current.endedUs = now();
+        // The stall counted at the hold's beginning, taken from the one at its end; none where not told.
+        const qint64 before = holds->m_current.stalledUs;
+        holds->m_current.stalledUs = stalled >= 0 && before >= 0 ? stalled - before : 0;
         holds->m_holds << holds->m_current;
         holds->m_holding = false;
     }
@@ -192,8 +201,21 @@ QString WriterHolds::log(const QVector<Hold> &holds)
 {
     QStringList lines;
     for (const Hold &hold : holds)
-        lines << QStringLiteral("%1(%2)").arg(hold.ms()).arg(hold.commitMs());
+        lines << QStringLiteral("%1(%2)").arg(hold.ms()).arg(hold.commitMs())
+                + (hold.stalledUs >= 1000 ? QStringLiteral("[%1]").arg(hold.stalledUs / 1000) : QString());
     return lines.join(QLatin1Char(' '));
+}
+
+qint64 WriterHolds::stalledUs()
+{
+    // "<time on a core> <time waiting for one> <slices>", in nanoseconds.
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 waitedNs = fields.value(1).toLongLong(&ok);
+    return ok ? waitedNs / 1000 : -1;
 }
 
 qint64 WriterHolds::now()

@@ -23,7 +23,9 @@
  * A hold begins when a connection takes the data file's RESERVED lock (the
  * one a writer holds) and ends when it lets it go, at the end of its commit
  * or rollback. Times are those of std::chrono::steady_clock, in microseconds
- * (WriterHolds::now()), so that they compare with another thread's.
+ * (WriterHolds::now()), so that they compare with another thread's. Each hold
+ * also tells how long the machine kept the holding thread from a core in it,
+ * which no plan of the holder's can shorten.
  */
 class WriterHolds
 {
@@ -35,6 +37,11 @@ public:
         /** When its first sync began (its commit's), or 0 when it synced nothing. */
         qint64 firstSyncUs = 0;
         int syncs = 0;
+        /**
+         * How long the holding thread waited for a core during the hold (the
+         * machine stalled it), in microseconds; 0 where the kernel does not tell.
+         */
+        qint64 stalledUs = 0;
 
         qint64 ms() const { return (endedUs - beganUs) / 1000; }
         /** From its first sync to its end: the commit's part. */
@@ -52,9 +59,15 @@ public:
     void setSyncMs(int syncMs) { m_syncMs = syncMs; }
     /** The holds that ended so far, in their order. */
     QVector<Hold> holds() const;
-    /** Each hold as "milliseconds(commit's milliseconds)", for a failure's message. */
+    /** Each hold as "milliseconds(commit's milliseconds)", "[stalled milliseconds]" after, for a failure's message. */
     static QString log(const QVector<Hold> &holds);
     static qint64 now();
+    /**
+     * How long the calling thread has waited for a core since it began, in
+     * microseconds: the kernel's count of its waits in the run queue
+     * (/proc/thread-self/schedstat); -1 where the kernel does not tell.
+     */
+    static qint64 stalledUs();
 
     class Layer;
 

@@ -3,6 +3,7 @@
 
 #include "RecordingResponder.h"
 #include "TestEnvironment.h"
+#include "db/TimeSource.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -33,7 +34,8 @@
 #endif
 
 /**
- * The main function of every test: an application object, the strict message
+ * The main function of every test: the local time zone read once as the
+ * program reads it, an application object, the strict message
  * handler, guards that fail a test on a message box (or, with the widget
  * library, a chooser or print dialog) nobody answers, silence for the sounds
  * of the judging library, and a temporary home and settings scope around the
@@ -42,6 +44,8 @@
 #define ZELMO_TEST_MAIN(TestClass)                                                                                     \
     int main(int argc, char *argv[])                                                                                   \
     {                                                                                                                  \
+        /* As the program does, before anything makes a local time. */                                                 \
+        TimeSource::readLocalZoneOnce();                                                                               \
         qputenv("QT_QPA_PLATFORM",                                                                                     \
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));              \
         /* Home and settings first: the application object already reads the */                                        \
