@@ -78,7 +78,9 @@ void runStart(Start start, const QString &folder)
         return;
     }
     case Start::HeldFile: {
-        { DataFile file(path); }
+        {
+            DataFile file(path);
+        }
         const UsualWait wait(100);
         const ExclusiveLock lock(path);
         QVERIFY(lock.held);
