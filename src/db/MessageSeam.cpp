@@ -143,7 +143,7 @@ MessageRequest MessageSeam::withGermanButtons(MessageRequest request)
     for (const GermanButton *german : germanButtonsOf(request.buttons)) {
         if (german->button == request.defaultButton)
             request.defaultOwnButton = request.ownButtons.size();
-        request.ownButtons.append({ QString::fromUtf8(german->text), german->role, QIcon() });
+        request.ownButtons.append({ QString::fromUtf8(german->text), german->role, QIcon(), QSize(), german->button });
     }
     return request;
 }

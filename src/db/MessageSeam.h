@@ -96,6 +96,11 @@ struct MessageButton
     QIcon icon;
     /** The size the icon is shown at; invalid for the style's own. */
     QSize iconSize = QSize();
+    /**
+     * Qt's standard button this one stands for, shown in its place and with
+     * the style's icon of it, in this text; NoButton for a button of its own.
+     */
+    MessageBox::StandardButton standard = MessageBox::NoButton;
 };
 
 /** What a message box would show: everything a responder needs to answer it. */

@@ -5,11 +5,14 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
 
@@ -51,10 +54,35 @@ struct QtInGerman
     bool installed = false;
 };
 
+/** The style the program runs with, with icons on the buttons of a dialog as desktops like KDE's show them. */
+class ButtonIconsStyle : public QProxyStyle
+{
+public:
+    ButtonIconsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+    int styleHint(
+        StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returned) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons ? 1 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+/** The application's style is ButtonIconsStyle while it lives. */
+struct ButtonIcons
+{
+    ButtonIcons() : before(QApplication::style()->objectName()) { QApplication::setStyle(new ButtonIconsStyle); }
+    ~ButtonIcons() { QApplication::setStyle(QStyleFactory::create(before)); }
+    Q_DISABLE_COPY(ButtonIcons)
+
+    const QString before;
+};
+
 /** What a box showed and what its user did, read from the real box. */
 struct ShownBox
 {
     QStringList texts;
+    /** Each button's text with its icon's pixels (or none), in the order of texts. */
+    QStringList icons;
     QString defaultText;
     MessageBox::StandardButton answer = MessageBox::NoButton;
 };
@@ -67,10 +95,16 @@ ShownBox showAndAnswer(const MessageRequest &request, bool german, const QString
     driver.then([&](QWidget *widget) {
         auto *box = static_cast<QMessageBox *>(widget);
         for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-            if (button->isVisible())
-                shown.texts.append(button->text());
+            if (!button->isVisible())
+                continue;
+            shown.texts.append(button->text());
+            const QImage icon = button->icon().pixmap(16).toImage();
+            shown.icons.append(button->text() + QLatin1Char(' ')
+                + (icon.isNull() ? QStringLiteral("ohne Bild")
+                                 : QString::number(qHashBits(icon.constBits(), size_t(icon.sizeInBytes())))));
         }
         shown.texts.sort();
+        shown.icons.sort();
         if (box->defaultButton())
             shown.defaultText = box->defaultButton()->text();
         if (click.isEmpty())
@@ -343,6 +377,8 @@ void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
     request.text = QStringLiteral("Trotzdem starten?");
     request.buttons = buttons;
     request.defaultButton = defaultButton;
+    const ButtonIcons icons;
+    QVERIFY(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
     // The box of the start, before any translation is installed ...
     const ShownBox german = showAndAnswer(request, true, click);
     // ... shows and answers as Qt's own box does with its German translation.
@@ -353,6 +389,8 @@ void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
         qts = showAndAnswer(request, false, click);
     }
     QCOMPARE(german.texts, qts.texts);
+    // With the icons of Qt's standard buttons, where the style shows them.
+    QCOMPARE(german.icons, qts.icons);
     QCOMPARE(german.defaultText, qts.defaultText);
     QCOMPARE(german.answer, qts.answer);
     QVERIFY(german.answer != MessageBox::NoButton);
