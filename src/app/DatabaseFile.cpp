@@ -30,6 +30,8 @@
 
 namespace {
 
+// Every box here comes at the start, before a language (and Qt's translation of its
+// buttons) is installed: the boxes bring German buttons (MessageSeam::informInGerman).
 QString tr(const char *text)
 {
     return QCoreApplication::translate("ApplicationWindow", text);
@@ -55,7 +57,7 @@ void tellMigrationFailed(const QString &source)
         + QStringLiteral("<a href=\"%1\">%2</a>")
               .arg(QString::fromUtf8(QUrl(mail).toEncoded()).toHtmlEscaped(),
                   QStringLiteral(ZELMO_SUPPORT_MAIL).toHtmlEscaped());
-    MessageSeam::inform(nullptr, MessageBox::Warning, QStringLiteral("Windows Migration"), text, Qt::RichText);
+    MessageSeam::informInGerman(nullptr, MessageBox::Warning, QStringLiteral("Windows Migration"), text, Qt::RichText);
 }
 
 /** The first line of the old-path file (Latin-1, up to a line end or NUL); the file is renamed so this runs once. */
@@ -115,7 +117,7 @@ QString getFullDBName(const char *fileName, const QString &oldPathName)
 {
     const QString alternative = QSettings().value(QStringLiteral("ALTERNATIVE_DB")).toString();
     if (!alternative.isEmpty()) {
-        MessageSeam::inform(nullptr, MessageBox::Information, QCoreApplication::applicationName(),
+        MessageSeam::informInGerman(nullptr, MessageBox::Information, QCoreApplication::applicationName(),
             tr("Hinweis:<p>Sie verwenden die <b>alternative Datenbank</b><br>'%1'").arg(alternative.toHtmlEscaped()),
             Qt::RichText);
         return alternative;
@@ -385,8 +387,8 @@ DataFileOpened openDataFile(QWidget *window, TuvoDB *database, const QString &fi
             continue;
         }
         // Whatever the answer, the start goes on: the access check decides about the file.
-        MessageSeam::ask(window, windowTitleOf(window), database->errorText(), MessageBox::Abort, MessageBox::Abort,
-            MessageBox::Critical, Qt::PlainText);
+        MessageSeam::askInGerman(window, windowTitleOf(window), database->errorText(), MessageBox::Abort,
+            MessageBox::Abort, MessageBox::Critical, Qt::PlainText);
         break;
     }
     return checkDatabaseAccess(window, database) ? DataFileOpened::Usable : DataFileOpened::NotUsable;
@@ -416,7 +418,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
                       "richtigen Benutzer starten.")
                        .arg(fileName.toHtmlEscaped());
         }
-        MessageSeam::inform(window, MessageBox::Warning, title, text, Qt::RichText);
+        MessageSeam::informInGerman(window, MessageBox::Warning, title, text, Qt::RichText);
         return false;
     }
 
@@ -432,13 +434,13 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
         if (moved == MovedAside::NotMoved) {
             qCWarning(zelmoApp) << "could not move" << fileName << "aside";
         } else if (moved == MovedAside::Moved) {
-            MessageSeam::inform(window, MessageBox::Warning, title,
+            MessageSeam::informInGerman(window, MessageBox::Warning, title,
                 tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
                    "nach '<b>%2</b>' verschoben; eine neue, leere Datenbank wird angelegt.")
                     .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped()),
                 Qt::RichText);
         } else {
-            MessageSeam::inform(window, MessageBox::Warning, title,
+            MessageSeam::informInGerman(window, MessageBox::Warning, title,
                 tr("Die Datei '<b>%1</b>' ist keine gültige Datenbank.<br><br>Sie wurde unverändert "
                    "nach '<b>%2</b>' verschoben.")
                     .arg(fileName.toHtmlEscaped(), aside.toHtmlEscaped()),
@@ -448,7 +450,7 @@ bool checkDatabaseAccess(QWidget *window, TuvoDB *database)
     }
     if (mayMake && openAsWork(window, database, fileName))
         return true;
-    MessageSeam::inform(window, MessageBox::Critical, title,
+    MessageSeam::informInGerman(window, MessageBox::Critical, title,
         tr("Die Datenbank '<b>%1</b>' kann nicht angelegt werden!<br><br>Folgende Ursachen sind möglich: "
            "<ul><li> es existiert eine <b>fehlerhafte Datei</b> </li><li> der Name enthält <b>Umlaute oder "
            "Sonderzeichen</b> (z.B. Benutzername)</li><li> das <b>Verzeichnis</b> ist "

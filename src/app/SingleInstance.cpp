@@ -161,7 +161,9 @@ bool SingleInstance::mayRun()
         "gestartet wird, kann es zu <b>Datenverlusten</b> kommen! <br><br>Wollen Sie das Programm <b>trotzdem (noch "
         "einmal) starten</b>?")
                              .arg(m_Key);
-    return MessageSeam::ask(nullptr, QCoreApplication::translate("singleInstance", "Programmstart"), text,
+    // The question comes before any language is installed (that needs the data
+    // file, which a copy let through opens only then): its buttons bring German texts.
+    return MessageSeam::askInGerman(nullptr, QCoreApplication::translate("singleInstance", "Programmstart"), text,
                MessageBox::Yes | MessageBox::No, MessageBox::No, MessageBox::Critical)
         == MessageBox::Yes;
 }

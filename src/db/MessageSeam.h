@@ -96,6 +96,11 @@ struct MessageButton
     QIcon icon;
     /** The size the icon is shown at; invalid for the style's own. */
     QSize iconSize = QSize();
+    /**
+     * Qt's standard button this one stands for, shown in its place and with
+     * the style's icon of it, in this text; NoButton for a button of its own.
+     */
+    MessageBox::StandardButton standard = MessageBox::NoButton;
 };
 
 /** What a message box would show: everything a responder needs to answer it. */
@@ -164,6 +169,26 @@ public:
     /** Tells something and waits for Ok. */
     static void inform(QObject *parent, MessageBox::Icon icon, const QString &title, const QString &text,
         Qt::TextFormat format = Qt::AutoText);
+
+    /**
+     * Shows a box of standard buttons whose texts are Qt's German ones, brought
+     * as the box's own buttons (see choose), and returns the standard button
+     * clicked; NoButton when the box was closed otherwise or nobody can be
+     * asked. For the boxes of the start: they come before a language, and with
+     * it Qt's translation of its buttons, is installed, and Qt's English "Yes"
+     * or "Abort" would stand in a German box.
+     */
+    static MessageBox::StandardButton showInGerman(const MessageRequest &request, QObject *parent = nullptr);
+    /** ask for the boxes of the start (see showInGerman). */
+    static MessageBox::StandardButton askInGerman(QObject *parent, const QString &title, const QString &text,
+        MessageBox::StandardButtons buttons = MessageBox::Yes | MessageBox::No,
+        MessageBox::StandardButton defaultButton = MessageBox::No, MessageBox::Icon icon = MessageBox::Question,
+        Qt::TextFormat format = Qt::AutoText);
+    /** inform for the boxes of the start (see showInGerman). */
+    static void informInGerman(QObject *parent, MessageBox::Icon icon, const QString &title, const QString &text,
+        Qt::TextFormat format = Qt::AutoText);
+    /** The request's standard buttons as its own, with Qt's German texts and roles; its default button theirs. */
+    static MessageRequest withGermanButtons(MessageRequest request);
 
     /**
      * While set, no box is shown: each is logged and answered with its default

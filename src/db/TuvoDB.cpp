@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QLibrary>
 
 #include <crypt.h>
 #include <sqlite3.h>
@@ -26,6 +27,28 @@ const char createDescriptor[]
     = "CREATE TABLE Descriptor (  magic INTEGER, version VARCHAR(128),  rdPasswd VARCHAR(16), wrPasswd VARCHAR(16) ); ";
 
 int busyTimeoutMs = 5000;
+
+using CryptFunction = char *(*)(const char *, const char *, crypt_data *);
+
+/**
+ * crypt_r of the system's libcrypt, loaded at the first password check: a
+ * file with passwords is rare, and the start need not load the library for
+ * it. Null, with the reason logged, when it cannot be loaded.
+ */
+CryptFunction cryptFunction()
+{
+    // Never unloaded: the function is kept for the rest of the run.
+    static QLibrary *const library = new QLibrary(QStringLiteral("crypt"), 1);
+    static const CryptFunction function = [] {
+        const auto found = reinterpret_cast<CryptFunction>(library->resolve("crypt_r"));
+        if (!found)
+            qCWarning(zelmoDb).noquote() << QCoreApplication::translate(
+                "TuvoDB", "Das Kennwort kann nicht geprüft werden: die Bibliothek libcrypt.so.1 fehlt (%1).")
+                                                .arg(library->errorString());
+        return found;
+    }();
+    return function;
+}
 
 /** Every connection of the program that is open now: the data file's, the rule book's, a tool's. */
 QVector<TuvoDB *> &openConnections()
@@ -541,10 +564,13 @@ bool TuvoDB::checkPassword(const char *password, const QString &hash) const
 {
     if (hash.isEmpty() || std::strlen(password) < 2)
         return false;
+    const CryptFunction crypt = cryptFunction();
+    if (!crypt)
+        return false;
     const char salt[3] = { password[0], password[1], 0 };
     auto data = std::make_unique<crypt_data>();
     std::memset(data.get(), 0, sizeof(crypt_data));
-    const char *computed = crypt_r(password, salt, data.get());
+    const char *computed = crypt(password, salt, data.get());
     if (!computed || computed[0] == '*')
         return false;
     const QByteArray expected = hash.toUtf8();

@@ -67,10 +67,14 @@ QDate dateOfNumber(qint64 number, bool base1904)
 CahkImport::CahkImport(const QString &fileName) : MeldeImporter(fileName)
 {
     QString tooLarge;
-    reader.reset(openExcelReader(fileName, &tooLarge));
+    QString unreadable;
+    reader.reset(openExcelReader(fileName, &tooLarge, &unreadable));
     if (!reader) {
-        errorText = tooLarge.isEmpty() ? tr("falsches Dateiformat - das ist keine CAHK Datei.")
-                                       : tr("Die Datei ist zu groß für eine Meldedatei (%1).").arg(tooLarge);
+        if (!unreadable.isEmpty())
+            errorText = unreadable;
+        else
+            errorText = tooLarge.isEmpty() ? tr("falsches Dateiformat - das ist keine CAHK Datei.")
+                                           : tr("Die Datei ist zu groß für eine Meldedatei (%1).").arg(tooLarge);
         return;
     }
     const QStringList sheets = reader->sheetNames();

@@ -2,20 +2,31 @@
 
 #include "XlsReader.h"
 #include "XlsxReader.h"
+#include "db/ProgramModule.h"
 #include "exchange/ExchangeLog.h"
 #include "exchange/ImportProgress.h"
+#include "exchange/WorkbookAccess.h"
 
 #include <QDebug>
 #include <QFileInfo>
 
 #include <memory>
 
-ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge)
+ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge, QString *unreadable)
 {
     if (tooLarge)
         tooLarge->clear();
+    if (unreadable)
+        unreadable->clear();
     if (!QFileInfo::exists(fileName))
         return nullptr;
+    QString missing;
+    if (!ProgramModule::load<WorkbookModule>("workbook", &missing)) {
+        qCWarning(zelmoExchange).noquote() << "workbook not read:" << fileName << missing;
+        if (unreadable)
+            *unreadable = missing;
+        return nullptr;
+    }
     auto xlsx = std::make_unique<XlsxReader>();
     if (xlsx->open(fileName))
         return xlsx.release();

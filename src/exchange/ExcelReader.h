@@ -47,8 +47,10 @@ public:
  * Answers null for a missing or unreadable file; the caller owns the reader.
  * A workbook beyond the readers' limits is null as well, and tooLarge, when
  * given, gets what the limit allows as the user is told it ("höchstens 10000
- * Einträge"); it is empty after any other result.
+ * Einträge"). Without the workbook module (loaded here at the first
+ * workbook) nothing can be read: null, and unreadable, when given, gets the
+ * reason as the user is told it. Both are empty after any other result.
  */
-ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge = nullptr);
+ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge = nullptr, QString *unreadable = nullptr);
 
 #endif

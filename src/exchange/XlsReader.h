@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+class CompoundFile;
+
 /**
  * Reads XLS workbooks (BIFF8, Excel 97 and later): the "Workbook" stream of
  * the OLE2 compound file, its shared strings, formats and every sheet's
@@ -25,7 +27,7 @@ public:
     bool openData(const QByteArray &data);
 
 private:
-    bool openInput(void *input);
+    bool openInput(CompoundFile &file);
 };
 
 /**

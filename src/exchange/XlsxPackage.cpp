@@ -1,17 +1,15 @@
 #include "XlsxPackage.h"
 
+#include "db/ProgramModule.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/PieceDevice.h"
+#include "exchange/WorkbookAccess.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QStringList>
 #include <QUrl>
 #include <QXmlStreamReader>
-
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
 
 #include <algorithm>
 
@@ -34,27 +32,30 @@ bool XlsxPackage::failTooLarge(const QString &reason, const QString &told)
 
 bool XlsxPackage::open(QIODevice *device)
 {
-    m_zip = std::make_unique<QuaZip>(device);
-    m_zip->setUtf8Enabled(true);
-    if (!m_zip->open(QuaZip::mdUnzip))
+    QString missing;
+    WorkbookModule *workbooks = ProgramModule::load<WorkbookModule>("workbook", &missing);
+    if (!workbooks)
+        return fail(missing);
+    m_zip = workbooks->newZipArchive();
+    if (!m_zip->open(device))
         return fail(QStringLiteral("not a zip package"));
     // The count comes from the end record; the walk below checks it once more.
     // A sound package of that many entries is still only too large for an entry list.
     const QString tooMany = QStringLiteral("more than %1 zip entries").arg(m_limits.zipEntries);
     const QString allowed
         = QCoreApplication::translate("XlsxPackage", "höchstens %1 Einträge").arg(m_limits.zipEntries);
-    if (m_zip->getEntriesCount() > m_limits.zipEntries)
+    if (m_zip->declaredEntries() > m_limits.zipEntries)
         return failTooLarge(tooMany, allowed);
     int count = 0;
-    for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
+    for (bool more = m_zip->goToFirstEntry(); more; more = m_zip->goToNextEntry()) {
         if (++count > m_limits.zipEntries)
             return failTooLarge(tooMany, allowed);
-        const QString name = m_zip->getCurrentFileName();
+        const QString name = m_zip->currentName();
         const QString key = name.toLower();
         if (!m_names.contains(key))
             m_names.insert(key, name);
     }
-    if (m_zip->getZipError() != UNZ_OK)
+    if (!m_zip->intact())
         return fail(QStringLiteral("broken zip directory"));
     return true;
 }
@@ -70,25 +71,22 @@ bool XlsxPackage::read(const QString &part, QByteArray &bytes)
     const auto name = m_names.constFind(part.toLower());
     if (name == m_names.constEnd())
         return fail(QStringLiteral("part %1 is missing").arg(part));
-    if (!m_zip->setCurrentFile(*name, QuaZip::csSensitive))
-        return fail(QStringLiteral("part %1 cannot be found").arg(part));
-    QuaZipFileInfo64 info;
-    if (!m_zip->getCurrentFileInfo(&info))
+    quint64 declared = 0;
+    if (!m_zip->selectEntry(*name) || !m_zip->declaredSize(declared))
         return fail(QStringLiteral("part %1 cannot be found").arg(part));
     const qint64 limit = std::min(m_limits.partBytes, m_limits.totalBytes - m_readTotal);
-    if (info.uncompressedSize > quint64(limit))
-        return fail(QStringLiteral("part %1 declares %2 bytes, beyond the limit").arg(part).arg(info.uncompressedSize));
-    QuaZipFile file(m_zip.get());
-    if (!file.open(QIODevice::ReadOnly))
+    if (declared > quint64(limit))
+        return fail(QStringLiteral("part %1 declares %2 bytes, beyond the limit").arg(part).arg(declared));
+    if (!m_zip->openEntry())
         return fail(QStringLiteral("part %1 cannot be opened").arg(part));
     // The declared size is only a hint: the limit holds for what really comes out.
-    bytes.reserve(int(info.uncompressedSize));
+    bytes.reserve(int(declared));
     char buffer[64 * 1024];
     for (;;) {
         // A large part takes a while to inflate: the program's end stops it at the next piece.
         if (!ImportProgress::goOn(ImportProgress::Unpacking))
             return fail(QStringLiteral("part %1: the program is ending").arg(part));
-        const qint64 n = file.read(buffer, sizeof buffer);
+        const qint64 n = m_zip->readEntry(buffer, sizeof buffer);
         if (n < 0)
             return fail(QStringLiteral("part %1 cannot be read").arg(part));
         if (n == 0)
@@ -97,8 +95,7 @@ bool XlsxPackage::read(const QString &part, QByteArray &bytes)
             return fail(QStringLiteral("part %1 is larger than the limit").arg(part));
         bytes.append(buffer, int(n));
     }
-    file.close();
-    if (file.getZipError() != UNZ_OK)
+    if (!m_zip->closeEntry())
         return fail(QStringLiteral("part %1 is damaged").arg(part));
     m_readTotal += bytes.size();
     return true;

@@ -11,7 +11,7 @@
 
 class QIODevice;
 class QXmlStreamReader;
-class QuaZip;
+class ZipArchive;
 
 /** One relationship of a package part: where it points and what it is. */
 struct XlsxRelationship
@@ -61,7 +61,7 @@ private:
     bool failTooLarge(const QString &reason, const QString &told);
 
     const SpreadsheetLimits m_limits;
-    std::unique_ptr<QuaZip> m_zip;
+    std::unique_ptr<ZipArchive> m_zip;
     QHash<QString, QString> m_names; // lower-case name to name in the zip
     qint64 m_readTotal = 0;
     QString m_error;

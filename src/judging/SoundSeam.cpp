@@ -1,13 +1,11 @@
 #include "judging/SoundSeam.h"
 
+#include "db/ProgramModule.h"
 #include "judging/JudgingLog.h"
+#include "judging/SoundPlayer.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QSound>
-#include <QUrl>
 
 namespace {
 
@@ -17,72 +15,30 @@ SoundSeam::Responder &responderSlot()
     return responder;
 }
 
-/** The one media player of the routine music, and whom to tell when its piece fails. */
-class MusicPlayer
+/** The real sounds, from the sound module loaded at the first of them; null when it is missing. */
+SoundPlayer *player(QString *error = nullptr)
 {
-public:
-    static MusicPlayer &instance()
-    {
-        static MusicPlayer player;
-        return player;
-    }
+    return ProgramModule::load<SoundPlayer>("sound", error);
+}
 
-    void play(const QString &file, std::function<void(const QString &)> failed)
-    {
-        m_failed = std::move(failed);
-        if (!QFileInfo(file).isFile()) {
-            fail(QCoreApplication::translate("SoundSeam", "Die Datei gibt es nicht."));
-            return;
-        }
-        QMediaPlayer *player = mediaPlayer();
-        if (!player->isAvailable()) {
-            fail(QCoreApplication::translate("SoundSeam", "Es ist kein Medienspieler installiert."));
-            return;
-        }
-        player->setMedia(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-        player->play();
-    }
-
-    void stop()
-    {
-        m_failed = nullptr;
-        if (m_player)
-            m_player->stop();
-    }
-
-private:
-    QMediaPlayer *mediaPlayer()
-    {
-        if (m_player)
-            return m_player;
-        // Lives as long as the application; the music ends with it.
-        m_player = new QMediaPlayer(QCoreApplication::instance());
-        m_player->setObjectName(QStringLiteral("musicPlayer"));
-        QObject::connect(m_player.data(), qOverload<QMediaPlayer::Error>(&QMediaPlayer::error), m_player.data(),
-            [this](QMediaPlayer::Error) { fail(m_player->errorString()); });
-        QObject::connect(m_player.data(), &QMediaPlayer::mediaStatusChanged, m_player.data(),
-            [this](QMediaPlayer::MediaStatus status) {
-                if (status == QMediaPlayer::InvalidMedia)
-                    fail(m_player->errorString());
-            });
-        return m_player;
-    }
-
-    /** Tells the one who asked for the piece, once; the player may report a failure twice. */
-    void fail(const QString &reason)
-    {
+void playMusic(const QString &file, std::function<void(const QString &)> failed)
+{
+    // Every reason is logged before it is told.
+    const std::function<void(const QString &)> fail = [failed = std::move(failed)](const QString &reason) {
         qCDebug(zelmoJudging) << "music cannot be played:" << reason;
-        const std::function<void(const QString &)> failed = std::move(m_failed);
-        m_failed = nullptr;
-        if (m_player)
-            m_player->stop();
         if (failed)
             failed(reason);
+    };
+    if (!QFileInfo(file).isFile()) {
+        fail(QCoreApplication::translate("SoundSeam", "Die Datei gibt es nicht."));
+        return;
     }
-
-    QPointer<QMediaPlayer> m_player;
-    std::function<void(const QString &)> m_failed;
-};
+    QString missing;
+    if (SoundPlayer *sounds = player(&missing))
+        sounds->playMusic(file, fail);
+    else
+        fail(missing);
+}
 
 void request(const SoundRequest &sound)
 {
@@ -92,16 +48,23 @@ void request(const SoundRequest &sound)
     }
     switch (sound.kind) {
     case SoundRequest::Music:
-        MusicPlayer::instance().play(sound.file, sound.failed);
+        playMusic(sound.file, sound.failed);
         break;
     case SoundRequest::StopMusic:
-        MusicPlayer::instance().stop();
+        // No music plays before the module is loaded: stopping never loads it.
+        if (ProgramModule::isLoaded("sound"))
+            player()->stopMusic();
         break;
     case SoundRequest::Sound:
-        if (sound.isBeep())
+        if (sound.isBeep()) {
             QApplication::beep();
-        else
-            QSound::play(sound.file);
+        } else {
+            QString missing;
+            if (SoundPlayer *sounds = player(&missing))
+                sounds->playSound(sound.file);
+            else
+                qCDebug(zelmoJudging).noquote() << "no sound:" << missing;
+        }
         break;
     }
 }

@@ -24,7 +24,8 @@ struct SoundRequest
  * signals and the routine music. By default a sound file is played through Qt
  * Multimedia (a missing or unplayable signal stays silent), a beep is the
  * desktop's, and the music goes through Qt Multimedia's media player, which
- * plays what the desktop's media framework decodes (MP3, OGG, WAV, ...).
+ * plays what the desktop's media framework decodes (MP3, OGG, WAV, ...); both
+ * through the sound module, loaded at the first sound (SoundPlayer).
  * Tests install a responder that records the requests, so no test makes a
  * noise and every sound can be checked.
  */

@@ -77,7 +77,10 @@ int chooseInBox(const MessageRequest &request, QObject *parent)
     box.setTextFormat(request.format);
     QList<QAbstractButton *> buttons;
     for (const MessageButton &own : request.ownButtons) {
-        QPushButton *button = box.addButton(own.text, static_cast<QMessageBox::ButtonRole>(own.role));
+        QPushButton *button = own.standard == MessageBox::NoButton
+            ? box.addButton(own.text, static_cast<QMessageBox::ButtonRole>(own.role))
+            : box.addButton(static_cast<QMessageBox::StandardButton>(own.standard));
+        button->setText(own.text);
         if (!own.icon.isNull())
             button->setIcon(own.icon);
         if (own.iconSize.isValid())

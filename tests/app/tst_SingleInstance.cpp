@@ -1,12 +1,15 @@
 #include "ZelmoTest.h"
 
 #include "ManualTime.h"
+#include "ModalDriver.h"
 #include "app/PrivateFolder.h"
 #include "app/SingleInstance.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -69,6 +72,8 @@ private slots:
     void laterCopyHandsOverItsFilesOnce();
     void laterCopyWithoutFilesRaisesAndAsks_data();
     void laterCopyWithoutFilesRaisesAndAsks();
+    void laterCopysRealBoxIsGerman_data();
+    void laterCopysRealBoxIsGerman();
     void wireFormatIsCountAndStrings();
     void badMessagesGiveAnEmptyList_data();
     void badMessagesGiveAnEmptyList();
@@ -120,16 +125,16 @@ void TestSingleInstance::laterCopyHandsOverItsFilesOnce()
 
 void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("choice");
     QTest::addColumn<bool>("runs");
-    QTest::newRow("no") << int(MessageBox::No) << false;
-    QTest::newRow("yes") << int(MessageBox::Yes) << true;
-    QTest::newRow("closed") << int(MessageBox::NoButton) << false;
+    QTest::newRow("no") << 1 << false;
+    QTest::newRow("yes") << 0 << true;
+    QTest::newRow("closed") << -1 << false;
 }
 
 void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
 {
-    QFETCH(int, answer);
+    QFETCH(int, choice);
     QFETCH(bool, runs);
     SingleInstance first(key, arguments({}));
     QSignalSpy requests(&first, &SingleInstance::gotRequest);
@@ -138,7 +143,7 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     QCOMPARE(requests.at(0).at(0).toStringList(), QStringList());
 
     RecordingResponder boxes;
-    boxes.answer({ MessageBox::StandardButton(answer) });
+    boxes.choose({ choice });
     QCOMPARE(second.mayRun(), runs);
     QCOMPARE(boxes.count(), 1);
     const MessageRequest &box = boxes.last();
@@ -146,6 +151,13 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     QCOMPARE(box.icon, MessageBox::Critical);
     QCOMPARE(box.buttons, MessageBox::Yes | MessageBox::No);
     QCOMPARE(box.defaultButton, MessageBox::No);
+    // Asked before any translation is installed: the buttons bring their German texts.
+    QCOMPARE(box.ownButtons.size(), 2);
+    QCOMPARE(box.ownButtons.at(0).text, QStringLiteral("&Ja"));
+    QCOMPARE(box.ownButtons.at(0).role, MessageBox::YesRole);
+    QCOMPARE(box.ownButtons.at(1).text, QStringLiteral("&Nein"));
+    QCOMPARE(box.ownButtons.at(1).role, MessageBox::NoRole);
+    QCOMPARE(box.defaultOwnButton, 1);
     QVERIFY(
         box.text.startsWith(QStringLiteral("Das Programm <b>%1</b> scheint <b>schon einmal gestartet</b>").arg(key)));
     QVERIFY(box.text.contains(QStringLiteral("<b>trotzdem (noch einmal) starten</b>?")));
@@ -154,6 +166,54 @@ void TestSingleInstance::laterCopyWithoutFilesRaisesAndAsks()
     SingleInstance third(key, arguments({ "x.xml" }));
     QVERIFY(requests.wait(5000));
     QCOMPARE(requests.last().at(0).toStringList(), QStringList({ "x.xml" }));
+}
+
+void TestSingleInstance::laterCopysRealBoxIsGerman_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("Ja") << QStringLiteral("Ja") << true;
+    QTest::newRow("Nein") << QStringLiteral("Nein") << false;
+    QTest::newRow("Escape") << QString() << false;
+}
+
+void TestSingleInstance::laterCopysRealBoxIsGerman()
+{
+    QFETCH(QString, click);
+    QFETCH(bool, runs);
+    SingleInstance first(key, arguments({}));
+    SingleInstance second(key, arguments({}));
+    QVERIFY(!second.isServer());
+
+    // The box as the program shows it, with no translation installed, as at the start.
+    NoResponders real;
+    installMessageBoxes();
+    ModalDriver driver;
+    QStringList buttons;
+    QString defaultButton;
+    bool answered = false;
+    driver.then([&](QWidget *box) {
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (!button->isVisible())
+                continue;
+            buttons.append(button->text());
+            if (button->isDefault())
+                defaultButton = button->text();
+        }
+        if (click.isEmpty())
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            answered = ModalDriver::clickButton(box, click);
+        // A box without the button is closed all the same: the test fails below instead of waiting.
+        if (!click.isEmpty() && !answered)
+            box->close();
+    });
+    QCOMPARE(second.mayRun(), runs);
+    QVERIFY(answered || click.isEmpty());
+    QCOMPARE(driver.titles, QStringList { QStringLiteral("Programmstart") });
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({ QStringLiteral("&Ja"), QStringLiteral("&Nein") }));
+    QCOMPARE(defaultButton, QStringLiteral("&Nein"));
 }
 
 void TestSingleInstance::wireFormatIsCountAndStrings()

@@ -26,6 +26,9 @@ MessageRequest languageQuestion()
 
 } // namespace
 
+Q_DECLARE_METATYPE(MessageBox::StandardButton)
+Q_DECLARE_METATYPE(MessageBox::StandardButtons)
+
 class TestMessageSeam : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,8 @@ class TestMessageSeam : public QObject
 private slots:
     void ownButtonsAnsweredByIndex();
     void askAndInformBuildTheRequest();
+    void germanButtonsAnswerAsTheirStandardButtons_data();
+    void germanButtonsAnswerAsTheirStandardButtons();
     void withoutPresenterTheDefaultAnswers();
     void presenterShowsWhatNobodyAnswers();
     void fileHeldWhileAskingIsAFault_data();
@@ -85,6 +90,57 @@ void TestMessageSeam::askAndInformBuildTheRequest()
     QCOMPARE(boxes.last().buttons, MessageBox::StandardButtons(MessageBox::Ok));
     QCOMPARE(boxes.last().defaultButton, MessageBox::Ok);
     QCOMPARE(boxes.last().text, QStringLiteral("Fehler"));
+}
+
+void TestMessageSeam::germanButtonsAnswerAsTheirStandardButtons_data()
+{
+    QTest::addColumn<MessageBox::StandardButtons>("buttons");
+    QTest::addColumn<MessageBox::StandardButton>("defaultButton");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("defaultIndex");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<MessageBox::StandardButton>("answer");
+    const MessageBox::StandardButtons yesNo = MessageBox::Yes | MessageBox::No;
+    const QStringList jaNein { QStringLiteral("&Ja"), QStringLiteral("&Nein") };
+    QTest::newRow("Ja") << yesNo << MessageBox::No << jaNein << 1 << 0 << MessageBox::Yes;
+    QTest::newRow("Nein") << yesNo << MessageBox::No << jaNein << 1 << 1 << MessageBox::No;
+    QTest::newRow("closed otherwise") << yesNo << MessageBox::No << jaNein << 1 << -1 << MessageBox::NoButton;
+    // In the order of Qt's standard buttons, whatever the order they were named in.
+    const QStringList unsaved { QStringLiteral("Speichern"), QStringLiteral("Abbrechen"), QStringLiteral("Verwerfen") };
+    QTest::newRow("Abbrechen of three") << (MessageBox::Discard | MessageBox::Abort | MessageBox::Save)
+                                        << MessageBox::Save << unsaved << 0 << 1 << MessageBox::Abort;
+    QTest::newRow("Verwerfen of three") << (MessageBox::Save | MessageBox::Discard | MessageBox::Abort)
+                                        << MessageBox::Discard << unsaved << 2 << 2 << MessageBox::Discard;
+    QTest::newRow("Abbrechen alone") << MessageBox::StandardButtons(MessageBox::Abort) << MessageBox::Abort
+                                     << QStringList { QStringLiteral("Abbrechen") } << 0 << 0 << MessageBox::Abort;
+    QTest::newRow("default not among the buttons") << yesNo << MessageBox::Ok << jaNein << -1 << 0 << MessageBox::Yes;
+}
+
+void TestMessageSeam::germanButtonsAnswerAsTheirStandardButtons()
+{
+    QFETCH(MessageBox::StandardButtons, buttons);
+    QFETCH(MessageBox::StandardButton, defaultButton);
+    QFETCH(QStringList, texts);
+    QFETCH(int, defaultIndex);
+    QFETCH(int, choice);
+    RecordingResponder boxes;
+    boxes.choose({ choice });
+    QTEST(MessageSeam::askInGerman(nullptr, QStringLiteral("Programmstart"), QStringLiteral("Starten?"), buttons,
+              defaultButton, MessageBox::Critical, Qt::RichText),
+        "answer");
+    QCOMPARE(boxes.count(), 1);
+    const MessageRequest &shown = boxes.last();
+    QStringList shownTexts;
+    for (const MessageButton &button : shown.ownButtons)
+        shownTexts.append(button.text);
+    QCOMPARE(shownTexts, texts);
+    QCOMPARE(shown.defaultOwnButton, defaultIndex);
+    // The rest of the box as asked.
+    QCOMPARE(shown.title, QStringLiteral("Programmstart"));
+    QCOMPARE(shown.text, QStringLiteral("Starten?"));
+    QCOMPARE(shown.icon, MessageBox::Critical);
+    QCOMPARE(shown.format, Qt::RichText);
+    QCOMPARE(shown.buttons, buttons);
 }
 
 void TestMessageSeam::withoutPresenterTheDefaultAnswers()

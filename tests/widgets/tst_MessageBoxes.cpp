@@ -5,10 +5,15 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QTranslator>
 #include <QWidget>
 
 namespace {
@@ -32,7 +37,89 @@ struct RealBoxes : NoResponders
     RealBoxes() { installMessageBoxes(); }
 };
 
+/** Qt's German translation installed while it lives, as a German language pack brings it. */
+struct QtInGerman
+{
+    QtInGerman()
+    {
+        loaded
+            = translator.load(QStringLiteral("qtbase_de.qm"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        installed = loaded && QCoreApplication::installTranslator(&translator);
+    }
+    ~QtInGerman() { QCoreApplication::removeTranslator(&translator); }
+    Q_DISABLE_COPY(QtInGerman)
+
+    QTranslator translator;
+    bool loaded = false;
+    bool installed = false;
+};
+
+/** The style the program runs with, with icons on the buttons of a dialog as desktops like KDE's show them. */
+class ButtonIconsStyle : public QProxyStyle
+{
+public:
+    ButtonIconsStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
+
+    int styleHint(
+        StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returned) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons ? 1 : QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+/** The application's style is ButtonIconsStyle while it lives. */
+struct ButtonIcons
+{
+    ButtonIcons() : before(QApplication::style()->objectName()) { QApplication::setStyle(new ButtonIconsStyle); }
+    ~ButtonIcons() { QApplication::setStyle(QStyleFactory::create(before)); }
+    Q_DISABLE_COPY(ButtonIcons)
+
+    const QString before;
+};
+
+/** What a box showed and what its user did, read from the real box. */
+struct ShownBox
+{
+    QStringList texts;
+    /** Each button's text with its icon's pixels (or none), in the order of texts. */
+    QStringList icons;
+    QString defaultText;
+    MessageBox::StandardButton answer = MessageBox::NoButton;
+};
+
+/** Shows the request through show (German: showInGerman) as a real box; click names a button, empty for Escape. */
+ShownBox showAndAnswer(const MessageRequest &request, bool german, const QString &click)
+{
+    ShownBox shown;
+    ModalDriver driver;
+    driver.then([&](QWidget *widget) {
+        auto *box = static_cast<QMessageBox *>(widget);
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            shown.texts.append(button->text());
+            const QImage icon = button->icon().pixmap(16).toImage();
+            shown.icons.append(button->text() + QLatin1Char(' ')
+                + (icon.isNull() ? QStringLiteral("ohne Bild")
+                                 : QString::number(qHashBits(icon.constBits(), size_t(icon.sizeInBytes())))));
+        }
+        shown.texts.sort();
+        shown.icons.sort();
+        if (box->defaultButton())
+            shown.defaultText = box->defaultButton()->text();
+        if (click.isEmpty())
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (!ModalDriver::clickButton(box, click))
+            box->close();
+    });
+    shown.answer = german ? MessageSeam::showInGerman(request) : MessageSeam::show(request);
+    return shown;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(MessageBox::StandardButton)
+Q_DECLARE_METATYPE(MessageBox::StandardButtons)
 
 class TestMessageBoxes : public QObject
 {
@@ -48,6 +135,10 @@ private slots:
     void boxOverAWindowNotShownStandsInTheMiddle();
     void questionThatAnsweredItselfCloses_data();
     void questionThatAnsweredItselfCloses();
+    void germanButtonsAreQtsGermanOnes_data();
+    void germanButtonsAreQtsGermanOnes();
+    void germanBoxAnswersAsQtsBoxInGerman_data();
+    void germanBoxAnswersAsQtsBoxInGerman();
 };
 
 void TestMessageBoxes::realBoxWithOwnButtons_data()
@@ -222,6 +313,87 @@ void TestMessageBoxes::questionThatAnsweredItselfCloses()
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     if (beforeShown)
         QCOMPARE(driver.pending(), 1);
+}
+
+void TestMessageBoxes::germanButtonsAreQtsGermanOnes_data()
+{
+    QTest::addColumn<MessageBox::StandardButton>("button");
+    for (MessageBox::StandardButton button : { MessageBox::Ok, MessageBox::Save, MessageBox::SaveAll, MessageBox::Open,
+             MessageBox::Yes, MessageBox::YesToAll, MessageBox::No, MessageBox::NoToAll, MessageBox::Abort,
+             MessageBox::Retry, MessageBox::Ignore, MessageBox::Close, MessageBox::Cancel, MessageBox::Discard,
+             MessageBox::Help, MessageBox::Apply, MessageBox::Reset, MessageBox::RestoreDefaults })
+        QTest::newRow(qPrintable(QStringLiteral("0x%1").arg(int(button), 8, 16, QLatin1Char('0')))) << button;
+}
+
+void TestMessageBoxes::germanButtonsAreQtsGermanOnes()
+{
+    QFETCH(MessageBox::StandardButton, button);
+    MessageRequest request;
+    request.buttons = button;
+    request.defaultButton = button;
+    const MessageRequest german = MessageSeam::withGermanButtons(request);
+    QCOMPARE(german.ownButtons.size(), 1);
+    QCOMPARE(german.defaultOwnButton, 0);
+
+    // Qt's own box with its German translation, as a German language pack installs it.
+    const QtInGerman inGerman;
+    QVERIFY(inGerman.installed);
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::StandardButtons(int(button)));
+    QAbstractButton *shown = box.button(static_cast<QMessageBox::StandardButton>(button));
+    QVERIFY(shown);
+    QCOMPARE(german.ownButtons.first().text, shown->text());
+    QCOMPARE(int(german.ownButtons.first().role), int(box.buttonRole(shown)));
+}
+
+void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman_data()
+{
+    QTest::addColumn<MessageBox::StandardButtons>("buttons");
+    QTest::addColumn<MessageBox::StandardButton>("defaultButton");
+    // The button clicked; empty for Escape.
+    QTest::addColumn<QString>("click");
+    const MessageBox::StandardButtons yesNo = MessageBox::Yes | MessageBox::No;
+    const MessageBox::StandardButtons unsaved = MessageBox::Save | MessageBox::Discard | MessageBox::Abort;
+    QTest::newRow("Ja") << yesNo << MessageBox::No << QStringLiteral("Ja");
+    QTest::newRow("Nein") << yesNo << MessageBox::No << QStringLiteral("Nein");
+    QTest::newRow("Escape on Ja and Nein") << yesNo << MessageBox::No << QString();
+    QTest::newRow("Escape on Abbrechen alone")
+        << MessageBox::StandardButtons(MessageBox::Abort) << MessageBox::Abort << QString();
+    QTest::newRow("Escape on OK") << MessageBox::StandardButtons(MessageBox::Ok) << MessageBox::Ok << QString();
+    QTest::newRow("Verwerfen") << unsaved << MessageBox::Save << QStringLiteral("Verwerfen");
+    QTest::newRow("Escape on Speichern, Verwerfen, Abbrechen") << unsaved << MessageBox::Save << QString();
+    QTest::newRow("Abbrechen beside Ja and Nein")
+        << (yesNo | MessageBox::Cancel) << MessageBox::Yes << QStringLiteral("Abbrechen");
+}
+
+void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
+{
+    QFETCH(MessageBox::StandardButtons, buttons);
+    QFETCH(MessageBox::StandardButton, defaultButton);
+    QFETCH(QString, click);
+    RealBoxes real;
+    MessageRequest request;
+    request.title = QStringLiteral("Programmstart");
+    request.text = QStringLiteral("Trotzdem starten?");
+    request.buttons = buttons;
+    request.defaultButton = defaultButton;
+    const ButtonIcons icons;
+    QVERIFY(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
+    // The box of the start, before any translation is installed ...
+    const ShownBox german = showAndAnswer(request, true, click);
+    // ... shows and answers as Qt's own box does with its German translation.
+    ShownBox qts;
+    {
+        const QtInGerman inGerman;
+        QVERIFY(inGerman.installed);
+        qts = showAndAnswer(request, false, click);
+    }
+    QCOMPARE(german.texts, qts.texts);
+    // With the icons of Qt's standard buttons, where the style shows them.
+    QCOMPARE(german.icons, qts.icons);
+    QCOMPARE(german.defaultText, qts.defaultText);
+    QCOMPARE(german.answer, qts.answer);
+    QVERIFY(german.answer != MessageBox::NoButton);
 }
 
 ZELMO_TEST_MAIN(TestMessageBoxes)
