@@ -541,15 +541,23 @@ int AddressImportEngine::personNow(int id) const
     return standingFor(m_personRemap, id);
 }
 
-int AddressImportEngine::removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id)
+int AddressImportEngine::removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds)
 {
     const int index = records.value(id, -1);
-    bool there = false;
     if (index < 0)
         return -1;
-    if (!ImportWrites::rowThere(*db, table, id, there))
+    const int held = holds(index);
+    if (held < 0)
         return -2;
-    return there ? -1 : index;
+    return held ? -1 : index;
+}
+
+int AddressImportEngine::rowThere(AddressDB *db, const char *table, int id)
+{
+    bool there = false;
+    if (!ImportWrites::rowThere(*db, table, id, there))
+        return -1;
+    return there ? 1 : 0;
 }
 
 int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes,
@@ -570,7 +578,12 @@ int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &recor
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     id = clubNow(id);
-    const int index = id > 0 ? removedRecord(db, "vereine", m_clubRecord, id) : -1;
+    const int index = id > 0 ? removedRecord(m_clubRecord, id,
+                          [&](int listed) {
+                              Q_UNUSED(listed)
+                              return rowThere(db, "vereine", id);
+                          })
+                             : -1;
     if (index < 0)
         return index == -2 ? -1 : id;
     // Another program removed the club (with what named it): the list's club, as for a club never stored.
@@ -590,7 +603,12 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
 int AddressImportEngine::personThere(AddressDB *db, int id)
 {
     id = personNow(id);
-    const int index = id > 0 ? removedRecord(db, "sportler", m_personRecord, id) : -1;
+    const int index = id > 0 ? removedRecord(m_personRecord, id,
+                          [&](int listed) {
+                              Q_UNUSED(listed)
+                              return rowThere(db, "sportler", id);
+                          })
+                             : -1;
     if (index < 0)
         return index == -2 ? -1 : id;
     // Another program removed the person: the list's athlete, in its club as it is now.

@@ -310,11 +310,29 @@ protected:
     /** The same for a person (its club stored anew first when that is gone too). */
     int personThere(AddressDB *db, int id);
     /**
-     * The list record (in records, by stored ID) of the row id of the table
-     * when another program removed that row; -1 when it is there or no list
-     * record stands for it, -2 when the file refused the look.
+     * The list record (in records, by stored ID) of the row id when another
+     * program removed that row, or the row behind the ID holds another record
+     * now (SQLite gives a removed newest row's ID again); -1 when it is there
+     * or no list record stands for it, -2 when the file refused the look.
+     * holds(index) reads the row by its ID inside the hold: 1 when it still
+     * holds that list record, 0 when it is gone or holds another, -1 refused.
+     * A team is compared by its key (a rename keeps it); a club or person is
+     * looked for by ID alone, as a name another program changed is no other.
      */
-    static int removedRecord(AddressDB *db, const char *table, const QHash<int, int> &records, int id);
+    static int removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds);
+    /** Whether the row id of the table is there: 1, 0 when it is not, -1 when the file refused the look. */
+    static int rowThere(AddressDB *db, const char *table, int id);
+    /**
+     * Whether a row read by its ID is the record the run names by that ID, as
+     * the look compares records: the list's record, or the stored row the run
+     * matched it with.
+     */
+    template<typename T> static bool holdsRecord(const T &now, const T &listed, const QHash<int, T> &matched, int id)
+    {
+        using Traits = TuvoDBListTraits<T>;
+        const auto found = matched.constFind(id);
+        return Traits::isSame(now, listed) || (found != matched.cend() && Traits::isSame(now, *found));
+    }
     /**
      * A removed row's list record (index) stored anew as stored (added), or
      * found stored by another program: what named the removed row names that

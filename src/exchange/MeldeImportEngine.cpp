@@ -63,6 +63,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     m_sheetOutcome.clear();
     m_teamRemap.clear();
     m_teamRecord.clear();
+    m_teamMatched.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;
@@ -285,7 +286,15 @@ bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
 int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
 {
     id = teamNow(id);
-    const int index = id > 0 ? removedRecord(db, ACTeamData::TableName, m_teamRecord, id) : -1;
+    const int index = id > 0 ? removedRecord(m_teamRecord, id,
+                          [&](int listed) {
+                              ACTeamData now;
+                              if (!db->getTeam(now, id))
+                                  return foundNothing(db) ? 0 : -1;
+                              const ACTeamData team = listTeam(listed);
+                              return now.diszi == team.diszi && holdsRecord(now, team, m_teamMatched, id) ? 1 : 0;
+                          })
+                             : -1;
     if (index < 0)
         return index == -2 ? -1 : id;
     // Another program removed the team (with the sheets that named it): the list's team decided again, as one
@@ -307,6 +316,9 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
         return -1;
     const ACTeamData *same = now.findSame(team, false);
     int stored = same ? same->ID : 0;
+    // The row holds the list's team after all.
+    if (stored == id)
+        return id;
     if (!same && (!team.Email.isEmpty() || !team.substitutes.isEmpty())) {
         stored = db->insertTeam(team);
         if (stored <= 0)
@@ -390,6 +402,7 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
     if (found && found->ID > 0) {
         competitor.team.ID = found->ID;
         competitor.team.Name = found->Name;
+        m_teamMatched.insert(found->ID, *found);
         // Storing a sheet writes its personal best into the team's row: the
         // sheet carries the team's best, so an older one never replaces it.
         competitor.team.bestDate = found->bestDate;

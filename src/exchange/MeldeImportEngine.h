@@ -126,6 +126,8 @@ private:
     QVector<Outcome> m_sheetOutcome;
     QHash<int, int> m_teamRemap;
     QHash<int, int> m_teamRecord;
+    /** The stored team the run matched a list team with, by its ID, as it read it. */
+    QHash<int, ACTeamData> m_teamMatched;
 };
 
 #endif

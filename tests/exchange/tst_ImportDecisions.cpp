@@ -526,8 +526,8 @@ private slots:
             }
         }
         // A record matched in its own stage and removed in a later one, before a write that names it.
-        const QList<QPair<Kind, Kind>> later { { Kind::Club, Kind::Person }, { Kind::Person, Kind::Team },
-            { Kind::Person, Kind::Sheet }, { Kind::Team, Kind::Sheet } };
+        const QList<QPair<Kind, Kind>> later { { Kind::Club, Kind::Person }, { Kind::Club, Kind::Sheet },
+            { Kind::Person, Kind::Team }, { Kind::Person, Kind::Sheet }, { Kind::Team, Kind::Sheet } };
         for (const auto &pair : later) {
             QTest::newRow(qPrintable(nameOf(pair.first) + QStringLiteral(" deleted with what names it ")
                 + nameOf(Instant::Decided) + QStringLiteral(", in the stage of the ") + nameOf(pair.second)))
