@@ -14,6 +14,9 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,6 +179,27 @@ void ACTeam::loadAthletes()
 
 void ACTeam::takeAthletes(const QList<ExpandedAthlete> &known)
 {
+    // Known athletes that are the team's places in order, each found once, are
+    // what the search below would copy one by one: they are shared instead.
+    const QList<int> ids = m_team.athletes + m_team.substitutes;
+    int next = 0;
+    bool inOrder = true;
+    for (int athleteId : ids) {
+        if (athleteId <= 0)
+            continue;
+        inOrder = next < known.size() && known.at(next).ID == athleteId;
+        if (!inOrder)
+            break;
+        ++next;
+    }
+    if (inOrder && next == known.size()) {
+        m_loadedTeamId = m_team.ID;
+        m_athletesLoaded = true;
+        m_athletes = known;
+        m_loadMessages.clear();
+        m_athletesReadFailed = false;
+        return;
+    }
     fillAthletes([&known](int athleteId, ExpandedAthlete &athlete) {
         for (const ExpandedAthlete &candidate : known) {
             if (candidate.ID == athleteId) {
@@ -360,14 +384,21 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
         *hasNumber = numbered;
 
     if (m_team.diszi == 1 || m_team.diszi == 2) {
-        TuvoDBList<ExpandedAthlete> athletes;
-        getAthletes(athletes, 0, false);
+        // The athletes getAthletes lists, looked at where they are kept rather than copied.
+        loadAthletes();
+        QVarLengthArray<const ExpandedAthlete *, 6> athletes;
+        for (int athleteId : getAthleteIds(0)) {
+            const auto found = std::find_if(m_athletes.cbegin(), m_athletes.cend(),
+                [athleteId](const ExpandedAthlete &athlete) { return athlete.ID == athleteId; });
+            if (found != m_athletes.cend())
+                athletes.append(&*found);
+        }
         if (m_team.diszi == 1)
-            return athletes.isEmpty() ? QString() : Person::displayName(athletes.first());
+            return athletes.isEmpty() ? QString() : Person::displayName(*athletes.first());
         if (athletes.size() != 2)
             return QString();
-        const QString first = athletes.at(0).Nachname;
-        const QString second = athletes.at(1).Nachname;
+        const QString first = athletes.at(0)->Nachname;
+        const QString second = athletes.at(1)->Nachname;
         return first < second ? first + kJoin + second : second + kJoin + first;
     }
 

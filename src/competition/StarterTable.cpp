@@ -127,6 +127,7 @@ struct ResultRow
     int row;
 
     QString text(int column) const { return result.value(row, column); }
+    bool isEmpty(int column) const { return text(column).isEmpty(); }
     int toInt(int column) const { return stringToInt(text(column)); }
     qint64 toInt64(int column) const { return stringToInt64(text(column)); }
 };
@@ -151,8 +152,7 @@ template<typename Row> void readOwnLineUp(ACCompetitorData &record, const Row &r
 // personal best and name.
 template<typename Row> void readTeamRow(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
 {
-    const bool teamRowExists = !row.text(at.teamFirst + TeamRowId).isEmpty();
-    if (record.team.ID > 0 && teamRowExists) {
+    if (record.team.ID > 0 && !row.isEmpty(at.teamFirst + TeamRowId)) {
         record.team.bestDate = secondsToDate(row.toInt64(at.teamFirst + TeamBestDatum));
         record.setPbPlace(row.text(at.teamFirst + TeamBestOrt));
         record.team.bestValue = static_cast<quint16>(row.toInt(at.teamFirst + TeamBest) & 0xFFFF);
@@ -493,27 +493,28 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
         // sheet's store always writes as that of its exercises.
         readOwnLineUp(record, row, lineUpColumns);
         readTeamRow(record, row, lineUpColumns);
-        SheetLineUp lineUp;
+        // Filled where it is listed: a line-up and its riders are not copied.
+        list.append(SheetLineUp());
+        SheetLineUp &lineUp = list.last();
         lineUp.team = record.team;
         for (int i = 0; i < storedAthletes; ++i) {
             // A place without a stored athlete of a stored club joins no club's ID.
             const int first = lineUpFirstRider + 5 * i;
-            if (row.text(first).isEmpty())
+            if (row.isEmpty(first))
                 continue;
             const int id = row.toInt(lineUpColumns.s0 + i);
             const bool listed = std::any_of(lineUp.riders.cbegin(), lineUp.riders.cend(),
                 [id](const ExpandedAthlete &rider) { return rider.ID == id; });
             if (listed)
                 continue;
-            ExpandedAthlete rider;
+            lineUp.riders.append(ExpandedAthlete());
+            ExpandedAthlete &rider = lineUp.riders.last();
             rider.ID = id;
             rider.setVorname(row.text(first + 1));
             rider.setNachname(row.text(first + 2));
             rider.Verein = row.toInt(first + 3);
             rider.clubName = row.text(first + 4);
-            lineUp.riders.append(rider);
         }
-        list.append(lineUp);
     };
     // Piece by piece, each read on its own: outside a transaction the file is
     // free between two pieces, so that another program's write waits for one

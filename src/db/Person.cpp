@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 // The form in which names are compared: cleaned as stored, then without
@@ -73,17 +75,18 @@ bool mergeText(QString &own, const QString &other, bool apply, QString *report, 
 
 } // namespace
 
-bool Person::setVorname(const QString &text)
+bool Person::setVorname(QString text)
 {
-    Vorname = text.simplified();
+    // A text handed over is simplified where it stands: a list of thousands of names makes no second copy.
+    Vorname = std::move(text).simplified();
     normVorname.clear();
     normVornameOf.clear();
     return Vorname.size() > 2;
 }
 
-bool Person::setNachname(const QString &text)
+bool Person::setNachname(QString text)
 {
-    Nachname = text.simplified();
+    Nachname = std::move(text).simplified();
     normNachname.clear();
     normNachnameOf.clear();
     return Nachname.size() > 2;

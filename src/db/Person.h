@@ -29,9 +29,9 @@ public:
     Person() = default;
 
     /** Stores the simplified first name; true when it has more than 2 characters. */
-    bool setVorname(const QString &text);
+    bool setVorname(QString text);
     /** Stores the simplified surname; true when it has more than 2 characters. */
-    bool setNachname(const QString &text);
+    bool setNachname(QString text);
     /** Splits "Surname, First names" or "First Surname..." into the two names; true when both are long enough. */
     bool setName(const QString &text);
     void setPLZ(const QString &text);

@@ -64,6 +64,8 @@ public:
     int columnCount() const { return m_columns; }
     /** The column's text as select() gives it: empty for NULL and outside the row. */
     QString text(int column) const;
+    /** Whether text(column) would be empty, without making the text. */
+    bool isEmpty(int column) const;
     int toInt(int column) const;
     qint64 toInt64(int column) const;
     /**

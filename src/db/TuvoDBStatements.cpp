@@ -295,6 +295,22 @@ QString QueryRow::text(int column) const
     return text ? fromUtf8OrLatin1(text, bytes) : QString(QLatin1String(""));
 }
 
+bool QueryRow::isEmpty(int column) const
+{
+    if (column < 0 || column >= m_columns)
+        return true;
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return true;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        // A number's text always has a digit.
+        return false;
+    default:
+        return sqlite3_column_bytes(m_statement, column) == 0;
+    }
+}
+
 qint64 QueryRow::toInt64(int column) const
 {
     if (column < 0 || column >= m_columns)

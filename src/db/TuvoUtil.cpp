@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -71,12 +72,16 @@ char *sqlSafe(char *text)
 
 QString sqlSafe(const QString &text)
 {
+    return sqlSafe(QString(text));
+}
+
+QString sqlSafe(QString &&text)
+{
     if (text.isNull())
-        return text;
-    QString result = text;
-    for (QChar &c : result)
+        return std::move(text);
+    for (QChar &c : text)
         c = cleanChar(c);
-    return result;
+    return std::move(text);
 }
 
 QString decodeSqlSafe(const char *text)

@@ -18,6 +18,8 @@
  */
 char *sqlSafe(char *text);
 QString sqlSafe(const QString &text);
+/** The same, cleaning a text handed over where it stands. */
+QString sqlSafe(QString &&text);
 /** fromUtf8OrLatin1, then sqlSafe. */
 QString decodeSqlSafe(const char *text);
 

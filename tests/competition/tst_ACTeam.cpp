@@ -62,6 +62,8 @@ private slots:
     void teamNameNumberFlags();
     void loadMessagesNamePositions_data();
     void loadMessagesNamePositions();
+    void takesKnownAthletesByPlace_data();
+    void takesKnownAthletesByPlace();
     void loadsOncePerTeam();
     void agesCountYearsOnly();
     void ageMessagesOutsideThreeToSeventy_data();
@@ -324,6 +326,48 @@ void TestACTeam::teamNameNumberFlags()
     QCOMPARE(numbered, hasNumber);
     QCOMPARE(lineUp.makeTeamName(false, nullptr), withoutNumber);
     QCOMPARE(lineUp.makeTeamName(), withNumber);
+}
+
+void TestACTeam::takesKnownAthletesByPlace_data()
+{
+    QTest::addColumn<QList<int>>("regulars");
+    QTest::addColumn<QList<int>>("known");
+    QTest::addColumn<QString>("messages");
+    QTest::addColumn<QList<int>>("taken");
+
+    QTest::newRow("each in place") << QList<int> { 1, 2 } << QList<int> { 1, 2 } << QString() << QList<int> { 1, 2 };
+    QTest::newRow("one not known") << QList<int> { 1, 2 } << QList<int> { 1 }
+                                   << line("Sportler Nummer 2 nicht in der Datenbank!") << QList<int> { 1 };
+    QTest::newRow("known in another order")
+        << QList<int> { 1, 2 } << QList<int> { 2, 1 } << QString() << QList<int> { 1, 2 };
+    QTest::newRow("one more known") << QList<int> { 1 } << QList<int> { 1, 3 } << QString() << QList<int> { 1 };
+}
+
+void TestACTeam::takesKnownAthletesByPlace()
+{
+    QFETCH(QList<int>, regulars);
+    QFETCH(QList<int>, known);
+    QFETCH(QString, messages);
+    QFETCH(QList<int>, taken);
+
+    ACTeamData data;
+    data.diszi = 3;
+    for (int id : regulars)
+        data.addAthlete(id);
+    QList<ExpandedAthlete> athletes;
+    for (int id : known) {
+        ExpandedAthlete athlete;
+        athlete.ID = id;
+        athlete.setNachname(QStringLiteral("Name%1").arg(id));
+        athletes.append(athlete);
+    }
+    ACTeam team(nullptr, nullptr, data);
+    team.takeAthletes(athletes);
+    QCOMPARE(team.getLoadMessages(), messages);
+    QList<int> ids;
+    for (const Athlete &athlete : team.athleteList(0))
+        ids.append(athlete.ID);
+    QCOMPARE(ids, taken);
 }
 
 void TestACTeam::loadMessagesNamePositions_data()
