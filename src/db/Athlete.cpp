@@ -190,8 +190,8 @@ bool storeBound(TuvoDB &db, const Athlete &person, const QString &attributes, in
 int Athlete::insertInto(TuvoDB &db)
 {
     ID = 0;
-    // The statement's text stays the record's account of its last write; the values go in bound.
-    insertStatement();
+    // The values go in bound and no statement text is kept: an import holds
+    // thousands of records to its end, and the text would double each.
     int id = -1;
     ID = storeBound(db, *this, attributesText(), &id) ? id : -1;
     return ID;
@@ -203,6 +203,5 @@ bool Athlete::updateIn(TuvoDB &db)
         dbError = DB_INVALID_INDEX;
         return false;
     }
-    insertStatement();
     return storeBound(db, *this, attributesText(), nullptr);
 }

@@ -350,6 +350,7 @@ EntryXmlFile::Pass EntryXmlFile::pass(const QVector<int> &sections, const Taker 
 
 EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &taker)
 {
+    ImportProgress::nextPass();
     const Source source(m_file, m_compressed, ImportProgress::Reading);
     QXmlStreamReader reader(&source.device());
     reader.setNamespaceProcessing(false);

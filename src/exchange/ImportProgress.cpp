@@ -89,6 +89,12 @@ void ImportProgress::nextRecord(const QString &stage, int done, int total)
         monitor->record(stage, done, total);
 }
 
+void ImportProgress::nextPass()
+{
+    if (monitor)
+        monitor->passBegins();
+}
+
 void ImportProgress::stopByUser(bool stop)
 {
     userStop = stop;

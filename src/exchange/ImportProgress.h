@@ -69,6 +69,8 @@ public:
         virtual void reading(Phase phase) = 0;
         /** Record done (from 0) of total of the stage (its German name) is next. */
         virtual void record(const QString &stage, int done, int total) = 0;
+        /** A reader begins a new pass over the list's entries: their count begins again. */
+        virtual void passBegins() { }
     };
 
     /** The monitor of the run; null for none (the default). Not owned. */
@@ -78,6 +80,9 @@ public:
      * to the monitor, with nothing but the records before it merged.
      */
     static void nextRecord(const QString &stage, int done, int total);
+
+    /** A reader begins another pass over the list's entries: told to the monitor. */
+    static void nextPass();
 
     /**
      * The user stopped the run ("Abbrechen" of its progress window): from now

@@ -72,6 +72,12 @@ void ImportProgressWindow::reading(ImportProgress::Phase phase)
     step();
 }
 
+void ImportProgressWindow::passBegins()
+{
+    ++m_pass;
+    m_entries = 0;
+}
+
 void ImportProgressWindow::record(const QString &stage, int done, int total)
 {
     m_stage = stage;
@@ -83,10 +89,14 @@ void ImportProgressWindow::record(const QString &stage, int done, int total)
 QString ImportProgressWindow::text() const
 {
     if (m_stage.isEmpty()) {
-        // The readers' passes over the entries, each counted: how far the reading is, not how long the list is.
+        // A reader may pass over the list more than once: the entries are those of the pass it is in, so that
+        // the count never reads as more than the list holds.
         const QString reading = tr("Die Meldeliste wird gelesen …");
-        return m_entries > 0 ? reading + QLatin1Char('\n') + tr("Einträge: %1").arg(QLocale().toString(m_entries))
-                             : reading;
+        if (m_entries == 0)
+            return reading;
+        const QString entries = tr("Einträge: %1").arg(QLocale().toString(m_entries));
+        return reading + QLatin1Char('\n')
+            + (m_pass > 0 ? tr("Durchgang %1, %2").arg(QLocale().toString(m_pass), entries) : entries);
     }
     return tr("Die Meldeliste wird übernommen.") + QLatin1Char('\n')
         + tr("%1: %2 von %3").arg(m_stage, QLocale().toString(m_done), QLocale().toString(m_total));

@@ -57,6 +57,7 @@ protected:
 
 private:
     void reading(ImportProgress::Phase phase) override;
+    void passBegins() override;
     void record(const QString &stage, int done, int total) override;
     /** Shows the window once the run has lasted long enough, and serves the events when it may. */
     void step();
@@ -80,7 +81,9 @@ private:
     QString m_stage;
     int m_done = 0;
     int m_total = 0;
+    /** The entries of the reader's pass so far, and the pass (from 1; 0 for a reader telling none). */
     int m_entries = 0;
+    int m_pass = 0;
     bool m_stopped = false;
 };
 

@@ -178,7 +178,8 @@ void TestSportlerTable::insertAssignsNewId()
     const int first = a.insertInto(*m_db);
     QVERIFY(first > 0);
     QCOMPARE(a.ID, first);
-    QVERIFY(a.sqlText.startsWith(QStringLiteral("INSERT OR REPLACE INTO sportler VALUES ( 3, NULL, ")));
+    // No statement text is kept beside the record: an import holds thousands of them.
+    QVERIFY(a.sqlText.isEmpty());
     // insertInto always makes a new row, even for a record that has an ID.
     const int second = a.insertInto(*m_db);
     QVERIFY(second > first);

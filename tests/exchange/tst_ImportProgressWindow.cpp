@@ -316,6 +316,10 @@ private slots:
         int readingSteps = 0;
         int paintsWhileReading = 0;
         bool recordsBegun = false;
+        // The count of entries shown is that of the reader's pass: never more than the list holds.
+        const QRegularExpression passShown(QStringLiteral("Durchgang (\\d+), Einträge: (\\d+)$"));
+        int lastPassShown = 0;
+        int mostEntriesShown = 0;
         ImportProgress::setWatcher([&](ImportProgress::Phase phase) {
             time.advance(kStepMs);
             mainWindow.update();
@@ -329,6 +333,13 @@ private slots:
             if (shownAt < 0 && window && window->isVisible()) {
                 shownAt = TimeSource::monotonicMs();
                 shownLabel = window->labelText();
+            }
+            if (window && window->isVisible() && !recordsBegun) {
+                const QRegularExpressionMatch shown = passShown.match(window->labelText());
+                if (shown.hasMatch()) {
+                    lastPassShown = qMax(lastPassShown, shown.captured(1).toInt());
+                    mostEntriesShown = qMax(mostEntriesShown, shown.captured(2).toInt());
+                }
             }
         });
         ModalDriver driver;
@@ -352,6 +363,8 @@ private slots:
         QVERIFY2(shownLabel.startsWith(QStringLiteral("Die Meldeliste wird gelesen")), qPrintable(shownLabel));
         // And the main window was painted while it was read.
         QVERIFY2(paintsWhileReading > 5, qPrintable(QString::number(paintsWhileReading)));
+        QVERIFY2(lastPassShown >= 2, qPrintable(QString::number(lastPassShown)));
+        QVERIFY2(mostEntriesShown > 100 && mostEntriesShown <= 150, qPrintable(QString::number(mostEntriesShown)));
     }
 
     void abbrechenStopsTheRunKeepingWhatWasStored_data()
