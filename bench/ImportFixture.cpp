@@ -6,8 +6,8 @@
 #include "competition/WertungListeDB.h"
 #include "db/Club.h"
 #include "db/MessageSeam.h"
-#include "exchange/MeldeImportEngine.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/merge/MeldeImportEngine.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

@@ -2,7 +2,7 @@
 #define CAHKIMPORTRUN_H
 
 #include "db/Competition.h"
-#include "exchange/CahkImport.h"
+#include "exchange/formats/CahkImport.h"
 
 // What the import dialog and the import run ask of an entry workbook: the
 // reading run twice (the dialog's summary, then the run), the competition of

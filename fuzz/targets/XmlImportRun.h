@@ -4,7 +4,7 @@
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "db/TuvoDBList.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
 
 // Everything the import dialog and the import run ask of an entry-list file,
 // plus the judgements: the reading run twice (the dialog's summary, then the

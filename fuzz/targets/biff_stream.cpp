@@ -3,8 +3,8 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/BiffParser.h"
-#include "exchange/SpreadsheetBook.h"
+#include "exchange/formats/BiffParser.h"
+#include "exchange/formats/SpreadsheetBook.h"
 
 #include <QByteArray>
 

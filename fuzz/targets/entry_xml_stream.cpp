@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/EntryXmlFile.h"
-#include "exchange/ListElement.h"
+#include "exchange/formats/EntryXmlFile.h"
+#include "exchange/formats/ListElement.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "db/Competition.h"
-#include "exchange/VaskuXmlImport.h"
+#include "exchange/formats/VaskuXmlImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/XlsReader.h"
+#include "exchange/formats/XlsReader.h"
 
 #include <QByteArray>
 

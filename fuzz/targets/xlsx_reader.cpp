@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "exchange/XlsxReader.h"
+#include "exchange/formats/XlsxReader.h"
 
 #include <QByteArray>
 

@@ -14,7 +14,7 @@
 #include "editors/ACSheetEdit.h"
 #include "editors/ACSheetSelector.h"
 #include "editors/ACTeamSelector.h"
-#include "exchange/XmlExporter.h"
+#include "exchange/formats/XmlExporter.h"
 #include "judging/WertungDialog.h"
 #include "judging/WertungKeymap.h"
 #include "rulebook/ReglementDB.h"

@@ -3,7 +3,7 @@
 #include "db/TimeSource.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
-#include "exchange/ExchangeLog.h"
+#include "exchange/formats/ExchangeLog.h"
 
 #include <QApplication>
 #include <QEvent>

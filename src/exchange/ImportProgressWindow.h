@@ -1,7 +1,7 @@
 #ifndef IMPORTPROGRESSWINDOW_H
 #define IMPORTPROGRESSWINDOW_H
 
-#include "exchange/ImportProgress.h"
+#include "exchange/formats/ImportProgress.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "exchange/ImportRequest.h"
 
-#include "exchange/ExchangeLog.h"
+#include "exchange/formats/ExchangeLog.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #ifndef MELDEIMPORTDIALOG_H
 #define MELDEIMPORTDIALOG_H
 
-#include "exchange/MeldeImportEngine.h"
+#include "exchange/merge/MeldeImportEngine.h"
 
 #include <QString>
 #include <QStringList>

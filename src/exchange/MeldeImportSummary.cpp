@@ -2,7 +2,7 @@
 
 #include "db/Club.h"
 #include "db/Competition.h"
-#include "exchange/MeldeImporter.h"
+#include "exchange/formats/MeldeImporter.h"
 
 #include <QLocale>
 #include <QUrl>

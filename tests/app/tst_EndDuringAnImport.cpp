@@ -4,7 +4,7 @@
 #include "../exchange/helper_ImportRun.h"
 #include "../exchange/helper_OtherProgramWriting.h"
 #include "competition/WertungListeDB.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
 #include "helper_ProgramSession.h"
 #include "rulebook/ReglementDB.h"
 

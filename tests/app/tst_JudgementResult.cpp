@@ -4,7 +4,7 @@
 #include "PdfInfo.h"
 #include "app/JudgementExport.h"
 #include "app/WertungListing.h"
-#include "exchange/XmlExporter.h"
+#include "exchange/formats/XmlExporter.h"
 #include "judging/JudgementScorer.h"
 #include "sheets/ACCompetitorSheet.h"
 

@@ -3,7 +3,7 @@
 #include "helper_ImportRun.h"
 #include "helper_SpreadsheetFiles.h"
 
-#include "exchange/XqzFormat.h"
+#include "exchange/formats/XqzFormat.h"
 
 #include <QCryptographicHash>
 #include <QHash>

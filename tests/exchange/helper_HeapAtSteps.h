@@ -1,7 +1,7 @@
 #ifndef HELPER_HEAPATSTEPS_H
 #define HELPER_HEAPATSTEPS_H
 
-#include "exchange/ImportProgress.h"
+#include "exchange/formats/ImportProgress.h"
 
 #include <QtGlobal>
 

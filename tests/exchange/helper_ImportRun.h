@@ -3,8 +3,8 @@
 
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"
-#include "exchange/MeldeImportEngine.h"
-#include "exchange/MeldeImporter.h"
+#include "exchange/formats/MeldeImporter.h"
+#include "exchange/merge/MeldeImportEngine.h"
 #include "sheets/ACCompetitorSheet.h"
 
 #include <QDate>

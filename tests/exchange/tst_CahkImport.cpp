@@ -1,7 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "db/Competition.h"
-#include "exchange/CahkImport.h"
+#include "exchange/formats/CahkImport.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QFile>

@@ -9,11 +9,11 @@
 
 #include "db/TuvoProps.h"
 #include "db/TuvoWait.h"
-#include "exchange/CahkImport.h"
-#include "exchange/ImportProgress.h"
-#include "exchange/VaskuXmlImport.h"
-#include "exchange/XlsxReader.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/CahkImport.h"
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/VaskuXmlImport.h"
+#include "exchange/formats/XlsxReader.h"
+#include "exchange/formats/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

@@ -1,9 +1,9 @@
 #include "ZelmoTest.h"
-#include "exchange/ExcelReader.h"
-#include "exchange/SpreadsheetBook.h"
-#include "exchange/SpreadsheetReader.h"
-#include "exchange/XlsReader.h"
-#include "exchange/XlsxReader.h"
+#include "exchange/formats/ExcelReader.h"
+#include "exchange/formats/SpreadsheetBook.h"
+#include "exchange/formats/SpreadsheetReader.h"
+#include "exchange/formats/XlsReader.h"
+#include "exchange/formats/XlsxReader.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QDate>

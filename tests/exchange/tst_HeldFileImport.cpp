@@ -16,9 +16,9 @@
 
 #include "db/TuvoProps.h"
 #include "editors/VereinSelector.h"
-#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImportDialog.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/merge/ImportWrites.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

@@ -8,8 +8,8 @@
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
-#include "exchange/ImportWrites.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/merge/ImportWrites.h"
 
 #include <QMap>
 #include <QRegularExpression>

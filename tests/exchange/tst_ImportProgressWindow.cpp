@@ -9,11 +9,11 @@
 
 #include "db/TimeSource.h"
 #include "db/TuvoProps.h"
-#include "exchange/ImportProgress.h"
 #include "exchange/ImportProgressWindow.h"
-#include "exchange/ImportWrites.h"
 #include "exchange/MeldeImportDialog.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/merge/ImportWrites.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

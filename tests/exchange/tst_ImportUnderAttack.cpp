@@ -7,7 +7,7 @@
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -9,7 +9,7 @@
 
 #include "db/TuvoProps.h"
 #include "db/TuvoWait.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

@@ -2,7 +2,7 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
-#include "exchange/MeldeImporter.h"
+#include "exchange/formats/MeldeImporter.h"
 
 // A reader whose file is a set of records the test hands it: each reading
 // step puts them into the lists through the base's operations.

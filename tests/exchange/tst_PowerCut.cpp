@@ -5,7 +5,7 @@
 #include "helper_ImportRun.h"
 
 #include "db/TuvoProps.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 

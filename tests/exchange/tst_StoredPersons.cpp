@@ -2,7 +2,7 @@
 
 #include "helper_Lookups.h"
 
-#include "exchange/StoredPersons.h"
+#include "exchange/merge/StoredPersons.h"
 
 namespace {
 

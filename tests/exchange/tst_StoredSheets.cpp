@@ -2,7 +2,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "db/TuvoDB.h"
-#include "exchange/StoredSheets.h"
+#include "exchange/merge/StoredSheets.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 
 #include "helper_Lookups.h"
 
-#include "exchange/StoredTeams.h"
+#include "exchange/merge/StoredTeams.h"
 
 typedef QList<int> IdList;
 

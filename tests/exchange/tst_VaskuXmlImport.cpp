@@ -1,7 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "db/Competition.h"
-#include "exchange/VaskuXmlImport.h"
+#include "exchange/formats/VaskuXmlImport.h"
 #include "helper_HeapAtSteps.h"
 #include "helper_SpreadsheetFiles.h"
 

@@ -2,8 +2,8 @@
 
 #include "MappedLibraries.h"
 #include "db/ProgramModule.h"
-#include "exchange/CahkImport.h"
-#include "exchange/ExcelReader.h"
+#include "exchange/formats/CahkImport.h"
+#include "exchange/formats/ExcelReader.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 #include "ZelmoTest.h"
-#include "exchange/XlsReader.h"
+#include "exchange/formats/XlsReader.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QDate>

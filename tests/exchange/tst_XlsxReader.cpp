@@ -1,5 +1,5 @@
 #include "ZelmoTest.h"
-#include "exchange/XlsxReader.h"
+#include "exchange/formats/XlsxReader.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QDate>

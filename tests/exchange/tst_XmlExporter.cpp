@@ -5,8 +5,8 @@
 #include "ZelmoTest.h"
 
 #include "competition/Wertung_t.h"
-#include "exchange/XmlExporter.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlExporter.h"
+#include "exchange/formats/XmlImport.h"
 #include "rulebook/ReglementDB.h"
 #include "rulebookgen/RuleBookGenerator.h"
 #include "sheets/ACCompetitorSheet.h"

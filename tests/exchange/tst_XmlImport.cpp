@@ -3,9 +3,9 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
-#include "exchange/ImportProgress.h"
-#include "exchange/XmlImport.h"
-#include "exchange/XqzFormat.h"
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/formats/XqzFormat.h"
 #include "helper_HeapAtSteps.h"
 #include "helper_SpreadsheetFiles.h"
 

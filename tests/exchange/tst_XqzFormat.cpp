@@ -1,7 +1,7 @@
 #include "ZelmoTest.h"
 
-#include "exchange/XqzFormat.h"
-#include "exchange/XqzStream.h"
+#include "exchange/formats/XqzFormat.h"
+#include "exchange/formats/XqzStream.h"
 
 #include <QBuffer>
 

@@ -51,7 +51,7 @@
 #include "db/Club.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoWait.h"
-#include "exchange/ImportProgress.h"
+#include "exchange/formats/ImportProgress.h"
 #include "judging/KeptJudgementStore.h"
 #include "widgets/HelpViewer.h"
 

@@ -1,3 +1,0 @@
-#include "exchange/ExchangeLog.h"
-
-Q_LOGGING_CATEGORY(zelmoExchange, "zelmo.exchange")

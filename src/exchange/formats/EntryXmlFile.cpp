@@ -1,0 +1,491 @@
+#include "exchange/formats/EntryXmlFile.h"
+
+#include "db/MessageSeam.h"
+#include "exchange/formats/ExchangeLog.h"
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/PieceDevice.h"
+#include "exchange/formats/XqzFormat.h"
+#include "exchange/formats/XqzStream.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QXmlStreamReader>
+
+namespace {
+
+// The formats nest six levels deep; the look through a list keeps a little
+// for each element open, and the lookups go down nested elements
+// recursively, so a list nested absurdly deep is refused.
+constexpr int MaxNesting = 100;
+
+// What reading a list costs is what the reader keeps of it: a record for
+// each sheet and each person (a kilobyte or two with its share of the
+// indexes), and the one part it holds whole at a time. A list of 30,000
+// athletes, each on a sheet of their own, has 60,000 such entries; a bit
+// more than three times that is far above any real entry list.
+constexpr qint64 MaxEntries = 200000;
+
+// A part taken whole costs some 100 bytes an element, attribute or text: an
+// entry with its sheet is a few hundred of them, with a hundred judgements
+// of four juries some 60,000. The bounds keep one part below some 60 MiB.
+constexpr ListElement::Limits PartLimits { 250000, 16 * 1024 * 1024 };
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("EntryXmlFile", text);
+}
+
+/** The reason of a part refused for what taking it whole would cost. */
+QString partTooLarge(const QString &tag, qint64 line)
+{
+    return translated("Das Element „%1“ in Zeile %2 ist zu groß für eine Meldedatei (höchstens %3 Elemente, Attribute "
+                      "und Texte, %4 Zeichen Text).")
+        .arg(tag.toHtmlEscaped())
+        .arg(line)
+        .arg(PartLimits.nodes)
+        .arg(PartLimits.characters);
+}
+
+bool isOneOf(const QStringRef &tag, const QStringList &tags)
+{
+    for (const QString &one : tags) {
+        if (one == tag)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+/** What the look keeps of an element while it is open. */
+struct EntryXmlFile::Frame
+{
+    qint64 ordinal = -1;
+    QString tag;
+    qint64 line = 0;
+    qint64 nodes = 0;
+    qint64 characters = 0;
+    quint32 carries = 0;
+    /** Per section: the first child with its tag, and the first hit below a child (the lookup rule). */
+    std::vector<Found> direct;
+    std::vector<Found> deep;
+};
+
+/** The device a look or a pass reads the list from: the file's bytes, or what they uncompress to. */
+class EntryXmlFile::Source
+{
+public:
+    Source(QFile &file, bool compressed, ImportProgress::Phase phase)
+    {
+        file.seek(0);
+        if (compressed)
+            m_compressed = std::make_unique<XqzStream>(&file, phase);
+        else
+            m_plain = std::make_unique<PieceDevice>(&file, phase);
+    }
+
+    QIODevice &device() const
+    {
+        if (m_compressed)
+            return *m_compressed;
+        return *m_plain;
+    }
+    bool stopped() const { return m_compressed ? m_compressed->stopped() : m_plain->stopped(); }
+    XqzStream *compressed() const { return m_compressed.get(); }
+
+private:
+    std::unique_ptr<PieceDevice> m_plain;
+    std::unique_ptr<XqzStream> m_compressed;
+};
+
+EntryXmlFile::EntryXmlFile(const QString &fileName, bool compressed, QVector<Section> sections, QStringList entryTags)
+    : m_file(fileName), m_compressed(compressed), m_sections(std::move(sections)), m_entryTags(std::move(entryTags))
+{
+    m_file.open(QIODevice::ReadOnly);
+}
+
+EntryXmlFile::~EntryXmlFile() = default;
+
+bool EntryXmlFile::has(int section) const
+{
+    return section >= 0 && size_t(section) < m_found.size() && m_found[size_t(section)].ordinal >= 0;
+}
+
+EntryXmlFile::Check EntryXmlFile::check()
+{
+    if (m_checked)
+        return m_check;
+    m_checked = true;
+    if (!m_file.isOpen())
+        return m_check = NotOpened;
+    // The size a file claims is checked first; a pass is bounded as well for files that report none.
+    const qint64 limit = m_compressed ? MaxCompressedEntryListBytes : MaxEntryListBytes;
+    if (m_file.size() > limit) {
+        qCWarning(zelmoExchange) << "entry list refused:" << m_file.fileName() << "of" << m_file.size() << "bytes";
+        return m_check = TooLarge;
+    }
+    if (m_compressed) {
+        const Source source(m_file, true, ImportProgress::Checking);
+        const Check found = look(source);
+        XqzStream *stream = source.compressed();
+        // The look may end before the stream does: the whole stream must be good to be taken as one.
+        if (!source.stopped() && stream->failure().isEmpty() && stream->readToTheEnd()) {
+            qCDebug(zelmoExchange, "open compressed file");
+            return m_check = found;
+        }
+        if (stream->stopped())
+            return m_check = Ended;
+        // Read as it is; a file that is no compressed entry list fails as a syntax error.
+        qCDebug(zelmoExchange) << "entry list not uncompressed:" << stream->failure();
+        m_compressed = false;
+    }
+    const Source source(m_file, false, ImportProgress::Checking);
+    const Check found = look(source);
+    return m_check = source.stopped() ? Ended : found;
+}
+
+EntryXmlFile::Check EntryXmlFile::look(const Source &source)
+{
+    // The sections' attribute marks are bits of one word.
+    Q_ASSERT(m_sections.size() <= 32);
+    const size_t sections = size_t(m_sections.size());
+    m_found.assign(sections, Found());
+    m_oversized.clear();
+    m_syntaxError.clear();
+    m_refusal.clear();
+
+    // The same parser as the passes', so both see the same prolog. No entry-list
+    // format declares entities; expanding them is how small documents exhaust
+    // memory, so a DTD that declares any is refused.
+    QXmlStreamReader reader(&source.device());
+    reader.setNamespaceProcessing(false);
+    // The frames of the document and of the elements open in it, kept for reuse.
+    std::vector<Frame> frames(1);
+    size_t open = 0;
+    const auto reset = [sections](Frame &frame, qint64 ordinal) {
+        frame.ordinal = ordinal;
+        frame.nodes = 0;
+        frame.characters = 0;
+        frame.direct.assign(sections, Found());
+        frame.deep.assign(sections, Found());
+    };
+    reset(frames[0], -1);
+    qint64 ordinals = 0;
+    qint64 entries = 0;
+    // A stopped device ends the document early; read from a device, the
+    // parser would wait for the rest there, so an error ends the look.
+    while (!reader.atEnd() && !reader.hasError()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(QLatin1String("<!ENTITY"))) {
+                qCWarning(zelmoExchange) << "entry list refused: the document type declares entities";
+                return Refused;
+            }
+            break;
+        case QXmlStreamReader::StartElement: {
+            if (open >= size_t(MaxNesting)) {
+                qCWarning(zelmoExchange) << "entry list refused: elements nested more than" << MaxNesting << "deep";
+                m_refusal = translated("Die Elemente der Datei sind zu tief verschachtelt für eine Meldedatei "
+                                       "(höchstens %1 Ebenen).")
+                                .arg(MaxNesting);
+                return BeyondLimits;
+            }
+            const QStringRef tag = reader.qualifiedName();
+            if (isOneOf(tag, m_entryTags) && ++entries > MaxEntries) {
+                qCWarning(zelmoExchange) << "entry list refused: more than" << MaxEntries << "entries";
+                m_refusal = translated("Die Datei hat zu viele Einträge für eine Meldedatei (höchstens %1 Starter "
+                                       "und Sportler).")
+                                .arg(MaxEntries);
+                return BeyondLimits;
+            }
+            const qint64 ordinal = ordinals++;
+            Frame &parent = frames[open];
+            for (size_t i = 0; i < sections; ++i) {
+                if (parent.direct[i].ordinal < 0 && m_sections[int(i)].tag == tag)
+                    parent.direct[i] = { ordinal, -1, parent.ordinal, -1 };
+            }
+            if (++open == frames.size())
+                frames.emplace_back();
+            Frame &frame = frames[open];
+            reset(frame, ordinal);
+            frame.tag.truncate(0);
+            frame.tag.append(tag);
+            frame.line = reader.lineNumber();
+            const QXmlStreamAttributes attributes = reader.attributes();
+            frame.nodes = 1 + attributes.size();
+            frame.characters = ListElement::attributeCharacters(reader);
+            frame.carries = 0;
+            for (size_t i = 0; i < sections; ++i) {
+                const QString &by = m_sections[int(i)].withAttribute;
+                if (!by.isEmpty() && attributes.hasAttribute(by))
+                    frame.carries |= 1u << i;
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            closeFrame(frames, open--, ordinals - 1);
+            break;
+        case QXmlStreamReader::Characters:
+            if (ListElement::keepsText(reader)) {
+                ++frames[open].nodes;
+                frames[open].characters += reader.text().size();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    const XqzStream *stream = source.compressed();
+    if (reader.hasError() && !source.stopped() && (!stream || stream->failure().isEmpty())) {
+        // The parser's message may quote the file: it enters HTML escaped.
+        m_syntaxError = QStringLiteral("XML-Syntax-Error %1 (line %2, column %3)")
+                            .arg(reader.errorString().toHtmlEscaped())
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber());
+    }
+    // What an error left open ends there, as a DOM parse leaves it.
+    while (open > 0)
+        closeFrame(frames, open--, ordinals - 1);
+    for (size_t i = 0; i < sections; ++i) {
+        const Frame &document = frames[0];
+        Found found = document.direct[i].ordinal >= 0 ? document.direct[i] : document.deep[i];
+        if (found.ordinal >= 0 && found.parent < 0)
+            found.parentLast = ordinals - 1;
+        m_found[i] = found;
+    }
+    if (const Oversized *part = oversizedPart()) {
+        qCWarning(zelmoExchange) << "entry list refused: element" << part->tag << "in line" << part->line
+                                 << "beyond the limits of a part read whole";
+        m_refusal = partTooLarge(part->tag, part->line);
+        return BeyondLimits;
+    }
+    return m_syntaxError.isEmpty() ? Checked : SyntaxError;
+}
+
+void EntryXmlFile::closeFrame(std::vector<Frame> &frames, size_t at, qint64 last)
+{
+    Frame &frame = frames[at];
+    Frame &parent = frames[at - 1];
+    for (size_t i = 0; i < frame.direct.size(); ++i) {
+        // The look for a tag below the parent: its first child with the tag, else the first hit below a child.
+        if (frame.direct[i].ordinal >= 0)
+            frame.direct[i].parentLast = last;
+        if (parent.direct[i].ordinal == frame.ordinal)
+            parent.direct[i].last = last;
+        const Found &hit = frame.direct[i].ordinal >= 0 ? frame.direct[i] : frame.deep[i];
+        if (parent.deep[i].ordinal < 0 && hit.ordinal >= 0)
+            parent.deep[i] = hit;
+    }
+    if (frame.nodes > PartLimits.nodes || frame.characters > PartLimits.characters)
+        m_oversized.push_back({ frame.ordinal, parent.ordinal, frame.tag, frame.line, frame.carries });
+    parent.nodes += frame.nodes;
+    parent.characters += frame.characters;
+}
+
+const EntryXmlFile::Oversized *EntryXmlFile::oversizedPart() const
+{
+    const Oversized *first = nullptr;
+    for (const Oversized &part : m_oversized) {
+        for (int i = 0; i < m_sections.size(); ++i) {
+            const Section &section = m_sections.at(i);
+            const Found &found = m_found[size_t(i)];
+            if (found.ordinal < 0)
+                continue;
+            const bool kind = (section.only.isEmpty() || section.only == part.tag)
+                && (section.withAttribute.isEmpty() || (part.carries & (1u << i)) != 0);
+            bool taken = false;
+            switch (section.take) {
+            case Take::Nothing:
+                break;
+            case Take::Itself:
+                taken = part.ordinal == found.ordinal;
+                break;
+            case Take::Children:
+                taken = part.parent == found.ordinal && kind;
+                break;
+            case Take::Siblings:
+                taken = part.parent == found.parent
+                    && (part.ordinal == found.ordinal || (part.ordinal > found.ordinal && kind));
+                break;
+            }
+            if (taken && (!first || part.ordinal < first->ordinal))
+                first = &part;
+        }
+    }
+    return first;
+}
+
+qint64 EntryXmlFile::extentStart(int section) const
+{
+    return m_found[size_t(section)].ordinal;
+}
+
+qint64 EntryXmlFile::extentEnd(int section) const
+{
+    const Found &found = m_found[size_t(section)];
+    return m_sections.at(section).take == Take::Siblings ? found.parentLast : found.last;
+}
+
+EntryXmlFile::Pass EntryXmlFile::pass(const QVector<int> &sections, const Taker &taker)
+{
+    if (!m_checked || (m_check != Checked && m_check != SyntaxError))
+        return Pass::Done;
+    QVector<int> together;
+    qint64 end = -1;
+    for (const int section : sections) {
+        if (!has(section) || m_sections.at(section).take == Take::Nothing)
+            continue;
+        // A section before the last one's end, or inside it, needs a run of its own.
+        if (!together.isEmpty() && extentStart(section) <= end) {
+            const Pass ended = run(together, taker);
+            if (ended != Pass::Done)
+                return ended;
+            together.clear();
+        }
+        together.append(section);
+        end = extentEnd(section);
+    }
+    return together.isEmpty() ? Pass::Done : run(together, taker);
+}
+
+EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &taker)
+{
+    ImportProgress::nextPass();
+    const Source source(m_file, m_compressed, ImportProgress::Reading);
+    QXmlStreamReader reader(&source.device());
+    reader.setNamespaceProcessing(false);
+    // The ordinal of the next start tag, the elements open, and where the current section's parts stand:
+    // the depth of its children or siblings once it began, else -1.
+    qint64 started = 0;
+    int depth = 0;
+    int partDepth = -1;
+    int at = 0;
+    ListElement part;
+    while (at < sections.size() && !reader.atEnd()) {
+        const int section = sections.at(at);
+        const Section &wanted = m_sections.at(section);
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::EndElement) {
+            --depth;
+            // The end of the children's parent, or of the siblings' one.
+            if (partDepth >= 0 && depth == partDepth - 2) {
+                partDepth = -1;
+                ++at;
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        bool take = false;
+        if (partDepth < 0) {
+            if (started == m_found[size_t(section)].ordinal) {
+                take = wanted.take != Take::Children;
+                partDepth = wanted.take == Take::Itself ? -1 : depth + (wanted.take == Take::Children ? 2 : 1);
+            }
+        } else {
+            take = depth + 1 == partDepth && (wanted.only.isEmpty() || wanted.only == reader.qualifiedName())
+                && (wanted.withAttribute.isEmpty() || reader.attributes().hasAttribute(wanted.withAttribute));
+        }
+        if (!take) {
+            ++started;
+            ++depth;
+            continue;
+        }
+        const ListElement::Taken taken = part.read(reader, PartLimits, started);
+        if (taken == ListElement::TooLarge) {
+            qCWarning(zelmoExchange) << "entry list: element" << part.tag() << "in line" << part.line()
+                                     << "beyond the limits of a part read whole";
+            m_refusal = partTooLarge(part.tag(), part.line());
+            return Pass::PartTooLarge;
+        }
+        // A part the program's end cut is no part.
+        if (taken == ListElement::Cut && source.stopped())
+            break;
+        if (!taker(section, part))
+            return Pass::Stopped;
+        // The stream's error ends the list there.
+        if (taken == ListElement::Cut)
+            break;
+        if (wanted.take == Take::Itself)
+            ++at;
+    }
+    return source.stopped() ? Pass::Ended : Pass::Done;
+}
+
+bool EntryXmlFile::readable(int root, const QString &title, const QString &wrongFormat, QString &reason)
+{
+    if (m_looked)
+        return m_readable;
+    m_looked = true;
+    switch (check()) {
+    case NotOpened:
+        reason = translated("file couldn't be opened");
+        return false;
+    case TooLarge:
+        reason
+            = translated("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
+        return false;
+    case Refused:
+        reason = wrongFormat;
+        return false;
+    case BeyondLimits:
+        reason = m_refusal;
+        return false;
+    case Ended:
+        // Part of a list is no list: nothing of it is read.
+        reason = translated("Das Programm wird beendet.");
+        return false;
+    case SyntaxError:
+        reason = m_syntaxError;
+        showSyntaxWarning(title, reason);
+        break;
+    case Checked:
+        break;
+    }
+    if (!has(root)) {
+        reason = wrongFormat;
+        return false;
+    }
+    return m_readable = true;
+}
+
+bool EntryXmlFile::read(const QVector<int> &sections, const Taker &taker, QString &reason)
+{
+    switch (pass(sections, taker)) {
+    case Pass::Done:
+        return true;
+    case Pass::PartTooLarge:
+        reason = m_refusal;
+        return false;
+    case Pass::Stopped:
+    case Pass::Ended:
+        break;
+    }
+    return false;
+}
+
+bool EntryXmlFile::readOnePart(int section, const std::function<bool(const ListElement &)> &read, QString &reason)
+{
+    bool answer = false;
+    this->read(
+        { section },
+        [&](int, const ListElement &part) {
+            answer = read(part);
+            return true;
+        },
+        reason);
+    return answer;
+}
+
+void EntryXmlFile::showSyntaxWarning(const QString &title, const QString &syntaxError)
+{
+    MessageSeam::inform(nullptr, MessageBox::Information, title,
+        QCoreApplication::translate("EntryXmlFile",
+            "Beim Einlesen der Meldedatei ist folgende Warnung aufgetreten:<br>%1<br><br>Sollten im "
+            "anschließenden Import <b>unerwartete Fehler</b> auftreten, ist die <b>Datei beschädigt</b>. "
+            "Anderenfalls konnte die Meldung trotzdem gelesen werden.<br>")
+            .arg(syntaxError),
+        Qt::RichText);
+}

@@ -1,0 +1,49 @@
+#include "ExcelReader.h"
+
+#include "XlsReader.h"
+#include "XlsxReader.h"
+#include "db/ProgramModule.h"
+#include "exchange/formats/ExchangeLog.h"
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/WorkbookAccess.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <memory>
+
+ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge, QString *unreadable)
+{
+    if (tooLarge)
+        tooLarge->clear();
+    if (unreadable)
+        unreadable->clear();
+    if (!QFileInfo::exists(fileName))
+        return nullptr;
+    QString missing;
+    if (!ProgramModule::load<WorkbookModule>("workbook", &missing)) {
+        qCWarning(zelmoExchange).noquote() << "workbook not read:" << fileName << missing;
+        if (unreadable)
+            *unreadable = missing;
+        return nullptr;
+    }
+    auto xlsx = std::make_unique<XlsxReader>();
+    if (xlsx->open(fileName))
+        return xlsx.release();
+    // A package too large to read is a package all the same: no XLS workbook, and told as too large.
+    if (!xlsx->tooLarge().isEmpty()) {
+        qCWarning(zelmoExchange).noquote() << "workbook refused:" << fileName << xlsx->errorText();
+        if (tooLarge)
+            *tooLarge = xlsx->tooLarge();
+        return nullptr;
+    }
+    // The end stopped the reading: the file is not read once more as the other kind.
+    if (!ImportProgress::goOn(ImportProgress::Reading))
+        return nullptr;
+    qCDebug(zelmoExchange, "not an Xlsx file, trying Xls...");
+    auto reader = std::make_unique<XlsReader>();
+    if (reader->open(fileName))
+        return reader.release();
+    qCDebug(zelmoExchange, "%s neither Xlsx nor XLS", qUtf8Printable(fileName));
+    return nullptr;
+}

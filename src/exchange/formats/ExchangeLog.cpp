@@ -1,0 +1,3 @@
+#include "exchange/formats/ExchangeLog.h"
+
+Q_LOGGING_CATEGORY(zelmoExchange, "zelmo.exchange")

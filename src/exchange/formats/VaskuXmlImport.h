@@ -1,0 +1,79 @@
+#ifndef VASKUXMLIMPORT_H
+#define VASKUXMLIMPORT_H
+
+#include "exchange/formats/EntryXmlFile.h"
+#include "exchange/formats/MeldeImporter.h"
+
+#include <QVector>
+
+class Athlete;
+class Club;
+class ListElement;
+
+/**
+ * Reads the national federation's registration file: the "Kunstradmeldung"
+ * document with the reporting club, its responsible person and one
+ * "Starter" per competitor. The file is opened by the constructor and read by
+ * the reads, as a stream (EntryXmlFile): the first read looks it through, and
+ * every read is a pass over it that takes one Starter at a time, so readAll
+ * can run several times, yields the same lists, and nothing holds the whole
+ * list.
+ */
+class VaskuXmlImport : public MeldeImporter
+{
+    Q_OBJECT
+
+public:
+    explicit VaskuXmlImport(const QString &fileName);
+    ~VaskuXmlImport() override;
+
+    bool readClubs() override;
+    bool readAthletes() override;
+    bool readCompetitors() override;
+    /** The "Wettbewerb" chain; true when it is complete with a valid date. */
+    bool readCompetition(Competition &competition) override;
+    /** The rule-book year from the federation's "Hauptversion"; 2017 without one. */
+    int reglementYear() override;
+
+private:
+    /** The parts of the list the reads look up. */
+    enum Section { Root, Responsible, Reporting, Event, MainVersion };
+
+    /**
+     * Looks the list through on the first call: false, with the reason in
+     * errorText, when it cannot be read; a syntax error is shown, and the list
+     * is read up to it.
+     */
+    bool usable();
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
+     */
+    bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
+    void readContact(const ListElement &responsible, Athlete &contact) const;
+
+    /**
+     * The club an element names: "Verein", else "VereinStarter" (with its
+     * "Verband"), else the fallback name; false when that leaves no name.
+     */
+    bool readClub(const ListElement &element, Club &club, const QString &fallbackName) const;
+    /**
+     * The listed club of a Starter: the one its "Kopf" names (the reporting
+     * club when the head names none), else the first club of the list; 0 with
+     * the unknown-club error when the head names a club that is not listed.
+     */
+    int starterClubId(const ListElement &starter, Club &club);
+    /** The listed club an athlete's own club elements name, else 0. */
+    int ownClubId(const ListElement &athleteElement, Club &club);
+    bool readAthlete(const ListElement &element, Athlete &athlete) const;
+    /** The Starter's sheet with its line-up, merged into the competitors; false with the reason in errorText. */
+    bool readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor);
+    bool readCompetitorHead(const ListElement &head, ACCompetitorData &competitor);
+    bool readExercises(const ListElement &starter, ACCompetitorData &competitor);
+
+    bool readEvent(const ListElement &event, Competition &competition) const;
+
+    /** The reporting club's name as the club list holds it; empty when the file names none. */
+    QString reportingClubName;
+    EntryXmlFile m_list;
+};
+
+#endif

@@ -1,0 +1,69 @@
+#ifndef XMLIMPORT_H
+#define XMLIMPORT_H
+
+#include "exchange/formats/EntryXmlFile.h"
+#include "exchange/formats/MeldeImporter.h"
+
+#include <QVector>
+
+class Athlete;
+class Club;
+class ListElement;
+
+/**
+ * Reads the family's own entry list: the "Meldung" document, plain or in
+ * its compressed form (a file name ending in "xqz", any case). The file is
+ * opened by the constructor and read by the reads, as a stream: the first
+ * read looks it through (EntryXmlFile), and every read is a pass over it
+ * that takes one entry at a time, so readAll can run several times and
+ * nothing holds the whole list.
+ */
+class XmlImport : public MeldeImporter
+{
+    Q_OBJECT
+
+public:
+    explicit XmlImport(const QString &fileName);
+    ~XmlImport() override;
+
+    bool readClubs() override;
+    bool readAthletes() override;
+    bool readCompetitors() override;
+    bool readCompetition(Competition &competition) override;
+    int reglementYear() override;
+    bool readResults(PtrList<Wertung_t> &list) override;
+
+private:
+    /** The parts of the list the reads look up, in the order of the list's sections. */
+    enum Section { Meldung, Version, Responsible, Entries, Logos, Event, Edition, Program, Release, Blocks };
+
+    /**
+     * Looks the list through on the first call: false, with the reason in
+     * errorText, when it cannot be read; a syntax error is shown, and the list
+     * is read up to it.
+     */
+    bool usable();
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
+     */
+    bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
+
+    bool readClub(const ListElement &element, Club &club) const;
+    /** The listed club of an entry, or 0 with the unknown-club error. */
+    int listedClubOf(const ListElement &starter, Club &club);
+    void readContact(const ListElement &responsible, Athlete &contact) const;
+    void readLogo(const ListElement &logo);
+    bool readAthlete(const ListElement &element, Athlete &athlete) const;
+    /** The entry's sheet with its line-up, merged into the competitors; false with the reason in errorText. */
+    bool readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor);
+    bool readCompetitorHeader(const ListElement &header, ACCompetitorData &competitor);
+    /** The sheet name of an entry's header, escaped for HTML, and a line break: the start of a refusal. */
+    QString sheetLine(const ListElement &header) const;
+    bool readExercises(const ListElement &starter, ACCompetitorData &competitor);
+    bool readEvent(const ListElement &event, Competition &competition) const;
+    void readBlock(const ListElement &block, PtrList<Wertung_t> &list) const;
+    bool readJudgement(const ListElement &judgement, Wertung_t &record) const;
+
+    EntryXmlFile m_list;
+};
+
+#endif

@@ -1,0 +1,68 @@
+#ifndef XQZSTREAM_H
+#define XQZSTREAM_H
+
+#include "exchange/formats/ImportProgress.h"
+#include "exchange/formats/PieceDevice.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <memory>
+
+/**
+ * The plain bytes of a compressed entry list (XqzFormat.h), inflated as they
+ * are read: a reader takes the list a piece at a time and nothing holds the
+ * whole of it. The length field is checked at once: it must declare a
+ * document of at most MaxEntryListBytes, and no more than the stream's size
+ * can plausibly hold (256 times it); the stream must then end within what
+ * it declares. A stream may end before the declared length: the document is
+ * what it holds. Each piece of the compressed bytes read is a step of the
+ * given phase, each piece inflated one of ImportProgress::Unpacking; once the
+ * program is ending from outside, the stream stops (stopped) and every
+ * further read fails.
+ */
+class XqzStream : public QIODevice
+{
+    Q_OBJECT
+
+public:
+    /** Over the compressed bytes from the source's position to its end; opened for reading at once. */
+    XqzStream(QIODevice *source, ImportProgress::Phase readingPhase);
+    ~XqzStream() override;
+    Q_DISABLE_COPY(XqzStream)
+
+    /** Why the bytes are no compressed entry list (for the log); empty while nothing says so. */
+    QString failure() const { return m_failure; }
+    /** The program's end stopped the stream: what was read is only part of the list. */
+    bool stopped() const { return m_stopped; }
+    /** Inflates what is left unread: true when the whole stream is a good one, ended within its length. */
+    bool readToTheEnd();
+
+    bool isSequential() const override;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    bool fail(const QString &reason);
+    /** More compressed bytes for the inflater; false when the stream failed or stopped. */
+    bool refill();
+
+    struct Inflater;
+    std::unique_ptr<Inflater> m_inflater;
+    PieceDevice m_input;
+    QByteArray m_in;
+    quint32 m_declared = 0;
+    qint64 m_produced = 0;
+    /** Bytes inflated since the last step. */
+    qint64 m_sinceStep = 0;
+    bool m_stepTaken = false;
+    bool m_inputDone = false;
+    bool m_ended = false;
+    bool m_stopped = false;
+    QString m_failure;
+};
+
+#endif

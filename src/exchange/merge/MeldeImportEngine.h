@@ -1,0 +1,133 @@
+#ifndef MELDEIMPORTENGINE_H
+#define MELDEIMPORTENGINE_H
+
+#include "competition/ACCompetitorData.h"
+#include "competition/ACTeamData.h"
+#include "db/TuvoDBList.h"
+#include "exchange/merge/AddressImportEngine.h"
+#include "exchange/merge/StoredSheets.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+class ACCompetitorSheet;
+class MeldeImporter;
+class MeldeListeDB;
+class ReglementDB;
+class StoredTeams;
+
+/**
+ * A whole import run once a reader is chosen: the addresses, then the teams,
+ * the check that the file was written for the rule book in use, and every
+ * competitor of the file as a scoring sheet: named when it has no name,
+ * checked against the rules, skipped when it is stored already, stored
+ * otherwise (or handed to the sheet editor hook in an interactive run). One
+ * summary box reports the counts of every stage. Each team and sheet is
+ * written the moment it is merged, as the addresses are (see
+ * AddressImportEngine): a run the file refuses stops there, keeps what it
+ * stored, shows no summary and tells in errorText what was taken over.
+ */
+class MeldeImportEngine : public AddressImportEngine
+{
+    Q_OBJECT
+
+public:
+    MeldeImportEngine();
+    ~MeldeImportEngine() override;
+
+    /** The whole run; false when it stopped, with errorText saying why (or empty). */
+    bool importEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement);
+
+    /** A sheet that fails its rule check; afterwards its competitor has a database ID when stored, else 0. */
+    virtual void importError(ACCompetitorSheet &sheet);
+    /** A checked sheet that is not stored yet, in an interactive run; afterwards as importError. */
+    virtual void editSheet(ACCompetitorSheet &sheet);
+
+    /**
+     * Translates the competitors' references and merges their teams into the
+     * stored ones; false when the file refused a read or a write (the run
+     * stops, see fileRefused).
+     */
+    bool importTeams(MeldeImporter *reader, MeldeListeDB *db);
+    /**
+     * True when the file's rule-book year is that of the book in use, or the
+     * user accepts the difference (which makes the run interactive).
+     */
+    bool checkReglementYear(ReglementDB *reglement, int year);
+    /**
+     * Names a sheet without name after its team; false when the file refused
+     * the run's writes before its box, the rule book was held, or the
+     * decision is to be made again (see AddressImportEngine::beforeUser).
+     */
+    bool prepareSheet(ACCompetitorSheet &sheet);
+    /** What findExistingSheet found. */
+    enum class Existing {
+        /** No stored sheet stands for it, or the user wants it imported all the same. */
+        New,
+        /** A stored sheet, or one the run is about to store, stands for it. */
+        Stored,
+        /** The file refused the read of the sheets or the commit before a question. */
+        Refused,
+        /** The decision is to be made again before the question is asked (see AddressImportEngine::beforeUser). */
+        Again
+    };
+    /**
+     * Whether a stored sheet stands for this one: the same athletes (or
+     * category) and exercises, under its name or, asked, under another one.
+     */
+    Existing findExistingSheet(ACCompetitorSheet &sheet);
+
+    /** The change lines of the rule book since the file's year, each an HTML list item. */
+    static QStringList reglementChanges(int year);
+
+    /** Database IDs of the sheets stored during the current run. */
+    QList<int> importedSheetIds;
+    /** The run's copy of the reader's competitors, with database references. */
+    TuvoDBList<ACCompetitorData> competitors;
+
+private:
+    /**
+     * The stages of the run, the file read already; report gets the summary
+     * to show once every write of the run is committed.
+     */
+    bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
+    /**
+     * Competitor i as a sheet: named, checked, skipped when stored already,
+     * queued to be stored or handed to a hook. Nothing of the file is held
+     * for it. False when the data file refused a read or a write, or the rule
+     * book a read (the run stops), or the decision is to be made again.
+     */
+    bool importSheet(ACCompetitorSheet &sheet, int i);
+    /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
+    bool mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own);
+    /** What a team the run stored holds, as OwnRows keeps it. */
+    static QString teamKey(const ACTeamData &team);
+    /**
+     * Inside a short write: the team a sheet names as id, there now, or the
+     * list's team decided again when another program removed it (0 when the
+     * list's team is one that is not stored); -1 when the file refused it.
+     */
+    int teamThere(MeldeListeDB *db, int id);
+    /** The list's team of competitor i, with the persons stored anew in place of removed ones. */
+    ACTeamData listTeam(int i) const;
+    int teamNow(int id) const;
+    /** A sheet found stored (Stored), or the look refused or to be made again; false ends the decision. */
+    bool sheetFound(MeldeListeDB *db, Existing existing, int i);
+    /** After a hook that may store the sheet (an editor): counts it, and the stored sheets are read again. */
+    bool storedByTheUser(MeldeListeDB *db, const ACCompetitorSheet &sheet, int i);
+
+    /** The stored sheets of the sheets' stage, with those the run stores. */
+    StoredSheets m_sheets;
+    /** Each competitor's team as the list gives it, its athletes translated. */
+    QVector<ACTeamData> m_listTeams;
+    QVector<Outcome> m_teamOutcome;
+    QVector<Outcome> m_sheetOutcome;
+    QHash<int, int> m_teamRemap;
+    QHash<int, int> m_teamRecord;
+    /** The stored team the run matched a list team with, by its ID, as it read it. */
+    QHash<int, ACTeamData> m_teamMatched;
+};
+
+#endif
