@@ -188,19 +188,24 @@ private slots:
         QTest::addColumn<QString>("holds");
         QTest::addColumn<int>("questions");
         QTest::addColumn<QString>("lastAsks");
-        QTest::newRow("club renamed") << "Vereine" << "UPDATE vereine SET Name = 'RV Omega' WHERE ID = %1;"
+        QTest::newRow("club renamed") << "Vereine"
+                                      << "UPDATE vereine SET Name = 'RV Omega' WHERE ID = %1;"
                                       << "Name = 'RV Omega' AND Verband = 'BAY'" << 1 << "BW --> BAY";
-        QTest::newRow("club's number changed") << "Vereine" << "UPDATE vereine SET Nummer = '4711' WHERE ID = %1;"
+        QTest::newRow("club's number changed") << "Vereine"
+                                               << "UPDATE vereine SET Nummer = '4711' WHERE ID = %1;"
                                                << "Nummer = '4711' AND Verband = 'BAY'" << 1 << "BW --> BAY";
         // A name still like the list's is the list's to offer: the new difference is asked about.
-        QTest::newRow("club renamed alike") << "Vereine" << "UPDATE vereine SET Name = 'RV Alpha 1860' WHERE ID = %1;"
-                                            << "Name = 'RV Alpha' AND Verband = 'BAY'" << 2 << "RV Alpha 1860 --> RV Alpha";
+        QTest::newRow("club renamed alike")
+            << "Vereine"
+            << "UPDATE vereine SET Name = 'RV Alpha 1860' WHERE ID = %1;"
+            << "Name = 'RV Alpha' AND Verband = 'BAY'" << 2 << "RV Alpha 1860 --> RV Alpha";
         QTest::newRow("person renamed") << "Sportler"
                                         << "UPDATE sportler SET Vorname = 'Zita', Nachname = 'Zeh' WHERE ID = %1;"
                                         << "Vorname = 'Zita' AND Nachname = 'Zeh' AND Lizense = '10012345678'" << 1
                                         << "10011111111 --> 10012345678";
         QTest::newRow("person's e-mail changed")
-            << "Sportler" << "UPDATE sportler SET Email = 'anna@example.org' WHERE ID = %1;"
+            << "Sportler"
+            << "UPDATE sportler SET Email = 'anna@example.org' WHERE ID = %1;"
             << "Email = 'anna@example.org' AND Lizense = '10012345678'" << 1 << "10011111111 --> 10012345678";
     }
 
@@ -246,7 +251,8 @@ private slots:
         QVERIFY2(changedOk, qPrintable(other.error));
 
         // The answer is in the row the record stands for, beside the other program's change; no row was added.
-        const QString row = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3;").arg(table).arg(id).arg(holds);
+        const QString row
+            = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3;").arg(table).arg(id).arg(holds);
         QVERIFY2(data.column(row).value(0) == QLatin1String("1"),
             qPrintable(row + QStringLiteral(" | ")
                 + data.column(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3;")
@@ -372,11 +378,14 @@ private slots:
                 continue;
 
             QCOMPARE(alphaAtQuestion.size(), 2);
-            QVERIFY2(alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
+            QVERIFY2(
+                alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
                 qPrintable(alphaAtQuestion.at(0)));
-            QVERIFY2(alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
+            QVERIFY2(
+                alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
                 qPrintable(alphaAtQuestion.at(1)));
-            QCOMPARE(data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+            QCOMPARE(
+                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
                 (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
             return;
         }
