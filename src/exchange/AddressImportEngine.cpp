@@ -679,6 +679,9 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             if (read->at(at).ID == before)
                 found = read->at(at);
         }
+        // Gone from the file: the club is looked for anew, and a row stored later under its ID is another.
+        if (!found)
+            matched.remove(i);
         if (!found && !lookUp(db, *read, club, found))
             return false;
         if (found && found->ID > 0) {
@@ -786,6 +789,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             if (ofClub->at(at).ID == before)
                 found = ofClub->at(at);
         }
+        if (!found)
+            matched.remove(i);
         if (!found && !lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
             return false;
         if (found && found->ID > 0) {
