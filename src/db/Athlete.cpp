@@ -95,9 +95,12 @@ bool Athlete::operator!=(const Athlete &other) const
 
 bool Athlete::merge(const Athlete &other, bool apply, QString *report)
 {
-    if (!isSimilar(other))
-        return false;
-    bool taken = Person::merge(other, apply, report);
+    return isSimilar(other) && mergeMatched(other, apply, report);
+}
+
+bool Athlete::mergeMatched(const Athlete &other, bool apply, QString *report)
+{
+    bool taken = Person::mergeMatched(other, apply, report);
 
     if (Lizense != other.Lizense) {
         // An empty licence never replaces a known one, not even with apply.

@@ -50,6 +50,7 @@ public:
     using Person::operator==;
     using Person::operator!=;
     using Person::merge;
+    using Person::mergeMatched;
     /** Same club and the same person. */
     virtual bool isSame(const Athlete &other) const;
     /** Same club and a similar person. */
@@ -58,6 +59,8 @@ public:
     virtual bool operator!=(const Athlete &other) const;
     /** Person::merge for a similar athlete of the same club, then licence and attributes. */
     virtual bool merge(const Athlete &other, bool apply, QString *report);
+    /** Person::mergeMatched, then licence and attributes: for a stored athlete matched with the other before. */
+    bool mergeMatched(const Athlete &other, bool apply, QString *report);
 
     /** Builds the INSERT OR REPLACE statement of the record into sqlText and returns it. */
     QString insertStatement();

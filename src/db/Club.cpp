@@ -145,10 +145,13 @@ bool Club::isSimilar(const Club &other) const
 
 bool Club::merge(const Club &other, bool force, QString *report)
 {
-    if (!isSimilar(other))
-        return false;
+    return isSimilar(other) && mergeMatched(other, force, report);
+}
+
+bool Club::mergeMatched(const Club &other, bool force, QString *report)
+{
     bool changed = false;
-    if (mergeText(Name, other.Name, force, "Name", report)) {
+    if (isSimilar(other) && mergeText(Name, other.Name, force, "Name", report)) {
         normalizedName.clear();
         changed = true;
     }

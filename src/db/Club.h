@@ -46,6 +46,13 @@ public:
      * anything was taken over. Clubs that are not similar are left alone.
      */
     bool merge(const Club &other, bool force, QString *report);
+    /**
+     * As merge, for a stored club matched with the other before (the same
+     * club, or one the user took for it): it is merged however unlike its name
+     * became since. A name no longer similar to the other's was given by
+     * someone else after the match and stays: neither reported nor taken over.
+     */
+    bool mergeMatched(const Club &other, bool force, QString *report);
 
     QString sqlInsertOrReplace();
     /** Always stores a new row; the new row ID (or -1) is kept in ID and returned. */

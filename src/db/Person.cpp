@@ -297,11 +297,16 @@ bool Person::operator!=(const Person &other) const
 
 bool Person::merge(const Person &other, bool apply, QString *report)
 {
-    if (!isSimilar(other))
-        return false;
+    return isSimilar(other) && mergeMatched(other, apply, report);
+}
+
+bool Person::mergeMatched(const Person &other, bool apply, QString *report)
+{
     bool taken = false;
-    taken |= mergeText(Vorname, other.Vorname, apply, report, 56);
-    taken |= mergeText(Nachname, other.Nachname, apply, report, 55);
+    if (isSimilar(other)) {
+        taken |= mergeText(Vorname, other.Vorname, apply, report, 56);
+        taken |= mergeText(Nachname, other.Nachname, apply, report, 55);
+    }
     taken |= mergeText(PLZ, other.PLZ, apply, report, 49);
     taken |= mergeText(Ort, other.Ort, apply, report, 50);
     taken |= mergeText(Str, other.Str, apply, report, 48);

@@ -79,6 +79,13 @@ public:
      * was taken over.
      */
     virtual bool merge(const Person &other, bool apply, QString *report);
+    /**
+     * As merge, for a stored record matched with the other before (the same
+     * person, or one the user took for it): merged however unlike its name
+     * became since. Names no longer similar to the other's were given by
+     * someone else after the match and stay: neither reported nor taken over.
+     */
+    bool mergeMatched(const Person &other, bool apply, QString *report);
 
     QString Vorname;
     QString Nachname;

@@ -568,6 +568,50 @@ private slots:
         QVERIFY(again.isEmpty());
     }
 
+    void mergeOfAMatchedClubKeepsANameGivenSince_data()
+    {
+        // The stored club's name now; whether its differences are forced; what the merge takes, reports and leaves.
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<bool>("force");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("verband");
+        QTest::newRow("renamed unlike, asked") << "RV Omega" << false << false << "<b>Verband:</b>  BW --> BAY<br>\n"
+                                               << "RV Omega"
+                                               << "BW";
+        QTest::newRow("renamed unlike, taken") << "RV Omega" << true << true << ""
+                                               << "RV Omega"
+                                               << "BAY";
+        QTest::newRow("renamed alike, asked")
+            << "RV Alpha 1860" << false << false
+            << "<b>Name:</b>  RV Alpha 1860 --> RV Alpha<br>\n<b>Verband:</b>  BW --> BAY<br>\n"
+            << "RV Alpha 1860"
+            << "BW";
+        QTest::newRow("renamed alike, taken") << "RV Alpha 1860" << true << true << ""
+                                              << "RV Alpha"
+                                              << "BAY";
+    }
+
+    void mergeOfAMatchedClubKeepsANameGivenSince()
+    {
+        QFETCH(QString, storedName);
+        QFETCH(bool, force);
+        QFETCH(bool, changed);
+        QFETCH(QString, report);
+        QFETCH(QString, name);
+        QFETCH(QString, verband);
+        Club stored = club(storedName);
+        stored.Verband = QStringLiteral("BW");
+        Club listed = club(QStringLiteral("RV Alpha"));
+        listed.Verband = QStringLiteral("BAY");
+        QString text;
+        QCOMPARE(stored.mergeMatched(listed, force, &text), changed);
+        QCOMPARE(text, report);
+        QCOMPARE(stored.Name, name);
+        QCOMPARE(stored.Verband, verband);
+    }
+
     void mergeTakesAMissingLogo()
     {
         Club own = club(QStringLiteral("RV Musterstadt"));

@@ -90,6 +90,8 @@ private slots:
     void athleteMergeLicence_data();
     void athleteMergeLicence();
     void athleteMergeAttributes();
+    void matchedAthleteMergeKeepsANameGivenSince_data();
+    void matchedAthleteMergeKeepsANameGivenSince();
     void listFindsSameAndSimilarAthletes();
 };
 
@@ -747,6 +749,61 @@ void TestPerson::athleteMergeAttributes()
     none.Attributes = 0;
     QVERIFY(none.merge(b, false, nullptr));
     QCOMPARE(none.Attributes, quint32(6));
+}
+
+void TestPerson::matchedAthleteMergeKeepsANameGivenSince_data()
+{
+    // The stored athlete's first and last name now, with another licence than the list's; whether the differences
+    // are applied; what the merge takes and reports, and the names it leaves.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QString>("licence");
+    QTest::newRow("renamed unlike, asked") << "Zita"
+                                           << "Zeh" << false << false << "10011111111 --> 10012345678"
+                                           << "Zita Zeh"
+                                           << "10011111111";
+    QTest::newRow("renamed unlike, applied") << "Zita"
+                                             << "Zeh" << true << true << ""
+                                             << "Zita Zeh"
+                                             << "10012345678";
+    QTest::newRow("renamed alike, asked") << "Anna Maria"
+                                          << "Meier" << false << false << "Anna Maria"
+                                          << "Anna Maria Meier"
+                                          << "10011111111";
+    QTest::newRow("renamed alike, applied") << "Anna Maria"
+                                            << "Meier" << true << true << ""
+                                            << "Anna Meier"
+                                            << "10012345678";
+}
+
+void TestPerson::matchedAthleteMergeKeepsANameGivenSince()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(bool, apply);
+    QFETCH(bool, taken);
+    QFETCH(QString, reported);
+    QFETCH(QString, names);
+    QFETCH(QString, licence);
+    Athlete stored = validAthlete();
+    stored.setVorname(first);
+    stored.setNachname(last);
+    stored.Lizense = QStringLiteral("10011111111");
+    const Athlete listed = validAthlete();
+    QString report;
+    QCOMPARE(stored.mergeMatched(listed, apply, &report), taken);
+    if (reported.isEmpty())
+        QVERIFY2(report.isEmpty(), qPrintable(report));
+    else
+        QVERIFY2(report.contains(reported), qPrintable(report));
+    // A name given since is no difference of the list's.
+    QCOMPARE(report.contains(QStringLiteral("Zeh")), false);
+    QCOMPARE(stored.Vorname + QLatin1Char(' ') + stored.Nachname, names);
+    QCOMPARE(stored.Lizense, licence);
 }
 
 void TestPerson::listFindsSameAndSimilarAthletes()

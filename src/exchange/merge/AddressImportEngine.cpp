@@ -312,7 +312,7 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     }
     if (m_writes)
         m_writes->idle();
-    // The records whose decision needs the user: asked together once nothing decided waits to be written.
+    // The records whose decision needs the user: asked, in their turn, once nothing decided waits to be written.
     QVector<int> asking;
     bool stopped = false;
     // The end stops the run between two records, as the user's stop does: the
@@ -331,15 +331,16 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
             m_writes->idle();
         if (decision == Decision::Again)
             continue;
-        if (decision == Decision::NeedsUser || decision == Decision::NeedsEditor)
+        const bool needsUser = decision == Decision::NeedsUser || decision == Decision::NeedsEditor;
+        if (needsUser)
             asking << i;
         if (m_writes && m_writes->hasQueued())
             m_writes->reach(ImportWrites::Instant::Decided);
         // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
-        // queued for the next short write. An editor (or a hook that may stop the run) comes before the records
-        // after it, as the user expects: it is opened now.
-        stopped = decision == Decision::Stopped || !recordDone(db)
-            || !askWhenWritten(db, plan, asking, decision == Decision::NeedsEditor);
+        // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
+        // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
+        // says of the short writes, a sheet the list names twice is asked about once.
+        stopped = decision == Decision::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser);
         ++i;
     }
     // The stage's decisions are written, and those that need the user asked and written.
@@ -377,10 +378,12 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
         // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
         if (plan.forgetQueued)
             plan.forgetQueued();
-        // First every question, one after another, with nothing decided meanwhile; then each record decided on the
-        // answers, asking only what is new then (a question changed by another program's write, an editor).
-        for (const Mode mode : { Mode::Asking, Mode::Free }) {
-            for (const int i : qAsConst(asking)) {
+        // Each record in its turn, in list order: first its questions, one after another, with nothing decided
+        // meanwhile; then its decision on the answers, asking only what is new then (a question changed by another
+        // program's write, an editor). The next record is asked only after that: it meets the decision, and its
+        // question comes once the writes are (beforeUser).
+        for (const int i : qAsConst(asking)) {
+            for (const Mode mode : { Mode::Asking, Mode::Free }) {
                 if (stopsForTheEnd())
                     return false;
                 reading();
@@ -642,6 +645,8 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     std::shared_ptr<const TuvoDBList<Club>> stored = std::make_shared<const TuvoDBList<Club>>();
     // The clubs this run stored: read again, they are not compared with, as they were not before they were written.
     OwnRows own;
+    // The stored club each list club was matched with, by its position in the list.
+    QHash<int, int> matched;
     StagePlan plan;
     plan.name = tr("Vereine");
     plan.count = clubs.size();
@@ -667,9 +672,20 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             return true;
         const std::shared_ptr<const TuvoDBList<Club>> read = stored;
         std::optional<Club> found;
-        if (!lookUp(db, *read, club, found))
+        // Matched before, by the look or the user's answer: the row stays the club's while it is there, whatever
+        // another program renamed, so that what the user answered about it is written there.
+        const int before = matched.value(i);
+        for (int at = 0; before > 0 && !found && at < read->size(); ++at) {
+            if (read->at(at).ID == before)
+                found = read->at(at);
+        }
+        // Gone from the file: the club is looked for anew, and a row stored later under its ID is another.
+        if (!found)
+            matched.remove(i);
+        if (!found && !lookUp(db, *read, club, found))
             return false;
         if (found && found->ID > 0) {
+            matched.insert(i, found->ID);
             if (!askClubChanges(found->ID, club, db))
                 return false;
             qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileIds.at(i), found->ID);
@@ -735,6 +751,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     std::shared_ptr<const PersonsOfClub> stored = std::make_shared<const PersonsOfClub>();
     // The persons this run stored, which it does not compare with (see mergeClubs).
     OwnRows own;
+    // The stored person each list athlete was matched with, by its position in the list.
+    QHash<int, int> matched;
     QVector<int> fileIds;
     for (const Athlete &athlete : qAsConst(athletes))
         fileIds << athlete.ID;
@@ -765,9 +783,18 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         const std::shared_ptr<const PersonsOfClub> read = stored;
         std::optional<Athlete> found;
         const auto ofClub = read->constFind(athlete.Verein);
-        if (!lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
+        // Matched before: the person stays that row's while it is there, as a club does (see mergeClubs).
+        const int before = matched.value(i);
+        for (int at = 0; before > 0 && !found && ofClub != read->cend() && at < ofClub->size(); ++at) {
+            if (ofClub->at(at).ID == before)
+                found = ofClub->at(at);
+        }
+        if (!found)
+            matched.remove(i);
+        if (!found && !lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
             return false;
         if (found && found->ID > 0) {
+            matched.insert(i, found->ID);
             if (!askAthleteChanges(found->ID, athlete, db))
                 return false;
             qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileIds.at(i), found->ID);
@@ -841,8 +868,11 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
         refused(db, Step::Reading);
         return false;
     }
+    // The club was matched with the list's: the differences of the row as it is, but a name another program gave
+    // it meanwhile, which stays. The question names what the answer writes: a difference that came meanwhile makes
+    // another question.
     QString changes;
-    const bool filled = stored.merge(imported, false, &changes);
+    const bool filled = stored.mergeMatched(imported, false, &changes);
     const bool accepted = !changes.isEmpty();
     if (accepted) {
         const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
@@ -864,7 +894,7 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
         if (!db->getVerein(now, id, true))
             return foundNothing(db);
         return changeRow(id, [&] {
-            now.merge(imported, accepted, nullptr);
+            now.mergeMatched(imported, accepted, nullptr);
             return db->updateVerein(now);
         });
     });
@@ -880,8 +910,9 @@ bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
         refused(db, Step::Reading);
         return false;
     }
+    // As for a club: a name another program gave the person meanwhile stays.
     QString changes;
-    const bool filled = stored.merge(imported, false, &changes);
+    const bool filled = stored.mergeMatched(imported, false, &changes);
     const bool accepted = !changes.isEmpty();
     if (accepted) {
         const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
@@ -902,7 +933,7 @@ bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, Add
         if (!db->getPerson(now, id))
             return foundNothing(db);
         return changeRow(id, [&] {
-            now.merge(imported, accepted, nullptr);
+            now.mergeMatched(imported, accepted, nullptr);
             return db->updateAthlete(now);
         });
     });

@@ -188,12 +188,13 @@ protected:
     /**
      * One stage of the run over its records: the stage's read, then each
      * record decided in order (see StagePlan). A record whose decision needs
-     * the user in a box waits until nothing decided waits to be written: then
-     * the questions of all such records are asked, one after another, and
-     * then each is decided on its answers. One that needs an editor (or a
-     * hook that may stop the run) is decided so at once, after writing what
-     * was decided before it. The report is added once the stage's writes are
-     * committed, also after a stop. False when the stage stopped.
+     * the user (a box, an editor, a hook that may stop the run) is asked and
+     * decided at once, after writing what was decided before it, and before
+     * the records after it, which meet its decision. Records whose decision,
+     * made again in a short write, needs the user are asked in list order,
+     * each decided on its answers before the next is asked. The report is
+     * added once the stage's writes are committed, also after a stop. False
+     * when the stage stopped.
      */
     bool runStage(AddressDB *db, const StagePlan &plan);
     /** Whether a record's decision is being made to ask its questions first: it queues nothing then. */
@@ -396,7 +397,7 @@ private:
     enum class Mode {
         /** It asks what it needs, after writing what was decided before. */
         Free,
-        /** It asks nothing: one that needs the user waits (see runStage). */
+        /** It asks nothing: one that needs the user is decided again so, at once (see runStage). */
         Quiet,
         /** Made again inside a short write (ImportWrites): it asks nothing. */
         Held,
@@ -408,8 +409,9 @@ private:
     Decision decide(const StagePlan &plan, int i, Mode mode);
     /**
      * Asks about the records that wait for the user, when nothing decided
-     * waits to be written (now: after writing it, until none waits), and
-     * decides them on the answers. False when the stage stops.
+     * waits to be written (now: after writing it, until none waits): each in
+     * list order, its questions and then its decision on the answers, before
+     * the next. False when the stage stops.
      */
     bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now);
     /** The summary anew from the stages' reports. */

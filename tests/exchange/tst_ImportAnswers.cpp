@@ -1,0 +1,397 @@
+#include "DataFile.h"
+#include "ManualTime.h"
+#include "ZelmoTest.h"
+
+#include "helper_ImportRuleBook.h"
+#include "helper_ImportRun.h"
+
+#include "db/MessageSeam.h"
+#include "db/TuvoProps.h"
+#include "exchange/ImportWrites.h"
+#include "exchange/XmlImport.h"
+
+#include <QList>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+using Instant = ImportWrites::Instant;
+
+/**
+ * Another program on a connection of its own (SQLite's "unix" layer, past any
+ * of the test's), that waits for this program's lock as such programs do.
+ */
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK)
+            sqlite3_busy_timeout(m_db, 5000);
+    }
+    ~OtherProgram() { sqlite3_close(m_db); }
+    Q_DISABLE_COPY(OtherProgram)
+
+    bool write(const QString &sql)
+    {
+        char *message = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        error = QString::fromUtf8(message ? message : "no connection") + QStringLiteral(": ") + sql;
+        sqlite3_free(message);
+        return false;
+    }
+
+    /** The first column of the first row, as a number; -1 when the query failed. */
+    qint64 number(const QString &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        qint64 value = -1;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return value;
+    }
+
+    QString error;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+/**
+ * A user who says "Ja" to every question (and keeps similar records apart),
+ * recording each; atQuestion runs while a question stands, before the answer.
+ */
+class SayingYes
+{
+public:
+    SayingYes() : m_previous(MessageSeam::responder())
+    {
+        MessageSeam::setResponder([this](const MessageRequest &request) {
+            requests << request;
+            if (atQuestion)
+                atQuestion(request);
+            if (request.title == QLatin1String("findSimilar"))
+                return MessageBox::No;
+            if (request.buttons & MessageBox::Yes)
+                return MessageBox::Yes;
+            return request.defaultButton;
+        });
+    }
+    ~SayingYes() { MessageSeam::setResponder(m_previous); }
+    Q_DISABLE_COPY(SayingYes)
+
+    /** The texts of the questions that hold the words. */
+    QStringList asked(const QString &words) const
+    {
+        QStringList texts;
+        for (const MessageRequest &request : requests) {
+            if (request.buttons & MessageBox::Yes && request.text.contains(words))
+                texts << request.text;
+        }
+        return texts;
+    }
+
+    QList<MessageRequest> requests;
+    std::function<void(const MessageRequest &)> atQuestion;
+
+private:
+    MessageSeam::Responder m_previous;
+};
+
+/** The hook installed while it lives. */
+class InstantHook
+{
+public:
+    explicit InstantHook(ImportWrites::Hook hook) : m_previous(ImportWrites::setHook(std::move(hook))) { }
+    ~InstantHook() { ImportWrites::setHook(m_previous); }
+    Q_DISABLE_COPY(InstantHook)
+
+private:
+    ImportWrites::Hook m_previous;
+};
+
+/**
+ * Counts the instants of a stage of a run: the records decided with writes
+ * queued, and the short writes begun. A case that needs writes still queued
+ * when a record is decided comes only when the run's short writes (which go
+ * by the clock) fall so.
+ */
+struct StageInstants
+{
+    void count(Instant at, const QString &stage)
+    {
+        if (stage != name)
+            return;
+        if (at == Instant::Decided)
+            ++decided;
+        if (at == Instant::BeforeTake && ++takes == 1)
+            decidedAtFirstTake = decided;
+    }
+
+    QString name;
+    int decided = 0;
+    int takes = 0;
+    /** The records decided with writes queued before the stage's first short write. */
+    int decidedAtFirstTake = -1;
+};
+
+/** The number of the report's new records of a kind; -1 when it names none. */
+int reportedCount(const QString &report, const QString &pattern)
+{
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(report);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+/**
+ * The user's answers of an import run beside another program that writes the
+ * data file: an answer is written whatever the other program renamed while
+ * the question stood, and each record is asked once, in its turn, however the
+ * run's short writes fall.
+ */
+class tst_ImportAnswers : public QObject
+{
+    Q_OBJECT
+
+private:
+    ManualTime m_time { 1000, QDateTime(QDate(2026, 6, 1), QTime(10, 0)) };
+    QTemporaryDir m_dir;
+    ImportRuleBook m_rules;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(m_rules.open());
+    }
+
+    void cleanup() { TuvoProps::instance()->setDB(nullptr); }
+
+    void answerIsWrittenWhateverAnotherProgramChanged_data()
+    {
+        // The stage whose question stands when the other program writes; its statement (%1 the row's ID); what
+        // the row holds afterwards; the questions of the stage, and the words of the last.
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("holds");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QString>("lastAsks");
+        QTest::newRow("club renamed") << "Vereine"
+                                      << "UPDATE vereine SET Name = 'RV Omega' WHERE ID = %1;"
+                                      << "Name = 'RV Omega' AND Verband = 'BAY'" << 1 << "BW --> BAY";
+        QTest::newRow("club's number changed") << "Vereine"
+                                               << "UPDATE vereine SET Nummer = '4711' WHERE ID = %1;"
+                                               << "Nummer = '4711' AND Verband = 'BAY'" << 1 << "BW --> BAY";
+        // A name still like the list's is the list's to offer: the new difference is asked about.
+        QTest::newRow("club renamed alike")
+            << "Vereine"
+            << "UPDATE vereine SET Name = 'RV Alpha 1860' WHERE ID = %1;"
+            << "Name = 'RV Alpha' AND Verband = 'BAY'" << 2 << "RV Alpha 1860 --> RV Alpha";
+        QTest::newRow("person renamed") << "Sportler"
+                                        << "UPDATE sportler SET Vorname = 'Zita', Nachname = 'Zeh' WHERE ID = %1;"
+                                        << "Vorname = 'Zita' AND Nachname = 'Zeh' AND Lizense = '10012345678'" << 1
+                                        << "10011111111 --> 10012345678";
+        QTest::newRow("person's e-mail changed")
+            << "Sportler"
+            << "UPDATE sportler SET Email = 'anna@example.org' WHERE ID = %1;"
+            << "Email = 'anna@example.org' AND Lizense = '10012345678'" << 1 << "10011111111 --> 10012345678";
+    }
+
+    void answerIsWrittenWhateverAnotherProgramChanged()
+    {
+        QFETCH(QString, stage);
+        QFETCH(QString, change);
+        QFETCH(QString, holds);
+        QFETCH(int, questions);
+        QFETCH(QString, lastAsks);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        // The stored club and person; the list brings another federation and another licence for them.
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
+        Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        stored.Lizense = QStringLiteral("10011111111");
+        const int anna = data.db.insertAthlete(stored);
+        QVERIFY(alpha > 0 && anna > 0);
+        ScriptedReader reader;
+        Club club = fileClub(-1, QStringLiteral("RV Alpha"), QStringLiteral("GER"));
+        club.Verband = QStringLiteral("BAY");
+        reader.fileClubs << club;
+        reader.fileAthletes << fileAthlete(-1, -1, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const bool ofClub = stage == QLatin1String("Vereine");
+        const QString table = ofClub ? QStringLiteral("vereine") : QStringLiteral("sportler");
+        const int id = ofClub ? alpha : anna;
+
+        // While the stage's first question stands, the other program changes the row it is about.
+        OtherProgram other(data.path());
+        bool changed = false;
+        bool changedOk = true;
+        const InstantHook hook([&](Instant at, const QString &now) {
+            if (changed || at != Instant::Asking || now != stage)
+                return;
+            changed = true;
+            changedOk = other.write(change.arg(id));
+        });
+        SayingYes user;
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(changed, "no question came");
+        QVERIFY2(changedOk, qPrintable(other.error));
+
+        // The answer is in the row the record stands for, beside the other program's change; no row was added.
+        const QString row
+            = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3;").arg(table).arg(id).arg(holds);
+        QVERIFY2(data.column(row).value(0) == QLatin1String("1"),
+            qPrintable(row + QStringLiteral(" | ")
+                + data.column(QStringLiteral("SELECT %1 FROM %2 WHERE ID = %3;")
+                                  .arg(ofClub ? QStringLiteral("Name || ', ' || Verband || ', ' || Nummer")
+                                              : QStringLiteral("Vorname || ' ' || Nachname || ', ' || Lizense"),
+                                      table)
+                                  .arg(id))
+                      .join(QLatin1Char(' '))));
+        QCOMPARE(data.countRows("vereine"), 1);
+        QCOMPARE(data.countRows("sportler"), 1);
+        // The question was not dropped: asked once, or once more with what is new.
+        const QStringList asked
+            = user.asked(ofClub ? QStringLiteral("für den Verein") : QStringLiteral("<b>UCI-ID:</b>"));
+        QCOMPARE(asked.size(), questions);
+        QVERIFY2(asked.last().contains(lastAsks), qPrintable(asked.last()));
+    }
+
+    void sheetNamedTwiceIsAskedOnce_data()
+    {
+        QTest::addColumn<bool>("writtenFirst");
+        QTest::newRow("the sheet before still waits to be written") << false;
+        QTest::newRow("the sheet before is written first") << true;
+    }
+
+    void sheetNamedTwiceIsAskedOnce()
+    {
+        // A new sheet, a sheet "Neu" twice with the athlete and exercises of the stored sheet "Alt", another new
+        // sheet: the first "Neu" is asked about in its turn, before the records after it are decided, and the second
+        // meets its answer, wherever the run's short writes fall.
+        QFETCH(bool, writtenFirst);
+        const QString file = m_dir.filePath(QStringLiteral("twice.xml"));
+        const QString club = QStringLiteral("RV Alpha");
+        const Entry neu = singlesEntry(club, QStringLiteral("Neu"), entryPerson("Anna", "Ast"));
+        const QList<Entry> list { singlesEntry(club, QStringLiteral("Bogen N"), entryPerson("Nina", "Neu")), neu, neu,
+            singlesEntry(club, QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
+        QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
+        // Whether the new sheet still waits when the first "Neu" is decided goes by the clock: a run in which the
+        // clock wrote it first is run again, until the case comes.
+        for (int run = 0; run < 5; ++run) {
+            DataFile data;
+            QVERIFY(data.opened);
+            TuvoProps::instance()->setDB(&data.db);
+            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+            Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+            const int anna = data.db.insertAthlete(stored);
+            ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+            alt.setFigure(0, QStringLiteral("1001a"));
+            alt.setFigure(1, QStringLiteral("1002a"));
+            QVERIFY(data.db.insertACCompetitor(alt) > 0);
+
+            StageInstants sheets { QStringLiteral("Wertungsbögen") };
+            const InstantHook hook([&](Instant at, const QString &stage) {
+                sheets.count(at, stage);
+                // Free longer than the run waits before a short write: the new sheet is written before "Neu" comes.
+                if (writtenFirst && at == Instant::Decided && stage == sheets.name && sheets.decided == 1)
+                    QThread::msleep(ImportWrites::giveWayMs + 20);
+            });
+            SayingYes user;
+            RecordingEngine engine;
+            XmlImport reader(file);
+            QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+            // Still waiting: the first "Neu" was decided (its question due) before the stage's first short write.
+            if (!writtenFirst && sheets.decidedAtFirstTake < 2)
+                continue;
+            if (writtenFirst)
+                QCOMPARE(sheets.decidedAtFirstTake, 1);
+
+            const QStringList asked = user.asked(QStringLiteral("exisitiert bereits"));
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
+            // Stored in the list's order: the asked sheet before the one after it.
+            QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
+                (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
+            const QString report = user.requests.last().text;
+            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), 3);
+            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), 1);
+            return;
+        }
+        QFAIL("the clock wrote the sheet before the first \"Neu\" in every run");
+    }
+
+    void secondQuestionComesOnceTheFirstAnswersWritesAre()
+    {
+        // Two stored clubs whose empty numbers the list fills, without a question. Both writes wait when another
+        // program changes the federations the list brings: each club is decided again and needs the user now. The
+        // two are asked in one go, in list order; the second question comes once the first answer is written.
+        const QString rowOfAlpha = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = 'RV Alpha' AND "
+                                                  "Verband = 'BW' AND Nummer = '1';");
+        for (int run = 0; run < 5; ++run) {
+            DataFile data;
+            QVERIFY(data.opened);
+            TuvoProps::instance()->setDB(&data.db);
+            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
+            const int beta = data.addClub(QStringLiteral("RV Beta"), QStringLiteral("BW"), QStringLiteral("GER"));
+            QVERIFY(alpha > 0 && beta > 0);
+            ScriptedReader reader;
+            int number = 0;
+            for (const char *name : { "RV Alpha", "RV Beta" }) {
+                Club club = fileClub(-1 - number, QLatin1String(name), QStringLiteral("GER"));
+                club.Verband = QStringLiteral("BW");
+                club.Nummer = QString::number(++number);
+                reader.fileClubs << club;
+            }
+
+            OtherProgram other(data.path());
+            StageInstants clubs { QStringLiteral("Vereine") };
+            bool changedOk = true;
+            const InstantHook hook([&](Instant at, const QString &stage) {
+                clubs.count(at, stage);
+                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                    changedOk = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD';"));
+            });
+            SayingYes user;
+            QStringList alphaAtQuestion;
+            user.atQuestion = [&](const MessageRequest &request) {
+                alphaAtQuestion << QString::number(other.number(rowOfAlpha)) + QLatin1Char(' ') + request.text;
+            };
+            RecordingEngine engine;
+            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+            QVERIFY2(changedOk, qPrintable(other.error));
+            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
+            if (clubs.decidedAtFirstTake < 2)
+                continue;
+
+            QCOMPARE(alphaAtQuestion.size(), 2);
+            QVERIFY2(
+                alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
+                qPrintable(alphaAtQuestion.at(0)));
+            QVERIFY2(
+                alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
+                qPrintable(alphaAtQuestion.at(1)));
+            QCOMPARE(
+                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
+            return;
+        }
+        QFAIL("the clock wrote the first club alone in every run");
+    }
+};
+
+ZELMO_TEST_MAIN(tst_ImportAnswers)
+#include "tst_ImportAnswers.moc"
