@@ -7,8 +7,8 @@
 
 #include "db/MessageSeam.h"
 #include "db/TuvoProps.h"
-#include "exchange/ImportWrites.h"
-#include "exchange/XmlImport.h"
+#include "exchange/formats/XmlImport.h"
+#include "exchange/merge/ImportWrites.h"
 
 #include <QList>
 #include <QRegularExpression>
