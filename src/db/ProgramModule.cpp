@@ -71,8 +71,7 @@ QString cannotLoad(const QString &path, const QString &reason)
 
 /**
  * Whether header starts an ELF file whose section header table ends at the
- * file's end, where the linker writes it: such a file is whole, and when it
- * is not the module recorded, it is one of another build, not a damaged one.
+ * file's end, where the linker writes it: such a file was not cut short.
  */
 bool wholeElf(const QByteArray &header, qint64 size)
 {
@@ -119,14 +118,15 @@ QString refusalOf(const QString &path, const ProgramModule::Record *record)
     }
     const qint64 size = file.size();
     const QByteArray header = file.read(64);
-    const QString otherwise = wholeElf(header, size) ? ofAnotherVersion() : broken();
+    // A whole library of another size is another build's; one of the recorded size, or no whole library, is damaged.
+    const bool whole = wholeElf(header, size);
     if (!record) {
         qCWarning(zelmoDb).noquote() << "module" << path << "was not built with this program";
-        return otherwise;
+        return whole ? ofAnotherVersion() : broken();
     }
     if (size != record->size) {
         qCWarning(zelmoDb).noquote() << "module" << path << "has" << size << "bytes, built with" << record->size;
-        return otherwise;
+        return whole ? ofAnotherVersion() : broken();
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(header);
@@ -136,7 +136,7 @@ QString refusalOf(const QString &path, const ProgramModule::Record *record)
     }
     if (hash.result().toHex() != record->sha256) {
         qCWarning(zelmoDb).noquote() << "module" << path << "differs from the one built with this program";
-        return otherwise;
+        return broken();
     }
     return QString();
 }
