@@ -67,9 +67,8 @@ void TestBrokenModuleAtImport::workbookImportTellsWhyTheModuleIsRefused_data()
     const QByteArray workbook = bytesOf(QStringLiteral(ZELMO_PROGRAM_FOLDER "/libzelmo_workbook.so"));
     QVERIFY(workbook.size() > 100000);
     QTest::newRow("cut to 15224 bytes") << workbook.left(15224) << QStringLiteral("es ist beschädigt.");
-    QTest::newRow("the sound module in its place")
-        << bytesOf(QStringLiteral(ZELMO_PROGRAM_FOLDER "/libzelmo_sound.so"))
-        << QStringLiteral("es gehört nicht zu dieser Programmversion.");
+    QTest::newRow("the sound module in its place") << bytesOf(QStringLiteral(ZELMO_PROGRAM_FOLDER "/libzelmo_sound.so"))
+                                                   << QStringLiteral("es gehört nicht zu dieser Programmversion.");
 }
 
 void TestBrokenModuleAtImport::workbookImportTellsWhyTheModuleIsRefused()

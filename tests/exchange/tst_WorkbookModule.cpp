@@ -153,6 +153,8 @@ void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused_data()
     QTest::newRow("sound module recorded in its place") << sound << true << ofAnotherVersion;
     QTest::newRow("older interface") << bytesOf(QStringLiteral(ZELMO_OLDER_WORKBOOK_MODULE)) << true
                                      << ofAnotherVersion;
+    QTest::newRow("no interface named") << bytesOf(QStringLiteral(ZELMO_OLD_KIND_WORKBOOK_MODULE)) << true
+                                        << ofAnotherVersion;
 }
 
 void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused()
