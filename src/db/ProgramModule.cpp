@@ -1,20 +1,26 @@
 #include "db/ProgramModule.h"
 
 #include "db/DbLog.h"
+#include "db/ModuleEntry.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
 
+#include <cstring>
+
 namespace {
 
-/** A module loaded: its library and the interface it answered. */
+/** A module loaded: its library, its file and what it answered. */
 struct Loaded
 {
     QLibrary *library = nullptr;
-    void *entry = nullptr;
+    QString path;
+    ModuleEntry entry {};
 };
 
 /** Every module loaded, by name. */
@@ -25,10 +31,124 @@ QHash<QByteArray, Loaded> &loadedModules()
     return *modules;
 }
 
+/**
+ * Why a module found was not loaded, by name: a broken file is read once a
+ * process, not again at every sound of the routine clock.
+ */
+QHash<QByteArray, QString> &refusedModules()
+{
+    static QHash<QByteArray, QString> refused;
+    return refused;
+}
+
 QStringList &setFolders()
 {
     static QStringList folders;
     return folders;
+}
+
+QList<ProgramModule::Record> &setRecordList()
+{
+    static QList<ProgramModule::Record> records;
+    return records;
+}
+
+QString broken()
+{
+    return QCoreApplication::translate("ProgramModule", "es ist beschädigt.");
+}
+
+QString ofAnotherVersion()
+{
+    return QCoreApplication::translate("ProgramModule", "es gehört nicht zu dieser Programmversion.");
+}
+
+QString cannotLoad(const QString &path, const QString &reason)
+{
+    return QCoreApplication::translate("ProgramModule", "Das Programmteil %1 lässt sich nicht laden: %2")
+        .arg(path, reason);
+}
+
+/**
+ * Whether header starts an ELF file whose section header table ends at the
+ * file's end, where the linker writes it: such a file was not cut short.
+ */
+bool wholeElf(const QByteArray &header, qint64 size)
+{
+    // ELF's magic number: 0x7f, then "ELF".
+    static const QByteArray elfMagic = QByteArray::fromHex("7f454c46");
+    if (header.size() < 64 || !header.startsWith(elfMagic))
+        return false;
+    const bool bigEndian = header.at(5) == 2;
+    const auto field = [&header, bigEndian](int offset, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | quint8(header.at(offset + (bigEndian ? i : bytes - 1 - i)));
+        return value;
+    };
+    quint64 tableOffset = 0;
+    quint64 entrySize = 0;
+    quint64 entries = 0;
+    if (header.at(4) == 2) {
+        tableOffset = field(0x28, 8);
+        entrySize = field(0x3a, 2);
+        entries = field(0x3c, 2);
+    } else if (header.at(4) == 1) {
+        tableOffset = field(0x20, 4);
+        entrySize = field(0x2e, 2);
+        entries = field(0x30, 2);
+    } else {
+        return false;
+    }
+    return entries > 0 && tableOffset <= quint64(size) && entrySize * entries == quint64(size) - tableOffset;
+}
+
+/**
+ * Why the file cannot be the module the build recorded (its German reason);
+ * empty when it is that module. Read before the loader sees it: a file cut
+ * short is mapped all the same, and the first page past its end kills the
+ * process when touched.
+ */
+QString refusalOf(const QString &path, const ProgramModule::Record *record)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << file.errorString();
+        return QCoreApplication::translate("ProgramModule", "es lässt sich nicht lesen.");
+    }
+    const qint64 size = file.size();
+    const QByteArray header = file.read(64);
+    // A whole library of another size is another build's; one of the recorded size, or no whole library, is damaged.
+    const bool whole = wholeElf(header, size);
+    if (!record) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "was not built with this program";
+        return whole ? ofAnotherVersion() : broken();
+    }
+    if (size != record->size) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "has" << size << "bytes, built with" << record->size;
+        return whole ? ofAnotherVersion() : broken();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(header);
+    if (!hash.addData(&file) || !file.atEnd()) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << file.errorString();
+        return QCoreApplication::translate("ProgramModule", "es lässt sich nicht lesen.");
+    }
+    if (hash.result().toHex() != record->sha256) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "differs from the one built with this program";
+        return broken();
+    }
+    return QString();
+}
+
+/** The record of the named module; null when the build made none of that name. */
+const ProgramModule::Record *recordOf(const QList<ProgramModule::Record> &records, const QByteArray &name)
+{
+    for (const ProgramModule::Record &record : records) {
+        if (record.name == name)
+            return &record;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -49,6 +169,18 @@ QStringList ProgramModule::searchFolders()
 void ProgramModule::setSearchFolders(const QStringList &folders)
 {
     setFolders() = folders;
+    refusedModules().clear();
+}
+
+QList<ProgramModule::Record> ProgramModule::records()
+{
+    return setRecordList().isEmpty() ? builtRecords() : setRecordList();
+}
+
+void ProgramModule::setRecords(const QList<Record> &records)
+{
+    setRecordList() = records;
+    refusedModules().clear();
 }
 
 bool ProgramModule::isLoaded(const char *name)
@@ -56,33 +188,52 @@ bool ProgramModule::isLoaded(const char *name)
     return loadedModules().contains(QByteArray(name));
 }
 
-void *ProgramModule::entry(const char *name, QString *error)
+void *ProgramModule::entry(const char *name, const char *interfaceName, int interfaceVersion, QString *error)
 {
+    const QByteArray key(name);
     QHash<QByteArray, Loaded> &modules = loadedModules();
-    const auto found = modules.constFind(QByteArray(name));
-    if (found != modules.constEnd())
-        return found->entry;
-
-    const QString file = fileName(name);
-    QString reason
-        = QCoreApplication::translate("ProgramModule", "Das Programmteil %1 fehlt neben dem Programm.").arg(file);
-    for (const QString &folder : searchFolders()) {
-        const QString path = QDir(folder).filePath(file);
-        if (!QFileInfo(path).isFile())
-            continue;
-        auto *library = new QLibrary(path);
-        using Entry = void *(*)();
-        const auto function = library->load() ? reinterpret_cast<Entry>(library->resolve("zelmoModule")) : nullptr;
-        void *interface = function ? function() : nullptr;
-        if (!interface) {
-            qCWarning(zelmoDb).noquote() << "module" << path << "cannot be used:" << library->errorString();
-            reason = QCoreApplication::translate("ProgramModule", "Das Programmteil %1 lässt sich nicht laden: %2")
-                         .arg(path, library->errorString());
-            delete library;
+    auto found = modules.constFind(key);
+    QString reason = refusedModules().value(key);
+    if (found == modules.constEnd() && reason.isEmpty()) {
+        const QString file = fileName(name);
+        reason
+            = QCoreApplication::translate("ProgramModule", "Das Programmteil %1 fehlt neben dem Programm.").arg(file);
+        const QList<Record> known = records();
+        for (const QString &folder : searchFolders()) {
+            const QString path = QDir(folder).filePath(file);
+            if (!QFileInfo(path).isFile())
+                continue;
+            const QString refusal = refusalOf(path, recordOf(known, key));
+            if (!refusal.isEmpty()) {
+                reason = cannotLoad(path, refusal);
+                refusedModules().insert(key, reason);
+                break;
+            }
+            auto *library = new QLibrary(path);
+            using Entry = const ModuleEntry *(*)();
+            const auto function
+                = library->load() ? reinterpret_cast<Entry>(library->resolve("zelmoModuleEntry")) : nullptr;
+            const ModuleEntry *answered = function ? function() : nullptr;
+            if (!answered || answered->magic != ModuleEntry::currentMagic || !answered->interfaceName
+                || !answered->object) {
+                qCWarning(zelmoDb).noquote() << "module" << path << "cannot be used:" << library->errorString();
+                // Loaded, but without an entry of this program's kind: built for another one.
+                reason = cannotLoad(path, library->isLoaded() ? ofAnotherVersion() : library->errorString());
+                refusedModules().insert(key, reason);
+                delete library;
+                break;
+            }
+            found = modules.insert(key, Loaded { library, path, *answered });
             break;
         }
-        modules.insert(QByteArray(name), Loaded { library, interface });
-        return interface;
+    }
+    if (found != modules.constEnd()) {
+        const ModuleEntry &answered = found->entry;
+        if (std::strcmp(answered.interfaceName, interfaceName) == 0 && answered.interfaceVersion == interfaceVersion)
+            return answered.object;
+        qCWarning(zelmoDb).noquote() << "module" << found->path << "serves" << answered.interfaceName
+                                     << answered.interfaceVersion << "in place of" << interfaceName << interfaceVersion;
+        reason = cannotLoad(found->path, ofAnotherVersion());
     }
     if (error)
         *error = reason;

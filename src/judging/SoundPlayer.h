@@ -14,6 +14,10 @@
 class SoundPlayer
 {
 public:
+    /** What the sound module answers as its interface (db/ModuleEntry.h); counts up with every change here. */
+    static constexpr const char *moduleInterface = "SoundPlayer";
+    static constexpr int moduleVersion = 1;
+
     virtual ~SoundPlayer() = default;
 
     /** Plays a sound file without waiting for it to end; one that cannot be played stays silent. */

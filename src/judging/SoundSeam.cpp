@@ -51,9 +51,12 @@ void request(const SoundRequest &sound)
         playMusic(sound.file, sound.failed);
         break;
     case SoundRequest::StopMusic:
-        // No music plays before the module is loaded: stopping never loads it.
-        if (ProgramModule::isLoaded("sound"))
-            player()->stopMusic();
+        // No music plays before the module is loaded: stopping never loads it. A module loaded but refused
+        // (another interface) plays none either.
+        if (ProgramModule::isLoaded("sound")) {
+            if (SoundPlayer *sounds = player())
+                sounds->stopMusic();
+        }
         break;
     case SoundRequest::Sound:
         if (sound.isBeep()) {

@@ -1,3 +1,4 @@
+#include "ChildRun.h"
 #include "ZelmoTest.h"
 
 #include "MappedLibraries.h"
@@ -5,6 +6,8 @@
 #include "exchange/formats/CahkImport.h"
 #include "exchange/formats/ExcelReader.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -12,6 +15,22 @@
 namespace {
 
 const QString workbookModule = QStringLiteral("libzelmo_workbook.so");
+/** Set in the environment of a child run, which alone offers a module of its row. */
+const char *const kChildVariable = "ZELMO_WORKBOOK_MODULE_CHILD";
+const QString damaged = QStringLiteral("es ist beschädigt.");
+const QString ofAnotherVersion = QStringLiteral("es gehört nicht zu dieser Programmversion.");
+
+/** A module built beside the program, as the build copies it beside this test. */
+QString builtModule(const char *name)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(ProgramModule::fileName(name));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QString form(const QString &name)
 {
@@ -41,6 +60,8 @@ private slots:
     void firstWorkbookLoadsTheModule();
     void bothKindsAreReadThroughIt_data();
     void bothKindsAreReadThroughIt();
+    void moduleNotBuiltWithTheProgramIsRefused_data();
+    void moduleNotBuiltWithTheProgramIsRefused();
 
 private:
     QTemporaryDir m_empty;
@@ -106,6 +127,88 @@ void TestWorkbookModule::bothKindsAreReadThroughIt()
     reader.readAll();
     QVERIFY(!reader.clubs.isEmpty());
     QVERIFY(!reader.athletes.isEmpty());
+}
+
+void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("trusted");
+    QTest::addColumn<QString>("reason");
+    const QByteArray workbook = bytesOf(builtModule("workbook"));
+    const QByteArray sound = bytesOf(builtModule("sound"));
+    QVERIFY(workbook.size() > 100000 && sound.size() > 100000);
+    QByteArray flipped = workbook;
+    flipped[flipped.size() / 2] = char(~flipped.at(flipped.size() / 2));
+
+    // Checked before the loader sees it: a file cut short would be mapped and kill the process when read.
+    QTest::newRow("cut to 1000 bytes") << workbook.left(1000) << false << damaged;
+    QTest::newRow("cut to half") << workbook.left(workbook.size() / 2) << false << damaged;
+    QTest::newRow("cut by one byte") << workbook.chopped(1) << false << damaged;
+    QTest::newRow("one byte changed") << flipped << false << damaged;
+    QTest::newRow("empty") << QByteArray() << false << damaged;
+    QTest::newRow("no library") << QByteArray("Startliste\n1;Anna\n").repeated(400) << false << damaged;
+    QTest::newRow("sound module in its place") << sound << false << ofAnotherVersion;
+    // Recorded as this build's (as a build that recorded the wrong file would), the module still names the
+    // interface it serves, and the program refuses to call another.
+    QTest::newRow("sound module recorded in its place") << sound << true << ofAnotherVersion;
+    QTest::newRow("older interface") << bytesOf(QStringLiteral(ZELMO_OLDER_WORKBOOK_MODULE)) << true
+                                     << ofAnotherVersion;
+    QTest::newRow("no interface named") << bytesOf(QStringLiteral(ZELMO_OLD_KIND_WORKBOOK_MODULE)) << true
+                                        << ofAnotherVersion;
+}
+
+void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, trusted);
+    QFETCH(QString, reason);
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        // Each row in a run of its own: a module loaded takes its name for the rest of a process, and a crash
+        // ends only that run.
+        const QByteArray function
+            = QByteArrayLiteral("moduleNotBuiltWithTheProgramIsRefused:") + QTest::currentDataTag();
+        const ChildRun child(kChildVariable, function.constData());
+        QVERIFY(child.started);
+        QVERIFY2(child.finished, qPrintable(child.output));
+        QVERIFY2(child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.output));
+        QVERIFY2(
+            child.output.contains(QStringLiteral("PASS   : TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused(")
+                + QLatin1String(QTest::currentDataTag()) + QLatin1Char(')')),
+            qPrintable(child.output));
+        return;
+    }
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(workbookModule);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    ProgramModule::setSearchFolders({ folder.path() });
+    if (trusted) {
+        ProgramModule::setRecords({ { QByteArrayLiteral("workbook"), bytes.size(),
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex() } });
+    }
+
+    // Told as the reason of the import, once and again: the program goes on.
+    const QString told = QStringLiteral("Das Programmteil %1 lässt sich nicht laden: %2").arg(path, reason);
+    for (const QString &name : { QStringLiteral("form-2020.xls"), QStringLiteral("form-2020.xlsx") }) {
+        RecordingResponder boxes;
+        CahkImport reader(form(name));
+        QCOMPARE(reader.errorText, told);
+        QVERIFY(!reader.readAll());
+        QCOMPARE(boxes.count(), 0);
+    }
+    if (trusted)
+        return;
+    QVERIFY(!isMapped(workbookModule));
+
+    // The module beside the program is loaded as soon as it is searched again.
+    ProgramModule::setSearchFolders({});
+    CahkImport reader(form(QStringLiteral("form-2020.xls")));
+    QCOMPARE(reader.errorText, QString());
+    QVERIFY(isMapped(workbookModule));
 }
 
 ZELMO_TEST_MAIN(TestWorkbookModule)

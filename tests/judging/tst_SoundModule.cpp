@@ -4,6 +4,7 @@
 #include "db/ProgramModule.h"
 #include "judging/SoundSeam.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -17,8 +18,8 @@ const QString multimedia = QStringLiteral("libQt5Multimedia.so");
 /**
  * The sounds come from the sound module, loaded at the first sound: before
  * it neither the module nor Qt Multimedia is in the process (this test links
- * neither), and a missing module is told in German as the reason a piece
- * cannot be played. The functions run in this order: the module is loaded
+ * neither), and a missing or broken module is told in German as the reason a
+ * piece cannot be played. The functions run in this order: the module is loaded
  * once in a process.
  */
 class TestSoundModule : public QObject
@@ -29,6 +30,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void missingModuleIsTheReasonTold();
+    void brokenModuleIsTheReasonTold();
     void stoppingAndMissingFilesLoadNothing();
     void firstPieceLoadsTheModule();
 
@@ -78,6 +80,33 @@ void TestSoundModule::missingModuleIsTheReasonTold()
     SoundSeam::play(piece);
     ProgramModule::setSearchFolders({});
     QCOMPARE(reasons, QStringList { QStringLiteral("Das Programmteil libzelmo_sound.so fehlt neben dem Programm.") });
+    QVERIFY(!isMapped(soundModule));
+    QVERIFY(!isMapped(multimedia));
+}
+
+void TestSoundModule::brokenModuleIsTheReasonTold()
+{
+    const QString piece = junkPiece();
+    QVERIFY(!piece.isEmpty());
+    // Cut short as a broken copy leaves it: the loader would map it and die at its first page past the end.
+    QFile built(QDir(QCoreApplication::applicationDirPath()).filePath(soundModule));
+    QVERIFY(built.open(QIODevice::ReadOnly));
+    const QByteArray half = built.read(built.size() / 2);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(soundModule);
+    QFile cut(path);
+    QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(half) == half.size());
+    cut.close();
+
+    ProgramModule::setSearchFolders({ folder.path() });
+    QStringList reasons;
+    SoundSeam::playMusic(piece, [&reasons](const QString &reason) { reasons << reason; });
+    SoundSeam::play(piece);
+    SoundSeam::stopMusic();
+    ProgramModule::setSearchFolders({});
+    QCOMPARE(reasons,
+        QStringList { QStringLiteral("Das Programmteil %1 lässt sich nicht laden: es ist beschädigt.").arg(path) });
     QVERIFY(!isMapped(soundModule));
     QVERIFY(!isMapped(multimedia));
 }

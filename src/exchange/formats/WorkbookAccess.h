@@ -73,6 +73,13 @@ public:
 class WorkbookModule
 {
 public:
+    /**
+     * What the workbook module answers as its interface (db/ModuleEntry.h);
+     * counts up with every change of the classes of this header.
+     */
+    static constexpr const char *moduleInterface = "WorkbookModule";
+    static constexpr int moduleVersion = 1;
+
     virtual ~WorkbookModule() = default;
 
     virtual std::unique_ptr<ZipArchive> newZipArchive() = 0;

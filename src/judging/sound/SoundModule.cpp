@@ -1,6 +1,7 @@
 // The sound module: the routine clock's signals and the routine music through
 // Qt Multimedia, loaded at the first sound (see SoundPlayer.h).
 
+#include "db/ModuleEntry.h"
 #include "judging/SoundPlayer.h"
 
 #include <QCoreApplication>
@@ -72,9 +73,9 @@ private:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT void *zelmoModule()
+extern "C" Q_DECL_EXPORT const ModuleEntry *zelmoModuleEntry()
 {
     // Never freed: the module stays loaded until the process ends.
-    static auto *player = new MultimediaPlayer;
-    return static_cast<SoundPlayer *>(player);
+    static const ModuleEntry entry = ModuleEntry::of<SoundPlayer>(new MultimediaPlayer);
+    return &entry;
 }

@@ -8,6 +8,7 @@
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 
+#include "db/ModuleEntry.h"
 #include "exchange/formats/WorkbookAccess.h"
 
 #include <QByteArray>
@@ -185,9 +186,9 @@ public:
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT void *zelmoModule()
+extern "C" Q_DECL_EXPORT const ModuleEntry *zelmoModuleEntry()
 {
     // Never freed: the module stays loaded until the process ends.
-    static auto *workbooks = new Workbooks;
-    return static_cast<WorkbookModule *>(workbooks);
+    static const ModuleEntry entry = ModuleEntry::of<WorkbookModule>(new Workbooks);
+    return &entry;
 }
