@@ -439,6 +439,12 @@ private:
     /** After a statement that was run inside a transaction: whether the transaction ended with it, and how. */
     enum class TransactionEnd { None, Committed, RolledBack };
     TransactionEnd takeTransactionEnd(bool wasInTransaction);
+    /**
+     * Before a statement that may write: counted as a write, nothing waited
+     * yet, the hooks cleared. Whether a transaction was open before it (for
+     * takeTransactionEnd()).
+     */
+    bool startWrite();
     void announce(TransactionEnd end);
     /** rollback: a statement that only undoes, run also on a file that a layer protected meanwhile. */
     bool execLocked(const char *sql, int *rowId, TransactionEnd &end, bool rollback);

@@ -72,6 +72,17 @@ TuvoDB::TransactionEnd TuvoDB::takeTransactionEnd(bool wasInTransaction)
     return end;
 }
 
+bool TuvoDB::startWrite()
+{
+    // SQLite counts no changed rows for a table made, renamed or dropped.
+    ++m_writeCount;
+    startStatement();
+    const bool wasInTransaction = sqlite3_get_autocommit(m_db) == 0;
+    m_hookCommitted = false;
+    m_hookRolledBack = false;
+    return wasInTransaction;
+}
+
 void TuvoDB::announce(TransactionEnd end)
 {
     if (end == TransactionEnd::None)
@@ -106,12 +117,7 @@ bool TuvoDB::execLocked(const char *sql, int *rowId, TransactionEnd &end, bool r
             setError(DB_NO_DATABASE);
         return false;
     }
-    // SQLite counts no changed rows for a table made, renamed or dropped.
-    ++m_writeCount;
-    startStatement();
-    const bool wasInTransaction = sqlite3_get_autocommit(m_db) == 0;
-    m_hookCommitted = false;
-    m_hookRolledBack = false;
+    const bool wasInTransaction = startWrite();
     char *message = nullptr;
     const int rc = sqlite3_exec(m_db, sql ? sql : "", nullptr, nullptr, &message);
     end = takeTransactionEnd(wasInTransaction);
@@ -150,11 +156,7 @@ bool TuvoDB::execBoundLocked(
     const Entry entry(*this);
     if (!entry.entered() || !mayWrite(*this))
         return false;
-    ++m_writeCount;
-    startStatement();
-    const bool wasInTransaction = sqlite3_get_autocommit(m_db) == 0;
-    m_hookCommitted = false;
-    m_hookRolledBack = false;
+    const bool wasInTransaction = startWrite();
     const char *text = sql ? sql : "";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(text, statement)) {

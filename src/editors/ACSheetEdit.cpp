@@ -417,16 +417,7 @@ void ACSheetEdit::slotSheetRemoved(int ID)
 {
     if (!m_session.ownWriteOpen() && RecordEditor::followLater(this, meldeDb(), [this, ID] { slotSheetRemoved(ID); }))
         return;
-    switch (m_session.followRemoval(ID)) {
-    case SheetEditSession::SaveAnew:
-        save();
-        break;
-    case SheetEditSession::Close:
-        close();
-        break;
-    case SheetEditSession::Ignored:
-        break;
-    }
+    RecordEditor::actOnRemoval(this, m_session.followRemoval(ID));
 }
 
 bool ACSheetEdit::chooseForm()

@@ -61,6 +61,20 @@ bool RecordEditor::mayShow(TuvoDialog *editor, const TuvoLockWatch &building)
     return false;
 }
 
+void RecordEditor::actOnRemoval(TuvoDialog *editor, RecordSessionBase::Removal removal)
+{
+    switch (removal) {
+    case RecordSessionBase::SaveAnew:
+        editor->save();
+        break;
+    case RecordSessionBase::Close:
+        editor->close();
+        break;
+    case RecordSessionBase::Ignored:
+        break;
+    }
+}
+
 bool RecordEditor::followLater(QObject *editor, TuvoDB *file, std::function<void()> follow)
 {
     if (!file || !file->inTransaction())

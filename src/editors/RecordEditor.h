@@ -3,6 +3,8 @@
 
 #include "editors/RecordSession.h"
 
+#include <functional>
+
 class QBoxLayout;
 class QObject;
 class QWidget;
@@ -42,6 +44,27 @@ SessionAsker askerFor(QWidget *editor);
  * back. True when it waits.
  */
 bool followLater(QObject *editor, TuvoDB *file, std::function<void()> follow);
+
+/**
+ * Saves the edited record through the session (a person's or a club's); a
+ * save that stored a new record hands its ID to added. False when the save
+ * failed or was refused.
+ */
+template<typename Session> bool saveAnnouncingNew(Session &session, const std::function<void(int)> &added)
+{
+    int id = 0;
+    if (!session.save(&id))
+        return false;
+    if (id > 0)
+        added(id);
+    return true;
+}
+
+/**
+ * Does what the session decided after the database removed the editor's
+ * record: saves the values as a new record, closes the editor, or nothing.
+ */
+void actOnRemoval(TuvoDialog *editor, RecordSessionBase::Removal removal);
 
 /**
  * Whether an editor built while waiting on the data file may be shown: not

@@ -71,12 +71,7 @@ bool SportlerEdit::checkInput()
 
 bool SportlerEdit::save()
 {
-    int added = 0;
-    if (!m_session.save(&added))
-        return false;
-    if (added > 0)
-        emit recordAdded(added);
-    return true;
+    return RecordEditor::saveAnnouncingNew(m_session, [this](int added) { emit recordAdded(added); });
 }
 
 void SportlerEdit::slotSportlerChanged(int ID)
@@ -93,16 +88,7 @@ void SportlerEdit::slotSportlerRemoved(int ID)
     if (!m_session.ownWriteOpen()
         && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotSportlerRemoved(ID); }))
         return;
-    switch (m_session.followRemoval(ID)) {
-    case PersonSession::SaveAnew:
-        save();
-        break;
-    case PersonSession::Close:
-        close();
-        break;
-    case PersonSession::Ignored:
-        break;
-    }
+    RecordEditor::actOnRemoval(this, m_session.followRemoval(ID));
 }
 
 void SportlerEdit::editNext()

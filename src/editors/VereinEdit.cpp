@@ -82,12 +82,7 @@ bool VereinEdit::isEdited()
 
 bool VereinEdit::save()
 {
-    int added = 0;
-    if (!m_session.save(&added))
-        return false;
-    if (added > 0)
-        emit recordAdded(added);
-    return true;
+    return RecordEditor::saveAnnouncingNew(m_session, [this](int added) { emit recordAdded(added); });
 }
 
 void VereinEdit::applyNationToAthletes()
@@ -114,16 +109,7 @@ void VereinEdit::slotVereinRemoved(int ID)
     if (!m_session.ownWriteOpen()
         && RecordEditor::followLater(this, m_session.database(), [this, ID] { slotVereinRemoved(ID); }))
         return;
-    switch (m_session.followRemoval(ID)) {
-    case ClubSession::SaveAnew:
-        save();
-        break;
-    case ClubSession::Close:
-        close();
-        break;
-    case ClubSession::Ignored:
-        break;
-    }
+    RecordEditor::actOnRemoval(this, m_session.followRemoval(ID));
 }
 
 void VereinEdit::editNext()

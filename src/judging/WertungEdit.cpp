@@ -51,14 +51,14 @@ WertungEdit::WertungEdit(QWidget *filterHost, QWidget *parent, WertungListeDB *d
     // The wheel over the table moves through the exercises even where the table itself could scroll.
     m_table->viewport()->installEventFilter(m_keymap);
 
-    connect(m_keymap, &WertungKeymap::stepUebung, this, &WertungEdit::stepUebung);
-    connect(m_keymap, &WertungKeymap::stepX, this, &WertungEdit::stepX);
-    connect(m_keymap, &WertungKeymap::stepWelle, this, &WertungEdit::stepWelle);
-    connect(m_keymap, &WertungKeymap::stepStrich, this, &WertungEdit::stepStrich);
-    connect(m_keymap, &WertungKeymap::stepKreis, this, &WertungEdit::stepKreis);
-    connect(m_keymap, &WertungKeymap::stepProzent, this, &WertungEdit::stepProzent);
-    connect(m_keymap, &WertungKeymap::stepTaktisch, this, &WertungEdit::stepTaktisch);
-    connect(m_keymap, &WertungKeymap::abschliessen, this, &WertungEdit::abschliessen);
+    connect(m_keymap, &WertungKeymap::stepUebung, m_session, &JudgingSession::stepUebung);
+    connect(m_keymap, &WertungKeymap::stepX, m_session, &JudgingSession::stepX);
+    connect(m_keymap, &WertungKeymap::stepWelle, m_session, &JudgingSession::stepWelle);
+    connect(m_keymap, &WertungKeymap::stepStrich, m_session, &JudgingSession::stepStrich);
+    connect(m_keymap, &WertungKeymap::stepKreis, m_session, &JudgingSession::stepKreis);
+    connect(m_keymap, &WertungKeymap::stepProzent, m_session, &JudgingSession::stepProzent);
+    connect(m_keymap, &WertungKeymap::stepTaktisch, m_session, &JudgingSession::stepTaktisch);
+    connect(m_keymap, &WertungKeymap::abschliessen, m_session, &JudgingSession::abschliessen);
     connect(m_keymap, &WertungKeymap::mark, m_table, &WertungTable::mark);
     connect(m_keymap, &WertungKeymap::clock, m_clock, &ZelmoClock::startStop);
     connect(m_keymap, &WertungKeymap::clockReset, m_clock, &ZelmoClock::resetClock);

@@ -104,15 +104,6 @@ public slots:
     void setAmpel(bool rot);
     void selectSelectedLineBackground();
     void selectSelectedLineTextcolor();
-    /** Next (plus) or previous exercise, skipping empty slots; past the E row the finish is requested. */
-    void stepUebung(bool plus);
-    void stepX(bool plus);
-    void stepWelle(bool plus);
-    void stepStrich(bool plus);
-    void stepKreis(bool plus);
-    void stepProzent(bool plus);
-    void stepTaktisch(bool plus);
-    void abschliessen();
     /** Deletes the judgement after the question; the window closes afterwards. */
     void loeschen();
     /** A full minute of the routine: the minute row and, from minute 5, the warning colour. */

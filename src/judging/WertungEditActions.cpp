@@ -1,6 +1,7 @@
-// The judge's actions on the judging screen: moving through the exercises,
-// the marks, closing, deleting and printing, and the clock's events. The
-// session keeps the rules; these slots pass the actions on.
+// The judge's actions on the judging screen that need the window: deleting
+// and printing, and the clock's events. The session keeps the rules; moving
+// through the exercises, the marks and closing go from the key map straight
+// to it.
 
 #include "judging/WertungEdit.h"
 
@@ -10,46 +11,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-
-void WertungEdit::stepUebung(bool plus)
-{
-    m_session->stepUebung(plus);
-}
-
-void WertungEdit::stepX(bool plus)
-{
-    m_session->stepX(plus);
-}
-
-void WertungEdit::stepWelle(bool plus)
-{
-    m_session->stepWelle(plus);
-}
-
-void WertungEdit::stepStrich(bool plus)
-{
-    m_session->stepStrich(plus);
-}
-
-void WertungEdit::stepKreis(bool plus)
-{
-    m_session->stepKreis(plus);
-}
-
-void WertungEdit::stepProzent(bool plus)
-{
-    m_session->stepProzent(plus);
-}
-
-void WertungEdit::stepTaktisch(bool plus)
-{
-    m_session->stepTaktisch(plus);
-}
-
-void WertungEdit::abschliessen()
-{
-    m_session->abschliessen();
-}
 
 void WertungEdit::loeschen()
 {

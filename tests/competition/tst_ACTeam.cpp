@@ -2,6 +2,7 @@
 
 #include "LockedFile.h"
 #include "SqlFailures.h"
+#include "TestPictures.h"
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeam.h"
 #include "competition/MeldeListeDB.h"
@@ -25,13 +26,7 @@ const QDate kDate(2026, 6, 1);
 
 QByteArray pngBytes(const QColor &color)
 {
-    QImage image(8, 6, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngOfSize(8, 6, color);
 }
 
 QString line(const QString &text)

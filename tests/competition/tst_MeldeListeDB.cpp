@@ -6,6 +6,7 @@
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
+#include "helper_OlderFiles.h"
 
 #include <QSignalSpy>
 
@@ -91,12 +92,9 @@ void TestMeldeListeDB::masterDataFileIsRefusedAndLocked()
     RecordingResponder responder;
     MeldeListeDB db;
     QSignalSpy newDB(&db, &TuvoDB::newDB);
-    QVERIFY(!db.open(path));
-    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRONG_TYPE));
-    QVERIFY(db.isReadProtected());
-    QVERIFY(db.isWriteProtected());
-    QVERIFY(!db.isOpen());
-    QCOMPARE(responder.count(), 1);
+    openRefusedAsWrongType(db, path, responder);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(responder.last().text.contains(TuvoDB::errorText(DB_WRONG_TYPE)));
     QCOMPARE(newDB.count(), 1);
     // The refused file keeps its type and gained no tables.
@@ -114,19 +112,8 @@ void TestMeldeListeDB::oldStarterTableIsUpgraded()
         MeldeListeDB db;
         QVERIFY(db.open(path));
         // An older file: starter knows only u0 ... u27 and no team.
-        QStringList columns;
-        columns << QStringLiteral("ID INTEGER PRIMARY KEY") << QStringLiteral("Verein INTEGER")
-                << QStringLiteral("WbName VARCHAR(32)");
-        for (int i = 0; i < 6; ++i)
-            columns << QStringLiteral("s%1 INTEGER").arg(i);
-        columns << QStringLiteral("Prufsumme INTEGER") << QStringLiteral("PbDatum INTEGER")
-                << QStringLiteral("PbOrt VARCHAR(32)") << QStringLiteral("m_w CHAR") << QStringLiteral("Diszi CHAR")
-                << QStringLiteral("AK CHAR") << QStringLiteral("Bestleistung INTEGER")
-                << QStringLiteral("aufgestellt INTEGER");
-        for (int i = 0; i < 28; ++i)
-            columns << QStringLiteral("u%1 CHAR(8)").arg(i);
         QVERIFY(db.exec(QStringLiteral("DROP TABLE starter;")));
-        QVERIFY(db.exec(QStringLiteral("CREATE TABLE starter ( %1 );").arg(columns.join(QLatin1Char(',')))));
+        QVERIFY(db.exec(shortStarterTable()));
     }
     MeldeListeDB db;
     QVERIFY(db.open(path));
@@ -241,11 +228,7 @@ void TestMeldeListeDB::updateStarterWritesTheRecordAndTeamBest()
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    ACTeamData team;
-    team.diszi = 1;
-    team.addAthlete(anna);
-    team.setName(QStringLiteral("Anna B."));
-    const int teamId = file.db.insertTeam(team);
+    const int teamId = file.addSinglesTeam(anna, QStringLiteral("Anna B."));
     QVERIFY(teamId > 0);
     const int id = file.addSheet(club, { anna });
     Starter_t starter;
@@ -665,10 +648,7 @@ void TestMeldeListeDB::getStarterOrdersRun()
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    ACTeamData team;
-    team.diszi = 1;
-    team.addAthlete(anna);
-    QVERIFY(file.db.insertTeam(team) > 0);
+    QVERIFY(file.addSinglesTeam(anna) > 0);
     file.addSheet(club, { anna }, 3, 2, 5, 300);
     file.addSheet(club, { anna }, 1, 2, 2, 100);
     PtrList<Starter_t> list;

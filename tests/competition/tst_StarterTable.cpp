@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "DataFile.h"
 #include "SqlFailures.h"
 #include "TableDump.h"
 
@@ -30,16 +31,9 @@ struct SheetFields
 
 ACCompetitorData makeSheet(const SheetFields &fields)
 {
-    ACCompetitorData sheet;
-    sheet.clubID = fields.club;
-    sheet.setDisci(fields.diszi, true);
-    sheet.setGender(fields.gender);
-    sheet.setAgeClass(fields.ak);
-    for (int i = 0; i < fields.athletes.size(); ++i)
-        sheet.setAthlete(i, fields.athletes.at(i));
-    sheet.setGiven(fields.given);
+    ACCompetitorData sheet = DataFile::makeSheet(
+        fields.club, fields.athletes, fields.diszi, fields.gender, fields.ak, fields.given, fields.name);
     sheet.team.bestValue = fields.best;
-    sheet.setName(fields.name);
     if (!fields.firstFigure.isEmpty())
         sheet.setFigure(0, fields.firstFigure);
     return sheet;

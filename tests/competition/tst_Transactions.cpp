@@ -300,10 +300,7 @@ void TestTransactions::refusedTeamUpdateStoresNoSheet()
     DataFile file;
     const int club = file.addClub(QStringLiteral("RV Musterstadt"));
     const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
-    ACTeamData team;
-    team.diszi = 1;
-    team.addAthlete(anna);
-    const int teamId = file.db.insertTeam(team);
+    const int teamId = file.addSinglesTeam(anna);
     QVERIFY(teamId > 0);
     ACCompetitorData sheet = file.makeSheet(club, { anna }, 1, 2, 3, 100, QStringLiteral("A"));
     sheet.team.ID = teamId;

@@ -8,6 +8,7 @@
 #include "competition/WertungListeDB.h"
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
+#include "helper_OlderFiles.h"
 
 #include <QFile>
 #include <QSet>
@@ -44,23 +45,6 @@ QString shortWertungTable()
     return QStringLiteral("CREATE TABLE wertung ( %1 );").arg(columns.join(QLatin1Char(',')));
 }
 
-// An older table starter: exercise slots u0 ... u27, no team.
-QString shortStarterTable()
-{
-    QStringList columns;
-    columns << QStringLiteral("ID INTEGER PRIMARY KEY") << QStringLiteral("Verein INTEGER")
-            << QStringLiteral("WbName VARCHAR(32)");
-    for (int i = 0; i < 6; ++i)
-        columns << QStringLiteral("s%1 INTEGER").arg(i);
-    columns << QStringLiteral("Prufsumme INTEGER") << QStringLiteral("PbDatum INTEGER")
-            << QStringLiteral("PbOrt VARCHAR(32)") << QStringLiteral("m_w CHAR") << QStringLiteral("Diszi CHAR")
-            << QStringLiteral("AK CHAR") << QStringLiteral("Bestleistung INTEGER")
-            << QStringLiteral("aufgestellt INTEGER");
-    for (int i = 0; i < 28; ++i)
-        columns << QStringLiteral("u%1 CHAR(8)").arg(i);
-    return QStringLiteral("CREATE TABLE starter ( %1 );").arg(columns.join(QLatin1Char(',')));
-}
-
 // A row of the older starter table for a sheet of one or two athletes.
 QString shortStarterRow(int id, int club, int s0, int s1, char diszi)
 {
@@ -91,6 +75,23 @@ QString olderTeamRow(int athlete, const char *name)
         .arg(athlete)
         .arg(QLatin1String(name));
 }
+
+/** A file with the sheet "Alt" of a club that a closed judgement in the competition "Pokal" holds. */
+struct JudgedSheet
+{
+    JudgedSheet()
+    {
+        club = file.addClub(QStringLiteral("RV Musterstadt"));
+        sheet = file.addSheet(club, {}, 1, 2, 3, 1000, QStringLiteral("Alt"));
+        competition = file.addCompetition(QStringLiteral("Pokal"));
+        file.addJudgement(sheet, competition, 3, 1, ACJudgementData::StateClosed);
+    }
+
+    DataFile file;
+    int club = 0;
+    int sheet = 0;
+    int competition = 0;
+};
 
 } // namespace
 
@@ -231,12 +232,9 @@ void TestWertungListeDB::otherLayersFilesAreRefusedAndLocked()
     QCOMPARE(magic, layer == 1 ? 940829 : 640111);
     RecordingResponder responder;
     WertungListeDB db;
-    QVERIFY(!db.open(path));
-    QCOMPARE(db.errorText(), TuvoDB::errorText(DB_WRONG_TYPE));
-    QVERIFY(db.isReadProtected());
-    QVERIFY(db.isWriteProtected());
-    QVERIFY(!db.isOpen());
-    QCOMPARE(responder.count(), 1);
+    openRefusedAsWrongType(db, path, responder);
+    if (QTest::currentTestFailed())
+        return;
     // Nothing of the judgement layer was added.
     MeldeListeDB check;
     if (layer == 2) {
@@ -630,11 +628,9 @@ void TestWertungListeDB::outOfCompetitionMarks()
 
 void TestWertungListeDB::judgedSheetCannotBeChanged()
 {
-    DataFile file;
-    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
-    const int sheet = file.addSheet(club, {}, 1, 2, 3, 1000, QStringLiteral("Alt"));
-    const int competition = file.addCompetition(QStringLiteral("Pokal"));
-    file.addJudgement(sheet, competition, 3, 1, ACJudgementData::StateClosed);
+    JudgedSheet judged;
+    DataFile &file = judged.file;
+    const int sheet = judged.sheet;
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     ACCompetitorData competitor;
     QVERIFY(file.db.getACCompetitorById(competitor, sheet));
@@ -673,11 +669,9 @@ void TestWertungListeDB::sheetWithOnlyAbsenceRecordsCanBeChanged()
 
 void TestWertungListeDB::olderRecordUpdateGuard()
 {
-    DataFile file;
-    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
-    const int sheet = file.addSheet(club, {}, 1, 2, 3, 1000, QStringLiteral("Alt"));
-    const int competition = file.addCompetition(QStringLiteral("Pokal"));
-    file.addJudgement(sheet, competition, 3, 1, ACJudgementData::StateClosed);
+    JudgedSheet judged;
+    DataFile &file = judged.file;
+    const int sheet = judged.sheet;
     QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
     Starter_t starter;
     QVERIFY(file.db.getStarterById(starter, sheet));
@@ -693,8 +687,8 @@ void TestWertungListeDB::olderRecordUpdateGuard()
     QCOMPARE(changed.count(), 1);
 
     // One absence record alone goes, and the exercises may change.
-    const int absent = file.addSheet(club, {}, 1, 2, 3, 1000, QStringLiteral("Fehlt"));
-    QVERIFY(file.db.setAbsence(absent, competition, true));
+    const int absent = file.addSheet(judged.club, {}, 1, 2, 3, 1000, QStringLiteral("Fehlt"));
+    QVERIFY(file.db.setAbsence(absent, judged.competition, true));
     QVERIFY(file.db.getStarterById(starter, absent));
     qstrcpy(starter.u0, "1a");
     QCOMPARE(file.db.updateStarter(starter), 1);

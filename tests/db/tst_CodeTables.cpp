@@ -1,6 +1,7 @@
 #include "ZelmoTest.h"
 
 #include "SqlFailures.h"
+#include "TestPictures.h"
 
 #include "db/Federations.h"
 #include "db/Nations.h"
@@ -39,16 +40,7 @@ private:
             .arg(name);
     }
 
-    static QByteArray pngBytes(const QColor &color)
-    {
-        QImage image(4, 3, QImage::Format_RGB32);
-        image.fill(color);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }
+    static QByteArray pngBytes(const QColor &color) { return pngOfSize(4, 3, color); }
 
 private slots:
     void init()

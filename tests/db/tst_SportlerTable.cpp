@@ -29,6 +29,22 @@ Athlete person(
     return a;
 }
 
+/** Gives every stored field beside the names a value: the place is the test's, the rest the same each time. */
+void fillEveryField(Athlete &a, const QString &place)
+{
+    a.Lizense = QStringLiteral("10012345678");
+    a.setPLZ(QStringLiteral("12345"));
+    a.setOrt(place);
+    a.setStr(QStringLiteral("Hauptstr. 1"));
+    a.setTel(QStringLiteral("0171"));
+    a.setEmail(QStringLiteral("a@b.de"));
+    a.setNation(QStringLiteral("GER"));
+    a.setLanguage(QStringLiteral("DE"));
+    a.setPOC(QStringLiteral("Mutter"));
+    a.setEmergencyPhone(QStringLiteral("0172"));
+    a.setFax(QStringLiteral("0999"));
+}
+
 QStringList surnames(const TuvoDBList<Athlete> &list)
 {
     QStringList names;
@@ -191,17 +207,7 @@ void TestSportlerTable::writeStatementHoldsCleanedValues()
     Athlete a = person(QStringLiteral("Jean;Luc"), QStringLiteral("O\"Brien & Co"), 3,
         ATTRIBUTE_CONTACT | ATTRIBUTE_ATHLETE, 1, QDate(1970, 1, 3));
     a.ID = 7;
-    a.Lizense = QStringLiteral("10012345678");
-    a.setPLZ(QStringLiteral("12345"));
-    a.setOrt(QStringLiteral("C:\\Orte"));
-    a.setStr(QStringLiteral("Hauptstr. 1"));
-    a.setTel(QStringLiteral("0171"));
-    a.setEmail(QStringLiteral("a@b.de"));
-    a.setNation(QStringLiteral("GER"));
-    a.setLanguage(QStringLiteral("DE"));
-    a.setPOC(QStringLiteral("Mutter"));
-    a.setEmergencyPhone(QStringLiteral("0172"));
-    a.setFax(QStringLiteral("0999"));
+    fillEveryField(a, QStringLiteral("C:\\Orte"));
     const QString expected = QStringLiteral(
         "INSERT OR REPLACE INTO sportler VALUES ( 3, 7, 216000, '10012345678', 'Jean,Luc', 'O''Brien + Co', 'm', "
         "'12345', 'C:/Orte', 'Hauptstr. 1', '0171', 'a@b.de', 'GER', 'DE', 'Mutter', '0172', 'AF' );");
@@ -214,17 +220,7 @@ void TestSportlerTable::roundTripsEveryStoredField()
     QVERIFY(SportlerTable::createSportlerTable(*m_db));
     Athlete a = person(QStringLiteral("Anna Lena"), QStringLiteral("Meier"), 3,
         ATTRIBUTE_ATHLETE | ATTRIBUTE_RESPONSIBLE, 2, QDate(2001, 5, 17));
-    a.Lizense = QStringLiteral("10012345678");
-    a.setPLZ(QStringLiteral("12345"));
-    a.setOrt(QStringLiteral("Köln"));
-    a.setStr(QStringLiteral("Hauptstr. 1"));
-    a.setTel(QStringLiteral("0171"));
-    a.setEmail(QStringLiteral("a@b.de"));
-    a.setNation(QStringLiteral("GER"));
-    a.setLanguage(QStringLiteral("DE"));
-    a.setPOC(QStringLiteral("Mutter"));
-    a.setEmergencyPhone(QStringLiteral("0172"));
-    a.setFax(QStringLiteral("0999"));
+    fillEveryField(a, QStringLiteral("Köln"));
     QVERIFY(a.insertInto(*m_db) > 0);
 
     Athlete read;

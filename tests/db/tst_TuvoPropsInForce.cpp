@@ -50,10 +50,21 @@ private slots:
 
 private:
     int rowsFor(const QString &key);
+    /** Attaches the settings to the file while another program holds it: true when they wait to be read. */
+    bool attachWhileHeld();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TuvoDB> m_db;
 };
+
+bool TestTuvoPropsInForce::attachWhileHeld()
+{
+    ExclusiveLock lock(m_db->fileName());
+    if (!lock.held)
+        return false;
+    TuvoProps::instance()->setDB(m_db.get());
+    return TuvoProps::instance()->readPending();
+}
 
 void TestTuvoPropsInForce::init()
 {
@@ -446,13 +457,8 @@ void TestTuvoPropsInForce::rolledBackWriteIsNotKeptAfterAReadInsideTheTransactio
     QVERIFY(setDezimalTrenner('.'));
     TuvoProps::instance()->setDB(nullptr);
     ManualTime time;
-    {
-        // The settings are not read at the attach: another program holds the file.
-        ExclusiveLock lock(m_db->fileName());
-        QVERIFY(lock.held);
-        TuvoProps::instance()->setDB(m_db.get());
-        QVERIFY(TuvoProps::instance()->readPending());
-    }
+    // The settings are not read at the attach: another program holds the file.
+    QVERIFY(attachWhileHeld());
     {
         TuvoSavepoint caller(*m_db, "caller");
         QVERIFY(caller.isOpen());
@@ -486,12 +492,7 @@ void TestTuvoPropsInForce::retryWaitsUntilNoTransactionIsOpen()
         QVERIFY(m_db->exec("DROP TABLE TuvoProps;"));
     ManualTime time;
     QSignalSpy read(TuvoProps::instance(), &TuvoProps::settingsRead);
-    {
-        ExclusiveLock lock(m_db->fileName());
-        QVERIFY(lock.held);
-        TuvoProps::instance()->setDB(m_db.get());
-        QVERIFY(TuvoProps::instance()->readPending());
-    }
+    QVERIFY(attachWhileHeld());
     {
         // A caller's transaction is open while the event loop runs (a question of an import).
         TuvoSavepoint caller(*m_db, "caller");

@@ -22,8 +22,7 @@ inline RuleBookOptions editorBookOptions()
 {
     RuleBookOptions options;
     options.extraSql << QStringLiteral("INSERT INTO uebungen VALUES ('2301a', 'Einrad 2301', 1.00);");
-    for (int n = 1030; n <= 1059; ++n)
-        options.extraSql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', 'Einzel %1', 1.00);").arg(n);
+    options.addNumberedExercises(1030, 1059, QStringLiteral("Einzel"));
     return options;
 }
 

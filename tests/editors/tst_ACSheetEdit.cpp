@@ -457,16 +457,7 @@ void TestACSheetEdit::teamChoiceAsksAboutTheName()
 
 void TestACSheetEdit::jointStartBox_data()
 {
-    QTest::addColumn<int>("diszi");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<bool>("twoClubs");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("checked");
-
-    QTest::newRow("stored team") << 2 << true << false << false << false;
-    QTest::newRow("two clubs") << 2 << false << true << false << true;
-    QTest::newRow("one club, pairs") << 2 << false << false << true << false;
-    QTest::newRow("singles: no joint starts") << 1 << false << false << false << false;
+    addJointStartRows();
 }
 
 void TestACSheetEdit::jointStartBox()
@@ -474,12 +465,7 @@ void TestACSheetEdit::jointStartBox()
     QFETCH(int, diszi);
     QFETCH(bool, stored);
     QFETCH(bool, twoClubs);
-    QList<int> athletes { m_anna };
-    if (diszi == 2)
-        athletes << (twoClubs ? m_bernd : m_vera);
-    ACCompetitorData sheet = m_file.makeSheet(m_east, athletes, diszi, 2, 3, 0, QStringLiteral("SG"));
-    if (stored)
-        sheet.team.ID = m_team;
+    ACCompetitorData sheet = jointStartSheet(diszi, stored, twoClubs);
     const int id = m_file.db.insertACCompetitor(sheet);
     ACSheetEdit *editor = open(id);
     auto *box = editor->findChild<QCheckBox *>(QStringLiteral("jointStart"));
@@ -495,25 +481,7 @@ void TestACSheetEdit::jointStartBox()
 
 void TestACSheetEdit::ageClassesOfTheAthletes_data()
 {
-    QTest::addColumn<int>("diszi");
-    QTest::addColumn<QList<int>>("athletes");
-    QTest::addColumn<int>("gender");
-    QTest::addColumn<QStringList>("offered");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<int>("chosenGender");
-
-    const QList<int> women { m_anna, m_vera };
-    const QStringList both { "Elite Frauen", "Elite Männer" };
-    QTest::newRow("singles") << 1 << QList<int> { m_anna } << 2 << QStringList { "Elite Frauen" } << "Elite Frauen"
-                             << "Elite Frauen" << 2;
-    QTest::newRow("women's pair may start open") << 2 << women << 2 << both << "Elite Frauen"
-                                                 << "Elite Männer" << 1;
-    QTest::newRow("women of six in the open class") << 6 << women << 1 << both << "Elite Männer"
-                                                    << "Elite Frauen" << 2;
-    QTest::newRow("mixed pair") << 2 << QList<int> { m_anna, m_bernd } << 1 << QStringList { "Elite Männer" }
-                                << "Elite Männer"
-                                << "Elite Männer" << 1;
+    addAgeClassRows();
 }
 
 void TestACSheetEdit::ageClassesOfTheAthletes()
@@ -645,48 +613,27 @@ void TestACSheetEdit::saveRefusedByRules()
 
 void TestACSheetEdit::saveQuestionsOfEntryListSheets_data()
 {
-    QTest::addColumn<int>("startNumber");
-    QTest::addColumn<int>("storedGiven");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<QStringList>("asked");
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("nameAfter");
-
-    const QString raised = QStringLiteral("Die aufgestellten Punkte wurden von <b>1,20</b> auf <b>3,20 erhöht!</b>");
-    const QString rename = QStringLiteral("Der Name des Wertungsbogens sollte <b>den/die Sportlernamen</b> enthalten");
-    const QString ok = QStringLiteral("Kür Anna Zeller");
-    const QString other = QStringLiteral("Kür");
     // Every case of the questions is the session's; the window shows the name it proposes, and the figure table's
     // change raises the points.
-    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { MessageBox::Yes } << QStringList { raised }
-                                        << true << ok;
-    QTest::newRow("name without athlete, Yes")
-        << 7 << 0 << other << QList<int> { MessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
+    addEntryListSaveRows({ "raised points, Yes", "name without athlete, Yes" });
 }
 
 void TestACSheetEdit::saveQuestionsOfEntryListSheets()
 {
-    QFETCH(int, startNumber);
     QFETCH(int, storedGiven);
-    QFETCH(QString, name);
-    QFETCH(QList<int>, answers);
-    QFETCH(QStringList, asked);
     QFETCH(bool, saved);
 
-    // Start numbers come with the sheets of an entry list.
-    ACCompetitorData entry = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, storedGiven, name);
-    entry.setFigure(0, QStringLiteral("1001a"));
-    entry.startNumber = startNumber;
-    const int id = m_file.db.insertACCompetitor(entry);
+    int id = 0;
+    const std::unique_ptr<ACCompetitorSheet> importSheet = storeEntryListSheet(id);
     QVERIFY(id > 0);
-    ACCompetitorSheet importSheet(&m_file.db, entry, &m_book, Competition());
     // Destroyed before the import sheet, whatever the test's outcome.
-    std::unique_ptr<ACSheetEdit> editor(new ACSheetEdit(&importSheet));
+    std::unique_ptr<ACSheetEdit> editor(new ACSheetEdit(importSheet.get()));
     auto *table = editor->findChild<ACFigureSelectionTable *>();
     table->selected(1, 0, table->columnChoices(0).indexOf(QStringLiteral("1002a")));
     QCOMPARE(editor->editedSheet().given, 320);
 
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
     RecordingResponder boxes;
     for (int answer : answers)
         boxes.answer({ MessageBox::StandardButton(answer) });

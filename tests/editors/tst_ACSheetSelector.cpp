@@ -53,6 +53,19 @@ struct SheetFile
     int other = 0;
 };
 
+/** The selector of the pair's sheets on screen, with the sheet "Training" chosen. */
+struct ShownSelector
+{
+    ShownSelector()
+    {
+        selector.show();
+        selector.setCurrentID(data.training);
+    }
+
+    SheetFile data;
+    ACSheetSelector selector { nullptr, &data.file.db, 5, data.pair };
+};
+
 QPushButton *button(const ACSheetSelector &selector, const char *name)
 {
     return selector.findChild<QPushButton *>(QString::fromLatin1(name));
@@ -147,12 +160,10 @@ private slots:
 
     void renameStoresTheCleanedName()
     {
-        QFETCH(QString, typed);
         QFETCH(QString, stored);
-        SheetFile data;
-        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
-        selector.show();
-        selector.setCurrentID(data.training);
+        ShownSelector shown;
+        SheetFile &data = shown.data;
+        ACSheetSelector &selector = shown.selector;
         RecordingResponder boxes;
 
         QTest::mouseClick(button(selector, "editButton"), Qt::LeftButton);
@@ -161,6 +172,7 @@ private slots:
         QCOMPARE(line->maxLength(), 31);
         line->selectAll();
         QTest::keyClick(line, Qt::Key_Backspace);
+        QFETCH(QString, typed);
         QTest::keyClicks(line, typed);
         QTest::mouseClick(button(selector, "editButton"), Qt::LeftButton);
 
@@ -185,10 +197,9 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, stored);
-        SheetFile data;
-        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
-        selector.show();
-        selector.setCurrentID(data.training);
+        ShownSelector shown;
+        SheetFile &data = shown.data;
+        ACSheetSelector &selector = shown.selector;
         RecordingResponder boxes;
 
         renameWithThePencil(selector, typed);
@@ -283,10 +294,9 @@ private slots:
         QFETCH(bool, writer);
         // The usual wait is long: a click that waited for the lock would show.
         const UsualWait wait(30000);
-        SheetFile data;
-        ACSheetSelector selector(nullptr, &data.file.db, 5, data.pair);
-        selector.show();
-        selector.setCurrentID(data.training);
+        ShownSelector shown;
+        SheetFile &data = shown.data;
+        ACSheetSelector &selector = shown.selector;
         const QList<int> listed = ids(selector);
         RecordingResponder boxes;
         boxes.answer({ MessageBox::Yes });

@@ -30,7 +30,7 @@ Q_DECLARE_METATYPE(Athlete)
  * protocol they share with the sheet editor: check, write, the database's
  * change and removal of the record, and the import record.
  */
-class TestRecordSession : public QObject
+class TestRecordSession : public QObject, private PersonFile
 {
     Q_OBJECT
 
@@ -53,29 +53,16 @@ private slots:
     void clubCheck();
     void clubPersonsChangeAllOrNone_data();
     void clubPersonsChangeAllOrNone();
-
-private:
-    int store(Athlete person) { return m_file->db.insertAthlete(person); }
-
-    std::unique_ptr<DataFile> m_file;
-    int m_musterstadt = 0;
-    int m_beispiel = 0;
 };
 
 void TestRecordSession::init()
 {
-    m_file = std::make_unique<DataFile>();
-    QVERIFY(m_file->opened);
-    TuvoProps::instance()->setDB(&m_file->db);
-    m_musterstadt = m_file->addClub(QStringLiteral("RV Musterstadt"), QString(), QStringLiteral("GER"));
-    m_beispiel = m_file->addClub(QStringLiteral("RSV Beispiel"));
-    QVERIFY(m_musterstadt > 0 && m_beispiel > 0);
+    openPersonFile();
 }
 
 void TestRecordSession::cleanup()
 {
-    TuvoProps::instance()->setDB(nullptr);
-    m_file.reset();
+    closePersonFile();
 }
 
 void TestRecordSession::personCheck_data()
@@ -143,8 +130,7 @@ void TestRecordSession::personCheck()
     QFETCH(bool, withClubs);
     QFETCH(QString, faults);
     DataFile empty;
-    AddressDB *db = withClubs ? static_cast<AddressDB *>(&m_file->db) : &empty.db;
-    person.Verein = withClubs ? m_beispiel : 0;
+    AddressDB *db = fileForCheck(person, withClubs, empty);
     PersonSession session(db, 0, false, 0);
     Asker asker;
     session.setAsker(asker.function());

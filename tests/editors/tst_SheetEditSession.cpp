@@ -112,16 +112,7 @@ void TestSheetEditSession::genderFollowsAthletes()
 
 void TestSheetEditSession::jointStartAndOfferedAthletes_data()
 {
-    QTest::addColumn<int>("diszi");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<bool>("twoClubs");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("checked");
-
-    QTest::newRow("stored team") << 2 << true << false << false << false;
-    QTest::newRow("two clubs") << 2 << false << true << false << true;
-    QTest::newRow("one club, pairs") << 2 << false << false << true << false;
-    QTest::newRow("singles: no joint starts") << 1 << false << false << false << false;
+    addJointStartRows();
 }
 
 void TestSheetEditSession::jointStartAndOfferedAthletes()
@@ -129,12 +120,7 @@ void TestSheetEditSession::jointStartAndOfferedAthletes()
     QFETCH(int, diszi);
     QFETCH(bool, stored);
     QFETCH(bool, twoClubs);
-    QList<int> athletes { m_anna };
-    if (diszi == 2)
-        athletes << (twoClubs ? m_bernd : m_vera);
-    ACCompetitorData sheet = m_file.makeSheet(m_east, athletes, diszi, 2, 3, 0, QStringLiteral("SG"));
-    if (stored)
-        sheet.team.ID = m_team;
+    ACCompetitorData sheet = jointStartSheet(diszi, stored, twoClubs);
     Asker asker;
     auto session = open(m_file.db.insertACCompetitor(sheet), asker);
     session->deriveGender();
@@ -154,25 +140,7 @@ void TestSheetEditSession::jointStartAndOfferedAthletes()
 
 void TestSheetEditSession::ageClassesOfTheAthletes_data()
 {
-    QTest::addColumn<int>("diszi");
-    QTest::addColumn<QList<int>>("athletes");
-    QTest::addColumn<int>("gender");
-    QTest::addColumn<QStringList>("offered");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<QString>("chosen");
-    QTest::addColumn<int>("chosenGender");
-
-    const QList<int> women { m_anna, m_vera };
-    const QStringList both { "Elite Frauen", "Elite Männer" };
-    QTest::newRow("singles") << 1 << QList<int> { m_anna } << 2 << QStringList { "Elite Frauen" } << "Elite Frauen"
-                             << "Elite Frauen" << 2;
-    QTest::newRow("women's pair may start open") << 2 << women << 2 << both << "Elite Frauen"
-                                                 << "Elite Männer" << 1;
-    QTest::newRow("women of six in the open class") << 6 << women << 1 << both << "Elite Männer"
-                                                    << "Elite Frauen" << 2;
-    QTest::newRow("mixed pair") << 2 << QList<int> { m_anna, m_bernd } << 1 << QStringList { "Elite Männer" }
-                                << "Elite Männer"
-                                << "Elite Männer" << 1;
+    addAgeClassRows();
 }
 
 void TestSheetEditSession::ageClassesOfTheAthletes()
@@ -432,56 +400,28 @@ void TestSheetEditSession::saveRenamedSheet()
 
 void TestSheetEditSession::saveQuestionsOfEntryListSheets_data()
 {
-    QTest::addColumn<int>("startNumber");
-    QTest::addColumn<int>("storedGiven");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<QStringList>("asked");
-    QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("nameAfter");
-
-    const QString raised = QStringLiteral("Die aufgestellten Punkte wurden von <b>1,20</b> auf <b>3,20 erhöht!</b>");
-    const QString rename = QStringLiteral("Der Name des Wertungsbogens sollte <b>den/die Sportlernamen</b> enthalten");
-    const QString ok = QStringLiteral("Kür Anna Zeller");
-    const QString other = QStringLiteral("Kür");
-    const QList<int> none;
-    QTest::newRow("no start number asks nothing") << 0 << 120 << other << none << QStringList() << true << other;
-    QTest::newRow("raised points, No") << 7 << 120 << ok << QList<int> { MessageBox::No } << QStringList { raised }
-                                       << false << ok;
-    QTest::newRow("raised points, Yes") << 7 << 120 << ok << QList<int> { MessageBox::Yes } << QStringList { raised }
-                                        << true << ok;
-    QTest::newRow("raised from 0 asks nothing") << 7 << 0 << ok << none << QStringList() << true << ok;
-    QTest::newRow("name without athlete, Yes")
-        << 7 << 0 << other << QList<int> { MessageBox::Yes } << QStringList { rename } << false << "Anna Zeller";
-    QTest::newRow("name without athlete, No")
-        << 7 << 0 << other << QList<int> { MessageBox::No } << QStringList { rename } << true << other;
+    addEntryListSaveRows();
 }
 
 void TestSheetEditSession::saveQuestionsOfEntryListSheets()
 {
-    QFETCH(int, startNumber);
     QFETCH(int, storedGiven);
-    QFETCH(QString, name);
-    QFETCH(QList<int>, answers);
-    QFETCH(QStringList, asked);
     QFETCH(bool, saved);
 
-    // Start numbers come with the sheets of an entry list.
-    ACCompetitorData entry = m_file.makeSheet(m_east, { m_anna }, 1, 2, 3, storedGiven, name);
-    entry.setFigure(0, QStringLiteral("1001a"));
-    entry.startNumber = startNumber;
-    const int id = m_file.db.insertACCompetitor(entry);
+    int id = 0;
+    const std::unique_ptr<ACCompetitorSheet> importSheet = storeEntryListSheet(id);
     QVERIFY(id > 0);
-    ACCompetitorSheet importSheet(&m_file.db, entry, &m_book, Competition());
     Asker asker;
     // Ends before the import sheet, whatever the test's outcome.
-    auto session = std::make_unique<SheetEditSession>(&importSheet);
+    auto session = std::make_unique<SheetEditSession>(importSheet.get());
     session->setAsker(asker.function());
     // The figure table edits the exercises in the session's context.
     session->context().competitor.setFigure(1, QStringLiteral("1002a"));
     session->takeFigures();
     QCOMPARE(session->edited().given, 320);
 
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
     for (int answer : answers)
         asker.answers << MessageBox::StandardButton(answer);
     const SheetEditSession::SaveResult result = session->save();

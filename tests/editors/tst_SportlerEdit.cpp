@@ -47,7 +47,7 @@ const QString reloaded = QStringLiteral("Sportlerdaten NEU aus der Datenbank üb
 
 Q_DECLARE_METATYPE(Athlete)
 
-class TestSportlerEdit : public QObject
+class TestSportlerEdit : public QObject, private PersonFile
 {
     Q_OBJECT
 
@@ -96,7 +96,6 @@ private slots:
     void formAsTheUserSeesIt();
 
 private:
-    int store(Athlete person) { return m_file->db.insertAthlete(person); }
     QStringList surnamesInFile()
     {
         return m_file->column(QStringLiteral("SELECT Nachname FROM sportler ORDER BY ID;"));
@@ -107,9 +106,6 @@ private:
     }
 
     QTemporaryDir m_packs;
-    std::unique_ptr<DataFile> m_file;
-    int m_musterstadt = 0;
-    int m_beispiel = 0;
 };
 
 void TestSportlerEdit::initTestCase()
@@ -123,20 +119,13 @@ void TestSportlerEdit::initTestCase()
 
 void TestSportlerEdit::init()
 {
-    m_file = std::make_unique<DataFile>();
-    QVERIFY(m_file->opened);
-    TuvoProps::instance()->setDB(&m_file->db);
-    m_musterstadt = m_file->addClub(QStringLiteral("RV Musterstadt"), QString(), QStringLiteral("GER"));
-    // A club without nation, so a person's own nation shows as it is.
-    m_beispiel = m_file->addClub(QStringLiteral("RSV Beispiel"));
-    QVERIFY(m_musterstadt > 0 && m_beispiel > 0);
+    openPersonFile();
 }
 
 void TestSportlerEdit::cleanup()
 {
     settle();
-    TuvoProps::instance()->setDB(nullptr);
-    m_file.reset();
+    closePersonFile();
 }
 
 void TestSportlerEdit::cleanupTestCase()
@@ -275,8 +264,7 @@ void TestSportlerEdit::checkInput()
     QFETCH(bool, withClubs);
     QFETCH(QString, faults);
     DataFile empty;
-    AddressDB *db = withClubs ? static_cast<AddressDB *>(&m_file->db) : &empty.db;
-    person.Verein = withClubs ? m_beispiel : 0;
+    AddressDB *db = fileForCheck(person, withClubs, empty);
     EditorGuard editor(new SportlerEdit(db, nullptr, 0, false, 0));
     editor->setImportRecord(&person);
     QCOMPARE(editor->checkInput(), faults.isEmpty());

@@ -2,15 +2,20 @@
 #define HELPER_KEPTJUDGEMENTS_H
 
 #include "JudgingFile.h"
+#include "LockedFile.h"
+#include "db/TuvoWait.h"
 #include "judging/JudgementScorer.h"
 #include "judging/JudgingSession.h"
 #include "judging/KeptJudgementFiles.h"
+#include "judging/KeptJudgementStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 /** The exercises of the sheets judged, in the slots from the first. */
 const QStringList kSlots { "1001a", "1001b", "1002a", "1018a", "1020a" };
@@ -40,6 +45,39 @@ struct Judging
     JudgingSession session;
     bool loaded = false;
 };
+
+/** A judging file opened under a HeldFileWait, with the sheet "Kür 2026" of the judged exercises (0 when not open). */
+struct HeldJudgingFile : private HeldFileWait, public JudgingFile
+{
+    const int sheet = ready ? addSheet(kSlots, 0, QStringLiteral("Kür 2026")) : 0;
+};
+
+/**
+ * The first marks of a judgement that an end finds unstored: on the first
+ * exercise an X, stored unless storedBefore is false, and then another program
+ * holds the file whole. Its lock; null when the sheet was not loaded.
+ */
+inline std::unique_ptr<ExclusiveLock> storeAnXThenLock(Judging &judging, const QString &path, bool storedBefore)
+{
+    if (!judging.loaded)
+        return nullptr;
+    judging.session.stepUebung(true);
+    std::unique_ptr<ExclusiveLock> lock;
+    if (!storedBefore)
+        lock = std::make_unique<ExclusiveLock>(path);
+    judging.session.stepX(true);
+    if (storedBefore)
+        lock = std::make_unique<ExclusiveLock>(path);
+    TuvoWait::newTurn();
+    return lock;
+}
+
+/** A start of the store of kept judgements on the file, through to its end: its outcome. */
+inline KeptJudgementStore::Outcome startStore(JudgingFile &data)
+{
+    KeptJudgementStore store(&data.file.db, nullptr);
+    return store.start();
+}
 
 /** A new judgement of the sheet with an X on the first exercise, never stored, as an end keeps it. */
 inline KeptJudgement newJudgementWithAnX(

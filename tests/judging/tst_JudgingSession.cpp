@@ -1,4 +1,5 @@
 #include "ZelmoTest.h"
+#include "helper_RetryRounds.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -52,11 +53,11 @@ struct Session
     bool loaded = false;
 };
 
-/** A wait that must not happen: ten times a click's wait, far below the usual wait of the tests that bound it. */
+/**
+ * A wait that must not happen: ten times a click's wait, far below the usual
+ * wait of the tests that bound it (a HeldFileWait).
+ */
 const qint64 kBound = 10 * TuvoDB::clickWaitMs;
-
-/** The usual wait for another program's lock of the files that bound a wait by kBound. */
-const int kUsualWait = 30000;
 
 /** The lines of the judging and SQL logs written while it lives. */
 class JudgingLogLines
@@ -361,8 +362,7 @@ void TestJudgingSession::loadRefusedWhenTheFileCannotGiveIt()
     QFETCH(bool, storedJudgement);
     QFETCH(bool, missing);
     QFETCH(QString, reason);
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int first = data.addSheet(kTenSlots, 0, QStringLiteral("Erster"));
@@ -408,8 +408,7 @@ void TestJudgingSession::loadRefusedWhenTheFileCannotGiveIt()
 
 void TestJudgingSession::firstLoadRefusedLeavesNothingToScore()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kTenSlots);
@@ -438,8 +437,7 @@ void TestJudgingSession::firstLoadRefusedLeavesNothingToScore()
 
 void TestJudgingSession::loadRefusedWhileInputsAreNotStored()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kTenSlots);
@@ -469,8 +467,7 @@ void TestJudgingSession::loadRefusedWhileInputsAreNotStored()
 
 void TestJudgingSession::competitionThatCannotBeReadIsNotTaken()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int competition = data.file.addCompetition(QStringLiteral("Pokal"));
@@ -637,8 +634,7 @@ void TestJudgingSession::deleteOfACompetitionJudgementTakesBothStepsOrNone()
 
 void TestJudgingSession::failedDeleteKeepsTheJudgement()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     Session s(data, data.addSheet(kTenSlots));
@@ -661,9 +657,8 @@ void TestJudgingSession::failedDeleteKeepsTheJudgement()
 
 void TestJudgingSession::deletedUnstoredJudgementIsNotStoredLater()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kTenSlots);
@@ -756,9 +751,8 @@ void TestJudgingSession::refusedStoreReachesTheFileOnceFree_data()
 void TestJudgingSession::refusedStoreReachesTheFileOnceFree()
 {
     QFETCH(bool, givenUp);
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     Session s(data, data.addSheet(kTenSlots));
@@ -860,9 +854,8 @@ void TestJudgingSession::storeWaitsForAWriteOfThisProgram()
 
 void TestJudgingSession::refusedStoresAreLoggedOnce()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     Session s(data, data.addSheet(kTenSlots));
@@ -902,18 +895,13 @@ void TestJudgingSession::refusedStoresAreLoggedOnce()
 
 void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite_data()
 {
-    QTest::addColumn<int>("held");
-    QTest::newRow("a reader") << int(Held::Reader);
-    QTest::newRow("a writer") << int(Held::Writer);
-    QTest::newRow("an exclusive lock") << int(Held::Exclusive);
+    addLockKindRows();
 }
 
 void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite()
 {
-    QFETCH(int, held);
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     WertungListeDB &db = data.file.db;
@@ -923,6 +911,7 @@ void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite()
     const int id = s.session.judgement().ID;
     QVERIFY(id > 0);
 
+    QFETCH(int, held);
     const auto lock = otherProgramHolding(Held(held), data.file.path());
     QVERIFY(lock->held);
     TuvoWait::newTurn();
@@ -933,16 +922,13 @@ void TestJudgingSession::retriesUnderAnyLockStopBeforeTheyWrite()
     QCOMPARE(log.count(QStringLiteral("updateWertung failed")), 1);
     const int linesAtTheStart = log.lines.size();
 
-    const auto *retry = s.session.findChild<TimeSourceTimer *>(QStringLiteral("judgementStoreRetry"));
-    QVERIFY(retry);
-    QSignalSpy tries(retry, &TimeSourceTimer::timeout);
-    const quint64 before = db.changeStamp();
+    RetryRounds retries(s.session, QStringLiteral("judgementStoreRetry"), db);
+    QVERIFY(retries.timer);
     const int rounds = 40;
-    time.advance(rounds * JudgingSession::storeRetryMs);
-    QCOMPARE(tries.size(), rounds);
+    const quint64 statements = retries.run(time, rounds);
+    QCOMPARE(retries.tries.size(), rounds);
     QVERIFY(s.session.storePending());
     // Each try is refused at its first statement, before it writes anything, and the log does not grow.
-    const quint64 statements = db.changeStamp() - before;
     QVERIFY2(statements <= quint64(rounds), qPrintable(QString::number(statements)));
     QCOMPARE(log.lines.mid(linesAtTheStart), QStringList());
 
@@ -986,13 +972,8 @@ void TestJudgingSession::storeAtTheEndWaitsTheUsualWait()
     }
 
     TuvoWait::newTurn();
-    std::unique_ptr<ExclusiveLock> held;
-    std::unique_ptr<BriefLock> brief;
-    if (holdMs < 0)
-        held = std::make_unique<ExclusiveLock>(data.file.path());
-    else
-        brief = std::make_unique<BriefLock>(data.file.path(), holdMs);
-    QVERIFY(held ? held->held : brief->taken());
+    HeldOrBriefLock other(data.file.path(), holdMs);
+    QVERIFY(other.taken());
     bool result = !stored;
     const qint64 took = millisecondsOf([&] { result = s.session.storeAtTheEnd(); });
     QCOMPARE(result, stored);
@@ -1001,9 +982,9 @@ void TestJudgingSession::storeAtTheEndWaitsTheUsualWait()
         QVERIFY2(took >= holdMs - 100 && took < usual, qPrintable(QString::number(took)));
     } else {
         QVERIFY2(took >= usual - 100 && took < usual + kBound, qPrintable(QString::number(took)));
-        QVERIFY(held->release());
+        QVERIFY(other.held->release());
     }
-    brief.reset();
+    other.brief.reset();
     QCOMPARE(data.storedInt(QStringLiteral("AbzugAusf"), id), stored ? 120 : 20);
 }
 
@@ -1019,8 +1000,7 @@ void TestJudgingSession::printOnAHeldFile_data()
 void TestJudgingSession::printOnAHeldFile()
 {
     QFETCH(bool, athleteMissing);
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     ACCompetitorData record

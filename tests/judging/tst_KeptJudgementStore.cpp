@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 #include "helper_KeptJudgements.h"
+#include "helper_RetryRounds.h"
 
 #include "JudgingFile.h"
 #include "LockedFile.h"
@@ -63,10 +64,9 @@ void TestKeptJudgementStore::keptJudgementKeepsTheTimeItWasJudged()
 {
     QFETCH(QString, refusedBy);
     QFETCH(bool, storedBefore);
-    announceSqlFailures();
     const QDateTime friday(QDate(2026, 5, 8), QTime(18, 30, 15));
     ManualTime time(1000, friday);
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     Judging judging(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
@@ -122,10 +122,9 @@ void TestKeptJudgementStore::keptJudgementKeepsTheTimeItWasJudged()
 
 void TestKeptJudgementStore::latestJudgementOfAJuryIsTheOneJudgedLastThoughStoredEarlier()
 {
-    announceSqlFailures();
     const QDateTime friday(QDate(2026, 5, 8), QTime(18, 0));
     ManualTime time(1000, friday);
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int competition = data.file.addCompetition(QStringLiteral("Vereinsmeisterschaft"));
@@ -182,18 +181,14 @@ void TestKeptJudgementStore::latestJudgementOfAJuryIsTheOneJudgedLastThoughStore
 
 void TestKeptJudgementStore::everyLockStopsATryBeforeItWrites_data()
 {
-    QTest::addColumn<int>("held");
-    QTest::newRow("a reader") << int(Held::Reader);
-    QTest::newRow("a writer") << int(Held::Writer);
-    QTest::newRow("an exclusive lock") << int(Held::Exclusive);
+    addLockKindRows();
 }
 
 void TestKeptJudgementStore::everyLockStopsATryBeforeItWrites()
 {
     QFETCH(int, held);
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     WertungListeDB &db = data.file.db;
@@ -214,17 +209,14 @@ void TestKeptJudgementStore::everyLockStopsATryBeforeItWrites()
     QCOMPARE(log.count(QStringLiteral("kept judgements wait for the data file")), 1);
     const int linesAtTheStart = log.lines.size();
 
-    const auto *retry = store.findChild<TimeSourceTimer *>(QStringLiteral("keptJudgementRetry"));
-    QVERIFY(retry);
-    QSignalSpy tries(retry, &TimeSourceTimer::timeout);
-    const quint64 before = db.changeStamp();
+    RetryRounds retries(store, QStringLiteral("keptJudgementRetry"), db);
+    QVERIFY(retries.timer);
     const int rounds = 40;
-    time.advance(rounds * JudgingSession::storeRetryMs);
-    QCOMPARE(tries.size(), rounds);
+    const quint64 statements = retries.run(time, rounds);
+    QCOMPARE(retries.tries.size(), rounds);
     QVERIFY(store.waitsForLock());
     // Each try ends before it writes: fewer statements than judgements to store, however many there are, and
     // nothing more in the log.
-    const quint64 statements = db.changeStamp() - before;
     QVERIFY2(statements < quint64(rounds * kept), qPrintable(QString::number(statements)));
     QCOMPARE(log.lines.mid(linesAtTheStart), QStringList());
     QCOMPARE(boxes.count(), 0);
@@ -238,18 +230,16 @@ void TestKeptJudgementStore::everyLockStopsATryBeforeItWrites()
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("%1 Wertungen").arg(kept)), qPrintable(boxes.last().text));
     time.advance(4 * JudgingSession::storeRetryMs);
-    QCOMPARE(tries.size(), rounds + 1);
+    QCOMPARE(retries.tries.size(), rounds + 1);
     QCOMPARE(data.file.countRows("wertung"), kept);
 }
 
 void TestKeptJudgementStore::fileOpenedReadOnlyWaitsUntriedForTheNextStartThatCanWrite()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     QVERIFY(keepNewJudgement(data, sheet, 1));
     const QString keptAt = KeptJudgements::pathFor(data.file.path());
     const QByteArray keptBytes = bytesOf(keptAt);

@@ -57,17 +57,10 @@ QString marksOf(const ACJudgementData &judgement)
 ACJudgementData keptAtAnEnd(JudgingFile &data, int sheet, bool storedBefore)
 {
     Judging judging(data, sheet);
-    JudgingSession &session = judging.session;
-    if (!judging.loaded)
+    std::unique_ptr<ExclusiveLock> lock = storeAnXThenLock(judging, data.file.path(), storedBefore);
+    if (!lock)
         return ACJudgementData();
-    session.stepUebung(true);
-    std::unique_ptr<ExclusiveLock> lock;
-    if (!storedBefore)
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
-    session.stepX(true);
-    if (storedBefore)
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
-    TuvoWait::newTurn();
+    JudgingSession &session = judging.session;
     session.stepWelle(true);
     session.stepStrich(true);
     session.stepX(true);
@@ -301,11 +294,9 @@ void TestKeptJudgements::keptJudgementIsCompletedOnceAtTheNextStart()
 {
     QFETCH(bool, storedBefore);
     QFETCH(int, judgements);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     QList<ACJudgementData> onScreen;
     for (int n = 0; n < judgements; ++n) {
         onScreen << keptAtAnEnd(data, sheet, storedBefore);
@@ -388,12 +379,10 @@ void TestKeptJudgements::fileHeldAtTheStartIsWaitedOutAside_data()
 void TestKeptJudgements::fileHeldAtTheStartIsWaitedOutAside()
 {
     QFETCH(bool, ownWrite);
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int id = storedXThenKeptStrich(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")));
+    const int id = storedXThenKeptStrich(data, data.sheet);
     QVERIFY(id > 0);
     TuvoWait::newTurn();
 
@@ -545,11 +534,9 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
     QFETCH(int, rows);
     QFETCH(QStringList, told);
     QFETCH(QString, after);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     // A judgement of the end, never stored, as the program keeps it; then what the row puts in its place.
     QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
     const QString path = KeptJudgements::pathFor(data.file.path());
@@ -640,12 +627,10 @@ void TestKeptJudgements::keptFileTheNextStartMeets()
 
 void TestKeptJudgements::judgementWhoseKeptInputsWaitIsNotJudgedAnew()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const QString path = KeptJudgements::pathFor(data.file.path());
     int id = 0;
     std::unique_ptr<WriterLock> writer;
@@ -721,11 +706,9 @@ void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce_data()
 void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce()
 {
     QFETCH(QString, point);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const QString path = KeptJudgements::pathFor(data.file.path());
     const QString stray
         = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() + ".tmp-Ab3xZ9q7";
@@ -743,10 +726,7 @@ void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce()
     }
 
     RecordingResponder boxes;
-    {
-        KeptJudgementStore store(&data.file.db, nullptr);
-        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
-    }
+    QCOMPARE(startStore(data), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.file.countRows("wertung"), 1);
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(boxes.last().text.contains(QStringLiteral("vollständig gespeichert")), qPrintable(boxes.last().text));
@@ -769,10 +749,7 @@ void TestKeptJudgements::killAtAnExactPointStoresEachJudgementOnce()
     // The next run: a fresh start of the store.
     KeptJudgements::forgetRun();
     boxes.clear();
-    {
-        KeptJudgementStore store(&data.file.db, nullptr);
-        QCOMPARE(store.start(), KeptJudgementStore::Outcome::Done);
-    }
+    QCOMPARE(startStore(data), KeptJudgementStore::Outcome::Done);
     QCOMPARE(data.file.countRows("wertung"), 1);
     QCOMPARE(data.file.column(QStringLiteral("SELECT AbzugAusf FROM wertung;")), QStringList { "190" });
     if (point == QLatin1String("removal fails")) {
@@ -799,11 +776,9 @@ void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead_data()
 void TestKeptJudgements::keepNeverWritesOverWhatItCannotRead()
 {
     QFETCH(QString, lying);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const QString path = KeptJudgements::pathFor(data.file.path());
     const QString aside = path + QStringLiteral(".set-aside-1");
     QByteArray before = "\x01 not what this program writes";
@@ -868,11 +843,9 @@ void TestKeptJudgements::fullDiskAtTheEndKeepsTheMarksElsewhere_data()
 void TestKeptJudgements::fullDiskAtTheEndKeepsTheMarksElsewhere()
 {
     QFETCH(int, refusing);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const QStringList places = KeptJudgements::placesFor(data.file.path());
     QCOMPARE(places.size(), 3);
     QVERIFY(places.at(1).startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)));
@@ -956,11 +929,9 @@ void TestKeptJudgements::givenUpKeptInputsAreMovedAsideAndNamed()
 {
     QFETCH(QString, road);
     QFETCH(QString, why);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int kept = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int kept = data.sheet;
     const int lost = data.addSheet(kSlots, 0, QStringLiteral("Kür 2027"));
     const QString copyPath = QFileInfo(data.file.path()).absolutePath() + QStringLiteral("/Kopie.ldb");
     if (road == QLatin1String("copy"))
@@ -1053,12 +1024,10 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
     QFETCH(QString, road);
     QFETCH(QString, reason);
     QFETCH(QString, words);
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const int id = keptAtAnEnd(data, sheet, true).ID;
     QVERIFY(id > 0);
     const QString path = KeptJudgements::pathFor(data.file.path());
@@ -1152,11 +1121,9 @@ void TestKeptJudgements::refusalOtherThanALockWaitsVisiblyAndIsTriedAgain()
 
 void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
 {
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    const int id = keptAtAnEnd(data, data.sheet, true).ID;
     QVERIFY(id > 0);
     // Whatever the file's ordinary setting: here none at all.
     QVERIFY(data.file.db.exec("PRAGMA synchronous = OFF;"));
@@ -1192,8 +1159,7 @@ void TestKeptJudgements::keptFileGoesOnlyOnceItsStoreIsOnTheDisk()
 
 void TestKeptJudgements::manyJudgementsAreNamedInTheBoxesDetails()
 {
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int many = KeptJudgementStore::maxNamesInABox + 2;
@@ -1257,8 +1223,7 @@ void TestKeptJudgements::everyKeepOfManyEndsIsStoredByTheNextStart()
 
 void TestKeptJudgements::longTextsOfTheDataFileAreKeptAndStored()
 {
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     // Longer than the columns are declared: the import and other programs write such texts.
@@ -1292,11 +1257,9 @@ void TestKeptJudgements::longTextsOfTheDataFileAreKeptAndStored()
 
 void TestKeptJudgements::usersFilesBesideTheKeptFileSurviveKeepAndStart()
 {
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     const QString path = KeptJudgements::pathFor(data.file.path());
     QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
     // The user's copies of the kept file, under names of their own (one as a temporary of the last release).
@@ -1376,10 +1339,9 @@ void TestKeptJudgements::keptFileOfAnEarlierNameIsStoredHere()
     QFETCH(QString, keptIn);
     const bool moved = road.startsWith(QLatin1String("moved"));
     const bool newFile = road.endsWith(QLatin1String("new file"));
-    announceSqlFailures();
     const QDateTime friday(QDate(2026, 5, 8), QTime(18, 30, 15));
     ManualTime time(1000, friday);
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     // The season's file under its first name.
     QTemporaryDir seasons;
     const QString folder = seasons.path();
@@ -1482,11 +1444,9 @@ void TestKeptJudgements::keptFileOfACopyStillThereIsLeftToIt_data()
 void TestKeptJudgements::keptFileOfACopyStillThereIsLeftToIt()
 {
     QFETCH(bool, originalHeld);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots, 0, QStringLiteral("Kür 2026"));
+    const int sheet = data.sheet;
     QCOMPARE(keptAtAnEnd(data, sheet, false).AbzugAusf, 190);
     const QString kept = KeptJudgements::pathFor(data.file.path());
     const QByteArray bytes = bytesOf(kept);
@@ -1589,8 +1549,7 @@ void TestKeptJudgements::foundFileThatCannotBePlacedIsToldAndLeft()
     QFETCH(QByteArray, raw);
     QFETCH(bool, otherThere);
     QFETCH(QStringList, told);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const QString folder = QFileInfo(data.file.path()).absolutePath();
@@ -1650,12 +1609,10 @@ void TestKeptJudgements::foundFileThatCannotBePlacedIsToldAndLeft()
 
 void TestKeptJudgements::foundFileIsToldOncePerStartNotAtEachRetry()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    const int id = keptAtAnEnd(data, data.sheet, true).ID;
     QVERIFY(id > 0);
     // A kept file of a data file that is gone lies beside this one.
     const QString other = QFileInfo(data.file.path()).absolutePath() + QStringLiteral("/Andere.ldb");
@@ -1746,8 +1703,7 @@ void TestKeptJudgements::recordOfAKeptFilesPlaceIsReadAsInputFromOutside()
     QFETCH(QString, record);
     QFETCH(QString, after);
     QFETCH(bool, stored);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     QTemporaryDir seasons;
     const QString oldPath = seasons.path() + QStringLiteral("/Zelmo.ldb");
     JudgingFile data(oldPath);
@@ -1806,8 +1762,7 @@ void TestKeptJudgements::recordOfAKeptFilesPlaceIsReadAsInputFromOutside()
 
 void TestKeptJudgements::recordGoesOnlyOnceEveryEntryItNamesIsStored()
 {
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     QTemporaryDir seasons;
     const QString oldPath = seasons.path() + QStringLiteral("/Zelmo.ldb");
     JudgingFile data(oldPath);
@@ -1867,8 +1822,7 @@ void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement_data()
 void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement()
 {
     QFETCH(QStringList, causes);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     QStringList sheets;
@@ -1928,12 +1882,10 @@ void TestKeptJudgements::storedBoxNamesTheReasonThatHeldEachJudgement()
 
 void TestKeptJudgements::retriesRunWhileTheWaitingBoxStands()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
-    JudgingFile data;
+    HeldJudgingFile data;
     QVERIFY(data.ready);
-    const int id = keptAtAnEnd(data, data.addSheet(kSlots, 0, QStringLiteral("Kür 2026")), true).ID;
+    const int id = keptAtAnEnd(data, data.sheet, true).ID;
     QVERIFY(id > 0);
     QVERIFY(fillTheDisk(data.file.db));
 

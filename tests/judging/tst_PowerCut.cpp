@@ -49,17 +49,10 @@ struct CutFolder
 bool keepAtAnEnd(JudgingFile &data, int sheet, bool storedBefore)
 {
     Judging judging(data, sheet);
-    JudgingSession &session = judging.session;
-    if (!judging.loaded)
+    std::unique_ptr<ExclusiveLock> lock = storeAnXThenLock(judging, data.file.path(), storedBefore);
+    if (!lock)
         return false;
-    session.stepUebung(true);
-    std::unique_ptr<ExclusiveLock> lock;
-    if (!storedBefore)
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
-    session.stepX(true);
-    if (storedBefore)
-        lock = std::make_unique<ExclusiveLock>(data.file.path());
-    TuvoWait::newTurn();
+    JudgingSession &session = judging.session;
     session.stepWelle(true);
     session.stepStrich(true);
     const bool kept = lock->held && session.storePending() && session.keepUnstored();

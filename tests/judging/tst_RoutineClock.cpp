@@ -1,7 +1,7 @@
 #include "ZelmoTest.h"
 
-#include "ManualTime.h"
 #include "RecordingSound.h"
+#include "helper_ClockRun.h"
 #include "judging/RoutineClock.h"
 
 #include <QDir>
@@ -11,39 +11,11 @@
 
 namespace {
 
-/** A count on a hand-moved time: the clock's 500 ms timer fires as the time is moved on. */
-struct Routine
+/** The routine's count on a hand-moved time. */
+struct Routine : ClockRun<RoutineClock>
 {
-    explicit Routine(bool audible = true) : clock(std::make_unique<RoutineClock>(audible)) { }
-
-    /** Elapsed seconds since the last start, as the clock counts them. */
-    int elapsed() const { return static_cast<int>((time.monotonicMs() - startedAt + 100) / 1000); }
-
-    void start(int sec = 0)
-    {
-        startedAt = time.monotonicMs() - qint64(sec) * 1000;
-        clock->start(sec);
-    }
-
-    /** Runs the ticks of the next ms milliseconds, one timer period at a time. */
-    void run(int ms)
-    {
-        for (int step = 0; step < ms / 500; ++step)
-            time.advance(500);
-    }
-
-    ManualTime time;
-    qint64 startedAt = 0;
-    std::unique_ptr<RoutineClock> clock;
+    explicit Routine(bool audible = true) : ClockRun(audible) { }
 };
-
-QList<int> firstInts(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &arguments : spy)
-        values << arguments.at(0).toInt();
-    return values;
-}
 
 } // namespace
 
@@ -151,12 +123,7 @@ void TestRoutineClock::secondCountsFromItsNineHundredthMillisecond()
 
 void TestRoutineClock::maximumInMinutesOrSeconds_data()
 {
-    QTest::addColumn<uint>("given");
-    QTest::addColumn<uint>("seconds");
-    QTest::newRow("8 minutes") << 8u << 480u;
-    QTest::newRow("480 seconds") << 480u << 480u;
-    QTest::newRow("59 minutes") << 59u << 3540u;
-    QTest::newRow("60 seconds") << 60u << 60u;
+    addMaximumRows();
 }
 
 void TestRoutineClock::maximumInMinutesOrSeconds()
@@ -307,11 +274,7 @@ void TestRoutineClock::silentClockMakesNoSoundAndAnnouncesNoReset()
     QSignalSpy reseted(routine.clock.get(), &RoutineClock::reseted);
     QSignalSpy minutes(routine.clock.get(), &RoutineClock::minute);
 
-    routine.clock->setCountDown(true);
-    routine.clock->setCountDown(false);
-    routine.start();
-    routine.run(310 * 1000);
-    routine.clock->reset();
+    routine.countUpPastFiveMinutesAndReset();
 
     QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
     QVERIFY(sounds.requests.isEmpty());

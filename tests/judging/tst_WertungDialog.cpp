@@ -50,6 +50,15 @@ void closeWindow(QWidget *dialog)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+/** The judging window of a new judgement of a new sheet of the file, shown; it deletes itself when closed. */
+QPointer<WertungDialog> openOnANewSheet(JudgingFile &data)
+{
+    const int sheet = data.addSheet(kSlots);
+    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
+    dialog->show();
+    return dialog;
+}
+
 /** From any row to the finish request: the E row, then next. */
 void requestFinish(WertungDialog *dialog)
 {
@@ -224,9 +233,7 @@ void TestWertungDialog::unstoredJudgementIsStoredOrGivenUpAtClosing()
     announceSqlFailures();
     const std::unique_ptr<JudgingFile> data = impatientFile();
     QVERIFY(data->ready);
-    const int sheet = data->addSheet(kSlots);
-    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data->file.db, &data->book, sheet, 0, 0, 0);
-    dialog->show();
+    QPointer<WertungDialog> dialog = openOnANewSheet(*data);
     key(dialog, Qt::Key_Q);
     requestFinish(dialog);
     const int id = dialog->editor()->judgement().ID;
@@ -294,9 +301,7 @@ void TestWertungDialog::discardQuestionSaysWhatIsLost()
     announceSqlFailures();
     const std::unique_ptr<JudgingFile> data = impatientFile();
     QVERIFY(data->ready);
-    const int sheet = data->addSheet(kSlots);
-    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data->file.db, &data->book, sheet, 0, 0, 0);
-    dialog->show();
+    QPointer<WertungDialog> dialog = openOnANewSheet(*data);
     std::unique_ptr<WriteLock> lock;
     if (!storedBefore)
         lock = std::make_unique<WriteLock>(data->file.path());
@@ -344,13 +349,10 @@ void TestWertungDialog::closingWaitsAClickForTheFile()
 {
     QFETCH(int, holdMs);
     QFETCH(bool, asked);
-    announceSqlFailures();
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots);
-    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
-    dialog->show();
+    QPointer<WertungDialog> dialog = openOnANewSheet(data);
     key(dialog, Qt::Key_Down);
     key(dialog, Qt::Key_Q);
     const int id = dialog->editor()->judgement().ID;
@@ -366,13 +368,8 @@ void TestWertungDialog::closingWaitsAClickForTheFile()
         QVERIFY(dialog->editor()->storePending());
     }
 
-    std::unique_ptr<ExclusiveLock> held;
-    std::unique_ptr<BriefLock> brief;
-    if (holdMs < 0)
-        held = std::make_unique<ExclusiveLock>(data.file.path());
-    else
-        brief = std::make_unique<BriefLock>(data.file.path(), holdMs);
-    QVERIFY(held ? held->held : brief->taken());
+    HeldOrBriefLock other(data.file.path(), holdMs);
+    QVERIFY(other.taken());
     RecordingResponder boxes;
     boxes.answer({ MessageBox::No });
     // The close is a click of its own.
@@ -383,9 +380,9 @@ void TestWertungDialog::closingWaitsAClickForTheFile()
     QVERIFY2(took >= least && took < 10 * TuvoDB::clickWaitMs, qPrintable(QString::number(took)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(dialog.isNull(), !asked);
-    brief.reset();
+    other.brief.reset();
     if (asked) {
-        QVERIFY(held->release());
+        QVERIFY(other.held->release());
         closeWindow(dialog);
         QVERIFY(dialog.isNull());
     }
@@ -395,14 +392,11 @@ void TestWertungDialog::closingWaitsAClickForTheFile()
 
 void TestWertungDialog::discardQuestionGoesOnceTheJudgementIsStored()
 {
-    announceSqlFailures();
     ManualTime time;
-    const UsualWait longWait(30000);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
-    const int sheet = data.addSheet(kSlots);
-    QPointer<WertungDialog> dialog = new WertungDialog(nullptr, &data.file.db, &data.book, sheet, 0, 0, 0);
-    dialog->show();
+    QPointer<WertungDialog> dialog = openOnANewSheet(data);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     key(dialog, Qt::Key_Down);
     key(dialog, Qt::Key_Q);

@@ -113,12 +113,11 @@ void TestWertungEditHeldFile::failedStoreShownUntilAStoreSucceeds()
 
 void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
 {
-    announceSqlFailures();
     ManualTime time;
     // As the program runs: a connection that waits long for other programs'
     // locks (so that a wait that must not happen is plain), the property store
     // on it, points with a decimal point.
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     WertungListeDB &db = data.file.db;
@@ -241,8 +240,7 @@ void TestWertungEditHeldFile::lockedFileKeepsTheWindowLive()
 
 void TestWertungEditHeldFile::failedDeleteKeepsStateAndWindow()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     Screen screen(data, data.addSheet(kTenSlots));
@@ -279,8 +277,7 @@ void TestWertungEditHeldFile::refusedReadsAreToldInABox()
 {
     QFETCH(bool, competition);
     QFETCH(QString, words);
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     const int sheet = data.addSheet(kTenSlots, 0, QStringLiteral("Erster"));
@@ -312,8 +309,7 @@ void TestWertungEditHeldFile::refusedReadsAreToldInABox()
 
 void TestWertungEditHeldFile::printOfAMissingAthleteAsksTheFileNothing()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     // No athlete of the sheet is found at the load: the line-up is known to be without them.
@@ -350,8 +346,7 @@ void TestWertungEditHeldFile::printOfAMissingAthleteAsksTheFileNothing()
 
 void TestWertungEditHeldFile::languageChangeReadsNothingOfTheFile()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     // The line-up names only an athlete the file does not hold.
@@ -381,8 +376,7 @@ void TestWertungEditHeldFile::languageChangeReadsNothingOfTheFile()
 
 void TestWertungEditHeldFile::tacticalKeyOnAHeldRuleBookIsRefused()
 {
-    announceSqlFailures();
-    const UsualWait longWait(kUsualWait);
+    const HeldFileWait longWait;
     JudgingFile data;
     QVERIFY(data.ready);
     // Exercise 5 is 1020a, with tactical levels.

@@ -108,6 +108,19 @@ private slots:
     void lineSeparatesMarks();
 
 private:
+    /** The athlete's sheet "Alt" as the older sheet object takes it: the exercises in their slots, "" an empty one. */
+    Starter_t olderSheet(const QStringList &exercises)
+    {
+        ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
+        for (int i = 0; i < exercises.size(); ++i) {
+            if (!exercises.at(i).isEmpty())
+                competitor.setFigure(i, exercises.at(i));
+        }
+        Starter_t starter;
+        competitor.toStarter(starter);
+        return starter;
+    }
+
     DataFile m_file;
     QTemporaryDir m_dir;
     ReglementDB m_book;
@@ -193,11 +206,7 @@ void TestWertungTable::sheetOfEightExercisesFillsItsRows()
 
 void TestWertungTable::olderSheetShowsItsExercises()
 {
-    ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
-    competitor.setFigure(0, QStringLiteral("1001a"));
-    competitor.setFigure(2, QStringLiteral("1017b"));
-    Starter_t starter;
-    competitor.toStarter(starter);
+    Starter_t starter = olderSheet({ "1001a", "", "1017b" });
 
     WertungTable table;
     fillCells(table);
@@ -223,10 +232,7 @@ void TestWertungTable::olderSheetShowsItsExercises()
 
 void TestWertungTable::olderSheetLanguageOnlyKeepsRowAndColours()
 {
-    ACCompetitorData competitor = m_file.makeSheet(1, { m_athlete }, 1, 2, 3, 0, QStringLiteral("Alt"));
-    competitor.setFigure(0, QStringLiteral("1002a"));
-    Starter_t starter;
-    competitor.toStarter(starter);
+    Starter_t starter = olderSheet({ "1002a" });
     WertungTable table;
     fillCells(table);
     table.setCurrentCell(7, 0);

@@ -2,12 +2,12 @@
 
 #include "DataFile.h"
 #include "LockedFile.h"
-#include "ManualTime.h"
 #include "RecordingSound.h"
 #include "SqlFailures.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "db/TuvoUtil.h"
+#include "helper_ClockRun.h"
 #include "judging/LabelButton.h"
 #include "judging/ZelmoClock.h"
 #include "judging/ZelmoClockConfig.h"
@@ -28,32 +28,10 @@ namespace {
 
 const int kFullForm = 0;
 
-/** A clock on a hand-moved time: its 500 ms timer fires as the time is moved on. */
-struct Routine
+/** The window's clock on a hand-moved time, with its buttons or without. */
+struct Routine : ClockRun<ZelmoClock>
 {
-    explicit Routine(bool withButtons = true, int form = kFullForm)
-        : clock(std::make_unique<ZelmoClock>(nullptr, withButtons, form))
-    { }
-
-    /** Elapsed seconds since the last start, as the clock counts them. */
-    int elapsed() const { return static_cast<int>((time.monotonicMs() - startedAt + 100) / 1000); }
-
-    void start(int sec = 0)
-    {
-        startedAt = time.monotonicMs() - qint64(sec) * 1000;
-        clock->start(sec);
-    }
-
-    /** Runs the ticks of the next ms milliseconds. */
-    void run(int ms)
-    {
-        for (int step = 0; step < ms / 500; ++step)
-            time.advance(500);
-    }
-
-    ManualTime time;
-    qint64 startedAt = 0;
-    std::unique_ptr<ZelmoClock> clock;
+    explicit Routine(bool withButtons = true, int form = kFullForm) : ClockRun(nullptr, withButtons, form) { }
 };
 
 ZelmoClockConfig *openConfig(ZelmoClock *clock)
@@ -68,14 +46,6 @@ template<typename T> T *child(QObject *parent, const char *name)
     if (!found)
         qWarning("no child %s", name);
     return found;
-}
-
-QList<int> firstInts(const QSignalSpy &spy)
-{
-    QList<int> values;
-    for (const QList<QVariant> &arguments : spy)
-        values << arguments.at(0).toInt();
-    return values;
 }
 
 } // namespace
@@ -223,12 +193,7 @@ void TestZelmoClock::secondCountsFromItsNineHundredthMillisecond()
 
 void TestZelmoClock::maximumInMinutesOrSeconds_data()
 {
-    QTest::addColumn<uint>("given");
-    QTest::addColumn<uint>("seconds");
-    QTest::newRow("8 minutes") << 8u << 480u;
-    QTest::newRow("480 seconds") << 480u << 480u;
-    QTest::newRow("59 minutes") << 59u << 3540u;
-    QTest::newRow("60 seconds") << 60u << 60u;
+    addMaximumRows();
 }
 
 void TestZelmoClock::maximumInMinutesOrSeconds()
@@ -325,11 +290,7 @@ void TestZelmoClock::clockWithoutButtonsIsSilent()
     QSignalSpy minutes(routine.clock.get(), &ZelmoClock::minute);
     QVERIFY(!routine.clock->findChild<QPushButton *>(QStringLiteral("clockStartStop")));
 
-    routine.clock->setCountDown(true);
-    routine.clock->setCountDown(false);
-    routine.start();
-    routine.run(310 * 1000);
-    routine.clock->reset();
+    routine.countUpPastFiveMinutesAndReset();
 
     QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
     QVERIFY(sounds.requests.isEmpty());

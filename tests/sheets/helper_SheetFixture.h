@@ -28,12 +28,9 @@ inline RuleBookOptions sheetBookOptions()
         << "INSERT INTO uebungen VALUES ('1101b', 'Drehung rückwärts', 2.40);"
         << "INSERT INTO uebungen VALUES ('1205b', 'Doppeldrehung rückwärts', 3.10);"
         << "INSERT INTO uebungen VALUES ('2250a', 'Paarabgang', 3.00);";
-    for (int n = 1030; n <= 1059; ++n)
-        sql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', 'Einzel %1', 1.00);").arg(n);
-    for (int n = 2030; n <= 2049; ++n)
-        sql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', 'Paar %1', 1.00);").arg(n);
-    for (int n = 2301; n <= 2315; ++n)
-        sql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', 'Einrad %1', 1.00);").arg(n);
+    options.addNumberedExercises(1030, 1059, QStringLiteral("Einzel"));
+    options.addNumberedExercises(2030, 2049, QStringLiteral("Paar"));
+    options.addNumberedExercises(2301, 2315, QStringLiteral("Einrad"));
     return options;
 }
 

@@ -3,6 +3,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACJudgementData.h"
+#include "competition/ACTeamData.h"
 #include "competition/WertungListeDB.h"
 #include "db/Athlete.h"
 #include "db/Club.h"
@@ -65,8 +66,8 @@ public:
     }
 
     /** A sheet of the club with the athletes, declared points in hundredths. */
-    ACCompetitorData makeSheet(int clubId, const QList<int> &athletes, DISZIPLINART diszi, Geschlecht gender, AK ak,
-        Punkte_t given, const QString &name)
+    static ACCompetitorData makeSheet(int clubId, const QList<int> &athletes, DISZIPLINART diszi, Geschlecht gender,
+        AK ak, Punkte_t given, const QString &name)
     {
         ACCompetitorData sheet;
         sheet.clubID = clubId;
@@ -85,6 +86,17 @@ public:
     {
         ACCompetitorData sheet = makeSheet(clubId, athletes, diszi, gender, ak, given, name);
         return db.insertACCompetitor(sheet);
+    }
+
+    /** The athlete's singles team (discipline 1), named when a name is given; its ID. */
+    int addSinglesTeam(int athlete, const QString &name = QString())
+    {
+        ACTeamData team;
+        team.diszi = 1;
+        team.addAthlete(athlete);
+        if (!name.isNull())
+            team.setName(name);
+        return db.insertTeam(team);
     }
 
     /** A judgement of a jury; tactical points go to exercise row 1. */

@@ -1,6 +1,7 @@
 #ifndef LOCKEDFILE_H
 #define LOCKEDFILE_H
 
+#include "SqlFailures.h"
 #include "db/TuvoDB.h"
 
 #include <QByteArray>
@@ -124,6 +125,26 @@ private:
 };
 
 /**
+ * Another program holding the file whole: held on while holdMs is below 0
+ * (the test releases it), else a write of holdMs that ends by itself.
+ */
+struct HeldOrBriefLock
+{
+    HeldOrBriefLock(const QString &path, int holdMs)
+    {
+        if (holdMs < 0)
+            held = std::make_unique<ExclusiveLock>(path);
+        else
+            brief = std::make_unique<BriefLock>(path, holdMs);
+    }
+
+    bool taken() const { return held ? held->held : brief->taken(); }
+
+    std::unique_ptr<ExclusiveLock> held;
+    std::unique_ptr<BriefLock> brief;
+};
+
+/**
  * The usual wait for other connections' locks of the connections opened while
  * it lives: a test of a wait that is meant to happen keeps it short, one of a
  * wait that must not happen makes it long.
@@ -136,6 +157,18 @@ struct UsualWait
 
 private:
     int m_previous;
+};
+
+/**
+ * The usual wait of a test that holds the data file on purpose: long, so that
+ * a wait that must not happen shows; the failed statements the holds provoke
+ * are announced.
+ */
+struct HeldFileWait
+{
+    HeldFileWait() { announceSqlFailures(); }
+
+    const UsualWait longWait { 30000 };
 };
 
 /** The bytes of a file, to see that a held file was left as it was. */

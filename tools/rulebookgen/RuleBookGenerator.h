@@ -22,6 +22,13 @@ struct RuleBookOptions
     QStringList omitTables;
     /** Statements run after the content is written, e.g. extra rows or a DELETE. */
     QStringList extraSql;
+
+    /** Adds the plain exercises first to last to extraSql: each "<n>a", named "<name> <n>", worth 1.00. */
+    void addNumberedExercises(int first, int last, const QString &name)
+    {
+        for (int n = first; n <= last; ++n)
+            extraSql << QStringLiteral("INSERT INTO uebungen VALUES ('%1a', '%2 %1', 1.00);").arg(n).arg(name);
+    }
 };
 
 /**

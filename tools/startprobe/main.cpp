@@ -502,11 +502,12 @@ void judgeWithKeys(TrainerWindow *window, const QString &keys, const QString &pi
 }
 
 /**
- * "Datei" > "Import..." with the list put into the chooser and "Ok"; the box
- * that ends the run (the summary, or why it stopped) is grabbed, its text
- * printed, and the program ends.
+ * "Datei" > "Import..." with the list put into the chooser and "Ok", told on
+ * standard error as it is pressed; the box that ends the run (the summary, or
+ * why it stopped) is grabbed into picture when there is one (grabbed tells
+ * how that went), its text printed, and closed; the program ends.
  */
-void grabImport(TrainerWindow *window, const QString &picture, const QString &list, int *grabbed)
+void runImport(TrainerWindow *window, const QString &list, const QString &picture = QString(), int *grabbed = nullptr)
 {
     auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
     QAction *import = file ? entryOf(file, 10) : nullptr;
@@ -523,47 +524,13 @@ void grabImport(TrainerWindow *window, const QString &picture, const QString &li
         }
         name->setText(list);
         std::fprintf(stderr, "import started\n");
+        std::fflush(stderr);
         // A long import runs before the box shows: up to two minutes.
         whenModal(
             "QMessageBox",
             [picture, grabbed](QWidget *box) {
-                *grabbed = grabScreen(picture) ? 1 : -1;
-                std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
-                box->close();
-                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-            },
-            600);
-        ok->click();
-    });
-    import->trigger();
-}
-
-/**
- * "Datei" > "Import..." with the list put into the chooser and "Ok", told on
- * standard error as it is pressed; the box that ends the run is told and
- * closed, and the program ends.
- */
-void runImport(TrainerWindow *window, const QString &list)
-{
-    auto *file = window->findChild<QMenu *>(QStringLiteral("fileMenu"));
-    QAction *import = file ? entryOf(file, 10) : nullptr;
-    if (!import) {
-        QCoreApplication::exit(1);
-        return;
-    }
-    whenModal("DateiDialog", [list](QWidget *chooser) {
-        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileName"));
-        auto *ok = chooser->findChild<QPushButton *>(QStringLiteral("ok"));
-        if (!name || !ok) {
-            QCoreApplication::exit(1);
-            return;
-        }
-        name->setText(list);
-        std::fprintf(stderr, "import started\n");
-        std::fflush(stderr);
-        whenModal(
-            "QMessageBox",
-            [](QWidget *box) {
+                if (!picture.isEmpty())
+                    *grabbed = grabScreen(picture) ? 1 : -1;
                 std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
                 box->close();
                 QTimer::singleShot(0, [] { QCoreApplication::quit(); });
@@ -748,7 +715,7 @@ int main(int argc, char *argv[])
                 }
                 if (!list.isEmpty()) {
                     QTimer::singleShot(1000, window,
-                        [window, picture, list, &grabbed] { grabImport(window, picture, list, &grabbed); });
+                        [window, picture, list, &grabbed] { runImport(window, list, picture, &grabbed); });
                     return;
                 }
                 if (grabDelete || grabPreview) {

@@ -21,6 +21,21 @@
 
 namespace {
 
+/**
+ * The search panel over a rule book, an empty sheet and a selector of the
+ * book's disciplines with the first one chosen.
+ */
+struct SearchPanel
+{
+    explicit SearchPanel(const QString &bookFile) : opened(book.open(bookFile, true)) { }
+
+    ReglementDB book;
+    const bool opened;
+    ACCompetitorSheet sheet { nullptr, &book, Competition() };
+    DisziplinArtSelector selector { nullptr, book.getDisziplinen(), 1, true };
+    ReglementViewer panel { nullptr, &sheet, &selector };
+};
+
 QStringList shownNumbers(const ReglementViewer &viewer)
 {
     const auto *list = viewer.findChild<UebungViewer *>(QStringLiteral("uebungen"));
@@ -167,11 +182,9 @@ void TestReglementViewer::panelFilters()
 
 void TestReglementViewer::searchButtonRuns()
 {
-    ReglementDB book;
-    QVERIFY(book.open(m_book, true));
-    ACCompetitorSheet sheet(nullptr, &book, Competition());
-    DisziplinArtSelector selector(nullptr, book.getDisziplinen(), 1, true);
-    ReglementViewer panel(nullptr, &sheet, &selector);
+    SearchPanel search(m_book);
+    QVERIFY(search.opened);
+    ReglementViewer &panel = search.panel;
     QVERIFY(shownNumbers(panel).isEmpty()); // the panel does not search on its own
 
     auto *button = panel.findChild<QPushButton *>(QStringLiteral("suchen"));
@@ -297,16 +310,14 @@ void TestReglementViewer::hidesSheetExercises()
 
 void TestReglementViewer::disciplineChangeWaitsForSearch()
 {
-    ReglementDB book;
-    QVERIFY(book.open(m_book, true));
-    ACCompetitorSheet sheet(nullptr, &book, Competition());
-    DisziplinArtSelector selector(nullptr, book.getDisziplinen(), 1, true);
-    ReglementViewer panel(nullptr, &sheet, &selector);
+    SearchPanel search(m_book);
+    QVERIFY(search.opened);
+    ReglementViewer &panel = search.panel;
     auto *text = panel.findChild<QLineEdit *>(QStringLiteral("sucheText"));
     typeAndReturn(text, QStringLiteral("kreis"));
     QCOMPARE(shownNumbers(panel), (QStringList { "1001a", "1001b" }));
 
-    chooseDiscipline(selector, 2); // 4er Kunstrad
+    chooseDiscipline(search.selector, 2); // 4er Kunstrad
     QCOMPARE(shownNumbers(panel), (QStringList { "1001a", "1001b" }));
     QTest::keyClick(text, Qt::Key_Return);
     QCOMPARE(shownNumbers(panel), (QStringList { "4001a" }));
@@ -340,16 +351,14 @@ void TestReglementViewer::withoutRuleBookNothingIsShown()
 
 void TestReglementViewer::failedQueryKeepsResult()
 {
-    ReglementDB book;
-    QVERIFY(book.open(m_book, true));
-    ACCompetitorSheet sheet(nullptr, &book, Competition());
-    DisziplinArtSelector selector(nullptr, book.getDisziplinen(), 1, true);
-    ReglementViewer panel(nullptr, &sheet, &selector);
+    SearchPanel search(m_book);
+    QVERIFY(search.opened);
+    ReglementViewer &panel = search.panel;
     auto *text = panel.findChild<QLineEdit *>(QStringLiteral("sucheText"));
     typeAndReturn(text, QStringLiteral("Steiger"));
     QCOMPARE(shownNumbers(panel), QStringList { "1020a" });
 
-    book.close();
+    search.book.close();
     typeAndReturn(text, QStringLiteral("Kreis"));
     QCOMPARE(shownNumbers(panel), QStringList { "1020a" });
 }
