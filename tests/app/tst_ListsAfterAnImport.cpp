@@ -73,6 +73,7 @@ private slots:
     void aListTheFileRefusesMeanwhileIsAskedForAgainNotTold();
     void athletesAreReadInPiecesWithTheFileFreeBetween_data();
     void athletesAreReadInPiecesWithTheFileFreeBetween();
+    void aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater();
 };
 
 void TestListsAfterAnImport::judgesKeysBesideTheListsAreNeverRefused()
@@ -191,6 +192,36 @@ void TestListsAfterAnImport::athletesAreReadInPiecesWithTheFileFreeBetween()
     QCOMPARE(refused, 0);
     QCOMPARE(written, reads.holds());
     QCOMPARE(data.file.countRows("otherProgram"), written);
+}
+
+void TestListsAfterAnImport::aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater()
+{
+    TrainingFile data;
+    QVERIFY(data.ok);
+    Panel view(data);
+    view.chooseDiscipline(2);
+    QVERIFY(view.sheetIds().contains(data.kuer2026));
+    RecordingResponder boxes;
+    // Another program takes the file once the new discipline's athletes are read and being listed.
+    std::unique_ptr<ExclusiveLock> lock;
+    const QMetaObject::Connection takeTheFile = connect(
+        view.team()->findChild<QComboBox *>()->model(), &QAbstractItemModel::rowsInserted, this, [&lock, &data] {
+            if (!lock)
+                lock = std::make_unique<ExclusiveLock>(data.file.path());
+        });
+
+    view.chooseDiscipline(1);
+    disconnect(takeTheFile);
+    QVERIFY(lock && lock->held);
+    QCOMPARE(view.teamTexts(), QStringList { QStringLiteral("Emil Faber") });
+    // The user chose: the refusal is told, once.
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(!boxes.last().text.isEmpty());
+
+    lock.reset();
+    // The sheets under the athlete come once the file is free, without another click.
+    QTRY_COMPARE(view.sheetIds(), QList<int> { data.single });
+    QCOMPARE(boxes.count(), 1);
 }
 
 ZELMO_TEST_MAIN(TestListsAfterAnImport)
