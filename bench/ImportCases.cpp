@@ -1,6 +1,7 @@
 // Case 6: importing an entry list into a club's data file.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -270,16 +271,19 @@ void registerImport(const std::string &name, ListExercises exercises, std::initi
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart()) {
+        // Sheets that share their exercises, or have none, must not make each look walk them all.
+        SummaryReporter::describe("case6_import_shared_exercises", "6", "import, sheets sharing their exercises");
+        SummaryReporter::describeGrowth("case6_import_shared_exercises", "athletes:4000", "athletes:16000");
+        registerImport("case6_import_shared_exercises", ListExercises::Shared, { 4000, 16000 });
+        SummaryReporter::describe("case6_import_without_exercises", "6", "import, sheets without exercises");
+        SummaryReporter::describeGrowth("case6_import_without_exercises", "athletes:4000", "athletes:16000");
+        registerImport("case6_import_without_exercises", ListExercises::None, { 4000, 16000 });
+        return true;
+    }
     SummaryReporter::describe("case6_import_entries", "6", "import an entry list");
     SummaryReporter::describeGrowth("case6_import_entries", "athletes:2000", "athletes:4000");
     registerImport("case6_import_entries", ListExercises::Own, { 2000, 4000 });
-    // Sheets that share their exercises, or have none, must not make each look walk them all.
-    SummaryReporter::describe("case6_import_shared_exercises", "6", "import, sheets sharing their exercises");
-    SummaryReporter::describeGrowth("case6_import_shared_exercises", "athletes:4000", "athletes:16000");
-    registerImport("case6_import_shared_exercises", ListExercises::Shared, { 4000, 16000 });
-    SummaryReporter::describe("case6_import_without_exercises", "6", "import, sheets without exercises");
-    SummaryReporter::describeGrowth("case6_import_without_exercises", "athletes:4000", "athletes:16000");
-    registerImport("case6_import_without_exercises", ListExercises::None, { 4000, 16000 });
     SummaryReporter::describe("case6_import_beside_writer", "6", "import beside a writer");
     benchmark::RegisterBenchmark("case6_import_beside_writer", case6_import_beside_writer)
         ->ArgNames({ "athletes", "every_ms" })

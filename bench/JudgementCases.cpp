@@ -2,6 +2,7 @@
 // file cost through the judgement layer.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -192,6 +193,8 @@ void case3_open_file_floor(benchmark::State &state)
 
 // Each case runs right before its floor, so both see the same state of the machine.
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case1_store_judgement", "1", "store a judgement after one more mark");
     SummaryReporter::describe("case2_read_sheet_judgements", "2", "read the judgements of one sheet");
     SummaryReporter::describe("case3_open_file", "3", "open a full data file");

@@ -3,6 +3,7 @@
 // panel's listing.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -97,6 +98,8 @@ void case8_judging_key_floor(benchmark::State &state)
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case8_judging_key", "8", "one judging key until stored and listed");
     benchmark::RegisterBenchmark("case8_judging_key", case8_judging_key)
         ->ArgName("judgements")

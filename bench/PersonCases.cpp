@@ -1,6 +1,7 @@
 // Case 4: the import's search for a similar person among the stored ones.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -71,6 +72,8 @@ void case4_similar_persons_floor(benchmark::State &state)
 
 // Each size runs beside its floor, so both see the same state of the machine.
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case4_similar_persons", "4", "similar person for 200 incoming");
     SummaryReporter::describeGrowth("case4_similar_persons", "stored:2000", "stored:4000");
     for (int stored : { 1000, 2000, 4000 }) {

@@ -1,5 +1,6 @@
 // Case 7: what printing a judged scoring sheet to a high-resolution PDF costs.
 
+#include "BenchProcess.h"
 #include "SummaryReporter.h"
 
 #include "competition/ACJudgementList.h"
@@ -268,6 +269,8 @@ void case7_print_sheet_floor(benchmark::State &state)
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case7_print_sheet", "7", "print a judged sheet to a PDF");
     benchmark::RegisterBenchmark("case7_print_sheet", case7_print_sheet)
         ->ArgName("landscape")

@@ -1,6 +1,7 @@
 // Case 10: the main window's lists read again after an import of many sheets.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -176,6 +177,8 @@ void case10_reread_entries_floor(benchmark::State &state)
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case10_reread_entries", "10", "main window's lists after an import");
     SummaryReporter::describeGrowth("case10_reread_entries", "sheets:4800", "sheets:9600");
     for (int sheets : { 4800, 9600 }) {

@@ -1,6 +1,7 @@
 // Case 5: the result list of a competition.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "RawSqlite.h"
 #include "SummaryReporter.h"
 
@@ -87,6 +88,8 @@ void case5_result_list_floor(benchmark::State &state)
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case5_result_list", "5", "result list, 3 juries");
     benchmark::RegisterBenchmark("case5_result_list", case5_result_list)
         ->ArgName("sheets")

@@ -1,6 +1,7 @@
 // Case 8: from starting the program to its main window on the screen.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "SummaryReporter.h"
 
 #include <QDir>
@@ -103,6 +104,8 @@ void case9_start_program_floor(benchmark::State &state)
 }
 
 const bool registered = [] {
+    if (BenchProcess::apart())
+        return false;
     SummaryReporter::describe("case9_start_program", "9", "start the program to its main window");
     benchmark::RegisterBenchmark("case9_start_program", case9_start_program)
         ->ArgName("judgements")

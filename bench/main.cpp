@@ -1,6 +1,7 @@
 // The benchmark program: a headless application around Google Benchmark.
 
 #include "BenchFixtures.h"
+#include "BenchProcess.h"
 #include "SummaryReporter.h"
 
 #include "db/MessageSeam.h"
@@ -8,11 +9,14 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QProcess>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +49,36 @@ const char *optionValue(int argc, char **argv, const char *name)
             return argv[i] + length + 1;
     }
     return nullptr;
+}
+
+/**
+ * Runs the imports of 16,000 athletes in a process of their own: this
+ * program again, with the same arguments, its report following this one's.
+ * A file named by --benchmark_out gets the report of that process beside it,
+ * with "-apart" added to its name. Returns that process's exit code.
+ */
+int runApart(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument.startsWith(QLatin1String("--benchmark_out=")))
+            argument += QStringLiteral("-apart");
+        arguments << argument;
+    }
+    std::fflush(stdout);
+    std::cout.flush();
+    QProcess apart;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(BenchProcess::apartVariable()), QStringLiteral("1"));
+    apart.setProcessEnvironment(environment);
+    apart.setProcessChannelMode(QProcess::ForwardedChannels);
+    apart.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!apart.waitForFinished(-1) || apart.exitStatus() != QProcess::NormalExit) {
+        std::fprintf(stderr, "the process of the imports of 16,000 athletes did not end well\n");
+        return 1;
+    }
+    return apart.exitCode();
 }
 
 } // namespace
@@ -94,5 +128,7 @@ int main(int argc, char *argv[])
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     BenchFixtures::instance().release();
+    if (!BenchProcess::apart() && BenchProcess::filterTakesApart(optionValue(argc, argv, "--benchmark_filter")))
+        return runApart(argc, argv);
     return 0;
 }

@@ -131,14 +131,12 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
             },
             Qt::QueuedConnection);
     }
-    // The start waits for another program's lock no longer than a click, once
-    // for all its reads; what it could not read comes when the file is free.
+    // The start waits for another program's lock no longer than a click, in
+    // all for its reads; what it could not read comes when the file is free.
     // Fills the chain team -> sheets -> judgements of the first discipline.
-    {
-        const ClickRead read(m_DB);
-        if (!read.taken() || !m_Team->setDiszi(kStartDiscipline))
-            m_RereadTimer->start();
-    }
+    QString refusal;
+    if (!listEntries(kStartDiscipline, ClickRead::Click, &refusal))
+        m_RereadTimer->start();
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
 
@@ -339,29 +337,12 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     const DISZIPLINART listed = m_Team->diszi();
     const DISZIPLINART diszi = listed != 0 ? listed : std::max(m_Diszi->getDiszi(), kStartDiscipline);
     const int chosenSheet = m_Session->sheetId();
-    // After an import the athletes and teams come from thousands of sheets:
-    // they are read a piece at a time and listed with nothing of the file
-    // held, so that another program's write (a second copy's judge storing a
-    // key) waits for one piece at most. Whether the file gives reads at all
-    // is asked first, as each click asks (a retry without waiting), so that a
-    // held file is logged once; once it does, the lists are read as a click
-    // reads them: a retry that waited for no write between two pieces would
-    // hardly ever come through beside a judge who keeps storing keys.
-    TuvoDBList<ACTeamData> teams;
-    bool read = false;
-    {
-        const ClickRead probe(m_DB, wait);
-        read = probe.taken();
-    }
-    if (!read || !m_Team->readTeams(diszi, teams)) {
+    QString refusal;
+    if (!listEntries(diszi, wait, &refusal)) {
         // What is shown stays; the file is asked again soon, without waiting.
         m_RereadTimer->start();
         return;
     }
-    m_RereadTimer->stop();
-    // Nobody clicked: a list under the athletes that the file refuses now is asked for again, not told.
-    const QScopedValueRollback<bool> rereading(m_Rereading, true);
-    m_Team->showTeams(diszi, teams);
     const ClickRead reading(m_DB);
     if (!reading.taken()) {
         m_RereadTimer->start();
@@ -374,9 +355,41 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     selectedWbChanged(m_WbSelector->currentID());
 }
 
+bool TrainingMainWindow::listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal)
+{
+    // A discipline may hold thousands of sheets (after an import of a season):
+    // their athletes and teams are read a piece at a time and listed with
+    // nothing of the file held, so that another program's write (a second
+    // copy's judge storing a key) waits for one piece at most. Whether the
+    // file gives reads at all is asked first, as each click asks, so that a
+    // held file is logged once; once it does, the pieces are read as a click
+    // reads them: a retry that waited for no write between two pieces would
+    // hardly ever come through beside a judge who keeps storing keys.
+    {
+        const ClickRead probe(m_DB, wait);
+        if (!probe.taken()) {
+            *refusal = probe.refusal();
+            return false;
+        }
+    }
+    TuvoDBList<ACTeamData> teams;
+    if (!m_Team->readTeams(diszi, teams)) {
+        *refusal = m_DB->refusalText();
+        return false;
+    }
+    m_RereadTimer->stop();
+    m_LateRefusal.clear();
+    // The lists under the chosen athlete come in one read of their own; one
+    // the file refuses now is asked for again soon, without a click.
+    const QScopedValueRollback<bool> rereading(m_Rereading, true);
+    m_Team->showTeams(diszi, teams);
+    return true;
+}
+
 void TrainingMainWindow::tellRefusedChoice(const QString &refusal)
 {
     if (m_Starting || m_Rereading) {
+        m_LateRefusal = refusal;
         m_RereadTimer->start();
         return;
     }
@@ -385,12 +398,15 @@ void TrainingMainWindow::tellRefusedChoice(const QString &refusal)
 
 void TrainingMainWindow::disziChosen(DISZIPLINART diszi)
 {
+    if (diszi == m_Team->diszi())
+        return;
     QString refusal;
-    {
-        const ClickRead read(m_DB);
-        if (read.taken() && m_Team->setDiszi(diszi))
-            return;
-        refusal = read.refusal();
+    if (listEntries(diszi, ClickRead::Click, &refusal)) {
+        // The athletes are listed; the lists under them come as soon as the
+        // file gives them, and the user who chose hears why they are late.
+        if (!m_LateRefusal.isEmpty())
+            tellRefusal(this, m_LateRefusal);
+        return;
     }
     // The discipline shown is the one whose athletes and teams are listed.
     {

@@ -124,16 +124,30 @@ private:
      * Reads the athlete or team list, the sheets and the points again, keeping
      * the choice that still exists; whether the file gives reads is asked
      * waiting for another program's lock as a click does or not at all, the
-     * lists are read as a click reads them. The athlete list is read a piece
-     * at a time and listed with the file free; the lists under it in one
-     * read. Refused, the lists stay and are read again a little later.
+     * lists are read as a click reads them (listEntries). Refused, the lists
+     * stay and are read again a little later.
      */
     void rereadEntries(ClickRead::Wait wait);
-    /** The choosers' choices, each with the lists under it, in one read of the file. */
+    /**
+     * Lists the athletes and teams of the discipline, read a piece at a time
+     * with the file free between two pieces (MeldeListeDB::getLineUps), and
+     * the lists under the chosen one in one read. False, with the file's
+     * refusal and nothing changed, when the file did not give the athletes.
+     * A list under them that the file refused is asked for again soon, its
+     * refusal kept in m_LateRefusal.
+     */
+    bool listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal);
+    /**
+     * The choosers' choices, each with the lists under it, in one read of the
+     * file; the athletes of a discipline as listEntries reads them.
+     */
     void disziChosen(DISZIPLINART diszi);
     void teamChosen(const ACTeamData &team);
     void sheetChosen(int sheetId);
-    /** Tells a refused choice, unless the panel is being built or reads its lists again: then nobody clicked. */
+    /**
+     * Tells a refused choice, unless the panel is being built or lists the
+     * athletes (listEntries): then it is asked for again soon and kept.
+     */
     void tellRefusedChoice(const QString &refusal);
     /** The rule book's names of the disciplines in the discipline chooser, unless they are listed already. */
     void listDisciplines();
@@ -163,8 +177,10 @@ private:
     TrainingPanelSession *m_Session = nullptr;
     /** The panel is being built: lists the file refuses are read later, nothing is told. */
     bool m_Starting = true;
-    /** The lists are read again after a change (rereadEntries): the same for what the file refuses meanwhile. */
+    /** The athletes are being listed (listEntries): a list under them that the file refuses is read later. */
     bool m_Rereading = false;
+    /** Why the file refused a list under the athletes during listEntries; empty when it gave them all. */
+    QString m_LateRefusal;
     /** The disciplines the chooser lists, as the rule book gave them. */
     QList<TuvoDBString> m_ListedDisciplines;
 };

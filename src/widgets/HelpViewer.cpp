@@ -24,6 +24,14 @@ namespace {
 
 HelpViewer *theViewer = nullptr;
 
+// The help file set before the window was made: laying out the page costs a
+// start a good part of its time, so it waits until the help is first shown.
+QString *pendingSource()
+{
+    static QString file;
+    return &file;
+}
+
 QPushButton *iconButton(int icon, const char *name, QWidget *parent)
 {
     auto *button = new QPushButton(getIcon(icon), QString(), parent);
@@ -90,8 +98,11 @@ HelpViewer::HelpViewer() : QFrame(nullptr)
 HelpViewer *HelpViewer::instance()
 {
     // One window for the whole run, never destroyed before the program ends.
-    if (!theViewer)
+    if (!theViewer) {
         theViewer = new HelpViewer;
+        if (!pendingSource()->isEmpty())
+            setSource(*pendingSource());
+    }
     return theViewer;
 }
 
@@ -111,8 +122,11 @@ QStringList HelpViewer::searchPaths()
 
 void HelpViewer::setSource(const QString &file)
 {
-    HelpViewer *viewer = instance();
     qCDebug(zelmoWidgets).noquote() << "HelpViewer::setSource" << file;
+    *pendingSource() = file;
+    HelpViewer *viewer = theViewer;
+    if (!viewer)
+        return;
     viewer->m_browser->setSearchPaths(searchPaths());
     viewer->m_browser->setSource(QUrl(file));
 }

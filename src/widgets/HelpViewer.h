@@ -22,7 +22,11 @@ class HelpViewer : public QFrame
     Q_OBJECT
 
 public:
-    /** Sets the help file (a name found through the language's folders); the window is not shown. */
+    /**
+     * Sets the help file (a name found through the language's folders); the
+     * window is not shown. Before the window's first use the page is only
+     * noted: it is read and laid out when the window is made.
+     */
     static void setSource(const QString &file);
     /** Shows the window, scrolled to anchor unless it is empty; a minimised window is restored. */
     static void showHelp(const QString &anchor);

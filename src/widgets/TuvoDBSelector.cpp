@@ -36,10 +36,11 @@ TuvoDBSelector::TuvoDBSelector(QWidget *parent, int flags, int width) : QWidget(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_combo = new TuvoComboBox(true, this, nullptr);
+    // Made without an edit field: the box is editable only while its entry is
+    // renamed (setComboEditable), and a field made only to be dropped at once
+    // cost a good part of the main window's start.
+    m_combo = new TuvoComboBox(false, this, nullptr);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    // An editable QComboBox completes typed text by default.
-    m_combo->setEditable(false);
     m_combo->setDuplicatesEnabled(true);
     m_combo->setInputMethodHints(Qt::ImhNoPredictiveText);
     layout->addWidget(m_combo);

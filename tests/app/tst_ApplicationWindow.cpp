@@ -288,7 +288,8 @@ void TestApplicationWindow::missingStoredLanguageAsksForOne()
     window.setLanguage();
     QCOMPARE(driver.handled(), 1);
     QCOMPARE(currentLanguage().code, QStringLiteral("DE"));
-    QVERIFY(HelpViewer::existing());
+    // The help page is named, but laid out only when the help is first asked for.
+    QVERIFY(!HelpViewer::existing());
 
     // With the stored language present nothing is asked.
     window.setLanguage();

@@ -2,6 +2,7 @@
 
 #include "../exchange/helper_OtherProgramWriting.h"
 #include "LockedFile.h"
+#include "ReaderHolds.h"
 #include "helper_Panel.h"
 #include "helper_TrainingFile.h"
 
@@ -10,10 +11,18 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 /** Sheets an import of a federation's season leaves in one discipline. */
 const int kImportedSheets = 9600;
+
+/** Sheets of discipline 1 beside Emil Faber's for the pieces of a listing: ten of 64, and his. */
+const int kPiecedSheets = 640;
+
+/** When the panel lists the athletes of a discipline. */
+enum Listing { AtTheStart, OnAChangeOfDiscipline, AfterAnImport };
 
 /**
  * What an import leaves in the training file: count riders of the club, each
@@ -62,6 +71,9 @@ class TestListsAfterAnImport : public QObject
 private slots:
     void judgesKeysBesideTheListsAreNeverRefused();
     void aListTheFileRefusesMeanwhileIsAskedForAgainNotTold();
+    void athletesAreReadInPiecesWithTheFileFreeBetween_data();
+    void athletesAreReadInPiecesWithTheFileFreeBetween();
+    void aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater();
 };
 
 void TestListsAfterAnImport::judgesKeysBesideTheListsAreNeverRefused()
@@ -120,6 +132,96 @@ void TestListsAfterAnImport::aListTheFileRefusesMeanwhileIsAskedForAgainNotTold(
     QCOMPARE(view.team()->currentText(), QStringLiteral("Emil Faber"));
     QCOMPARE(view.child<QLabel>("points")->text(), QStringLiteral("0,00"));
     QCOMPARE(boxes.count(), 0);
+}
+
+void TestListsAfterAnImport::athletesAreReadInPiecesWithTheFileFreeBetween_data()
+{
+    QTest::addColumn<int>("listing");
+    QTest::newRow("at the start") << int(AtTheStart);
+    QTest::newRow("on a change of discipline") << int(OnAChangeOfDiscipline);
+    QTest::newRow("after an import") << int(AfterAnImport);
+}
+
+void TestListsAfterAnImport::athletesAreReadInPiecesWithTheFileFreeBetween()
+{
+    QFETCH(int, listing);
+    // Before the file is opened: the panel's connection reads through it.
+    ReaderHolds reads;
+    TrainingFile data;
+    QVERIFY(data.ok);
+    QVERIFY(data.file.db.exec("CREATE TABLE otherProgram (a INTEGER);"));
+    std::unique_ptr<Panel> view;
+    if (listing != AtTheStart) {
+        view = std::make_unique<Panel>(data);
+        if (listing == OnAChangeOfDiscipline)
+            view->chooseDiscipline(2);
+    }
+    QVERIFY(importSingles(data, kPiecedSheets));
+
+    // Another program writes a row, without waiting, whenever the panel is about to read the file anew.
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open_v2(data.file.path().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, "unix"), SQLITE_OK);
+    int written = 0;
+    int refused = 0;
+    reads.watch(data.file.path());
+    reads.beforeEachHold([other, &written, &refused] {
+        ++(sqlite3_exec(other, "INSERT INTO otherProgram VALUES (1);", nullptr, nullptr, nullptr) == SQLITE_OK
+                ? written
+                : refused);
+    });
+    switch (listing) {
+    case AtTheStart:
+        view = std::make_unique<Panel>(data);
+        break;
+    case OnAChangeOfDiscipline:
+        view->chooseDiscipline(1);
+        break;
+    default:
+        view->panel->showNamesAgain();
+        break;
+    }
+    reads.beforeEachHold(nullptr);
+    sqlite3_close(other);
+
+    const int sheets = kPiecedSheets + 1;
+    QCOMPARE(view->teamTexts().size(), sheets);
+    QCOMPARE(view->teamTexts().last(), QStringLiteral("Emil Nach%1").arg(kPiecedSheets));
+    QCOMPARE(view->sheetIds(), QList<int> { data.single });
+    // Each piece of 64 sheets is a read of its own, and the file is free before each: the writes all got in.
+    QVERIFY2(reads.holds() >= (sheets + 63) / 64, qPrintable(QStringLiteral("%1 reads").arg(reads.holds())));
+    QCOMPARE(refused, 0);
+    QCOMPARE(written, reads.holds());
+    QCOMPARE(data.file.countRows("otherProgram"), written);
+}
+
+void TestListsAfterAnImport::aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater()
+{
+    TrainingFile data;
+    QVERIFY(data.ok);
+    Panel view(data);
+    view.chooseDiscipline(2);
+    QVERIFY(view.sheetIds().contains(data.kuer2026));
+    RecordingResponder boxes;
+    // Another program takes the file once the new discipline's athletes are read and being listed.
+    std::unique_ptr<ExclusiveLock> lock;
+    const QMetaObject::Connection takeTheFile = connect(
+        view.team()->findChild<QComboBox *>()->model(), &QAbstractItemModel::rowsInserted, this, [&lock, &data] {
+            if (!lock)
+                lock = std::make_unique<ExclusiveLock>(data.file.path());
+        });
+
+    view.chooseDiscipline(1);
+    disconnect(takeTheFile);
+    QVERIFY(lock && lock->held);
+    QCOMPARE(view.teamTexts(), QStringList { QStringLiteral("Emil Faber") });
+    // The user chose: the refusal is told, once.
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(!boxes.last().text.isEmpty());
+
+    lock.reset();
+    // The sheets under the athlete come once the file is free, without another click.
+    QTRY_COMPARE(view.sheetIds(), QList<int> { data.single });
+    QCOMPARE(boxes.count(), 1);
 }
 
 ZELMO_TEST_MAIN(TestListsAfterAnImport)

@@ -101,10 +101,17 @@ void TestHelpViewer::windowBeforeFirstUse()
     QApplication::sendEvent(qApp, &change);
     QVERIFY(!HelpViewer::existing());
 
+    // The page named before the first use is read when the window is first shown, not before.
+    writeFile(m_packs.filePath(QStringLiteral("XX/Erste.html")), "<p>Erste Seite</p>");
     HelpViewer::setSource(QStringLiteral("missing.html"));
+    HelpViewer::setSource(QStringLiteral("Erste.html"));
+    QVERIFY(!HelpViewer::existing());
+    HelpViewer::showHelp(QString());
     HelpViewer *viewer = HelpViewer::existing();
     QVERIFY(viewer);
-    QVERIFY(!viewer->isVisible());
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(browser()->toPlainText(), QStringLiteral("Erste Seite"));
+    viewer->close();
     QVERIFY(!viewer->parentWidget());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("ViLo2008-Qt HelpViewer"));
     QCOMPARE(viewer->size(), QSize(640, 700));
