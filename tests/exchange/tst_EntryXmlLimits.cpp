@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "exchange/EntryXmlFile.h"
 #include "exchange/ImportProgress.h"
 #include "exchange/VaskuXmlImport.h"
 #include "exchange/XmlImport.h"
@@ -116,21 +117,24 @@ private slots:
                 return QTest::addRow("%s: %s", qPrintable(reader), name) << reader;
             };
             // The root and 99 elements in it.
-            row("100 levels") << list(reader, QByteArray("<a>").repeated(99) + QByteArray("</a>").repeated(99),
-                starter) << accepted;
+            row("100 levels") << list(reader, QByteArray("<a>").repeated(99) + QByteArray("</a>").repeated(99), starter)
+                              << accepted;
             row("101 levels") << list(reader, QByteArray("<a>").repeated(100) + QByteArray("</a>").repeated(100),
                 starter) << nesting;
             row("200,000 entries") << list(reader, QByteArray(), starter.repeated(200000)) << accepted;
             row("200,001 entries") << list(reader, QByteArray(), starter.repeated(200001)) << entries;
             // The entry and the elements in it.
-            row("an entry of 250,000 nodes") << list(reader, QByteArray(),
-                "<Starter>" + QByteArray("<a/>").repeated(249999) + "</Starter>") << accepted;
-            row("an entry of 250,001 nodes") << list(reader, QByteArray(),
-                "<Starter>" + QByteArray("<a/>").repeated(250000) + "</Starter>") << part;
-            row("an entry of 16 MiB of text") << list(reader, QByteArray(),
-                "<Starter><a>" + QByteArray(16 << 20, 'x') + "</a></Starter>") << accepted;
-            row("an entry of 16 MiB and one character of text") << list(reader, QByteArray(),
-                "<Starter><a>" + QByteArray((16 << 20) + 1, 'x') + "</a></Starter>") << part;
+            row("an entry of 250,000 nodes")
+                << list(reader, QByteArray(), "<Starter>" + QByteArray("<a/>").repeated(249999) + "</Starter>")
+                << accepted;
+            row("an entry of 250,001 nodes")
+                << list(reader, QByteArray(), "<Starter>" + QByteArray("<a/>").repeated(250000) + "</Starter>") << part;
+            row("an entry of 16 MiB of text")
+                << list(reader, QByteArray(), "<Starter><a>" + QByteArray(16 << 20, 'x') + "</a></Starter>")
+                << accepted;
+            row("an entry of 16 MiB and one character of text")
+                << list(reader, QByteArray(), "<Starter><a>" + QByteArray((16 << 20) + 1, 'x') + "</a></Starter>")
+                << part;
             row("a tag of 256 attributes") << list(reader, QByteArray(), attributes(256)) << accepted;
             row("a tag of 257 attributes") << list(reader, QByteArray(), attributes(257)) << manyAttributes;
             row("a tag of 64 KiB") << list(reader, QByteArray(), tagOfBytes(64 * 1024)) << accepted;
@@ -150,6 +154,32 @@ private slots:
         QVERIFY(!import->readAll());
         QTEST(import->errorText, "error");
         QCOMPARE(boxes.count(), 0);
+    }
+
+    void theLookAloneHoldsThePartLimits_data()
+    {
+        // The pass that takes a part holds the same limits: the look must refuse before any pass begins.
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<int>("check");
+        QTest::newRow("250,000 nodes") << "<Starter>" + QByteArray("<a/>").repeated(249999) + "</Starter>"
+                                       << int(EntryXmlFile::Checked);
+        QTest::newRow("250,001 nodes") << "<Starter>" + QByteArray("<a/>").repeated(250000) + "</Starter>"
+                                       << int(EntryXmlFile::BeyondLimits);
+        QTest::newRow("16 MiB of text") << "<Starter><a>" + QByteArray(16 << 20, 'x') + "</a></Starter>"
+                                        << int(EntryXmlFile::Checked);
+        QTest::newRow("16 MiB and one character of text")
+            << "<Starter><a>" + QByteArray((16 << 20) + 1, 'x') + "</a></Starter>" << int(EntryXmlFile::BeyondLimits);
+    }
+
+    void theLookAloneHoldsThePartLimits()
+    {
+        QFETCH(QByteArray, entry);
+        const QString path = writeFile(QStringLiteral("look.xml"), list(QStringLiteral("own"), QByteArray(), entry));
+        entry.clear();
+        EntryXmlFile file(path, false,
+            { { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QStringLiteral("Starter") } },
+            { QStringLiteral("Starter") });
+        QTEST(int(file.check()), "check");
     }
 
     void compressedListIsRefusedForWhatIsWrongWithIt_data()
@@ -183,20 +213,18 @@ private slots:
         QTest::newRow("declaring 32 MiB") << withLength(quint32(MaxEntryListBytes), largeStream) << accepted;
         QTest::newRow("declaring 32 MiB and a byte")
             << withLength(quint32(MaxEntryListBytes + 1), largeStream)
-            << QStringLiteral(
-                   "Die Datei ist entpackt zu groß für eine Meldedatei (33554433 Bytes, höchstens 32 MiB).");
+            << QStringLiteral("Die Datei ist entpackt zu groß für eine Meldedatei (33554433 Bytes, höchstens 32 MiB).");
 
         QTest::newRow("holding more than it declares")
             << withLength(quint32(small.size() - 1), stream)
             << QStringLiteral("Die komprimierte Datei enthält mehr als die %1 Bytes, die sie angibt: Die Datei ist "
                               "beschädigt.")
                    .arg(small.size() - 1);
-        QTest::newRow("ending early") << packed.left(packed.size() - 8)
-                                      << QStringLiteral(
-                                             "Die komprimierte Datei endet vorzeitig: Die Datei ist beschädigt.");
+        QTest::newRow("ending early") << packed.left(
+            packed.size() - 8) << QStringLiteral("Die komprimierte Datei endet vorzeitig: Die Datei ist beschädigt.");
         // A deflate block of the reserved type.
-        QTest::newRow("a damaged stream") << packed.left(6) + QByteArray(40, '\x07')
-                                          << QStringLiteral("Die komprimierte Datei ist beschädigt.");
+        QTest::newRow("a damaged stream")
+            << packed.left(6) + QByteArray(40, '\x07') << QStringLiteral("Die komprimierte Datei ist beschädigt.");
     }
 
     void compressedListIsRefusedForWhatIsWrongWithIt()
