@@ -91,8 +91,8 @@ bool XmlTagBound::look(char byte)
     case State::Tag:
     case State::Quoted:
         if (++m_tagBytes > MaxTagBytes) {
-            return refuse(QCoreApplication::translate("XmlTagBound",
-                "Die Datei enthält in Zeile %1 ein Element mit zu langem Tag (höchstens %2 Bytes).")
+            return refuse(QCoreApplication::translate(
+                "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu langem Tag (höchstens %2 Bytes).")
                               .arg(m_lines)
                               .arg(MaxTagBytes));
         }
@@ -106,8 +106,8 @@ bool XmlTagBound::look(char byte)
             m_state = State::Text;
         } else if (byte == '=' && ++m_attributes > MaxAttributes) {
             // Outside its values, a tag holds "=" only between an attribute's name and its value.
-            return refuse(QCoreApplication::translate("XmlTagBound",
-                "Die Datei enthält in Zeile %1 ein Element mit zu vielen Attributen (höchstens %2).")
+            return refuse(QCoreApplication::translate(
+                "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu vielen Attributen (höchstens %2).")
                               .arg(m_lines)
                               .arg(MaxAttributes));
         }
