@@ -236,6 +236,7 @@ void TrainerWindow::runQueuedImports()
         // shows what a later copy asked for, also when this one is ended there.
         flushDebugLog();
         MeldeImportDialog(false).importRequest(next, &m_DB, &m_Reglement);
+        MeldeImportDialog::giveBackFreedMemory();
     }
     setImporting(false);
 }
@@ -266,6 +267,7 @@ void TrainerWindow::Import()
         return;
     setImporting(true);
     MeldeImportDialog(false).importFile(&m_DB, &m_Reglement, 1, 0, 0);
+    MeldeImportDialog::giveBackFreedMemory();
     setImporting(false);
     runQueuedImports();
 }

@@ -30,6 +30,10 @@
 
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 /**
@@ -170,7 +174,28 @@ bool MeldeImportDialog::importFile(WertungListeDB *db, ReglementDB *reglement, i
         showMessage(QStringLiteral("<html>") + reason + QStringLiteral("</html>"),
             stoppedByUser ? MessageBox::Information : MessageBox::Critical, Qt::RichText);
     }
+    if (!TuvoWait::endingFromOutside())
+        giveBackTheRun(reader);
     return imported;
+}
+
+void MeldeImportDialog::giveBackTheRun(std::unique_ptr<MeldeImporter> &reader)
+{
+    reader.reset();
+    clubs = TuvoDBList<Club>();
+    athletes = TuvoDBList<Athlete>();
+    competitors = TuvoDBList<ACCompetitorData>();
+    giveBackFreedMemory();
+}
+
+void MeldeImportDialog::giveBackFreedMemory()
+{
+    // A list of thousands of athletes leaves a hundred megabytes of small blocks freed behind it, which the
+    // allocator keeps for the process unless asked: the program stays open for hours after an import.
+#ifdef __GLIBC__
+    if (!TuvoWait::endingFromOutside())
+        malloc_trim(0);
+#endif
 }
 
 void MeldeImportDialog::importRequest(const QStringList &list, WertungListeDB *db, ReglementDB *reglement)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class DateiDialog;
 class MeldeImporter;
 class ReglementDB;
@@ -38,6 +40,11 @@ public:
      * was skipped, declined or stopped.
      */
     bool importFile(WertungListeDB *db, ReglementDB *reglement, int = 0, int = 0, int = 0);
+    /**
+     * Gives the memory freed since back to the system (unless the program is ending): called once a run and
+     * its dialog are gone, as the program stays open long after an import.
+     */
+    static void giveBackFreedMemory();
     /** One run for every file the request names (see requestedFiles), each with its name put into the chooser. */
     void importRequest(const QStringList &list, WertungListeDB *db, ReglementDB *reglement);
 
@@ -54,6 +61,9 @@ public:
     DateiDialog *chooser() const { return m_DateiDialog; }
 
 private:
+    /** Frees what the run read and held, and gives the freed memory back to the system. */
+    void giveBackTheRun(std::unique_ptr<MeldeImporter> &reader);
+
     DateiDialog *m_DateiDialog = nullptr;
     QString m_presetFile;
 };

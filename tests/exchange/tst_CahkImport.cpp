@@ -360,6 +360,60 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void aWorkbookBeyondItsLimitsIsToldSo_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("error");
+        const QString notAForm = QStringLiteral("'Figure' sheet nicht gefunden - das ist keine CAHK Datei.");
+
+        // An XLS workbook stream of exactly the bytes given: the globals filled with records of no meaning.
+        const auto xlsOfBytes = [](qint64 bytes) {
+            const QVector<SpreadsheetFiles::Part> sheets { { QStringLiteral("Andere"), QByteArray() } };
+            const QByteArray head = SpreadsheetFiles::xf(0);
+            qint64 missing = bytes - SpreadsheetFiles::biffWorkbook(head, sheets).size();
+            QByteArray filling;
+            while (missing > 8004 + 4) {
+                filling += SpreadsheetFiles::record(0x00EF, QByteArray(8000, 'x'));
+                missing -= 8004;
+            }
+            filling += SpreadsheetFiles::record(0x00EF, QByteArray(int(missing - 4), 'x'));
+            const QByteArray stream = SpreadsheetFiles::biffWorkbook(head + filling, sheets);
+            return stream.size() == bytes ? SpreadsheetFiles::compoundFile(stream) : QByteArray();
+        };
+        QTest::newRow("XLS of 32 MiB") << "limit.xls" << xlsOfBytes(32 << 20) << notAForm;
+        QTest::newRow("XLS of 32 MiB and a byte")
+            << "limit.xls" << xlsOfBytes((32 << 20) + 1)
+            << QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+
+        const auto xlsxWithAttributes = [](int count) {
+            QByteArray row = "<row r=\"1\"";
+            for (int i = 0; i < count - 1; ++i)
+                row += " a" + QByteArray::number(i) + "=\"\"";
+            return SpreadsheetFiles::zip(SpreadsheetFiles::xlsxParts({ { QStringLiteral("Andere"), row + "/>" } }));
+        };
+        QTest::newRow("XLSX tag of 256 attributes") << "limit.xlsx" << xlsxWithAttributes(256) << notAForm;
+        QTest::newRow("XLSX tag of 257 attributes")
+            << "limit.xlsx" << xlsxWithAttributes(257)
+            << QStringLiteral("Die Datei enthält in Zeile 1 ein Element mit zu vielen Attributen (höchstens 256).");
+    }
+
+    void aWorkbookBeyondItsLimitsIsToldSo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, file);
+        QVERIFY(!file.isEmpty());
+        const QString path = m_dir.filePath(name);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(file) == file.size());
+        out.close();
+        file.clear();
+        RecordingResponder boxes;
+        CahkImport reader(path);
+        QTEST(reader.errorText, "error");
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void dateTypedWithATimeKeepsItsDay_data() { addFormats(); }
 
     void dateTypedWithATimeKeepsItsDay()

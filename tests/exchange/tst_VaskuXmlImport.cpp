@@ -245,15 +245,18 @@ private slots:
     void foreignDocumentsAreRefused_data()
     {
         QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("error");
+        const QString entities = QStringLiteral("Die Datei deklariert Entitäten in ihrer Dokumenttyp-Deklaration; "
+                                                "Meldedateien mit Entitäten werden nicht angenommen.");
         QTest::newRow("entry list of the family (root Meldung)")
-            << edited({ "<Kunstradmeldung>", "<Meldung>", "</Kunstradmeldung>", "</Meldung>" });
+            << edited({ "<Kunstradmeldung>", "<Meldung>", "</Kunstradmeldung>", "</Meldung>" }) << wrongFormat();
         QTest::newRow("document type declaring entities") << edited({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-            "<?xml version=\"1.0\"?><!DOCTYPE Kunstradmeldung [<!ENTITY a \"aaaaaaaa\">]>", "RV Ausrichter",
-            "&a;&a;" });
+            "<?xml version=\"1.0\"?><!DOCTYPE Kunstradmeldung [<!ENTITY a \"aaaaaaaa\">]>", "RV Ausrichter", "&a;&a;" })
+                                                          << entities;
         QTest::newRow("external entity") << edited({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
             "<?xml version=\"1.0\"?><!DOCTYPE Kunstradmeldung [<!ENTITY e "
             "SYSTEM \"file:///etc/passwd\">]>",
-            "RV Ausrichter", "&e;" });
+            "RV Ausrichter", "&e;" }) << entities;
     }
 
     void foreignDocumentsAreRefused()
@@ -262,7 +265,7 @@ private slots:
         RecordingResponder boxes;
         VaskuXmlImport reader(write(document));
         QVERIFY(!reader.readAll());
-        QCOMPARE(reader.errorText, wrongFormat());
+        QTEST(reader.errorText, "error");
         QVERIFY(reader.clubs.isEmpty());
         QVERIFY(reader.competitors.isEmpty());
         Competition competition;

@@ -500,8 +500,11 @@ private slots:
         const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         const QByteArray body = full.mid(full.indexOf("<Meldung>"));
 
+        const QString entities = QStringLiteral("Die Datei deklariert Entitäten in ihrer Dokumenttyp-Deklaration; "
+                                                "Meldedateien mit Entitäten werden nicht angenommen.");
         QTest::newRow("declared length near 4 GiB")
-            << "huge.xqz" << withLength(0xFFFFFFF0u, qCompress(full, 9).mid(4)) << 1 << wrongFormat();
+            << "huge.xqz" << withLength(0xFFFFFFF0u, qCompress(full, 9).mid(4)) << 0
+            << "Die Datei ist entpackt zu groß für eine Meldedatei (4294967280 Bytes, höchstens 32 MiB).";
         QByteArray laughs = header + "<!DOCTYPE Meldung [\n <!ENTITY l0 \"ha\">\n";
         for (int i = 1; i <= 9; ++i)
             laughs += QStringLiteral(" <!ENTITY l%1 \"&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;&l%2;\">\n")
@@ -509,14 +512,14 @@ private slots:
                           .arg(i - 1)
                           .toUtf8();
         laughs += "]>\n" + QByteArray(body).replace("<Version>20030602</Version>", "<Version>&l9;</Version>");
-        QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0 << wrongFormat();
+        QTest::newRow("entity expansion") << "laughs.xml" << laughs << 0 << entities;
         QTest::newRow("external entity") << "external.xml"
                                          << header
                 + "<!DOCTYPE Meldung [<!ENTITY host SYSTEM \"file:///etc/hostname\">]>\n"
                 + QByteArray(body).replace("<Fax></Fax>", "<Fax>&host;</Fax>")
-                                         << 0 << wrongFormat();
+                                         << 0 << entities;
         QTest::newRow("parameter entity")
-            << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0 << wrongFormat();
+            << "parameter.xml" << header + "<!DOCTYPE Meldung [<!ENTITY % p \"x\">]>\n" + body << 0 << entities;
         QTest::newRow("nested too deep") << "deep.xml"
                                          << QByteArray(body).replace("<Fax></Fax>",
                                                 QByteArray("<a>").repeated(150) + QByteArray("</a>").repeated(150))
@@ -859,9 +862,15 @@ private slots:
         const int room = int(MaxEntryListBytes - head.size() - tail.size());
         const QByteArray empty = head + QByteArray("<a/>").repeated(room / 4) + tail;
         QTest::newRow("plain, empty elements") << "dense.xml" << empty << noClub << 0 << 0;
-        // Declaring a thousand times its size, the stream is not inflated: its
-        // bytes are read as they are and fail as a syntax error.
-        QTest::newRow("compressed, empty elements") << "dense.xqz" << qCompress(empty, 9) << wrongFormat() << 1 << 0;
+        // Declaring a thousand times its size, the stream is not inflated: it is refused for that.
+        const QByteArray dense = qCompress(empty, 9);
+        QTest::newRow("compressed, empty elements")
+            << "dense.xqz" << dense
+            << QStringLiteral("Die Datei gibt entpackt %1 Bytes an, mehr als das 256-fache ihrer %2 komprimierten "
+                              "Bytes: Das ist keine Meldedatei.")
+                   .arg(empty.size())
+                   .arg(dense.size() - 4)
+            << 0 << 0;
         // Elements whose attributes differ compress within the plausible ratio.
         QByteArray varied = head;
         for (int i = 0; varied.size() < 20 << 20; ++i)

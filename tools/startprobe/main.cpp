@@ -60,6 +60,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -501,6 +502,19 @@ void judgeWithKeys(TrainerWindow *window, const QString &keys, const QString &pi
     judge->click();
 }
 
+/** The process's resident memory in KiB, from the kernel's status of it; -1 when it cannot be read. */
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 /**
  * "Datei" > "Import..." with the list put into the chooser and "Ok", told on
  * standard error as it is pressed; the box that ends the run (the summary, or
@@ -523,6 +537,7 @@ void runImport(TrainerWindow *window, const QString &list, const QString &pictur
             return;
         }
         name->setText(list);
+        std::fprintf(stderr, "resident before the import: %ld KiB\n", residentKiB());
         std::fprintf(stderr, "import started\n");
         std::fflush(stderr);
         // A long import runs before the box shows: up to two minutes.
@@ -533,7 +548,11 @@ void runImport(TrainerWindow *window, const QString &list, const QString &pictur
                     *grabbed = grabScreen(picture) ? 1 : -1;
                 std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
                 box->close();
-                QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+                // After the run has returned: what the program keeps at rest once an import is over.
+                QTimer::singleShot(0, [] {
+                    std::fprintf(stderr, "resident at rest: %ld KiB\n", residentKiB());
+                    QCoreApplication::quit();
+                });
             },
             600);
         ok->click();

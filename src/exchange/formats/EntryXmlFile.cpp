@@ -4,6 +4,7 @@
 #include "exchange/formats/ExchangeLog.h"
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/PieceDevice.h"
+#include "exchange/formats/XmlTagBound.h"
 #include "exchange/formats/XqzFormat.h"
 #include "exchange/formats/XqzStream.h"
 
@@ -46,6 +47,34 @@ QString partTooLarge(const QString &tag, qint64 line)
         .arg(PartLimits.characters);
 }
 
+/** What is wrong with a compressed list, as the user is told it. */
+QString compressedRefusal(const XqzStream &stream)
+{
+    switch (stream.fault()) {
+    case XqzStream::DeclaresTooMuch:
+        return translated("Die Datei ist entpackt zu groß für eine Meldedatei (%1 Bytes, höchstens %2 MiB).")
+            .arg(stream.declared())
+            .arg(MaxEntryListBytes >> 20);
+    case XqzStream::Implausible:
+        return translated("Die Datei gibt entpackt %1 Bytes an, mehr als das %2-fache ihrer %3 komprimierten Bytes: "
+                          "Das ist keine Meldedatei.")
+            .arg(stream.declared())
+            .arg(XqzStream::MaxPlausibleRatio)
+            .arg(stream.compressedBytes());
+    case XqzStream::HoldsMore:
+        return translated("Die komprimierte Datei enthält mehr als die %1 Bytes, die sie angibt: Die Datei ist "
+                          "beschädigt.")
+            .arg(stream.declared());
+    case XqzStream::EndsEarly:
+        return translated("Die komprimierte Datei endet vorzeitig: Die Datei ist beschädigt.");
+    case XqzStream::NoFault:
+    case XqzStream::Damaged:
+    case XqzStream::Stopped:
+        break;
+    }
+    return translated("Die komprimierte Datei ist beschädigt.");
+}
+
 bool isOneOf(const QStringRef &tag, const QStringList &tags)
 {
     for (const QString &one : tags) {
@@ -82,20 +111,21 @@ public:
             m_compressed = std::make_unique<XqzStream>(&file, phase);
         else
             m_plain = std::make_unique<PieceDevice>(&file, phase);
+        m_bound = std::make_unique<XmlTagBound>(
+            m_compressed ? static_cast<QIODevice *>(m_compressed.get()) : static_cast<QIODevice *>(m_plain.get()));
     }
 
-    QIODevice &device() const
-    {
-        if (m_compressed)
-            return *m_compressed;
-        return *m_plain;
-    }
+    /** What the parser reads: the list's bytes, each tag bounded before the parser sees it. */
+    QIODevice &device() const { return *m_bound; }
     bool stopped() const { return m_compressed ? m_compressed->stopped() : m_plain->stopped(); }
     XqzStream *compressed() const { return m_compressed.get(); }
+    /** Why a tag ended the list early; empty when none did. */
+    QString tagRefusal() const { return m_bound->refusal(); }
 
 private:
     std::unique_ptr<PieceDevice> m_plain;
     std::unique_ptr<XqzStream> m_compressed;
+    std::unique_ptr<XmlTagBound> m_bound;
 };
 
 EntryXmlFile::EntryXmlFile(const QString &fileName, bool compressed, QVector<Section> sections, QStringList entryTags)
@@ -124,20 +154,33 @@ EntryXmlFile::Check EntryXmlFile::check()
         qCWarning(zelmoExchange) << "entry list refused:" << m_file.fileName() << "of" << m_file.size() << "bytes";
         return m_check = TooLarge;
     }
+    // Bytes that do not begin as a compressed list does are read as they are, and fail as a syntax error when
+    // they are no list at all; a compressed list is refused for what is wrong with it.
+    if (m_compressed && !XqzStream::looksCompressed(m_file)) {
+        qCDebug(zelmoExchange) << "entry list named compressed is not:" << m_file.fileName();
+        m_compressed = false;
+    }
     if (m_compressed) {
         const Source source(m_file, true, ImportProgress::Checking);
         const Check found = look(source);
         XqzStream *stream = source.compressed();
+        if (stream->stopped())
+            return m_check = Ended;
+        // What the look refused needs no more of the stream.
+        if (stream->failure().isEmpty() && (found == BeyondLimits || found == Refused))
+            return m_check = found;
         // The look may end before the stream does: the whole stream must be good to be taken as one.
-        if (!source.stopped() && stream->failure().isEmpty() && stream->readToTheEnd()) {
+        if (stream->failure().isEmpty() && stream->readToTheEnd()) {
             qCDebug(zelmoExchange, "open compressed file");
             return m_check = found;
         }
         if (stream->stopped())
             return m_check = Ended;
-        // Read as it is; a file that is no compressed entry list fails as a syntax error.
-        qCDebug(zelmoExchange) << "entry list not uncompressed:" << stream->failure();
-        m_compressed = false;
+        qCWarning(zelmoExchange) << "compressed entry list refused:" << stream->failure();
+        m_refusal = compressedRefusal(*stream);
+        return m_check = stream->fault() == XqzStream::DeclaresTooMuch || stream->fault() == XqzStream::Implausible
+            ? BeyondLimits
+            : Damaged;
     }
     const Source source(m_file, false, ImportProgress::Checking);
     const Check found = look(source);
@@ -234,6 +277,11 @@ EntryXmlFile::Check EntryXmlFile::look(const Source &source)
         default:
             break;
         }
+    }
+    if (!source.tagRefusal().isEmpty()) {
+        qCWarning(zelmoExchange) << "entry list refused: a tag beyond its bounds";
+        m_refusal = source.tagRefusal();
+        return BeyondLimits;
     }
     const XqzStream *stream = source.compressed();
     if (reader.hasError() && !source.stopped() && (!stream || stream->failure().isEmpty())) {
@@ -400,8 +448,8 @@ EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &
             m_refusal = partTooLarge(part.tag(), part.line());
             return Pass::PartTooLarge;
         }
-        // A part the program's end cut is no part.
-        if (taken == ListElement::Cut && source.stopped())
+        // A part the program's end or a tag's bound cut is no part.
+        if (taken == ListElement::Cut && (source.stopped() || !source.tagRefusal().isEmpty()))
             break;
         if (!taker(section, part))
             return Pass::Stopped;
@@ -410,6 +458,10 @@ EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &
             break;
         if (wanted.take == Take::Itself)
             ++at;
+    }
+    if (!source.tagRefusal().isEmpty()) {
+        m_refusal = source.tagRefusal();
+        return Pass::PartTooLarge;
     }
     return source.stopped() ? Pass::Ended : Pass::Done;
 }
@@ -428,9 +480,11 @@ bool EntryXmlFile::readable(int root, const QString &title, const QString &wrong
             = translated("Die Datei ist zu groß für eine Meldedatei (höchstens %1 MiB).").arg(MaxEntryListBytes >> 20);
         return false;
     case Refused:
-        reason = wrongFormat;
+        reason = translated("Die Datei deklariert Entitäten in ihrer Dokumenttyp-Deklaration; Meldedateien mit "
+                            "Entitäten werden nicht angenommen.");
         return false;
     case BeyondLimits:
+    case Damaged:
         reason = m_refusal;
         return false;
     case Ended:

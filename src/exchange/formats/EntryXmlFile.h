@@ -26,8 +26,10 @@
  *
  * A syntax error is no refusal: the list is read up to it, and the parts it
  * cuts are taken as far as they go, as a DOM parse would have built them.
- * A compressed list (XqzStream) is uncompressed as it is read; bytes that
- * are no compressed list are read as they are and fail as a syntax error.
+ * A compressed list (XqzStream) is uncompressed as it is read and refused
+ * for what is wrong with its stream; bytes that do not begin as one are read
+ * as they are and fail as a syntax error. Every tag is bounded before the
+ * parser sees it (XmlTagBound).
  */
 class EntryXmlFile
 {
@@ -66,8 +68,13 @@ public:
         TooLarge,
         /** Its document type declares entities. */
         Refused,
-        /** Beyond a limit of what reading it costs: nesting, entries, a part taken whole (refusal). */
+        /**
+         * Beyond a limit of what reading it costs (refusal): nesting, entries, a part taken whole, one tag, a
+         * compressed list's declared size.
+         */
         BeyondLimits,
+        /** A compressed list whose stream is damaged: it ends early, holds more than it says (refusal). */
+        Damaged,
         /** The program is ending from outside, and the look stopped at its next piece. */
         Ended,
     };
@@ -103,7 +110,7 @@ public:
     Check check();
     /** "XML-Syntax-Error <message> (line <n>, column <n>)", the parser's message HTML-escaped; empty without one. */
     QString syntaxError() const { return m_syntaxError; }
-    /** The German reason of a list refused for a limit (BeyondLimits), naming the limit. */
+    /** The German reason of a list refused for a limit (BeyondLimits), naming the limit, or as damaged (Damaged). */
     QString refusal() const { return m_refusal; }
     /** Whether the list has the section (after check). */
     bool has(int section) const;
@@ -119,8 +126,8 @@ public:
      * Whether a reader may read the list, whose document must have the root
      * section: the first call looks the list through and, when it may not,
      * puts the reason in German into reason (the file not opened or too large,
-     * a limit, wrongFormat for no root or declared entities, the program's
-     * end). A syntax error is shown once, in a box titled title, its text put
+     * a limit, a damaged compressed list, declared entities, wrongFormat for
+     * no root, the program's end). A syntax error is shown once, in a box titled title, its text put
      * into reason, and the list is read up to it. Later calls answer the same
      * and leave reason as it is.
      */

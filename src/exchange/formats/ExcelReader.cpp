@@ -37,6 +37,12 @@ ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge, QString
             *tooLarge = xlsx->tooLarge();
         return nullptr;
     }
+    if (!xlsx->refusal().isEmpty()) {
+        qCWarning(zelmoExchange).noquote() << "workbook refused:" << fileName << xlsx->errorText();
+        if (unreadable)
+            *unreadable = xlsx->refusal();
+        return nullptr;
+    }
     // The end stopped the reading: the file is not read once more as the other kind.
     if (!ImportProgress::goOn(ImportProgress::Reading))
         return nullptr;
@@ -44,6 +50,12 @@ ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge, QString
     auto reader = std::make_unique<XlsReader>();
     if (reader->open(fileName))
         return reader.release();
+    if (!reader->tooLarge().isEmpty()) {
+        qCWarning(zelmoExchange).noquote() << "workbook refused:" << fileName << reader->errorText();
+        if (tooLarge)
+            *tooLarge = reader->tooLarge();
+        return nullptr;
+    }
     qCDebug(zelmoExchange, "%s neither Xlsx nor XLS", qUtf8Printable(fileName));
     return nullptr;
 }

@@ -25,6 +25,13 @@ bool SpreadsheetReader::failTooLarge(const QString &reason, const QString &told)
     return fail(reason);
 }
 
+bool SpreadsheetReader::failRefused(const QString &reason, const QString &told)
+{
+    if (m_error.isEmpty())
+        m_refusal = told;
+    return fail(reason);
+}
+
 void SpreadsheetReader::setBook(std::unique_ptr<SpreadsheetBook> book)
 {
     m_book = std::move(book);
@@ -34,6 +41,7 @@ void SpreadsheetReader::setBook(std::unique_ptr<SpreadsheetBook> book)
 void SpreadsheetReader::close()
 {
     m_tooLarge.clear();
+    m_refusal.clear();
     m_book.reset();
     m_selected = -1;
 }

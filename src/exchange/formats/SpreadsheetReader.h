@@ -38,6 +38,8 @@ public:
      * empty otherwise.
      */
     QString tooLarge() const { return m_tooLarge; }
+    /** Whether the last `open` refused the workbook for a reason of its own: the reason in German; empty otherwise. */
+    QString refusal() const { return m_refusal; }
 
     /** The limits the next `open` reads with; today's defaults unless set. */
     const SpreadsheetLimits &limits() const { return m_limits; }
@@ -52,6 +54,8 @@ protected:
     bool fail(const QString &reason);
     /** fail() for a workbook beyond a limit; told is what the limit allows (see tooLarge). */
     bool failTooLarge(const QString &reason, const QString &told);
+    /** fail() for a workbook refused for a reason told as it is (see refusal). */
+    bool failRefused(const QString &reason, const QString &told);
     /** The book of the open workbook, null when none is open. */
     const SpreadsheetBook *book() const { return m_book.get(); }
     /** Takes a book that was read completely as the open workbook; no sheet is selected. */
@@ -63,6 +67,7 @@ protected:
 
 private:
     QString m_tooLarge;
+    QString m_refusal;
     std::unique_ptr<SpreadsheetBook> m_book;
     int m_selected = -1;
     SpreadsheetLimits m_limits;

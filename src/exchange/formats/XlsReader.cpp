@@ -6,6 +6,7 @@
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/WorkbookAccess.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
@@ -54,8 +55,14 @@ bool XlsReader::openInput(CompoundFile &ole)
     }
     const qint64 partBytes = limits().partBytes;
     const qint64 size = ole.streamSize();
-    if (size < 0 || size > partBytes) {
-        m_error = QStringLiteral("workbook stream of %1 bytes is too large").arg(size);
+    // A workbook of more than the limit is told as too large, not as some other kind of file.
+    const QString allowed = QCoreApplication::translate("XlsReader", "höchstens %1 MiB").arg(partBytes >> 20);
+    if (size > partBytes) {
+        m_error.clear();
+        return failTooLarge(QStringLiteral("workbook stream of %1 bytes is too large").arg(size), allowed);
+    }
+    if (size < 0) {
+        m_error = QStringLiteral("workbook stream of %1 bytes").arg(size);
         return false;
     }
     // Read in pieces against the limit, whatever size the directory claims.
@@ -71,8 +78,8 @@ bool XlsReader::openInput(CompoundFile &ole)
         }
         const qint64 piece = std::min<qint64>(remaining, 64 * 1024);
         if (bytes.size() + piece > partBytes) {
-            m_error = QStringLiteral("workbook stream is too large");
-            return false;
+            m_error.clear();
+            return failTooLarge(QStringLiteral("workbook stream is too large"), allowed);
         }
         const char *data = ole.read(piece);
         if (!data) {

@@ -4,6 +4,7 @@
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/PieceDevice.h"
 #include "exchange/formats/WorkbookAccess.h"
+#include "exchange/formats/XmlTagBound.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -110,7 +111,8 @@ bool XlsxPackage::relationships(const QString &part, QHash<QString, XlsxRelation
     if (!read(rels, bytes))
         return false;
     PieceDevice pieces(bytes, ImportProgress::Parsing);
-    QXmlStreamReader xml(&pieces);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
     while (readXlsxToken(xml)) {
         if (!xml.isStartElement() || xml.name() != QLatin1String("Relationship"))
             continue;
@@ -166,5 +168,8 @@ bool readXlsxToken(QXmlStreamReader &xml)
         xml.raiseError(QStringLiteral("document type declarations are not allowed"));
         return false;
     }
+    // A tag beyond its bounds ended the part early: that, not the early end, is the error.
+    if (token == QXmlStreamReader::Invalid && !XmlTagBound::refusalOf(xml).isEmpty())
+        xml.raiseError(XmlTagBound::refusalOf(xml));
     return token != QXmlStreamReader::EndDocument && token != QXmlStreamReader::Invalid;
 }

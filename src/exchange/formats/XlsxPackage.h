@@ -71,7 +71,8 @@ private:
 /**
  * Reads the next token of a package part's XML. Answers false at the end or on
  * an error; a document type declaration is an error, so no entity is ever
- * declared or expanded.
+ * declared or expanded. A part read through XmlTagBound that a tag's bound
+ * ended has that refusal as its error.
  */
 bool readXlsxToken(QXmlStreamReader &xml);
 

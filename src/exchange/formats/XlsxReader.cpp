@@ -5,6 +5,7 @@
 #include "db/LeftToTheEnd.h"
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/PieceDevice.h"
+#include "exchange/formats/XmlTagBound.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -264,6 +265,13 @@ bool XlsxReader::openDevice(QIODevice *device)
     return true;
 }
 
+bool XlsxReader::failXml(const QString &part, const QXmlStreamReader &xml)
+{
+    const QString reason = QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
+    const QString refusal = XmlTagBound::refusalOf(xml);
+    return refusal.isEmpty() ? fail(reason) : failRefused(reason, refusal);
+}
+
 bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
 {
     QHash<QString, XlsxRelationship> rootRelations;
@@ -289,7 +297,8 @@ bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
     };
     QVector<SheetEntry> entries;
     PieceDevice pieces(bytes, ImportProgress::Parsing);
-    QXmlStreamReader xml(&pieces);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
     while (readXlsxToken(xml)) {
         if (!xml.isStartElement())
             continue;
@@ -309,7 +318,7 @@ bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
         }
     }
     if (xml.hasError())
-        return fail(QStringLiteral("%1, line %2: %3").arg(workbookPart).arg(xml.lineNumber()).arg(xml.errorString()));
+        return failXml(workbookPart, xml);
     bytes.clear();
 
     QHash<QString, XlsxRelationship> relations;
@@ -356,7 +365,8 @@ bool XlsxReader::readStyles(XlsxPackage &package, const QString &part, Spreadshe
     if (!package.read(part, bytes))
         return false;
     PieceDevice pieces(bytes, ImportProgress::Parsing);
-    QXmlStreamReader xml(&pieces);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
     bool cellStyles = false;
     while (readXlsxToken(xml)) {
         if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
@@ -376,7 +386,7 @@ bool XlsxReader::readStyles(XlsxPackage &package, const QString &part, Spreadshe
         }
     }
     if (xml.hasError())
-        return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+        return failXml(part, xml);
     return true;
 }
 
@@ -386,13 +396,14 @@ bool XlsxReader::readSharedStrings(XlsxPackage &package, const QString &part, Sp
     if (!package.read(part, bytes))
         return false;
     PieceDevice pieces(bytes, ImportProgress::Parsing);
-    QXmlStreamReader xml(&pieces);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
     while (readXlsxToken(xml)) {
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             book.strings.append(stringItem(xml));
     }
     if (xml.hasError())
-        return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+        return failXml(part, xml);
     return true;
 }
 
@@ -403,7 +414,8 @@ bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, Spreadshee
         return false;
     SpreadsheetSheet &sheet = book.sheets.back();
     PieceDevice pieces(bytes, ImportProgress::Parsing);
-    QXmlStreamReader xml(&pieces);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
     const auto broken = [&](const QString &reason) {
         return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(reason));
     };
@@ -440,7 +452,7 @@ bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, Spreadshee
         sheet.cells.push_back(storedCell(content, row, column, book, m_sharedCount));
     }
     if (xml.hasError())
-        return fail(QStringLiteral("%1, line %2: %3").arg(part).arg(xml.lineNumber()).arg(xml.errorString()));
+        return failXml(part, xml);
     sheet.finish();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 class QIODevice;
+class QXmlStreamReader;
 class XlsxPackage;
 
 /**
@@ -32,6 +33,8 @@ public:
 
 private:
     bool openDevice(QIODevice *device);
+    /** fail() for the parse error of a part, or failRefused for a tag beyond its bounds. */
+    bool failXml(const QString &part, const QXmlStreamReader &xml);
     bool readWorkbook(XlsxPackage &package, SpreadsheetBook &book);
     bool readStyles(XlsxPackage &package, const QString &part, SpreadsheetBook &book);
     bool readSharedStrings(XlsxPackage &package, const QString &part, SpreadsheetBook &book);

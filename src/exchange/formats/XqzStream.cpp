@@ -8,12 +8,6 @@
 
 namespace {
 
-// Deflate can describe up to 1032 bytes with one byte of stream, but entry
-// lists come nowhere near that: written lists compress 25 to 45 times, and a
-// list of 5,000 identical entries some 170 times. A file declaring more than
-// this is no entry list, and is refused before anything is inflated.
-constexpr qint64 MaxPlausibleRatio = 256;
-
 // Bytes inflated between two looks at the program's end.
 constexpr qint64 UnpackPiece = 64 * 1024;
 
@@ -37,6 +31,23 @@ struct XqzStream::Inflater
     bool ready = false;
 };
 
+// Deflate can describe up to 1032 bytes with one byte of stream, but entry
+// lists come nowhere near that: written lists compress 25 to 45 times, and a
+// list of 5,000 identical entries some 170 times. A file declaring more than
+// MaxPlausibleRatio times its stream is no entry list, and is refused before
+// anything is inflated.
+
+bool XqzStream::looksCompressed(QIODevice &device)
+{
+    const QByteArray head = device.peek(6);
+    if (head.size() < 6)
+        return false;
+    // RFC 1950: deflate with a window of at most 32 KiB, no preset dictionary, and a check of the two bytes.
+    const uint method = uchar(head.at(4));
+    const uint flags = uchar(head.at(5));
+    return (method & 0x0f) == 8 && (method >> 4) <= 7 && (flags & 0x20) == 0 && (method * 256 + flags) % 31 == 0;
+}
+
 XqzStream::XqzStream(QIODevice *source, ImportProgress::Phase readingPhase)
     : m_inflater(std::make_unique<Inflater>()), m_input(source, readingPhase)
 {
@@ -44,20 +55,24 @@ XqzStream::XqzStream(QIODevice *source, ImportProgress::Phase readingPhase)
     const qint64 stream = source->size() - source->pos() - 4;
     char length[4];
     if (stream < 0 || m_input.read(length, 4) != 4) {
-        fail(m_input.stopped() ? QStringLiteral("the program is ending")
-                               : QStringLiteral("shorter than its length field"));
+        if (m_input.stopped())
+            fail(Stopped, QStringLiteral("the program is ending"));
+        else
+            fail(Damaged, QStringLiteral("shorter than its length field"));
         m_stopped = m_input.stopped();
         return;
     }
     m_declared = qFromBigEndian<quint32>(length);
+    m_compressedBytes = stream;
     if (m_declared == 0)
-        fail(QStringLiteral("declares an empty document"));
+        fail(Damaged, QStringLiteral("declares an empty document"));
     else if (m_declared > MaxEntryListBytes)
-        fail(QStringLiteral("declares %1 bytes, more than an entry list may have").arg(m_declared));
+        fail(DeclaresTooMuch, QStringLiteral("declares %1 bytes, more than an entry list may have").arg(m_declared));
     else if (m_declared > stream * MaxPlausibleRatio)
-        fail(QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold").arg(m_declared).arg(stream));
+        fail(Implausible,
+            QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold").arg(m_declared).arg(stream));
     else if (!m_inflater->ready)
-        fail(QStringLiteral("zlib could not start"));
+        fail(Damaged, QStringLiteral("zlib could not start"));
 }
 
 XqzStream::~XqzStream() = default;
@@ -67,10 +82,12 @@ bool XqzStream::isSequential() const
     return true;
 }
 
-bool XqzStream::fail(const QString &reason)
+bool XqzStream::fail(Fault fault, const QString &reason)
 {
-    if (m_failure.isEmpty())
+    if (m_failure.isEmpty()) {
         m_failure = reason;
+        m_fault = fault;
+    }
     setErrorString(reason);
     return false;
 }
@@ -82,7 +99,8 @@ bool XqzStream::refill()
     const qint64 read = m_input.read(m_in.data(), m_in.size());
     if (read < 0) {
         m_stopped = m_input.stopped();
-        return fail(m_stopped ? QStringLiteral("the program is ending") : m_input.errorString());
+        return m_stopped ? fail(Stopped, QStringLiteral("the program is ending"))
+                         : fail(Damaged, m_input.errorString());
     }
     m_inputDone = read == 0;
     m_inflater->z.next_in = reinterpret_cast<Bytef *>(m_in.data());
@@ -103,7 +121,7 @@ qint64 XqzStream::readData(char *data, qint64 maxSize)
         if (!m_stepTaken || m_sinceStep >= UnpackPiece) {
             if (!ImportProgress::goOn(ImportProgress::Unpacking)) {
                 m_stopped = true;
-                fail(QStringLiteral("the program is ending"));
+                fail(Stopped, QStringLiteral("the program is ending"));
                 break;
             }
             m_stepTaken = true;
@@ -118,16 +136,16 @@ qint64 XqzStream::readData(char *data, qint64 maxSize)
         m_sinceStep += got;
         m_produced += got;
         if (m_produced > qint64(m_declared)) {
-            fail(QStringLiteral("holds more than the %1 bytes it declares").arg(m_declared));
+            fail(HoldsMore, QStringLiteral("holds more than the %1 bytes it declares").arg(m_declared));
             break;
         }
         if (rc == Z_STREAM_END) {
             m_ended = true;
         } else if (rc == Z_BUF_ERROR && z.avail_in == 0 && m_inputDone) {
-            fail(QStringLiteral("ends before its stream does"));
+            fail(EndsEarly, QStringLiteral("ends before its stream does"));
             break;
         } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            fail(QStringLiteral("is no zlib stream (%1)").arg(QString::fromLatin1(z.msg ? z.msg : "")));
+            fail(Damaged, QStringLiteral("is no zlib stream (%1)").arg(QString::fromLatin1(z.msg ? z.msg : "")));
             break;
         }
     }

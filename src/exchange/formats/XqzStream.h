@@ -32,8 +32,39 @@ public:
     ~XqzStream() override;
     Q_DISABLE_COPY(XqzStream)
 
+    /** What is wrong with a compressed list, as the user is told it. */
+    enum Fault {
+        NoFault,
+        /** It declares more than MaxEntryListBytes. */
+        DeclaresTooMuch,
+        /** It declares more than its compressed bytes can plausibly hold. */
+        Implausible,
+        /** It holds more than it declares. */
+        HoldsMore,
+        /** Its stream ends before the stream's own end. */
+        EndsEarly,
+        /** Anything else: too short, empty, no zlib stream. */
+        Damaged,
+        /** The program's end stopped it. */
+        Stopped,
+    };
+
+    /**
+     * Whether the bytes from the device's position on begin as a compressed
+     * list does: a length field and the header of a zlib stream. Bytes that
+     * do not are no compressed list at all; the device is left where it was.
+     */
+    static bool looksCompressed(QIODevice &device);
+
     /** Why the bytes are no compressed entry list (for the log); empty while nothing says so. */
     QString failure() const { return m_failure; }
+    Fault fault() const { return m_fault; }
+    /** The length field: how many plain bytes the stream declares. */
+    quint32 declared() const { return m_declared; }
+    /** The compressed bytes after the length field. */
+    qint64 compressedBytes() const { return m_compressedBytes; }
+    /** How many plain bytes the stream may declare at most for each compressed byte. */
+    static constexpr qint64 MaxPlausibleRatio = 256;
     /** The program's end stopped the stream: what was read is only part of the list. */
     bool stopped() const { return m_stopped; }
     /** Inflates what is left unread: true when the whole stream is a good one, ended within its length. */
@@ -46,7 +77,7 @@ protected:
     qint64 writeData(const char *data, qint64 maxSize) override;
 
 private:
-    bool fail(const QString &reason);
+    bool fail(Fault fault, const QString &reason);
     /** More compressed bytes for the inflater; false when the stream failed or stopped. */
     bool refill();
 
@@ -55,6 +86,8 @@ private:
     PieceDevice m_input;
     QByteArray m_in;
     quint32 m_declared = 0;
+    qint64 m_compressedBytes = 0;
+    Fault m_fault = NoFault;
     qint64 m_produced = 0;
     /** Bytes inflated since the last step. */
     qint64 m_sinceStep = 0;
