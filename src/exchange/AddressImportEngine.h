@@ -34,8 +34,10 @@ class TuvoDB;
  * the run waits for the user. Another program may write meanwhile: a decision
  * whose reads it changed is made again on a new read before it is written,
  * with the user's answers kept per record and question, and a write names
- * only rows that are there (a club, person or team the run matched and
- * another program removed is stored anew from the list). The run stops at the
+ * only rows that are there and still hold the run's records (a club, person
+ * or team the run stored or matched and another program removed, or whose
+ * ID another program's row was given, is stored anew from the list; a
+ * renamed one is kept). The run stops at the
  * first read or write the file refuses (another program holds it, a full
  * disk) and errorText tells why and what was taken over until then. A run
  * that stops, for that or another reason (a record the user did not
