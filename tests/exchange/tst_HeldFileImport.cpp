@@ -27,10 +27,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -126,6 +130,53 @@ public:
 
 private:
     MessageSeam::Responder m_previous;
+};
+
+/**
+ * Another program that takes the data file as a writer that shuts out
+ * readers too (BEGIN EXCLUSIVE) when told, and keeps it until this program
+ * has waited for it that long since, as SQLite's busy handler counts its
+ * waits, or until it is destroyed: a hold as long as a busy writer's
+ * transactions one after another, however slow the machine.
+ */
+class HeldUntilWaited
+{
+public:
+    HeldUntilWaited(const QString &path, const LockWaits &waits, qint64 waitedMs)
+        : m_path(path), m_waits(waits), m_waitedMs(waitedMs)
+    { }
+    ~HeldUntilWaited()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Q_DISABLE_COPY(HeldUntilWaited)
+
+    /** Takes the file now, once. */
+    void take()
+    {
+        if (m_lock)
+            return;
+        m_lock = std::make_unique<ExclusiveLock>(m_path);
+        if (!m_lock->held)
+            return;
+        const qint64 before = m_waits.waitedMs();
+        m_thread = std::thread([this, before] {
+            while (!m_stop && m_waits.waitedMs() - before < m_waitedMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            m_lock->release();
+        });
+    }
+    bool taken() const { return m_thread.joinable(); }
+
+private:
+    QString m_path;
+    const LockWaits &m_waits;
+    qint64 m_waitedMs;
+    std::unique_ptr<ExclusiveLock> m_lock;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
 };
 
 /** When another program takes the data file for a moment during a run. */
@@ -508,6 +559,54 @@ private slots:
         QCOMPARE(data.countRows("starter"), 3);
         QCOMPARE(boxes.count(), 1);
         QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>3 neue</b> Wertungsbögen übernommen")),
+            qPrintable(boxes.last().text));
+    }
+
+    void sheetsCheckWaitsForTheFileAsTheRunDoes()
+    {
+        // A sheet's check reads its athletes from the data file. Another program that keeps the file longer than a
+        // click there (a busy writer's short transactions one after another) is waited for as at every other read of
+        // the run: the run goes on. The sheet is asked about (its athlete's sheet is stored under another name), and
+        // the other program takes the file while the question stands; the check comes first once it is answered.
+        announceSqlFailures();
+        LockWaits waits;
+        DataFile data(filePath(QStringLiteral(".tdb")));
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const QString first = filePath(QStringLiteral("-first.xml"));
+        const QString again = filePath(QStringLiteral("-again.xml"));
+        QVERIFY(writeBytes(
+            first, entryListXml({ single(QStringLiteral("Bogen 0"), entryPerson("Anna", "Ast")) }, "01.01.2022")));
+        QVERIFY(writeBytes(
+            again, entryListXml({ single(QStringLiteral("Bogen 1"), entryPerson("Anna", "Ast")) }, "01.01.2022")));
+        {
+            RecordingResponder boxes;
+            XmlImport reader(first);
+            MeldeImportEngine engine;
+            QVERIFY2(engine.importEntries(&reader, &data.db, m_book.get()), qPrintable(engine.errorText));
+        }
+
+        HeldUntilWaited other(data.path(), waits, TuvoDB::clickWaitMs + 200);
+        const ImportWrites::Hook previous
+            = ImportWrites::setHook([&](ImportWrites::Instant instant, const QString &stage) {
+                  if (instant == ImportWrites::Instant::Asking && stage == QStringLiteral("Wertungsbögen"))
+                      other.take();
+              });
+        const auto restore = qScopeGuard([&] { ImportWrites::setHook(previous); });
+        RecordingResponder boxes;
+        boxes.answer({ MessageBox::Yes });
+        XmlImport reader(again);
+        MeldeImportEngine engine;
+        const bool imported = engine.importEntries(&reader, &data.db, m_book.get());
+        QVERIFY2(other.taken(), qPrintable(texts(boxes).join(QLatin1Char('\n'))));
+        QVERIFY2(imported, qPrintable(engine.errorText));
+        // It waited past a click's wait for the other program, and took the sheet over.
+        qint64 longest = 0;
+        for (const LockWaits::Wait &waited : waits.waits())
+            longest = qMax(longest, waited.ms());
+        QVERIFY2(longest > TuvoDB::clickWaitMs, qPrintable(waits.log()));
+        QCOMPARE(data.countRows("starter"), 2);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")),
             qPrintable(boxes.last().text));
     }
 

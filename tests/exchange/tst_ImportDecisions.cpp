@@ -38,6 +38,13 @@ enum class Change {
     Deleted,
     /** Changes a column of that record that the list does not bring. */
     Altered,
+    /**
+     * Removes the run's newest row of the kind, with every row that names it,
+     * and at once stores a stranger of its own, which SQLite gives the same ID.
+     */
+    ReplacedByStranger,
+    /** Removes the rider of the list's new team that the run stored, with every row that names it. */
+    RiderDeleted,
 };
 
 QString stageOf(Kind kind)
@@ -243,6 +250,41 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
                                  .arg(places.join(QStringLiteral(" OR ")), teams),
             QStringLiteral("DELETE FROM Teams WHERE ID IN (%1);").arg(teams) };
     };
+    // The run's newest row of a table, kept for the statements after its removal.
+    const auto newest = [](const char *table) {
+        return QStringList { QStringLiteral("DROP TABLE IF EXISTS temp.newest;"),
+            QStringLiteral("CREATE TEMP TABLE newest AS SELECT * FROM %1 WHERE ID = (SELECT MAX(ID) FROM %1);")
+                .arg(QLatin1String(table)) };
+    };
+    if (change == Change::ReplacedByStranger && kind == Kind::Club) {
+        Club stranger;
+        stranger.setName(QStringLiteral("RV Fremd"));
+        stranger.Verband = QStringLiteral("NRW");
+        stranger.Nation = QStringLiteral("AUT");
+        const QString personsOfNewest
+            = QStringLiteral("SELECT ID FROM sportler WHERE Verein IN (SELECT ID FROM newest)");
+        return newest("vereine") + naming(personsOfNewest)
+            + QStringList { QStringLiteral("DELETE FROM starter WHERE Verein IN (SELECT ID FROM newest);"),
+                  QStringLiteral("DELETE FROM sportler WHERE Verein IN (SELECT ID FROM newest);"),
+                  QStringLiteral("DELETE FROM vereine WHERE ID IN (SELECT ID FROM newest);"),
+                  stranger.sqlInsertOrReplace() };
+    }
+    if (change == Change::ReplacedByStranger && kind == Kind::Person) {
+        // Of the same club and sex, born another day, with a licence of its own.
+        constexpr int clubMark = 987654321;
+        Athlete stranger = fileAthlete(0, clubMark, QStringLiteral("Mallory"), QStringLiteral("Fremd"));
+        stranger.birthDate = QDate(1977, 7, 7);
+        stranger.Lizense = QStringLiteral("10077777777");
+        stranger.gender = 1;
+        return newest("sportler") + naming(QStringLiteral("SELECT ID FROM newest"))
+            + QStringList { QStringLiteral("DELETE FROM sportler WHERE ID IN (SELECT ID FROM newest);"),
+                  stranger.insertStatement().replace(
+                      QString::number(clubMark), QStringLiteral("(SELECT Verein FROM newest)")) };
+    }
+    if (change == Change::RiderDeleted) {
+        const QString rider = QStringLiteral("SELECT ID FROM sportler WHERE Nachname = 'RadX'");
+        return naming(rider) + QStringList { QStringLiteral("DELETE FROM sportler WHERE ID IN (%1);").arg(rider) };
+    }
     switch (kind) {
     case Kind::Club:
         switch (change) {
@@ -263,6 +305,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
                       QStringLiteral("DELETE FROM vereine WHERE ID = %1;").arg(stored.alpha) };
         case Change::Altered:
             return { QStringLiteral("UPDATE vereine SET Nummer = '4711' WHERE ID = %1;").arg(stored.alpha) };
+        case Change::ReplacedByStranger:
+        case Change::RiderDeleted:
+            break;
         }
         break;
     case Kind::Person:
@@ -281,6 +326,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
                 + QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = %1;").arg(stored.anna) };
         case Change::Altered:
             return { QStringLiteral("UPDATE sportler SET Ort = 'Altdorf' WHERE ID = %1;").arg(stored.anna) };
+        case Change::ReplacedByStranger:
+        case Change::RiderDeleted:
+            break;
         }
         break;
     case Kind::Code:
@@ -294,6 +342,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
             return { QStringLiteral("DELETE FROM Nations WHERE ID = %1;").arg(stored.ger) };
         case Change::Altered:
             return { QStringLiteral("UPDATE Nations SET LongName = 'Deutschland' WHERE ID = %1;").arg(stored.ger) };
+        case Change::ReplacedByStranger:
+        case Change::RiderDeleted:
+            break;
         }
         break;
     case Kind::Team:
@@ -314,6 +365,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
                 QStringLiteral("DELETE FROM Teams WHERE ID = %1;").arg(stored.team) };
         case Change::Altered:
             return { QStringLiteral("UPDATE Teams SET Email = 'fuenf@example.org' WHERE ID = %1;").arg(stored.team) };
+        case Change::ReplacedByStranger:
+        case Change::RiderDeleted:
+            break;
         }
         break;
     case Kind::Sheet:
@@ -334,6 +388,9 @@ QStringList changeOf(Kind kind, Change change, const Stored &stored)
                 QStringLiteral("DELETE FROM starter WHERE ID = %1;").arg(stored.alt) };
         case Change::Altered:
             return { QStringLiteral("UPDATE starter SET aufgestellt = 4711 WHERE ID = %1;").arg(stored.alt) };
+        case Change::ReplacedByStranger:
+        case Change::RiderDeleted:
+            break;
         }
         break;
     }
@@ -348,11 +405,39 @@ QString standing(Kind kind, Change change, const Stored &stored, qint64 theirs)
         { Kind::Team, { QStringLiteral("Teams"), stored.team } }, { Kind::Sheet, { "starter", stored.alt } } };
     const QString table = rows.value(kind).first;
     const int id = rows.value(kind).second;
+    // The sheet of the list's last athlete names her, in the list's club.
+    const QString quirinsSheet = QStringLiteral(
+        "(SELECT COUNT(*) FROM starter s JOIN sportler p ON p.ID = s.s0 JOIN vereine v ON v.ID = p.Verein "
+        "WHERE s.WbName = 'Bogen Q' AND p.Nachname = 'Quast' AND v.Name = 'RV Alpha Nord') = 1");
     switch (change) {
     case Change::SameStored:
         return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2;").arg(table).arg(theirs);
     case Change::Deleted:
         return QStringLiteral("SELECT COUNT(*) = 0 FROM %1 WHERE ID = %2;").arg(table).arg(id);
+    case Change::ReplacedByStranger: {
+        // The stranger stands, no row of the run names it, and the list's records are stored in its place.
+        QStringList naming;
+        for (int i = 0; i < 6; ++i)
+            naming << QStringLiteral("s%1 = %2").arg(i).arg(theirs);
+        const QString namesStranger = kind == Kind::Club
+            ? QStringLiteral(
+                "(SELECT COUNT(*) FROM sportler WHERE Verein = %1) + (SELECT COUNT(*) FROM starter WHERE "
+                "Verein = %1) = 0 AND (SELECT COUNT(*) FROM vereine WHERE ID = %1 AND Name = 'RV Fremd') = 1")
+                  .arg(theirs)
+            : QStringLiteral(
+                "(SELECT COUNT(*) FROM starter WHERE %1) + (SELECT COUNT(*) FROM Teams WHERE %1 OR r1 = %2 OR "
+                "r2 = %2) = 0 AND (SELECT COUNT(*) FROM sportler WHERE ID = %2 AND Nachname = 'Fremd') = 1")
+                  .arg(naming.join(QStringLiteral(" OR ")))
+                  .arg(theirs);
+        return QStringLiteral("SELECT %1 AND %2;").arg(namesStranger, quirinsSheet);
+    }
+    case Change::RiderDeleted:
+        // The new team and its sheet name the list's rider, stored anew.
+        return QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM Teams t JOIN sportler p ON p.ID = t.s3 WHERE t.Email = 'neu@example.org' AND "
+            "p.Nachname = 'RadX') = 1 AND (SELECT COUNT(*) FROM starter s JOIN sportler p ON p.ID IN (s.s0, s.s1, "
+            "s.s2, "
+            "s.s3) WHERE s.WbName = 'Neue Vier' AND p.Nachname = 'RadX') = 1;");
     case Change::Renamed:
     case Change::Altered:
         break;
@@ -408,7 +493,9 @@ QString nameOf(Kind kind)
 QString nameOf(Change change)
 {
     const QMap<Change, QString> names { { Change::SameStored, "the same stored" }, { Change::Renamed, "renamed" },
-        { Change::Deleted, "deleted with what names it" }, { Change::Altered, "altered" } };
+        { Change::Deleted, "deleted with what names it" }, { Change::Altered, "altered" },
+        { Change::ReplacedByStranger, "the run's newest replaced by a stranger under its ID" },
+        { Change::RiderDeleted, "its new rider deleted with what names it" } };
     return names.value(change);
 }
 
@@ -488,7 +575,8 @@ private:
                            "'Platz', 'Halter');"
                            "INSERT INTO Teams (ID, Diszi, Name) VALUES (1000000, 9, 'Platzhalter');"
                            "INSERT INTO starter (ID, Verein, WbName) VALUES (1000000, 0, 'Platzhalter');"
-                           "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');");
+                           "INSERT INTO Nations (ID, Name) VALUES (1000000, 'ZZZ');"
+                           "CREATE TABLE otherProgram (a INTEGER);");
         return data.db.exec("COMMIT;") && sentinels && otherTeam > 0 && stored.alpha > 0 && stored.anna > 0
             && stored.team > 0 && stored.alt > 0 && stored.ger > 0;
     }
@@ -510,6 +598,9 @@ private slots:
         QTest::addColumn<bool>("interactive");
         // The stage in which the other program writes: the kind's own, or a later one that names the record.
         QTest::addColumn<QString>("stage");
+        // It wrote into a table of its own as the stage began, so that the stage knows its table's digest: the
+        // change is told by the digest alone.
+        QTest::addColumn<bool>("twice");
         const QList<Instant> instants { Instant::BeforeRead, Instant::Decided, Instant::BeforeTake, Instant::AtTake,
             Instant::Asking };
         const QList<Change> changes { Change::SameStored, Change::Renamed, Change::Deleted, Change::Altered };
@@ -521,7 +612,7 @@ private slots:
                 for (Change change : changes) {
                     QTest::newRow(qPrintable(
                         nameOf(kind) + QLatin1Char(' ') + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
-                        << kind << instant << change << false << stageOf(kind);
+                        << kind << instant << change << false << stageOf(kind) << false;
                 }
             }
         }
@@ -531,7 +622,7 @@ private slots:
         for (const auto &pair : later) {
             QTest::newRow(qPrintable(nameOf(pair.first) + QStringLiteral(" deleted with what names it ")
                 + nameOf(Instant::Decided) + QStringLiteral(", in the stage of the ") + nameOf(pair.second)))
-                << pair.first << Instant::Decided << Change::Deleted << false << stageOf(pair.second);
+                << pair.first << Instant::Decided << Change::Deleted << false << stageOf(pair.second) << false;
         }
         // A run with the editors, which store the new records themselves: the stage reads again after each.
         for (Kind kind : { Kind::Club, Kind::Person, Kind::Sheet }) {
@@ -543,7 +634,39 @@ private slots:
                         continue;
                     QTest::newRow(qPrintable(QStringLiteral("with editors, ") + nameOf(kind) + QLatin1Char(' ')
                         + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
-                        << kind << instant << change << true << stageOf(kind);
+                        << kind << instant << change << true << stageOf(kind) << false;
+                }
+            }
+        }
+        // The run's newest club or person removed and another program's own stored at once under its ID, in a later
+        // stage that names it: the run's rows name the list's record, never the stranger.
+        const QList<QPair<Kind, Kind>> replaced { { Kind::Club, Kind::Person }, { Kind::Club, Kind::Sheet },
+            { Kind::Person, Kind::Team }, { Kind::Person, Kind::Sheet } };
+        for (const auto &pair : replaced) {
+            for (Instant instant : instants) {
+                // The sheets' questions come once every sheet is written: the run names nothing afterwards.
+                if (pair.second == Kind::Sheet && instant == Instant::Asking)
+                    continue;
+                QTest::newRow(qPrintable(nameOf(pair.first) + QLatin1Char(' ') + nameOf(Change::ReplacedByStranger)
+                    + QLatin1Char(' ') + nameOf(instant) + QStringLiteral(", in the stage of the ")
+                    + nameOf(pair.second)))
+                    << pair.first << instant << Change::ReplacedByStranger << false << stageOf(pair.second) << false;
+            }
+        }
+        // The rider the run stored for the list's new team removed before the team is written.
+        for (Instant instant : instants) {
+            QTest::newRow(qPrintable(nameOf(Kind::Team) + QLatin1Char(' ') + nameOf(Change::RiderDeleted)
+                + QLatin1Char(' ') + nameOf(instant)))
+                << Kind::Team << instant << Change::RiderDeleted << false << stageOf(Kind::Team) << false;
+        }
+        // Another program that writes twice in a stage: the second write, into the stage's table, is told by the
+        // table's digest alone.
+        for (Kind kind : { Kind::Club, Kind::Person, Kind::Team, Kind::Sheet }) {
+            for (Instant instant : { Instant::Decided, Instant::BeforeTake, Instant::AtTake }) {
+                for (Change change : { Change::SameStored, Change::Deleted }) {
+                    QTest::newRow(qPrintable(QStringLiteral("written twice, ") + nameOf(kind) + QLatin1Char(' ')
+                        + nameOf(change) + QLatin1Char(' ') + nameOf(instant)))
+                        << kind << instant << change << false << stageOf(kind) << true;
                 }
             }
         }
@@ -556,6 +679,7 @@ private slots:
         QFETCH(Change, change);
         QFETCH(bool, interactive);
         QFETCH(QString, stage);
+        QFETCH(bool, twice);
         DataFile data;
         QVERIFY(data.opened);
         TuvoProps::instance()->setDB(&data.db);
@@ -569,9 +693,15 @@ private slots:
         // The stage's reads while the run holds the file: only a write that came after the look before the take
         // may make the stage read inside the hold.
         int readsHeld = 0;
+        bool wroteFirst = false;
         const InstantHook hook([&](Instant at, const QString &now) {
             if (at == Instant::Reading && data.db.inTransaction())
                 ++readsHeld;
+            if (twice && !wroteFirst && at == Instant::BeforeRead && now == stage) {
+                wroteFirst = true;
+                if (!other.write({ QStringLiteral("INSERT INTO otherProgram VALUES (1);") }))
+                    failure += other.error;
+            }
             if (changed || at != instant || now != stage)
                 return;
             changed = true;
@@ -609,6 +739,7 @@ private slots:
             report = answers.requests.isEmpty() ? QString() : answers.requests.last().text;
         }
         QVERIFY2(changed, "the instant never came");
+        QVERIFY(wroteFirst == twice);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         if (instant != Instant::AtTake)
             QVERIFY2(

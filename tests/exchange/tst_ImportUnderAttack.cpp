@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -178,22 +179,55 @@ bool storeMatched(DataFile &data, const AttackList &list, Matched &matched)
                                   .arg(sentinelId);
     QStringList codes;
     Nations::getCodes(data.db, codes);
-    return data.db.exec(sentinels) && data.db.exec("COMMIT;");
+    return data.db.exec(sentinels) && data.db.exec("CREATE TABLE otherProgram (a INTEGER);") && data.db.exec("COMMIT;");
+}
+
+/** What the other program does beside the run. */
+enum class Attack {
+    /**
+     * Every few milliseconds it stores one of the list's persons or sheets,
+     * as a second copy importing the same list would (it looks inside its
+     * own transaction and stores only what is not there), or renames or
+     * removes (with every row that names it) one of the clubs, persons and
+     * teams the run matches.
+     */
+    Mixed,
+    /**
+     * Every few dozen milliseconds it removes the run's newest club or person
+     * (with every row that names it) and at once stores one of its own, which
+     * SQLite gives the same ID.
+     */
+    ReusedIds,
+    /**
+     * It commits every 1 to 5 ms, each transaction holding the file, readers
+     * shut out, for a few milliseconds.
+     */
+    BusyWriter,
+};
+
+QString nameOf(Attack attack)
+{
+    switch (attack) {
+    case Attack::Mixed:
+        return QStringLiteral("mixed");
+    case Attack::ReusedIds:
+        return QStringLiteral("reused IDs");
+    case Attack::BusyWriter:
+        break;
+    }
+    return QStringLiteral("busy writer");
 }
 
 /**
- * Another program beside the run, on a thread and a connection of its own:
- * every few milliseconds it stores one of the list's persons or sheets, as a
- * second copy importing the same list would (it looks inside its own
- * transaction and stores only what is not there), or renames or removes
- * (with every row that names it) one of the clubs, persons and teams the run
- * matches. It notes what it renamed and removed.
+ * Another program beside the run, on a thread and a connection of its own,
+ * attacking as told. It notes what it renamed, removed and replaced.
  */
 class Attacker
 {
 public:
-    Attacker(const QString &path, const AttackList &list, const Matched &matched, unsigned seed)
-        : m_list(list), m_matched(matched), m_rng(seed)
+    Attacker(const QString &path, const AttackList &list, const Matched &matched, unsigned seed,
+        Attack attack = Attack::Mixed)
+        : m_list(list), m_matched(matched), m_rng(seed), m_attack(attack)
     {
         if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK) {
             sqlite3_busy_timeout(m_db, 10000);
@@ -219,6 +253,20 @@ public:
             club.Nation = QStringLiteral("GER");
             m_clubStatements << club.sqlInsertOrReplace();
         }
+        Club club;
+        club.setName(QStringLiteral("Fremder Verein @"));
+        club.Verband = QStringLiteral("NRW");
+        club.Nation = QStringLiteral("AUT");
+        m_strangerClub = club.sqlInsertOrReplace();
+        Athlete stranger;
+        stranger.Verein = clubMark;
+        stranger.setVorname(QStringLiteral("Mallory"));
+        stranger.setNachname(QStringLiteral("Fremd @"));
+        stranger.gender = 1;
+        stranger.birthDate = QDate(1977, 7, 7);
+        stranger.Lizense = QStringLiteral("10077777777");
+        stranger.Attributes = ATTRIBUTE_ATHLETE;
+        m_strangerPerson = stranger.insertStatement();
         m_thread = std::thread([this] { run(); });
     }
     ~Attacker() { stop(); }
@@ -238,6 +286,8 @@ public:
     int refused = 0;
     QList<QPair<QString, QPair<int, QString>>> renamed;
     QList<QPair<QString, int>> removed;
+    /** The run's rows it replaced with its own under their IDs. */
+    QList<QPair<QString, int>> replaced;
 
 private:
     static constexpr int athleteMark = 987654321;
@@ -246,6 +296,18 @@ private:
     void run()
     {
         while (!m_stop && m_db) {
+            if (m_attack == Attack::ReusedIds) {
+                refused += replaceNewest() ? 0 : 1;
+                ++writes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10 + m_rng() % 40));
+                continue;
+            }
+            if (m_attack == Attack::BusyWriter) {
+                refused += busyWrite() ? 0 : 1;
+                ++writes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1 + m_rng() % 5));
+                continue;
+            }
             const unsigned action = m_rng() % 10;
             bool ok = true;
             if (action < 4)
@@ -285,6 +347,60 @@ private:
             return true;
         exec(QStringLiteral("ROLLBACK;"));
         return false;
+    }
+
+    /** A transaction that keeps readers out for a few milliseconds, as a busy writer's does. */
+    bool busyWrite()
+    {
+        if (!exec(QStringLiteral("BEGIN EXCLUSIVE;")))
+            return false;
+        const bool written = exec(QStringLiteral("INSERT INTO otherProgram VALUES (1);"));
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + m_rng() % 3000));
+        if (written && exec(QStringLiteral("COMMIT;")))
+            return true;
+        exec(QStringLiteral("ROLLBACK;"));
+        return false;
+    }
+
+    /**
+     * Removes the run's newest club or person (the newest row above the
+     * sentinel that is not one of its own) with every row that names it, and
+     * stores one of its own at once: of another federation and nation, or of
+     * the same club, born another day with a licence of its own.
+     */
+    bool replaceNewest()
+    {
+        const bool club = m_rng() % 2 == 0;
+        const QString table = club ? QStringLiteral("vereine") : QStringLiteral("sportler");
+        return inTransaction([&] {
+            const qint64 newest = number(QStringLiteral("SELECT MAX(ID) FROM %1;").arg(table));
+            const QString own
+                = club ? QStringLiteral("Name LIKE 'Fremder Verein %'") : QStringLiteral("Vorname = 'Mallory'");
+            if (newest <= sentinelId
+                || number(
+                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3;").arg(table).arg(newest).arg(own))
+                    > 0)
+                return true;
+            const qint64 clubOfPerson
+                = club ? 0 : number(QStringLiteral("SELECT Verein FROM sportler WHERE ID = %1;").arg(newest));
+            const QString persons = club ? QStringLiteral("SELECT ID FROM sportler WHERE Verein = %1").arg(newest)
+                                         : QString::number(newest);
+            if (!removePersons(persons))
+                return false;
+            if (club
+                && !(exec(QStringLiteral("DELETE FROM starter WHERE Verein = %1;").arg(newest))
+                    && exec(QStringLiteral("DELETE FROM vereine WHERE ID = %1;").arg(newest))))
+                return false;
+            // Each of its own under a name of its own.
+            const QString insert = club ? QString(m_strangerClub).replace(QStringLiteral("@"), QString::number(writes))
+                                        : QString(m_strangerPerson)
+                                              .replace(QString::number(clubMark), QString::number(clubOfPerson))
+                                              .replace(QStringLiteral("@"), QString::number(writes));
+            if (!exec(insert))
+                return false;
+            replaced << qMakePair(table, static_cast<int>(newest));
+            return true;
+        });
     }
 
     bool storePerson()
@@ -411,13 +527,91 @@ private:
     const AttackList &m_list;
     const Matched &m_matched;
     std::mt19937 m_rng;
+    Attack m_attack;
     QStringList m_sheetStatements;
     QStringList m_personStatements;
     QStringList m_clubStatements;
+    QString m_strangerClub;
+    QString m_strangerPerson;
     sqlite3 *m_db = nullptr;
     std::atomic<bool> m_stop { false };
     std::thread m_thread;
 };
+
+/**
+ * The rows of the run that name one of the other program's strangers (those
+ * the file holds at the end: one removed with the run's club it was stored
+ * in gave its ID to the run's rows again): clubs of persons and sheets,
+ * persons of sheets and teams.
+ */
+int strangersNamedIn(DataFile &data)
+{
+    const auto ids = [&](const QString &sql) {
+        // No row has a negative ID; 0 stands for no row.
+        return (QStringList { QStringLiteral("-1") } + data.column(sql)).join(QLatin1Char(','));
+    };
+    const QString clubs = ids(QStringLiteral("SELECT ID FROM vereine WHERE Name LIKE 'Fremder Verein %';"));
+    const QString strangers = ids(QStringLiteral("SELECT ID FROM sportler WHERE Vorname = 'Mallory';"));
+    QStringList places;
+    for (int i = 0; i < 6; ++i)
+        places << QStringLiteral("s%1 IN (%2)").arg(i).arg(strangers);
+    const QString persons = places.join(QStringLiteral(" OR "));
+    int named = 0;
+    for (const QString &sql : { QStringLiteral("SELECT COUNT(*) FROM sportler WHERE Verein IN (%1) AND Vorname <> "
+                                               "'Mallory';")
+                                    .arg(clubs),
+             QStringLiteral("SELECT COUNT(*) FROM starter WHERE Verein IN (%1);").arg(clubs),
+             QStringLiteral("SELECT COUNT(*) FROM starter WHERE %1;").arg(persons),
+             QStringLiteral("SELECT COUNT(*) FROM Teams WHERE %1 OR r1 IN (%2) OR r2 IN (%2);")
+                 .arg(persons, strangers) }) {
+        const int count = data.column(sql).value(0).toInt();
+        if (count > 0)
+            qWarning().noquote() << count << "rows name a stranger:" << sql;
+        named += count;
+    }
+    return named;
+}
+
+/**
+ * The list's sheets in the file whose athletes are not the list's: at each
+ * place a person of another name (one the other program renamed aside).
+ */
+int sheetsNamingAnother(
+    DataFile &data, const AttackList &list, const QList<QPair<QString, QPair<int, QString>>> &renamed)
+{
+    QSet<int> renamedPersons;
+    for (const auto &rename : renamed) {
+        if (rename.first == QLatin1String("sportler"))
+            renamedPersons.insert(rename.second.first);
+    }
+    int another = 0;
+    int person = 0;
+    for (const Entry &entry : list.entries) {
+        const int first = person;
+        person += entry.athletes.size();
+        const QStringList places = data.column(
+            QStringLiteral("SELECT s0 || ' ' || s1 || ' ' || s2 || ' ' || s3 FROM starter WHERE WbName = '%1';")
+                .arg(entry.sheetName));
+        for (const QString &row : places) {
+            const QStringList ids = row.split(QLatin1Char(' '));
+            for (int k = 0; k < entry.athletes.size() && k < ids.size(); ++k) {
+                const int id = ids.at(k).toInt();
+                if (renamedPersons.contains(id))
+                    continue;
+                const QStringList name = data.column(
+                    QStringLiteral("SELECT Vorname || ' ' || Nachname FROM sportler WHERE ID = %1;").arg(id));
+                const EntryPerson &listed = list.persons.at(first + k).person;
+                if (!name.isEmpty() && name.first() != listed.first + QLatin1Char(' ') + listed.last) {
+                    qWarning().noquote() << "sheet" << entry.sheetName << "names" << name.first() << "for"
+                                         << listed.first << listed.last;
+                    ++another;
+                    break;
+                }
+            }
+        }
+    }
+    return another;
+}
 
 int environmentNumber(const char *name, int fallback)
 {
@@ -428,14 +622,20 @@ int environmentNumber(const char *name, int fallback)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Attack)
+
 /**
- * Imports of a large list beside another program that stores the same
- * persons and sheets, and renames and removes the clubs, persons and teams
- * the run matches, all along: nothing doubled, nothing left naming a row that
- * is gone, nothing of the other program undone, no run refused. The rounds
- * (ZELMO_ATTACK_ROUNDS, 1 by default) and the list's athletes
- * (ZELMO_ATTACK_ATHLETES, 2,000 by default) come from the environment; each
- * round's figures are logged.
+ * Imports of a large list beside another program that attacks all along
+ * (see Attack): it stores the same persons and sheets and renames and
+ * removes what the run matches, or stores its own rows under the IDs of the
+ * run's newest, or commits every few milliseconds. Nothing doubled, nothing
+ * left naming a row that is gone or one of the other program's own, no sheet
+ * naming another athlete than the list's, nothing of the other program
+ * undone, no run refused. The attack (ZELMO_ATTACK_MODE: "mixed", "reused" or
+ * "busy"; all by default), the rounds (ZELMO_ATTACK_ROUNDS, 1 by default) and
+ * the list's athletes (ZELMO_ATTACK_ATHLETES, 2,000 for the mixed attack and
+ * 600 for the others by default) come from the environment; each round's
+ * figures are logged.
  */
 class tst_ImportUnderAttack : public QObject
 {
@@ -454,18 +654,38 @@ private slots:
 
     void cleanup() { TuvoProps::instance()->setDB(nullptr); }
 
+    void anotherProgramAttackingAllAlong_data()
+    {
+        QTest::addColumn<Attack>("attack");
+        QTest::addColumn<int>("athletes");
+        // ZELMO_ATTACK_MODE ("mixed", "reused", "busy") runs that attack alone.
+        const QString only = qEnvironmentVariable("ZELMO_ATTACK_MODE");
+        const QList<QPair<Attack, int>> attacks { { Attack::Mixed, 2000 }, { Attack::ReusedIds, 600 },
+            { Attack::BusyWriter, 600 } };
+        for (const auto &attack : attacks) {
+            if (only.isEmpty() || nameOf(attack.first).startsWith(only))
+                QTest::newRow(qPrintable(nameOf(attack.first)))
+                    << attack.first << environmentNumber("ZELMO_ATTACK_ATHLETES", attack.second);
+        }
+    }
+
     void anotherProgramAttackingAllAlong()
     {
+        QFETCH(Attack, attack);
+        QFETCH(int, athletes);
         const int rounds = environmentNumber("ZELMO_ATTACK_ROUNDS", 1);
-        const AttackList list = makeList(environmentNumber("ZELMO_ATTACK_ATHLETES", 2000));
-        const QString file = m_dir.filePath(QStringLiteral("list.xml"));
+        const AttackList list = makeList(athletes);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString file = m_dir.filePath(tag + QStringLiteral(".xml"));
         QVERIFY(writeBytes(file, entryListXml(list.entries, QStringLiteral("01.01.2022"))));
         int doubled = 0;
         int dangling = 0;
         int undone = 0;
         int refused = 0;
+        int strangersNamed = 0;
+        int namingAnother = 0;
         for (int round = 0; round < rounds; ++round) {
-            DataFile data(m_dir.filePath(QStringLiteral("round%1.tdb").arg(round)));
+            DataFile data(m_dir.filePath(QStringLiteral("%1-round%2.tdb").arg(tag).arg(round)));
             QVERIFY(data.opened);
             TuvoProps::instance()->setDB(&data.db);
             Matched matched;
@@ -477,7 +697,7 @@ private slots:
             XmlImport reader(file);
             QElapsedTimer took;
             took.start();
-            Attacker other(data.path(), list, matched, 20260601u + static_cast<unsigned>(round));
+            Attacker other(data.path(), list, matched, 20260601u + static_cast<unsigned>(round), attack);
             const bool imported = engine.importEntries(&reader, &data.db, &m_rules.book);
             other.stop();
             if (!imported) {
@@ -514,33 +734,48 @@ private slots:
                     qWarning().noquote() << "written back:" << removal.first << removal.second;
                 }
             }
-            qInfo().noquote() << QStringLiteral("round %1: %2 ms, doubled %3, dangling %4, undone %5, refused %6; the "
-                                                "other program's writes %7 (%8 refused), %9 renames, %10 removals")
+            const int roundStrangers = strangersNamedIn(data);
+            const int roundAnother = sheetsNamingAnother(data, list, other.renamed);
+            qInfo().noquote() << QStringLiteral("%1 round %2: %3 ms, doubled %4, dangling %5, undone %6, strangers "
+                                                "named %7, sheets naming another %8, refused %9; the other program's "
+                                                "writes %10 (%11 refused), %12 renames, %13 removals, %14 replaced")
+                                     .arg(nameOf(attack))
                                      .arg(round)
                                      .arg(took.elapsed())
                                      .arg(roundDoubled)
                                      .arg(roundDangling)
                                      .arg(roundUndone)
+                                     .arg(roundStrangers)
+                                     .arg(roundAnother)
                                      .arg(imported ? 0 : 1)
                                      .arg(other.writes)
                                      .arg(other.refused)
                                      .arg(other.renamed.size())
-                                     .arg(other.removed.size());
+                                     .arg(other.removed.size())
+                                     .arg(other.replaced.size());
             QVERIFY2(other.writes > 0, "the other program never wrote");
             doubled += roundDoubled;
             dangling += roundDangling;
             undone += roundUndone;
+            strangersNamed += roundStrangers;
+            namingAnother += roundAnother;
             TuvoProps::instance()->setDB(nullptr);
         }
-        qInfo().noquote() << QStringLiteral("%1 rounds: doubled %2, dangling %3, undone %4, refused %5")
+        qInfo().noquote() << QStringLiteral("%1, %2 rounds: doubled %3, dangling %4, undone %5, strangers named %6, "
+                                            "sheets naming another %7, refused %8")
+                                 .arg(nameOf(attack))
                                  .arg(rounds)
                                  .arg(doubled)
                                  .arg(dangling)
                                  .arg(undone)
+                                 .arg(strangersNamed)
+                                 .arg(namingAnother)
                                  .arg(refused);
         QCOMPARE(doubled, 0);
         QCOMPARE(dangling, 0);
         QCOMPARE(undone, 0);
+        QCOMPARE(strangersNamed, 0);
+        QCOMPARE(namingAnother, 0);
         QCOMPARE(refused, 0);
     }
 };

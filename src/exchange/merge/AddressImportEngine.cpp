@@ -66,10 +66,12 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
     summary = htmlStart;
     m_clubOutcome.clear();
     m_personOutcome.clear();
-    m_clubRemap.clear();
-    m_personRemap.clear();
     m_clubRecord.clear();
     m_personRecord.clear();
+    m_clubListed.clear();
+    m_personListed.clear();
+    m_clubMatched.clear();
+    m_personMatched.clear();
 
     if (!reader->readAll()) {
         if (stopsForTheEnd()) {
@@ -510,6 +512,21 @@ void AddressImportEngine::writeRecord(std::function<bool()> write, std::function
     }
 }
 
+void AddressImportEngine::idTaken(
+    int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes)
+{
+    for (int other = 0; other < count; ++other) {
+        if (other == index || idAt(other) != id)
+            continue;
+        qCInfo(
+            zelmoExchange, "row %d of record %d is gone, its ID given again: the record is decided again", id, other);
+        idAt(other) = 0;
+        outcomes[other] = Outcome::None;
+        if (m_writes)
+            m_writes->decideAgainLater(other);
+    }
+}
+
 bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)
 {
     return m_writes ? m_writes->changeRow(id, change) : change();
@@ -526,22 +543,16 @@ QString AddressImportEngine::keyOf(const Athlete &person)
         + QLatin1Char('\n') + QString::number(person.birthDate.year());
 }
 
-int AddressImportEngine::standingFor(const QHash<int, int> &remap, int id)
-{
-    // A row stored anew may be removed and stored anew again.
-    for (int steps = 0; steps < remap.size() && remap.contains(id); ++steps)
-        id = remap.value(id);
-    return id;
-}
-
 int AddressImportEngine::clubNow(int id) const
 {
-    return standingFor(m_clubRemap, id);
+    const int index = m_clubRecord.value(id, -1);
+    return index < 0 ? id : clubs.at(index).ID;
 }
 
 int AddressImportEngine::personNow(int id) const
 {
-    return standingFor(m_personRemap, id);
+    const int index = m_personRecord.value(id, -1);
+    return index < 0 ? id : athletes.at(index).ID;
 }
 
 int AddressImportEngine::removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds)
@@ -555,20 +566,35 @@ int AddressImportEngine::removedRecord(const QHash<int, int> &records, int id, c
     return held ? -1 : index;
 }
 
-int AddressImportEngine::rowThere(AddressDB *db, const char *table, int id)
+bool AddressImportEngine::clubHolds(const Club &now, int index) const
 {
-    bool there = false;
-    if (!ImportWrites::rowThere(*db, table, id, there))
-        return -1;
-    return there ? 1 : 0;
+    const Club &listed = clubs.at(index);
+    const auto found = m_clubMatched.constFind(now.ID);
+    const Club *matched = found == m_clubMatched.cend() ? nullptr : &*found;
+    return keeps(now, listed, matched, [](const Club &club) { return club.Verband; })
+        && keeps(now, listed, matched, [](const Club &club) { return club.Nation; })
+        && keeps(now, listed, matched, [](const Club &club) { return club.contact.Str; })
+        && keeps(now, listed, matched, [](const Club &club) { return club.contact.PLZ; })
+        && keeps(now, listed, matched, [](const Club &club) { return club.contact.Ort; });
 }
 
-int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes,
-    int removed, int index, int stored, bool added)
+bool AddressImportEngine::personHolds(const Athlete &now, int index) const
 {
-    qCInfo(zelmoExchange, "row %d removed by another program: the run's records name %d", removed, stored);
-    remap.insert(removed, stored);
-    noteRecord(records, stored, index);
+    // The list's athlete names its club by the ID the clubs' stage gave it; its row, by the club's row now.
+    Athlete listed = athletes.at(index);
+    if (now.Verein == clubNow(listed.Verein))
+        listed.Verein = now.Verein;
+    const auto found = m_personMatched.constFind(now.ID);
+    const Athlete *matched = found == m_personMatched.cend() ? nullptr : &*found;
+    return keeps(now, listed, matched, [](const Athlete &person) { return person.birthDate; })
+        && keeps(now, listed, matched, [](const Athlete &person) { return person.Lizense; })
+        && keeps(now, listed, matched, [](const Athlete &person) { return person.gender; })
+        && keeps(now, listed, matched, [](const Athlete &person) { return person.Verein; });
+}
+
+int AddressImportEngine::standsIn(QVector<Outcome> &outcomes, int removed, int index, int stored, bool added)
+{
+    qCInfo(zelmoExchange, "row %d is gone or another's: the run's record %d stands in %d", removed, index, stored);
     // The list record counts as new when stored anew, as the same when another program's was found.
     const Outcome outcome = stored <= 0 ? Outcome::None : added ? Outcome::Added : Outcome::Identical;
     whenKept([&outcomes, index, outcome] {
@@ -580,16 +606,19 @@ int AddressImportEngine::standsIn(QHash<int, int> &remap, QHash<int, int> &recor
 
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
-    id = clubNow(id);
     const int index = id > 0 ? removedRecord(m_clubRecord, id,
                           [&](int listed) {
-                              Q_UNUSED(listed)
-                              return rowThere(db, "vereine", id);
+                              Club now;
+                              if (!db->getVerein(now, clubs.at(listed).ID, false))
+                                  return foundNothing(db) ? 0 : -1;
+                              return clubHolds(now, listed) ? 1 : 0;
                           })
                              : -1;
     if (index < 0)
-        return index == -2 ? -1 : id;
-    // Another program removed the club (with what named it): the list's club, as for a club never stored.
+        return index == -2 ? -1 : clubNow(id);
+    const int gone = clubs.at(index).ID;
+    // Another program removed the club (with what named it), or stored another under its ID: the list's club, as
+    // for a club never stored.
     Club club = clubs.at(index);
     club.ID = 0;
     TuvoDBList<Club> now;
@@ -599,22 +628,34 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertVerein(club);
     if (stored < 1)
         return -1;
+    if (same && stored == gone) {
+        // The row is the list's club after all, with what another program changed: that is what the run knows now.
+        m_clubMatched.insert(stored, *same);
+        return stored;
+    }
+    if (same)
+        m_clubMatched.insert(stored, *same);
+    else
+        m_clubMatched.remove(stored);
     clubs[index].ID = stored;
-    return standsIn(m_clubRemap, m_clubRecord, m_clubOutcome, id, index, stored, !same);
+    return standsIn(m_clubOutcome, gone, index, stored, !same);
 }
 
 int AddressImportEngine::personThere(AddressDB *db, int id)
 {
-    id = personNow(id);
     const int index = id > 0 ? removedRecord(m_personRecord, id,
                           [&](int listed) {
-                              Q_UNUSED(listed)
-                              return rowThere(db, "sportler", id);
+                              Athlete now;
+                              if (!db->getPerson(now, athletes.at(listed).ID))
+                                  return foundNothing(db) ? 0 : -1;
+                              return personHolds(now, listed) ? 1 : 0;
                           })
                              : -1;
     if (index < 0)
-        return index == -2 ? -1 : id;
-    // Another program removed the person: the list's athlete, in its club as it is now.
+        return index == -2 ? -1 : personNow(id);
+    const int gone = athletes.at(index).ID;
+    // Another program removed the person, or stored another under its ID: the list's athlete, in its club as it
+    // is now.
     Athlete athlete = athletes.at(index);
     athlete.ID = 0;
     athlete.Verein = clubThere(db, athlete.Verein);
@@ -629,9 +670,16 @@ int AddressImportEngine::personThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertAthlete(athlete) > 0 ? athlete.ID : -1;
     if (stored < 1)
         return -1;
+    if (same && stored == gone) {
+        m_personMatched.insert(stored, *same);
+        return stored;
+    }
+    if (same)
+        m_personMatched.insert(stored, *same);
+    else
+        m_personMatched.remove(stored);
     athletes[index].ID = stored;
-    athletes[index].Verein = athlete.Verein;
-    return standsIn(m_personRemap, m_personRecord, m_personOutcome, id, index, stored, !same);
+    return standsIn(m_personOutcome, gone, index, stored, !same);
 }
 
 bool AddressImportEngine::mergeClubs(AddressDB *db)
@@ -689,6 +737,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             if (!askClubChanges(found->ID, club, db))
                 return false;
             qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileIds.at(i), found->ID);
+            m_clubMatched.insert(found->ID, *found);
             clubs[i].ID = found->ID;
             m_clubOutcome[i] = Outcome::Identical;
             return true;
@@ -711,6 +760,8 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
                 if (id < 1 || !inserted(id))
                     return false;
                 qCDebug(zelmoExchange, "map Verein -> %d", id);
+                idTaken(
+                    i, id, clubs.size(), [this](int at) -> int & { return clubs[at].ID; }, m_clubOutcome);
                 own.insert(id, keyOf(club));
                 clubs[i].ID = id;
                 return true;
@@ -724,8 +775,10 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
             .arg(countOf(m_clubOutcome, Outcome::Identical));
     };
     const bool merged = runStage(db, plan);
-    for (int i = 0; i < clubs.size(); ++i)
+    for (int i = 0; i < clubs.size(); ++i) {
         noteRecord(m_clubRecord, clubs.at(i).ID, i);
+        m_clubListed << clubs.at(i).ID;
+    }
     if (!merged)
         return false;
 
@@ -779,7 +832,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         athletes[i].ID = 0;
         m_personOutcome[i] = Outcome::None;
         // A club another program removed was stored anew: its athletes are of that one.
-        athlete.Verein = clubNow(athlete.Verein);
+        const int listedClub = athlete.Verein;
+        athlete.Verein = clubNow(listedClub);
         const std::shared_ptr<const PersonsOfClub> read = stored;
         std::optional<Athlete> found;
         const auto ofClub = read->constFind(athlete.Verein);
@@ -798,6 +852,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             if (!askAthleteChanges(found->ID, athlete, db))
                 return false;
             qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileIds.at(i), found->ID);
+            m_personMatched.insert(found->ID, *found);
             athletes[i].ID = found->ID;
             m_personOutcome[i] = Outcome::Identical;
             return true;
@@ -815,9 +870,9 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
                 qCInfo(zelmoExchange).noquote()
                     << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
             writeRecord(
-                [this, db, i, athlete, &own]() mutable {
+                [this, db, i, athlete, listedClub, &own]() mutable {
                     // The athlete's club is there; one stored anew may hold the same person already.
-                    const int club = clubThere(db, athlete.Verein);
+                    const int club = clubThere(db, listedClub);
                     if (club < 0)
                         return false;
                     if (club != athlete.Verein) {
@@ -827,6 +882,9 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
                     if (db->insertAthlete(athlete) <= 0 || athlete.ID <= 0 || !inserted(athlete.ID))
                         return false;
                     qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
+                    idTaken(
+                        i, athlete.ID, athletes.size(), [this](int at) -> int & { return athletes[at].ID; },
+                        m_personOutcome);
                     own.insert(athlete.ID, keyOf(athlete));
                     athletes[i].ID = athlete.ID;
                     return true;
@@ -854,8 +912,10 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
             .arg(countOf(m_personOutcome, Outcome::Identical));
     };
     const bool merged = runStage(db, plan);
-    for (int i = 0; i < athletes.size(); ++i)
+    for (int i = 0; i < athletes.size(); ++i) {
         noteRecord(m_personRecord, athletes.at(i).ID, i);
+        m_personListed << athletes.at(i).ID;
+    }
     return merged;
 }
 

@@ -34,8 +34,10 @@ class TuvoDB;
  * the run waits for the user. Another program may write meanwhile: a decision
  * whose reads it changed is made again on a new read before it is written,
  * with the user's answers kept per record and question, and a write names
- * only rows that are there (a club, person or team the run matched and
- * another program removed is stored anew from the list). The run stops at the
+ * only rows that are there and still hold the run's records (a club, person
+ * or team the run stored or matched and another program removed, or whose
+ * ID another program's row was given, is stored anew from the list; a
+ * renamed one is kept). The run stops at the
  * first read or write the file refuses (another program holds it, a full
  * disk) and errorText tells why and what was taken over until then. A run
  * that stops, for that or another reason (a record the user did not
@@ -294,6 +296,13 @@ protected:
      */
     void decideAgainHere();
     /**
+     * Inside a short write: the run stored record index of the stage under
+     * id. Another record of the stage whose row had that ID (another program
+     * removed it, and SQLite gave its ID to the store) holds no row now: its
+     * ID (idAt) is 0, it counts for nothing, and the stage decides it again.
+     */
+    void idTaken(int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes);
+    /**
      * Inside a short write: changes a row of the stage's table that the run
      * did not store itself, so that the run's own change is not taken for
      * another program's.
@@ -302,27 +311,29 @@ protected:
     /** Inside a short write: the run stored that row of the stage's table (see changeRow). */
     bool inserted(int id);
     /**
-     * Inside a short write: the club that a record of the run names as id,
-     * there now: id itself, or, when another program removed it, the same
-     * club stored meanwhile or the list's club stored anew (0 or less passes
-     * as it is). -1 when the file refused it.
+     * Inside a short write: the row that stands for the club a decision named
+     * by id (the ID its row had when the clubs' stage ended), there now: the
+     * club's row, or, when another program removed it or another row holds
+     * its ID now, the same club stored meanwhile or the list's club stored
+     * anew (an ID no club of the run had passes as it is). -1 when the file
+     * refused it.
      */
     int clubThere(AddressDB *db, int id);
     /** The same for a person (its club stored anew first when that is gone too). */
     int personThere(AddressDB *db, int id);
     /**
-     * The list record (in records, by stored ID) of the row id when another
-     * program removed that row, or the row behind the ID holds another record
-     * now (SQLite gives a removed newest row's ID again); -1 when it is there
-     * or no list record stands for it, -2 when the file refused the look.
-     * holds(index) reads the row by its ID inside the hold: 1 when it still
-     * holds that list record, 0 when it is gone or holds another, -1 refused.
-     * A team is compared by its key (a rename keeps it); a club or person is
-     * looked for by ID alone, as a name another program changed is no other.
+     * The list record (in records, by the ID a decision named) whose row is
+     * gone: another program removed it, or the row behind the ID holds
+     * another record now (SQLite gives a removed newest row's ID again); -1
+     * when it is there or no list record stands for the ID, -2 when the file
+     * refused the look. holds(index) reads the record's row inside the hold:
+     * 1 when it still holds that list record, 0 when it is gone or holds
+     * another, -1 refused. A row is compared by what identifies it besides
+     * its name (a team by its athletes, a club by its federation, nation and
+     * address, a person by birth date, licence, sex and club): a name another
+     * program changed is a rename, the same row.
      */
     static int removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds);
-    /** Whether the row id of the table is there: 1, 0 when it is not, -1 when the file refused the look. */
-    static int rowThere(AddressDB *db, const char *table, int id);
     /**
      * Whether a row read by its ID is the record the run names by that ID, as
      * the look compares records: the list's record, or the stored row the run
@@ -335,17 +346,34 @@ protected:
         return Traits::isSame(now, listed) || (found != matched.cend() && Traits::isSame(now, *found));
     }
     /**
-     * A removed row's list record (index) stored anew as stored (added), or
-     * found stored by another program: what named the removed row names that
-     * one now, and the record counts so once the write is committed. Gives
-     * stored.
+     * Whether a field that identifies a row (besides its name) is still the
+     * one the run knows: the list's, or that of the stored row the run matched
+     * (which the run's own change of the row, as the user answered, left).
      */
-    int standsIn(QHash<int, int> &remap, QHash<int, int> &records, QVector<Outcome> &outcomes, int removed, int index,
-        int stored, bool added);
-    /** The ID another row stands in for, after the rows removed by another program and stored anew. */
+    template<typename T, typename Field>
+    static bool keeps(const T &now, const T &listed, const T *matched, const Field &field)
+    {
+        return field(now) == field(listed) || (matched && field(now) == field(*matched));
+    }
+    /** Whether the club row read (now) is still club index of the list, renamed or not. */
+    bool clubHolds(const Club &now, int index) const;
+    /** Whether the person row read (now) is still athlete index of the list, renamed or not. */
+    bool personHolds(const Athlete &now, int index) const;
+    /**
+     * A removed row's list record (index) stored anew (added), or found
+     * stored by another program: its row is stored, and the record counts so
+     * once the write is committed. Gives stored.
+     */
+    int standsIn(QVector<Outcome> &outcomes, int removed, int index, int stored, bool added);
+    /**
+     * The row that stands now for the club a decision names by id: the row
+     * of the record that had the ID at the end of its stage, which is its
+     * stand-in once another program removed it; id itself for an ID no
+     * record had. Only the record's own row is followed: an ID SQLite handed
+     * again to another row names no other record.
+     */
     int clubNow(int id) const;
     int personNow(int id) const;
-    static int standingFor(const QHash<int, int> &remap, int id);
     /**
      * The program is being ended from outside, or the user stopped the run:
      * the run stops before its next record (or stage), keeping what it
@@ -379,12 +407,19 @@ protected:
     /** The outcome of each club and athlete of the list. */
     QVector<Outcome> m_clubOutcome;
     QVector<Outcome> m_personOutcome;
-    /** A club, person or team removed by another program and stored anew: its old ID to the new one. */
-    QHash<int, int> m_clubRemap;
-    QHash<int, int> m_personRemap;
-    /** A stored club's or person's list record, by its ID: what a write stores anew when it is gone. */
+    /**
+     * A stored club's or person's list record, by the ID its row had when its
+     * stage ended (the IDs the later decisions name): what a write stores
+     * anew when it is gone.
+     */
     QHash<int, int> m_clubRecord;
     QHash<int, int> m_personRecord;
+    /** The ID of each club and athlete of the list when its stage ended, by which the later stages name it. */
+    QVector<int> m_clubListed;
+    QVector<int> m_personListed;
+    /** The stored club or person the run matched a list record with, by its ID, as the run read it. */
+    QHash<int, Club> m_clubMatched;
+    QHash<int, Athlete> m_personMatched;
 
 private:
     void deriveClubNations();

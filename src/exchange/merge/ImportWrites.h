@@ -215,6 +215,13 @@ public:
      * stage decides the record again (takeNeedsUser()).
      */
     void decideAgainHere() { m_decideAgainHere = true; }
+    /**
+     * Inside a queued write: a record of the stage decided and written
+     * before holds no row now (another program removed its row, and the
+     * write's store was given its ID again): the stage decides it again
+     * (takeNeedsUser()).
+     */
+    void decideAgainLater(int record) { m_needsUser << record; }
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**

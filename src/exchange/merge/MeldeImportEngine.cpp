@@ -2,6 +2,7 @@
 
 #include "competition/MeldeListeDB.h"
 #include "db/Competition.h"
+#include "db/TuvoDB.h"
 #include "db/TuvoUtil.h"
 #include "db/TuvoWait.h"
 #include "exchange/formats/ExchangeLog.h"
@@ -37,16 +38,46 @@ void translate(QList<int> &references, const QHash<int, int> &databaseIds)
 }
 
 /** File ID to database ID by list position, the first of equal file IDs winning. */
-template<typename Record> QHash<int, int> pairIds(const TuvoDBList<Record> &fromFile, const TuvoDBList<Record> &merged)
+template<typename Record> QHash<int, int> pairIds(const TuvoDBList<Record> &fromFile, const QVector<int> &merged)
 {
     QHash<int, int> ids;
     const int count = qMin(fromFile.size(), merged.size());
     for (int i = 0; i < count; ++i) {
         if (!ids.contains(fromFile.at(i).ID))
-            ids.insert(fromFile.at(i).ID, qMax(0, merged.at(i).ID));
+            ids.insert(fromFile.at(i).ID, qMax(0, merged.at(i)));
     }
     return ids;
 }
+
+/**
+ * The rule book waits a click for another program's lock while it lives, the
+ * data file the run's usual wait: a sheet is checked thousands of times a
+ * run, and a held rule book stops the run after a click's wait, not after the
+ * usual wait at every sheet, while the data file's reads of the check (the
+ * sheet's athletes) wait their turn beside a busy writer like the run's other
+ * reads.
+ */
+class RuleBookClickWait
+{
+public:
+    explicit RuleBookClickWait(TuvoDB *book) : m_book(book)
+    {
+        if (!m_book)
+            return;
+        m_before = m_book->connectionBusyTimeout();
+        m_book->setConnectionBusyTimeout(qMin(m_before, TuvoDB::clickWaitMs));
+    }
+    ~RuleBookClickWait()
+    {
+        if (m_book)
+            m_book->setConnectionBusyTimeout(m_before);
+    }
+    Q_DISABLE_COPY(RuleBookClickWait)
+
+private:
+    TuvoDB *m_book;
+    int m_before = 0;
+};
 
 } // namespace
 
@@ -61,8 +92,8 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     m_listTeams.clear();
     m_teamOutcome.clear();
     m_sheetOutcome.clear();
-    m_teamRemap.clear();
     m_teamRecord.clear();
+    m_teamListed.clear();
     m_teamMatched.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
@@ -150,23 +181,44 @@ QString MeldeImportEngine::teamKey(const ACTeamData &team)
 
 int MeldeImportEngine::teamNow(int id) const
 {
-    return standingFor(m_teamRemap, id);
+    const int index = m_teamRecord.value(id, -1);
+    return index < 0 ? id : competitors.at(index).team.ID;
 }
 
 bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
 {
     MeldeListeDB *db = sheet.db;
     m_sheetOutcome[i] = Outcome::None;
-    // The rows another program removed were stored anew: the sheet names those.
+    // The rows another program removed were stored anew: the sheet names those. What the sheet names is kept as
+    // the earlier stages named it, so that its write looks for the rows of those records.
     ACCompetitorData competitor = competitors.at(i);
-    if (competitor.clubID > 0)
-        competitor.clubID = clubNow(competitor.clubID);
-    for (int &id : competitor.team.athletes)
-        id = personNow(id);
-    for (int &id : competitor.team.substitutes)
-        id = personNow(id);
-    if (competitor.team.ID > 0)
-        competitor.team.ID = teamNow(competitor.team.ID);
+    // The club and the team a write looks for by the ID the decision gave them (the sheet may take another club:
+    // its athletes').
+    QHash<int, int> listedClubs;
+    if (competitor.clubID > 0) {
+        const int listedClub = competitor.clubID;
+        competitor.clubID = clubNow(listedClub);
+        listedClubs.insert(competitor.clubID, listedClub);
+    }
+    const ACTeamData &listed = m_listTeams.at(i);
+    competitor.team.athletes = listed.athletes;
+    competitor.team.substitutes = listed.substitutes;
+    // The person a write looks for by the ID the decision gave it.
+    QHash<int, int> listedPersons;
+    for (QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
+        for (int &id : *ids) {
+            const int now = personNow(id);
+            if (!listedPersons.contains(now))
+                listedPersons.insert(now, id);
+            id = now;
+        }
+    }
+    QHash<int, int> listedTeams;
+    const int listedTeam = i < m_teamListed.size() ? m_teamListed.at(i) : competitor.team.ID;
+    if (listedTeam > 0) {
+        competitor.team.ID = teamNow(listedTeam);
+        listedTeams.insert(competitor.team.ID, listedTeam);
+    }
     // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
     // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
@@ -175,10 +227,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
         return false;
     bool checked;
     {
-        // A sheet is checked thousands of times a run: another program's hold
-        // on the rule book stops the run after a click's wait, not after the
-        // usual wait at every sheet.
-        const TuvoClickWait ruleBook;
+        const RuleBookClickWait ruleBook(sheet.reglement);
         checked = sheet.testAll(false);
     }
     // A sheet whose athletes or exercises could not be read is no faulty sheet.
@@ -211,7 +260,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
     if (askingFirst())
         return true;
     const int own = m_sheets.add(sheet.competitor);
-    writeRecord([this, db, own, i, decided = sheet.competitor]() mutable {
+    writeRecord([this, db, own, i, listedClubs, listedPersons, listedTeams, decided = sheet.competitor]() mutable {
         // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
         // it, which may be stored already: the sheet is decided again.
         bool named = true;
@@ -221,8 +270,8 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
             named = named && now == id;
             return id <= 0 || now >= 0;
         };
-        const auto person = [&](int id) { return personThere(db, id); };
-        if (!there(decided.clubID, [&](int id) { return clubThere(db, id); }))
+        const auto person = [&](int id) { return personThere(db, listedPersons.value(id, id)); };
+        if (!there(decided.clubID, [&](int id) { return clubThere(db, listedClubs.value(id, id)); }))
             return false;
         for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
             for (int id : qAsConst(*ids)) {
@@ -230,7 +279,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
                     return false;
             }
         }
-        if (!there(decided.team.ID, [&](int id) { return teamThere(db, id); }))
+        if (!there(decided.team.ID, [&](int id) { return teamThere(db, listedTeams.value(id, id)); }))
             return false;
         if (!named) {
             decideAgainHere();
@@ -285,21 +334,24 @@ bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
 
 int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
 {
-    id = teamNow(id);
-    const int index = id > 0 ? removedRecord(m_teamRecord, id,
-                          [&](int listed) {
-                              ACTeamData now;
-                              if (!db->getTeam(now, id))
-                                  return foundNothing(db) ? 0 : -1;
-                              const ACTeamData team = listTeam(listed);
-                              return now.diszi == team.diszi && holdsRecord(now, team, m_teamMatched, id) ? 1 : 0;
-                          })
-                             : -1;
+    const int index = id > 0
+        ? removedRecord(m_teamRecord, id,
+            [&](int listed) {
+                ACTeamData now;
+                if (!db->getTeam(now, competitors.at(listed).team.ID))
+                    return foundNothing(db) ? 0 : -1;
+                const ACTeamData team = listTeam(listed);
+                return now.diszi == team.diszi && holdsRecord(now, team, m_teamMatched, competitors.at(listed).team.ID)
+                    ? 1
+                    : 0;
+            })
+        : -1;
     if (index < 0)
-        return index == -2 ? -1 : id;
-    // Another program removed the team (with the sheets that named it): the list's team decided again, as one
-    // never stored.
-    ACTeamData team = listTeam(index);
+        return index == -2 ? -1 : teamNow(id);
+    const int gone = competitors.at(index).team.ID;
+    // Another program removed the team (with the sheets that named it), or stored another under its ID: the list's
+    // team decided again, as one never stored.
+    ACTeamData team = m_listTeams.at(index);
     team.ID = 0;
     if (team.Name.isEmpty())
         team.setName(competitors.at(index).name);
@@ -317,22 +369,29 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
     const ACTeamData *same = now.findSame(team, false);
     int stored = same ? same->ID : 0;
     // The row holds the list's team after all.
-    if (stored == id)
-        return id;
+    if (same && stored == gone) {
+        m_teamMatched.insert(stored, *same);
+        return stored;
+    }
     if (!same && (!team.Email.isEmpty() || !team.substitutes.isEmpty())) {
         stored = db->insertTeam(team);
         if (stored <= 0)
             return -1;
     }
+    if (same)
+        m_teamMatched.insert(stored, *same);
+    else
+        m_teamMatched.remove(stored);
     competitors[index].team.ID = stored;
-    return standsIn(m_teamRemap, m_teamRecord, m_teamOutcome, id, index, stored, !same);
+    return standsIn(m_teamOutcome, gone, index, stored, !same);
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
 {
     competitors = reader->competitors;
-    const QHash<int, int> clubIds = pairIds(reader->clubs, clubs);
-    const QHash<int, int> athleteIds = pairIds(reader->athletes, athletes);
+    // The IDs the records had when their stages ended: a stand-in stored since is found through its record.
+    const QHash<int, int> clubIds = pairIds(reader->clubs, m_clubListed);
+    const QHash<int, int> athleteIds = pairIds(reader->athletes, m_personListed);
     m_listTeams.clear();
     for (ACCompetitorData &competitor : competitors) {
         // Club 0 stands for a line-up of several clubs and stays.
@@ -379,8 +438,10 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
             .arg(countOf(m_teamOutcome, Outcome::Identical));
     };
     const bool merged = runStage(db, plan);
-    for (int i = 0; i < competitors.size(); ++i)
+    for (int i = 0; i < competitors.size(); ++i) {
         noteRecord(m_teamRecord, competitors.at(i).team.ID, i);
+        m_teamListed << competitors.at(i).team.ID;
+    }
     return merged;
 }
 
@@ -432,13 +493,16 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
     }
     if (team.Email.isEmpty() && team.substitutes.isEmpty())
         return true;
-    writeRecord([this, db, i, team, &own]() mutable {
+    writeRecord([this, db, i, team, listed = m_listTeams.at(i), &own]() mutable {
         // The athletes the team names are there. One stored anew makes another team, which may be stored already:
-        // the team is decided again.
+        // the team is decided again. Each is looked for by the ID the persons' stage gave it (listTeam keeps the
+        // order).
         bool named = true;
-        for (const QList<int> *ids : { &team.athletes, &team.substitutes }) {
-            for (int athlete : *ids) {
-                const int now = personThere(db, athlete);
+        for (const auto &ids :
+            { qMakePair(&team.athletes, &listed.athletes), qMakePair(&team.substitutes, &listed.substitutes) }) {
+            for (int k = 0; k < ids.first->size(); ++k) {
+                const int athlete = ids.first->at(k);
+                const int now = personThere(db, k < ids.second->size() ? ids.second->at(k) : athlete);
                 if (now < 0)
                     return false;
                 named = named && now == athlete;
@@ -451,6 +515,8 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
         const int id = db->insertTeam(team);
         if (id <= 0 || !inserted(id))
             return false;
+        idTaken(
+            i, id, competitors.size(), [this](int at) -> int & { return competitors[at].team.ID; }, m_teamOutcome);
         own.insert(id, teamKey(team));
         competitors[i].team.ID = id;
         whenKept([this, i] { m_teamOutcome[i] = Outcome::Added; });
@@ -563,8 +629,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         bool told;
         const TuvoLockWatch book(sheet.reglement);
         {
-            // The rule book waits a click, as for the check (see importSheet).
-            const TuvoClickWait ruleBook;
+            const RuleBookClickWait ruleBook(sheet.reglement);
             ACCompetitorData named = competitor;
             named.setName(sheet.team.makeTeamName(false, nullptr));
             // The line-up is checked with the name it carries: set anew with it.

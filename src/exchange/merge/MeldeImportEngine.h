@@ -124,8 +124,10 @@ private:
     QVector<ACTeamData> m_listTeams;
     QVector<Outcome> m_teamOutcome;
     QVector<Outcome> m_sheetOutcome;
-    QHash<int, int> m_teamRemap;
+    /** A stored team's record, by the ID its row had when the teams' stage ended (the IDs the sheets name). */
     QHash<int, int> m_teamRecord;
+    /** Each competitor's team ID when the teams' stage ended, by which its sheet names it. */
+    QVector<int> m_teamListed;
     /** The stored team the run matched a list team with, by its ID, as it read it. */
     QHash<int, ACTeamData> m_teamMatched;
 };
