@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -81,7 +82,48 @@ void printRound()
     std::fflush(stdout);
 }
 
+/** The local times of the stamps as the C library gives them now. */
+QStringList localStamps()
+{
+    QStringList lines;
+    for (const StampCase &stamp : kStamps)
+        lines << QDateTime::fromSecsSinceEpoch(stamp.seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss t"));
+    return lines;
+}
+
+/** The stamps' local times in Berlin (with false: in UTC). */
+QStringList stampsIn(bool berlin)
+{
+    QStringList lines;
+    for (const StampCase &stamp : kStamps)
+        lines << QLatin1String(berlin ? stamp.berlin : stamp.utc);
+    return lines;
+}
+
+/** TZ as the test program's start left it is put back when this ends, and the C library told. */
+struct ZoneVariableRestored
+{
+    ZoneVariableRestored() = default;
+    ~ZoneVariableRestored()
+    {
+        if (wasSet)
+            qputenv("TZ", value);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    Q_DISABLE_COPY(ZoneVariableRestored)
+
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const QByteArray value = qgetenv("TZ");
+};
+
+/** Where the local times after the read come from. */
+enum class Zone { System, Berlin, Utc };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Zone)
 
 class TestTimeSource : public QObject
 {
@@ -97,6 +139,8 @@ private slots:
     void stoppedOrGoneTimersStayQuiet();
     void singleShotFollowsItsContext();
     void systemTimerRunsOnTheEventLoop();
+    void usersZoneIsKeptAndOnlyAMissingOneNamed_data();
+    void usersZoneIsKeptAndOnlyAMissingOneNamed();
     void localZoneIsReadOnceWithTheSameLocalTimes_data();
     void localZoneIsReadOnceWithTheSameLocalTimes();
     void convertsBeforeAndAfterTheZoneFileChanges();
@@ -244,6 +288,42 @@ void TestTimeSource::systemTimerRunsOnTheEventLoop()
     QCOMPARE(TimeSource::nextDueMs(), qint64(-1));
     QVERIFY(spy.wait(5000));
     QVERIFY(!timer.isActive());
+}
+
+void TestTimeSource::usersZoneIsKeptAndOnlyAMissingOneNamed_data()
+{
+    // TZ before the read: whether it is set, and to what.
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<Zone>("zone");
+    QTest::newRow("unset: the system's zone file")
+        << false << QByteArray() << QByteArray(":/etc/localtime") << Zone::System;
+    QTest::newRow("a zone name") << true << QByteArray("Europe/Berlin") << QByteArray("Europe/Berlin") << Zone::Berlin;
+    QTest::newRow("a zone file") << true << QByteArray(":/usr/share/zoneinfo/Europe/Berlin")
+                                 << QByteArray(":/usr/share/zoneinfo/Europe/Berlin") << Zone::Berlin;
+    // The C library's UTC, which a user sets with an empty TZ.
+    QTest::newRow("empty") << true << QByteArray() << QByteArray() << Zone::Utc;
+}
+
+void TestTimeSource::usersZoneIsKeptAndOnlyAMissingOneNamed()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+    QFETCH(Zone, zone);
+    const ZoneVariableRestored restored;
+    qunsetenv("TZ");
+    // Without TZ the C library takes the system's zone.
+    const QStringList system = localStamps();
+    if (set)
+        qputenv("TZ", value);
+
+    TimeSource::readLocalZoneOnce();
+
+    QVERIFY(qEnvironmentVariableIsSet("TZ"));
+    QCOMPARE(qgetenv("TZ"), after);
+    QCOMPARE(localStamps(), zone == Zone::System ? system : stampsIn(zone == Zone::Berlin));
 }
 
 void TestTimeSource::localZoneIsReadOnceWithTheSameLocalTimes_data()

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPixmap>
@@ -15,6 +17,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,12 +81,28 @@ struct ButtonIcons
     const QString before;
 };
 
+/**
+ * The picture a button paints of its icon, in a format that compares pixel by pixel; null without an icon.
+ * Qt's icons of files in several sizes give their first picture of a size from the file named for that size
+ * and every later one from the file that fits the size it then knows, scaled: the button's paint may or may
+ * not have come first, so the icon is rendered once before the picture that counts.
+ */
+QImage paintedIcon(const QAbstractButton *button)
+{
+    const QIcon icon = button->icon();
+    if (icon.isNull())
+        return QImage();
+    icon.pixmap(button->iconSize());
+    return icon.pixmap(button->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 /** What a box showed and what its user did, read from the real box. */
 struct ShownBox
 {
-    QStringList texts;
-    /** Each button's text with its icon's pixels (or none), in the order of texts. */
-    QStringList icons;
+    /** Each shown button as "text, role, place in the box", in the order they stand (rows, then left to right). */
+    QStringList buttons;
+    /** Each button's icon as it paints it (null for none), in the order of buttons. */
+    QList<QImage> icons;
     QString defaultText;
     MessageBox::StandardButton answer = MessageBox::NoButton;
 };
@@ -94,17 +114,28 @@ ShownBox showAndAnswer(const MessageRequest &request, bool german, const QString
     ModalDriver driver;
     driver.then([&](QWidget *widget) {
         auto *box = static_cast<QMessageBox *>(widget);
+        QList<QAbstractButton *> buttons;
         for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
-            if (!button->isVisible())
-                continue;
-            shown.texts.append(button->text());
-            const QImage icon = button->icon().pixmap(16).toImage();
-            shown.icons.append(button->text() + QLatin1Char(' ')
-                + (icon.isNull() ? QStringLiteral("ohne Bild")
-                                 : QString::number(qHashBits(icon.constBits(), size_t(icon.sizeInBytes())))));
+            if (button->isVisible())
+                buttons.append(button);
         }
-        shown.texts.sort();
-        shown.icons.sort();
+        const auto placeOf = [box](const QAbstractButton *button) { return button->mapTo(box, QPoint()); };
+        std::sort(buttons.begin(), buttons.end(), [&](const QAbstractButton *left, const QAbstractButton *right) {
+            const QPoint a = placeOf(left);
+            const QPoint b = placeOf(right);
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        for (QAbstractButton *button : buttons) {
+            const QRect place(placeOf(button), button->size());
+            shown.buttons.append(QStringLiteral("%1, role %2, at %3,%4 %5x%6")
+                                     .arg(button->text())
+                                     .arg(int(box->buttonRole(button)))
+                                     .arg(place.x())
+                                     .arg(place.y())
+                                     .arg(place.width())
+                                     .arg(place.height()));
+            shown.icons.append(paintedIcon(button));
+        }
         if (box->defaultButton())
             shown.defaultText = box->defaultButton()->text();
         if (click.isEmpty())
@@ -352,18 +383,20 @@ void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman_data()
     QTest::addColumn<MessageBox::StandardButton>("defaultButton");
     // The button clicked; empty for Escape.
     QTest::addColumn<QString>("click");
+    // How many of Qt's buttons show an icon of the style (Abort has none).
+    QTest::addColumn<int>("withIcon");
     const MessageBox::StandardButtons yesNo = MessageBox::Yes | MessageBox::No;
     const MessageBox::StandardButtons unsaved = MessageBox::Save | MessageBox::Discard | MessageBox::Abort;
-    QTest::newRow("Ja") << yesNo << MessageBox::No << QStringLiteral("Ja");
-    QTest::newRow("Nein") << yesNo << MessageBox::No << QStringLiteral("Nein");
-    QTest::newRow("Escape on Ja and Nein") << yesNo << MessageBox::No << QString();
+    QTest::newRow("Ja") << yesNo << MessageBox::No << QStringLiteral("Ja") << 2;
+    QTest::newRow("Nein") << yesNo << MessageBox::No << QStringLiteral("Nein") << 2;
+    QTest::newRow("Escape on Ja and Nein") << yesNo << MessageBox::No << QString() << 2;
     QTest::newRow("Escape on Abbrechen alone")
-        << MessageBox::StandardButtons(MessageBox::Abort) << MessageBox::Abort << QString();
-    QTest::newRow("Escape on OK") << MessageBox::StandardButtons(MessageBox::Ok) << MessageBox::Ok << QString();
-    QTest::newRow("Verwerfen") << unsaved << MessageBox::Save << QStringLiteral("Verwerfen");
-    QTest::newRow("Escape on Speichern, Verwerfen, Abbrechen") << unsaved << MessageBox::Save << QString();
+        << MessageBox::StandardButtons(MessageBox::Abort) << MessageBox::Abort << QString() << 0;
+    QTest::newRow("Escape on OK") << MessageBox::StandardButtons(MessageBox::Ok) << MessageBox::Ok << QString() << 1;
+    QTest::newRow("Verwerfen") << unsaved << MessageBox::Save << QStringLiteral("Verwerfen") << 2;
+    QTest::newRow("Escape on Speichern, Verwerfen, Abbrechen") << unsaved << MessageBox::Save << QString() << 2;
     QTest::newRow("Abbrechen beside Ja and Nein")
-        << (yesNo | MessageBox::Cancel) << MessageBox::Yes << QStringLiteral("Abbrechen");
+        << (yesNo | MessageBox::Cancel) << MessageBox::Yes << QStringLiteral("Abbrechen") << 3;
 }
 
 void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
@@ -371,6 +404,7 @@ void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
     QFETCH(MessageBox::StandardButtons, buttons);
     QFETCH(MessageBox::StandardButton, defaultButton);
     QFETCH(QString, click);
+    QFETCH(int, withIcon);
     RealBoxes real;
     MessageRequest request;
     request.title = QStringLiteral("Programmstart");
@@ -381,16 +415,24 @@ void TestMessageBoxes::germanBoxAnswersAsQtsBoxInGerman()
     QVERIFY(QApplication::style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons));
     // The box of the start, before any translation is installed ...
     const ShownBox german = showAndAnswer(request, true, click);
-    // ... shows and answers as Qt's own box does with its German translation.
+    // ... shows and answers as Qt's own box does with its German translation:
     ShownBox qts;
     {
         const QtInGerman inGerman;
         QVERIFY(inGerman.installed);
         qts = showAndAnswer(request, false, click);
     }
-    QCOMPARE(german.texts, qts.texts);
-    // With the icons of Qt's standard buttons, where the style shows them.
-    QCOMPARE(german.icons, qts.icons);
+    // the same buttons with the same roles in the same places,
+    QCOMPARE(german.buttons, qts.buttons);
+    // each with the icon of Qt's standard button where the style shows them,
+    QCOMPARE(german.icons.size(), qts.icons.size());
+    QCOMPARE(
+        int(std::count_if(qts.icons.cbegin(), qts.icons.cend(), [](const QImage &icon) { return !icon.isNull(); })),
+        withIcon);
+    for (int i = 0; i < qts.icons.size(); ++i)
+        QVERIFY2(
+            german.icons.at(i) == qts.icons.at(i), qPrintable(qts.buttons.at(i) + QStringLiteral(": another icon")));
+    // the same default and the same answer.
     QCOMPARE(german.defaultText, qts.defaultText);
     QCOMPARE(german.answer, qts.answer);
     QVERIFY(german.answer != MessageBox::NoButton);
