@@ -9,7 +9,6 @@
 
 #include <QDebug>
 
-
 void AddressImportEngine::idTaken(
     int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes)
 {

@@ -67,13 +67,6 @@ bool ImportWrites::dataVersion(TuvoDB &db, qint64 &version)
     return ok && read;
 }
 
-bool ImportWrites::rowThere(TuvoDB &db, const char *table, int id, bool &there)
-{
-    there = false;
-    const QByteArray sql = QByteArray("SELECT ID FROM ") + table + " WHERE ID = ?;";
-    return db.select(sql.constData(), { id }, [&there](const QueryRow &) { there = true; });
-}
-
 bool ImportWrites::beginStage(Stage stage)
 {
     m_stage = std::move(stage);

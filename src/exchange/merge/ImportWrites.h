@@ -257,11 +257,6 @@ public:
 
     /** The file's data version: changes whenever another connection commits. False when it could not be read. */
     static bool dataVersion(TuvoDB &db, qint64 &version);
-    /**
-     * Whether the row of that ID is in the table now, read by its key
-     * through a kept statement; false when the file refused the read.
-     */
-    static bool rowThere(TuvoDB &db, const char *table, int id, bool &there);
 
 private:
     struct Queued
