@@ -33,6 +33,33 @@ void collectCodes(QStringList &codes, QSet<QString> &seen, const QString &text)
     codes.append(text);
 }
 
+/** The IDs the file gave its records: the decisions give each record its database ID, and may be made again. */
+template<typename T> QVector<int> fileIdsOf(const TuvoDBList<T> &records)
+{
+    QVector<int> fileIds;
+    for (const T &record : records)
+        fileIds << record.ID;
+    return fileIds;
+}
+
+/**
+ * The athletes' clubs, file IDs, as the clubs' database IDs. Each athlete's
+ * club is translated once, after the clubs' stage, so a file ID that equals a
+ * database ID given out earlier can never move an athlete a second time.
+ */
+void translateClubs(const TuvoDBList<Club> &clubs, const QVector<int> &fileIds, TuvoDBList<Athlete> &athletes)
+{
+    QHash<int, int> databaseIds;
+    for (int i = 0; i < clubs.size(); ++i) {
+        if (clubs.at(i).ID > 0)
+            databaseIds.insert(fileIds.at(i), clubs.at(i).ID);
+    }
+    // An athlete whose club was not taken over (a club without name) has no
+    // club in the data file: 0 sends it to the incomplete-athlete road.
+    for (Athlete &athlete : athletes)
+        athlete.Verein = databaseIds.value(athlete.Verein, 0);
+}
+
 } // namespace
 
 AddressImportEngine::AddressImportEngine() = default;
@@ -248,10 +275,7 @@ void AddressImportEngine::noteRecord(QHash<int, int> &records, int id, int index
 
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
-    // A club's file ID: the decisions give each club its database ID, and may be made again.
-    QVector<int> fileIds;
-    for (const Club &club : qAsConst(clubs))
-        fileIds << club.ID;
+    const QVector<int> fileIds = fileIdsOf(clubs);
     m_clubOutcome.fill(Outcome::None, clubs.size());
     // The stage's read, owned by whoever looks at it: a read again replaces it, and frees nothing a look holds.
     std::shared_ptr<const TuvoDBList<Club>> stored = std::make_shared<const TuvoDBList<Club>>();
@@ -346,17 +370,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     if (!merged)
         return false;
 
-    // File ID to database ID. Each athlete's club is translated once, after the stage, so a file ID that equals a
-    // database ID given out earlier can never move an athlete a second time.
-    QHash<int, int> databaseIds;
-    for (int i = 0; i < clubs.size(); ++i) {
-        if (clubs.at(i).ID > 0)
-            databaseIds.insert(fileIds.at(i), clubs.at(i).ID);
-    }
-    // An athlete whose club was not taken over (a club without name) has no
-    // club in the data file: 0 sends it to the incomplete-athlete road.
-    for (Athlete &athlete : athletes)
-        athlete.Verein = databaseIds.value(athlete.Verein, 0);
+    translateClubs(clubs, fileIds, athletes);
     return true;
 }
 
@@ -370,9 +384,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     OwnRows own;
     // The stored person each list athlete was matched with, by its position in the list.
     QHash<int, int> matched;
-    QVector<int> fileIds;
-    for (const Athlete &athlete : qAsConst(athletes))
-        fileIds << athlete.ID;
+    const QVector<int> fileIds = fileIdsOf(athletes);
     m_personOutcome.fill(Outcome::None, athletes.size());
     StagePlan plan;
     plan.name = tr("Sportler");
