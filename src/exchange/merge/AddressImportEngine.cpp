@@ -42,6 +42,15 @@ template<typename T> QVector<int> fileIdsOf(const TuvoDBList<T> &records)
     return fileIds;
 }
 
+/** The stored record a decision matched before (before, its row's ID; 0 for none), as the read holds it. */
+template<typename List, typename T> void matchedBefore(const List &stored, int before, std::optional<T> &found)
+{
+    for (int at = 0; before > 0 && !found && at < stored.size(); ++at) {
+        if (stored.at(at).ID == before)
+            found = stored.at(at);
+    }
+}
+
 /**
  * The athletes' clubs, file IDs, as the clubs' database IDs. Each athlete's
  * club is translated once, after the clubs' stage, so a file ID that equals a
@@ -310,11 +319,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         std::optional<Club> found;
         // Matched before, by the look or the user's answer: the row stays the club's while it is there, whatever
         // another program renamed, so that what the user answered about it is written there.
-        const int before = matched.value(i);
-        for (int at = 0; before > 0 && !found && at < read->size(); ++at) {
-            if (read->at(at).ID == before)
-                found = read->at(at);
-        }
+        matchedBefore(*read, matched.value(i), found);
         // Gone from the file: the club is looked for anew, and a row stored later under its ID is another.
         if (!found)
             matched.remove(i);
@@ -414,11 +419,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         std::optional<Athlete> found;
         const auto ofClub = read->constFind(athlete.Verein);
         // Matched before: the person stays that row's while it is there, as a club does (see mergeClubs).
-        const int before = matched.value(i);
-        for (int at = 0; before > 0 && !found && ofClub != read->cend() && at < ofClub->size(); ++at) {
-            if (ofClub->at(at).ID == before)
-                found = ofClub->at(at);
-        }
+        if (ofClub != read->cend())
+            matchedBefore(*ofClub, matched.value(i), found);
         if (!found)
             matched.remove(i);
         if (!found && !lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
