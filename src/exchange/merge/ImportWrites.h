@@ -286,6 +286,8 @@ private:
     bool rowHash(int id, quint64 &hash);
     /** Ends the short write without keeping anything of it. */
     void drop();
+    /** Ends the short write: committed, or rolled back when nothing is left to commit. Whether the writes are kept. */
+    bool endWrite();
     /** Before a short write: sleeps for what is left of giveWayMs when the stretch is over. */
     void giveWay();
     /** What the queue and its commit take to write, in milliseconds, as the last short writes went. */
