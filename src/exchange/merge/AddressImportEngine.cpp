@@ -33,6 +33,42 @@ void collectCodes(QStringList &codes, QSet<QString> &seen, const QString &text)
     codes.append(text);
 }
 
+/** The IDs the file gave its records: the decisions give each record its database ID, and may be made again. */
+template<typename T> QVector<int> fileIdsOf(const TuvoDBList<T> &records)
+{
+    QVector<int> fileIds;
+    for (const T &record : records)
+        fileIds << record.ID;
+    return fileIds;
+}
+
+/** The stored record a decision matched before (before, its row's ID; 0 for none), as the read holds it. */
+template<typename List, typename T> void matchedBefore(const List &stored, int before, std::optional<T> &found)
+{
+    for (int at = 0; before > 0 && !found && at < stored.size(); ++at) {
+        if (stored.at(at).ID == before)
+            found = stored.at(at);
+    }
+}
+
+/**
+ * The athletes' clubs, file IDs, as the clubs' database IDs. Each athlete's
+ * club is translated once, after the clubs' stage, so a file ID that equals a
+ * database ID given out earlier can never move an athlete a second time.
+ */
+void translateClubs(const TuvoDBList<Club> &clubs, const QVector<int> &fileIds, TuvoDBList<Athlete> &athletes)
+{
+    QHash<int, int> databaseIds;
+    for (int i = 0; i < clubs.size(); ++i) {
+        if (clubs.at(i).ID > 0)
+            databaseIds.insert(fileIds.at(i), clubs.at(i).ID);
+    }
+    // An athlete whose club was not taken over (a club without name) has no
+    // club in the data file: 0 sends it to the incomplete-athlete road.
+    for (Athlete &athlete : athletes)
+        athlete.Verein = databaseIds.value(athlete.Verein, 0);
+}
+
 } // namespace
 
 AddressImportEngine::AddressImportEngine() = default;
@@ -246,448 +282,9 @@ void AddressImportEngine::noteRecord(QHash<int, int> &records, int id, int index
         records.insert(id, index);
 }
 
-AddressImportEngine::Decision AddressImportEngine::decide(const StagePlan &plan, int i, Mode mode)
-{
-    // A decision made inside another's short write keeps the other's state.
-    const Mode outer = std::exchange(m_mode, mode);
-    const int record = std::exchange(m_record, i);
-    const bool needsUser = std::exchange(m_needsUser, false);
-    const bool needsEditor = std::exchange(m_needsEditor, false);
-    const bool restart = std::exchange(m_restart, false);
-    if (m_writes && mode != Mode::Held)
-        m_writes->deciding(i);
-    const bool decided = plan.decide(i);
-    Decision decision = Decision::Stopped;
-    if (decided)
-        decision = Decision::Done;
-    else if (m_needsEditor)
-        decision = Decision::NeedsEditor;
-    else if (m_needsUser)
-        decision = Decision::NeedsUser;
-    else if (m_restart)
-        decision = Decision::Again;
-    m_mode = outer;
-    if (mode == Mode::Held) {
-        m_record = record;
-        m_needsUser = needsUser;
-        m_needsEditor = needsEditor;
-        m_restart = restart;
-    }
-    return decision;
-}
-
-bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
-{
-    if (stopsForTheEnd())
-        return false;
-    m_answers.clear();
-    const std::function<bool()> read = plan.read ? plan.read : [] { return true; };
-    ImportWrites::Stage stage;
-    stage.name = plan.name;
-    stage.read = read;
-    stage.table = plan.table;
-    stage.forgetQueued = plan.forgetQueued;
-    // Inside a short write: the record decided again on the stage's new read, asking nobody.
-    stage.decideAgain = [this, &plan](int i) {
-        switch (decide(plan, i, Mode::Held)) {
-        case Decision::Done:
-            return ImportWrites::Redecided::Decided;
-        case Decision::NeedsUser:
-        case Decision::NeedsEditor:
-        case Decision::Again:
-            return ImportWrites::Redecided::NeedsUser;
-        case Decision::Stopped:
-            break;
-        }
-        return ImportWrites::Redecided::Refused;
-    };
-    reading();
-    // Records that could not be read would all count as new.
-    const bool readStored = m_writes ? m_writes->beginStage(stage) : read();
-    if (!readStored || lockMet()) {
-        refused(db, Step::Reading);
-        if (m_writes) {
-            m_writes->idle();
-            m_writes->endStage();
-        }
-        return false;
-    }
-    if (m_writes)
-        m_writes->idle();
-    // The records whose decision needs the user: asked, in their turn, once nothing decided waits to be written.
-    QVector<int> asking;
-    bool stopped = false;
-    // The end stops the run between two records, as the user's stop does: the
-    // record under way is whole, and what is decided and stored so far is kept and counted.
-    for (int i = 0; i < plan.count && !stopped;) {
-        // The progress window hears of every record; it serves the events only while no short write is open, and
-        // a stop the user asks for there is seen before the record is taken.
-        ImportProgress::nextRecord(plan.name, i, plan.count);
-        if (stopsForTheEnd()) {
-            stopped = true;
-            break;
-        }
-        reading();
-        const Decision decision = decide(plan, i, Mode::Quiet);
-        if (m_writes)
-            m_writes->idle();
-        if (decision == Decision::Again)
-            continue;
-        const bool needsUser = decision == Decision::NeedsUser || decision == Decision::NeedsEditor;
-        if (needsUser)
-            asking << i;
-        if (m_writes && m_writes->hasQueued())
-            m_writes->reach(ImportWrites::Instant::Decided);
-        // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
-        // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
-        // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
-        // says of the short writes, a sheet the list names twice is asked about once.
-        stopped = decision == Decision::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser);
-        ++i;
-    }
-    // The stage's decisions are written, and those that need the user asked and written.
-    if (!stopped)
-        stopped = !askWhenWritten(db, plan, asking, true);
-    // The records decided before a stop are written and kept, and counted once they are. The end may come while
-    // they are written: the rest is left, as the records not begun.
-    if (stopped)
-        commitWrites(db);
-    else if (TuvoWait::endingFromOutside() && stopsForTheEnd())
-        stopped = true;
-    if (m_writes) {
-        m_writes->takeNeedsUser();
-        m_writes->endStage();
-    }
-    if (plan.report)
-        m_reports.append(plan.report);
-    refreshSummary();
-    return !stopped;
-}
-
-bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
-{
-    for (;;) {
-        if (now && !commitWrites(db))
-            return false;
-        if (m_writes)
-            asking += m_writes->takeNeedsUser();
-        // Asked only with nothing decided that waits to be written: at the stage's end, or once the queue is.
-        if (asking.isEmpty() || (m_writes && m_writes->hasQueued()))
-            return true;
-        std::sort(asking.begin(), asking.end());
-        asking.erase(std::unique(asking.begin(), asking.end()), asking.end());
-        qCDebug(zelmoExchange) << "the import asks about" << asking.size() << "records";
-        // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
-        if (plan.forgetQueued)
-            plan.forgetQueued();
-        // Each record in its turn, in list order: first its questions, one after another, with nothing decided
-        // meanwhile; then its decision on the answers, asking only what is new then (a question changed by another
-        // program's write, an editor). The next record is asked only after that: it meets the decision, and its
-        // question comes once the writes are (beforeUser).
-        for (const int i : qAsConst(asking)) {
-            for (const Mode mode : { Mode::Asking, Mode::Free }) {
-                if (stopsForTheEnd())
-                    return false;
-                reading();
-                Decision decision = Decision::Again;
-                while (decision == Decision::Again)
-                    decision = decide(plan, i, mode);
-                if (m_writes)
-                    m_writes->idle();
-                // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
-                if (decision == Decision::Stopped && (mode == Mode::Free || m_fileRefused))
-                    return false;
-                if (mode == Mode::Free && m_writes && m_writes->hasQueued())
-                    m_writes->reach(ImportWrites::Instant::Decided);
-            }
-        }
-        asking.clear();
-        if (!now)
-            return true;
-    }
-}
-
-bool AddressImportEngine::beforeUser(AddressDB *db, bool box)
-{
-    if (m_mode == Mode::Quiet || m_mode == Mode::Held || (m_mode == Mode::Asking && !box)) {
-        m_needsUser = true;
-        m_needsEditor = !box;
-        return false;
-    }
-    if (!commitWrites(db))
-        return false;
-    if (m_writes && m_writes->interruptedDecision()) {
-        // Another program's write made the stage decide again: this record too is decided on the new read.
-        m_restart = true;
-        return false;
-    }
-    if (m_writes)
-        m_writes->reach(ImportWrites::Instant::Asking);
-    return true;
-}
-
-std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(AddressDB *db, const QString &title,
-    const QString &text, MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
-    MessageBox::Icon icon)
-{
-    // The same question about the same record, after a decision was made again: the user answered it already.
-    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
-    const auto known = m_answers.constFind(key);
-    if (known != m_answers.cend())
-        return *known;
-    if (!beforeUser(db, true))
-        return std::nullopt;
-    const MessageBox::StandardButton answer
-        = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
-    m_answers.insert(key, answer);
-    return answer;
-}
-
-bool AddressImportEngine::tellUser(AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text)
-{
-    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
-    if (m_answers.contains(key))
-        return true;
-    if (!beforeUser(db, true))
-        return false;
-    MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
-    m_answers.insert(key, MessageBox::Ok);
-    return true;
-}
-
-bool AddressImportEngine::decideOnNewRead(AddressDB *db)
-{
-    if (m_mode == Mode::Held) {
-        // Inside a short write the stage has just read: the record is decided again outside it.
-        m_needsUser = true;
-        return false;
-    }
-    qCDebug(zelmoExchange) << "a record the import read is gone: the stage reads again";
-    if (m_writes && !m_writes->readAgain()) {
-        refused(db, Step::Reading);
-        return false;
-    }
-    m_restart = true;
-    return false;
-}
-
-bool AddressImportEngine::foundNothing(TuvoDB *db) const
-{
-    // A read that ran and gave no row leaves the success's word; a refused one its reason.
-    return db && db->sqliteCode() == 0 && db->errorText() == TuvoDB::errorText(0) && !lockMet();
-}
-
-bool AddressImportEngine::editorStored(AddressDB *db)
-{
-    if (m_writes && !m_writes->readAgain()) {
-        refused(db, Step::Reading);
-        return false;
-    }
-    return true;
-}
-
-void AddressImportEngine::whenKept(std::function<void()> count)
-{
-    if (m_writes)
-        m_writes->whenKept(std::move(count));
-    else
-        count();
-}
-
-void AddressImportEngine::decideAgainHere()
-{
-    if (m_writes)
-        m_writes->decideAgainHere();
-}
-
-void AddressImportEngine::writeRecord(std::function<bool()> write, std::function<void()> kept)
-{
-    // Asking first, the record's decision is made afterwards, on the answers.
-    if (m_mode == Mode::Asking)
-        return;
-    if (m_writes) {
-        m_writes->write(std::move(write), std::move(kept));
-    } else if (write() && kept) {
-        kept();
-    }
-}
-
-void AddressImportEngine::idTaken(
-    int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes)
-{
-    for (int other = 0; other < count; ++other) {
-        if (other == index || idAt(other) != id)
-            continue;
-        qCInfo(
-            zelmoExchange, "row %d of record %d is gone, its ID given again: the record is decided again", id, other);
-        idAt(other) = 0;
-        outcomes[other] = Outcome::None;
-        if (m_writes)
-            m_writes->decideAgainLater(other);
-    }
-}
-
-bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)
-{
-    return m_writes ? m_writes->changeRow(id, change) : change();
-}
-
-bool AddressImportEngine::inserted(int id)
-{
-    return !m_writes || m_writes->inserted(id);
-}
-
-QString AddressImportEngine::keyOf(const Athlete &person)
-{
-    return person.Vorname + QLatin1Char('\n') + person.Nachname + QLatin1Char('\n') + QString::number(person.Verein)
-        + QLatin1Char('\n') + QString::number(person.birthDate.year());
-}
-
-int AddressImportEngine::clubNow(int id) const
-{
-    const int index = m_clubRecord.value(id, -1);
-    return index < 0 ? id : clubs.at(index).ID;
-}
-
-int AddressImportEngine::personNow(int id) const
-{
-    const int index = m_personRecord.value(id, -1);
-    return index < 0 ? id : athletes.at(index).ID;
-}
-
-int AddressImportEngine::removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds)
-{
-    const int index = records.value(id, -1);
-    if (index < 0)
-        return -1;
-    const int held = holds(index);
-    if (held < 0)
-        return -2;
-    return held ? -1 : index;
-}
-
-bool AddressImportEngine::clubHolds(const Club &now, int index) const
-{
-    const Club &listed = clubs.at(index);
-    const auto found = m_clubMatched.constFind(now.ID);
-    const Club *matched = found == m_clubMatched.cend() ? nullptr : &*found;
-    return keeps(now, listed, matched, [](const Club &club) { return club.Verband; })
-        && keeps(now, listed, matched, [](const Club &club) { return club.Nation; })
-        && keeps(now, listed, matched, [](const Club &club) { return club.contact.Str; })
-        && keeps(now, listed, matched, [](const Club &club) { return club.contact.PLZ; })
-        && keeps(now, listed, matched, [](const Club &club) { return club.contact.Ort; });
-}
-
-bool AddressImportEngine::personHolds(const Athlete &now, int index) const
-{
-    // The list's athlete names its club by the ID the clubs' stage gave it; its row, by the club's row now.
-    Athlete listed = athletes.at(index);
-    if (now.Verein == clubNow(listed.Verein))
-        listed.Verein = now.Verein;
-    const auto found = m_personMatched.constFind(now.ID);
-    const Athlete *matched = found == m_personMatched.cend() ? nullptr : &*found;
-    return keeps(now, listed, matched, [](const Athlete &person) { return person.birthDate; })
-        && keeps(now, listed, matched, [](const Athlete &person) { return person.Lizense; })
-        && keeps(now, listed, matched, [](const Athlete &person) { return person.gender; })
-        && keeps(now, listed, matched, [](const Athlete &person) { return person.Verein; });
-}
-
-int AddressImportEngine::standsIn(QVector<Outcome> &outcomes, int removed, int index, int stored, bool added)
-{
-    qCInfo(zelmoExchange, "row %d is gone or another's: the run's record %d stands in %d", removed, index, stored);
-    // The list record counts as new when stored anew, as the same when another program's was found.
-    const Outcome outcome = stored <= 0 ? Outcome::None : added ? Outcome::Added : Outcome::Identical;
-    whenKept([&outcomes, index, outcome] {
-        if (index < outcomes.size())
-            outcomes[index] = outcome;
-    });
-    return stored;
-}
-
-int AddressImportEngine::clubThere(AddressDB *db, int id)
-{
-    const int index = id > 0 ? removedRecord(m_clubRecord, id,
-                          [&](int listed) {
-                              Club now;
-                              if (!db->getVerein(now, clubs.at(listed).ID, false))
-                                  return foundNothing(db) ? 0 : -1;
-                              return clubHolds(now, listed) ? 1 : 0;
-                          })
-                             : -1;
-    if (index < 0)
-        return index == -2 ? -1 : clubNow(id);
-    const int gone = clubs.at(index).ID;
-    // Another program removed the club (with what named it), or stored another under its ID: the list's club, as
-    // for a club never stored.
-    Club club = clubs.at(index);
-    club.ID = 0;
-    TuvoDBList<Club> now;
-    if (!db->getVereine(now))
-        return -1;
-    const Club *same = now.findSame(club, false);
-    const int stored = same ? same->ID : db->insertVerein(club);
-    if (stored < 1)
-        return -1;
-    if (same && stored == gone) {
-        // The row is the list's club after all, with what another program changed: that is what the run knows now.
-        m_clubMatched.insert(stored, *same);
-        return stored;
-    }
-    if (same)
-        m_clubMatched.insert(stored, *same);
-    else
-        m_clubMatched.remove(stored);
-    clubs[index].ID = stored;
-    return standsIn(m_clubOutcome, gone, index, stored, !same);
-}
-
-int AddressImportEngine::personThere(AddressDB *db, int id)
-{
-    const int index = id > 0 ? removedRecord(m_personRecord, id,
-                          [&](int listed) {
-                              Athlete now;
-                              if (!db->getPerson(now, athletes.at(listed).ID))
-                                  return foundNothing(db) ? 0 : -1;
-                              return personHolds(now, listed) ? 1 : 0;
-                          })
-                             : -1;
-    if (index < 0)
-        return index == -2 ? -1 : personNow(id);
-    const int gone = athletes.at(index).ID;
-    // Another program removed the person, or stored another under its ID: the list's athlete, in its club as it
-    // is now.
-    Athlete athlete = athletes.at(index);
-    athlete.ID = 0;
-    athlete.Verein = clubThere(db, athlete.Verein);
-    if (athlete.Verein < 0)
-        return -1;
-    Athlete filter;
-    filter.Verein = athlete.Verein;
-    TuvoDBList<Athlete> now;
-    if (!db->getPersons(now, &filter))
-        return -1;
-    const Athlete *same = now.findSame(athlete, false);
-    const int stored = same ? same->ID : db->insertAthlete(athlete) > 0 ? athlete.ID : -1;
-    if (stored < 1)
-        return -1;
-    if (same && stored == gone) {
-        m_personMatched.insert(stored, *same);
-        return stored;
-    }
-    if (same)
-        m_personMatched.insert(stored, *same);
-    else
-        m_personMatched.remove(stored);
-    athletes[index].ID = stored;
-    return standsIn(m_personOutcome, gone, index, stored, !same);
-}
-
 bool AddressImportEngine::mergeClubs(AddressDB *db)
 {
-    // A club's file ID: the decisions give each club its database ID, and may be made again.
-    QVector<int> fileIds;
-    for (const Club &club : qAsConst(clubs))
-        fileIds << club.ID;
+    const QVector<int> fileIds = fileIdsOf(clubs);
     m_clubOutcome.fill(Outcome::None, clubs.size());
     // The stage's read, owned by whoever looks at it: a read again replaces it, and frees nothing a look holds.
     std::shared_ptr<const TuvoDBList<Club>> stored = std::make_shared<const TuvoDBList<Club>>();
@@ -722,11 +319,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         std::optional<Club> found;
         // Matched before, by the look or the user's answer: the row stays the club's while it is there, whatever
         // another program renamed, so that what the user answered about it is written there.
-        const int before = matched.value(i);
-        for (int at = 0; before > 0 && !found && at < read->size(); ++at) {
-            if (read->at(at).ID == before)
-                found = read->at(at);
-        }
+        matchedBefore(*read, matched.value(i), found);
         // Gone from the file: the club is looked for anew, and a row stored later under its ID is another.
         if (!found)
             matched.remove(i);
@@ -782,17 +375,7 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     if (!merged)
         return false;
 
-    // File ID to database ID. Each athlete's club is translated once, after the stage, so a file ID that equals a
-    // database ID given out earlier can never move an athlete a second time.
-    QHash<int, int> databaseIds;
-    for (int i = 0; i < clubs.size(); ++i) {
-        if (clubs.at(i).ID > 0)
-            databaseIds.insert(fileIds.at(i), clubs.at(i).ID);
-    }
-    // An athlete whose club was not taken over (a club without name) has no
-    // club in the data file: 0 sends it to the incomplete-athlete road.
-    for (Athlete &athlete : athletes)
-        athlete.Verein = databaseIds.value(athlete.Verein, 0);
+    translateClubs(clubs, fileIds, athletes);
     return true;
 }
 
@@ -806,9 +389,7 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     OwnRows own;
     // The stored person each list athlete was matched with, by its position in the list.
     QHash<int, int> matched;
-    QVector<int> fileIds;
-    for (const Athlete &athlete : qAsConst(athletes))
-        fileIds << athlete.ID;
+    const QVector<int> fileIds = fileIdsOf(athletes);
     m_personOutcome.fill(Outcome::None, athletes.size());
     StagePlan plan;
     plan.name = tr("Sportler");
@@ -838,11 +419,8 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         std::optional<Athlete> found;
         const auto ofClub = read->constFind(athlete.Verein);
         // Matched before: the person stays that row's while it is there, as a club does (see mergeClubs).
-        const int before = matched.value(i);
-        for (int at = 0; before > 0 && !found && ofClub != read->cend() && at < ofClub->size(); ++at) {
-            if (ofClub->at(at).ID == before)
-                found = ofClub->at(at);
-        }
+        if (ofClub != read->cend())
+            matchedBefore(*ofClub, matched.value(i), found);
         if (!found)
             matched.remove(i);
         if (!found && !lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))

@@ -5,6 +5,7 @@
 #include "db/Club.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
+#include "exchange/merge/CandidateLookup.h"
 
 #include <QHash>
 #include <QObject>
@@ -255,29 +256,28 @@ protected:
     {
         using Traits = TuvoDBListTraits<Record>;
         found.reset();
-        for (int at : candidatesIn(stored, record, true)) {
-            const Record &element = stored.at(at);
-            if (Traits::id(element) != Traits::id(record) && Traits::isSame(element, record)) {
+        // The lists' own looks count what they compare; this one has no count to keep.
+        qint64 compared = 0;
+        const int same = CandidateLookup::sameAt(stored, candidatesIn(stored, record, true), record, compared);
+        if (same >= 0) {
+            found = stored.at(same);
+            return true;
+        }
+        const int similar = CandidateLookup::similarAt(stored, candidatesIn(stored, record, false), record, compared,
+            [&](const Record &candidate) -> std::optional<bool> {
+                // A copy: the question may come after a read again.
+                const Record element = candidate;
+                const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("findSimilar"),
+                    TuvoDBListBoxes::sameQuestion(Traits::kind(), Traits::name(record), Traits::name(element)),
+                    MessageBox::Yes | MessageBox::No, MessageBox::No);
+                if (!answer)
+                    return std::nullopt;
+                if (*answer != MessageBox::Yes)
+                    return false;
                 found = element;
                 return true;
-            }
-        }
-        for (int at : candidatesIn(stored, record, false)) {
-            // A copy: the question may come after a read again.
-            const Record element = stored.at(at);
-            if (Traits::id(element) == Traits::id(record) || !Traits::isSimilar(element, record))
-                continue;
-            const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("findSimilar"),
-                TuvoDBListBoxes::sameQuestion(Traits::kind(), Traits::name(record), Traits::name(element)),
-                MessageBox::Yes | MessageBox::No, MessageBox::No);
-            if (!answer)
-                return false;
-            if (*answer == MessageBox::Yes) {
-                found = element;
-                return true;
-            }
-        }
-        return true;
+            });
+        return similar != CandidateLookup::ended;
     }
     /**
      * A write of the record being decided: write() runs in the stage's next

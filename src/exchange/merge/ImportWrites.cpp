@@ -67,13 +67,6 @@ bool ImportWrites::dataVersion(TuvoDB &db, qint64 &version)
     return ok && read;
 }
 
-bool ImportWrites::rowThere(TuvoDB &db, const char *table, int id, bool &there)
-{
-    there = false;
-    const QByteArray sql = QByteArray("SELECT ID FROM ") + table + " WHERE ID = ?;";
-    return db.select(sql.constData(), { id }, [&there](const QueryRow &) { there = true; });
-}
-
 bool ImportWrites::beginStage(Stage stage)
 {
     m_stage = std::move(stage);
@@ -394,24 +387,7 @@ bool ImportWrites::commit()
     }
     m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
 
-    bool kept = false;
-    if (!m_db->inTransaction()) {
-        // SQLite rolled the write back by itself (a full disk may): there is nothing to commit.
-        m_write->rollback();
-    } else if (m_db->changeStamp() == m_stamp) {
-        // Nothing was left to write (another program had stored it): ended without a commit, which would wait for
-        // every program that reads the file (a backup, say) to finish.
-        m_write->rollback();
-        kept = true;
-    } else {
-        const qint64 waitLeft = TuvoWait::remainingMs();
-        QElapsedTimer took;
-        took.start();
-        kept = m_write->commit();
-        // A wait for another program's reader to let go of the file tells nothing of the next commit.
-        const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
-        m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
-    }
+    const bool kept = endWrite();
     m_write.reset();
     m_work.reset();
     m_heldMs += m_holding.elapsed();
@@ -431,6 +407,29 @@ bool ImportWrites::commit()
     if (refused)
         m_db->setErrorText(refusal, refusalCode);
     return !refused;
+}
+
+bool ImportWrites::endWrite()
+{
+    if (!m_db->inTransaction()) {
+        // SQLite rolled the write back by itself (a full disk may): there is nothing to commit.
+        m_write->rollback();
+        return false;
+    }
+    if (m_db->changeStamp() == m_stamp) {
+        // Nothing was left to write (another program had stored it): ended without a commit, which would wait for
+        // every program that reads the file (a backup, say) to finish.
+        m_write->rollback();
+        return true;
+    }
+    const qint64 waitLeft = TuvoWait::remainingMs();
+    QElapsedTimer took;
+    took.start();
+    const bool kept = m_write->commit();
+    // A wait for another program's reader to let go of the file tells nothing of the next commit.
+    const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
+    m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
+    return kept;
 }
 
 bool ImportWrites::metLock() const

@@ -257,11 +257,6 @@ public:
 
     /** The file's data version: changes whenever another connection commits. False when it could not be read. */
     static bool dataVersion(TuvoDB &db, qint64 &version);
-    /**
-     * Whether the row of that ID is in the table now, read by its key
-     * through a kept statement; false when the file refused the read.
-     */
-    static bool rowThere(TuvoDB &db, const char *table, int id, bool &there);
 
 private:
     struct Queued
@@ -291,6 +286,8 @@ private:
     bool rowHash(int id, quint64 &hash);
     /** Ends the short write without keeping anything of it. */
     void drop();
+    /** Ends the short write: committed, or rolled back when nothing is left to commit. Whether the writes are kept. */
+    bool endWrite();
     /** Before a short write: sleeps for what is left of giveWayMs when the stretch is over. */
     void giveWay();
     /** What the queue and its commit take to write, in milliseconds, as the last short writes went. */
