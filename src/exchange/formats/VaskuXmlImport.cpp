@@ -40,34 +40,19 @@ int yearOfVersion(int version)
 } // namespace
 
 VaskuXmlImport::VaskuXmlImport(const QString &fileName)
-    : MeldeImporter(fileName)
-    , m_list(fileName, false,
-          {
-              { QStringLiteral("Kunstradmeldung"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
-              { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("VereinMeldung"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Wettbewerb"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Hauptversion"), EntryXmlFile::Take::Itself, QString() },
-          },
-          { QStringLiteral("Starter"), QStringLiteral("Sportler") })
-{
-    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
-    // that cannot be opened is told at once.
-    if (!m_list.isOpen())
-        usable();
-}
+    : EntryXmlImport(fileName, false,
+        {
+            { QStringLiteral("Kunstradmeldung"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
+            { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("VereinMeldung"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Wettbewerb"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Hauptversion"), EntryXmlFile::Take::Itself, QString() },
+        },
+        { QStringLiteral("Starter"), QStringLiteral("Sportler") }, Root, QStringLiteral("VaskuXmlImport"),
+        wrongFormatText())
+{ }
 
 VaskuXmlImport::~VaskuXmlImport() = default;
-
-bool VaskuXmlImport::usable()
-{
-    return m_list.readable(Root, QStringLiteral("VaskuXmlImport"), wrongFormatText(), errorText);
-}
-
-bool VaskuXmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
-{
-    return m_list.read(sections, taker, errorText);
-}
 
 bool VaskuXmlImport::readClub(const ListElement &element, Club &club, const QString &fallbackName) const
 {
@@ -106,11 +91,7 @@ bool VaskuXmlImport::readClubs()
         reportingClubName = club.Name;
     }
 
-    bool read = true;
-    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
-        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return read = false;
+    const bool read = readEachEntry(Root, [&](const ListElement &starter) {
         for (const ListElement &child : starter.children()) {
             if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
                 if (readClub(child, club, reportingClubName))
@@ -119,7 +100,7 @@ bool VaskuXmlImport::readClubs()
         }
         return true;
     });
-    return passed && read && !clubs.isEmpty();
+    return read && !clubs.isEmpty();
 }
 
 void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const
@@ -231,25 +212,15 @@ bool VaskuXmlImport::readAthletes()
     }
     Athlete athlete;
     Club club;
-    bool read = true;
-    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return read = false;
+    const QStringList tags = { QStringLiteral("Sportler") };
+    const bool read = readEachEntry(Root, [&](const ListElement &starter) {
         const int starterClub = starterClubId(starter, club);
         if (starterClub == 0)
-            return read = false;
-        for (const ListElement &child : starter.children()) {
-            if (!isElement(child, "Sportler"))
-                continue;
-            if (!readAthlete(child, athlete))
-                continue;
-            const int own = ownClubId(child, club);
-            athlete.Verein = own != 0 ? own : starterClub;
-            addAthlete(athlete);
-        }
+            return false;
+        addAthletesOf(starter, tags, starterClub, athlete, club);
         return true;
     });
-    return passed && read && !athletes.isEmpty();
+    return read && !athletes.isEmpty();
 }
 
 bool VaskuXmlImport::readCompetitors()
@@ -258,16 +229,12 @@ bool VaskuXmlImport::readCompetitors()
         return false;
     ACCompetitorData competitor;
     int sequence = 1;
-    bool read = true;
-    const bool passed = readList({ Root }, [&](int, const ListElement &starter) {
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return read = false;
+    return readEachEntry(Root, [&](const ListElement &starter) {
         if (!readCompetitor(starter, sequence, competitor))
-            return read = false;
+            return false;
         ++sequence;
         return true;
     });
-    return passed && read;
 }
 
 bool VaskuXmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor)
@@ -294,29 +261,12 @@ bool VaskuXmlImport::readCompetitor(const ListElement &starter, int sequence, AC
         }
         if (!isElement(child, "Sportler"))
             continue;
-        if (!readAthlete(child, athlete)) {
-            qCWarning(zelmoExchange, "inv. sportler");
-            errorText = tr("nicht decodierbare Sporter data");
+        const int lineUpClub = competitor.clubID;
+        const int athleteId = lineUpAthleteId(child, starterClub, competitor, athlete, club);
+        if (lineUpClub != 0 && competitor.clubID == 0)
+            qCDebug(zelmoExchange, "------------ STARTGEMEINSCHAFT...........");
+        if (athleteId == 0)
             return false;
-        }
-        const int own = ownClubId(child, club);
-        if (own != 0) {
-            athlete.Verein = own;
-            // A line-up from several clubs belongs to none of them.
-            if (own != competitor.clubID && competitor.clubID != 0) {
-                competitor.clubID = 0;
-                qCDebug(zelmoExchange, "------------ STARTGEMEINSCHAFT...........");
-            }
-        } else {
-            athlete.Verein = starterClub;
-        }
-        const int athleteId = findAthleteId(athlete);
-        if (athleteId == 0) {
-            qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                                     << "VereinID=" << athlete.Verein;
-            errorText = tr("invalid Sporter reference");
-            return false;
-        }
         if (count < MaxAthletes)
             competitor.setAthlete(count++, athleteId);
         else

@@ -1,8 +1,7 @@
 #ifndef VASKUXMLIMPORT_H
 #define VASKUXMLIMPORT_H
 
-#include "exchange/formats/EntryXmlFile.h"
-#include "exchange/formats/MeldeImporter.h"
+#include "exchange/formats/EntryXmlImport.h"
 
 #include <QVector>
 
@@ -19,7 +18,7 @@ class ListElement;
  * can run several times, yields the same lists, and nothing holds the whole
  * list.
  */
-class VaskuXmlImport : public MeldeImporter
+class VaskuXmlImport : public EntryXmlImport
 {
     Q_OBJECT
 
@@ -39,15 +38,6 @@ private:
     /** The parts of the list the reads look up. */
     enum Section { Root, Responsible, Reporting, Event, MainVersion };
 
-    /**
-     * Looks the list through on the first call: false, with the reason in
-     * errorText, when it cannot be read; a syntax error is shown, and the list
-     * is read up to it.
-     */
-    bool usable();
-    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
-     */
-    bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
     void readContact(const ListElement &responsible, Athlete &contact) const;
 
     /**
@@ -62,8 +52,8 @@ private:
      */
     int starterClubId(const ListElement &starter, Club &club);
     /** The listed club an athlete's own club elements name, else 0. */
-    int ownClubId(const ListElement &athleteElement, Club &club);
-    bool readAthlete(const ListElement &element, Athlete &athlete) const;
+    int ownClubId(const ListElement &athleteElement, Club &club) override;
+    bool readAthlete(const ListElement &element, Athlete &athlete) const override;
     /** The Starter's sheet with its line-up, merged into the competitors; false with the reason in errorText. */
     bool readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor);
     bool readCompetitorHead(const ListElement &head, ACCompetitorData &competitor);
@@ -73,7 +63,6 @@ private:
 
     /** The reporting club's name as the club list holds it; empty when the file names none. */
     QString reportingClubName;
-    EntryXmlFile m_list;
 };
 
 #endif

@@ -47,40 +47,25 @@ void copyName(char *field, const QString &text)
 } // namespace
 
 XmlImport::XmlImport(const QString &fileName)
-    : MeldeImporter(fileName)
-    , m_list(fileName, fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive),
-          {
-              { QStringLiteral("Meldung"), EntryXmlFile::Take::Nothing, QString() },
-              { QStringLiteral("Version"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
-              // A logo and what follows it, as far as it names a club: no part of the list is taken whole for nothing.
-              { QStringLiteral("Logo"), EntryXmlFile::Take::Siblings, QString(), QStringLiteral("Verein") },
-              { QStringLiteral("Wettkampf"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Reglement"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Programm"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Release"), EntryXmlFile::Take::Itself, QString() },
-              { QStringLiteral("Wertungsblatt"), EntryXmlFile::Take::Siblings, QStringLiteral("Wertungsblatt") },
-          },
-          { QStringLiteral("Starter"), QStringLiteral("Sportler"), QStringLiteral("Substitute") })
-{
-    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
-    // that cannot be opened is told at once.
-    if (!m_list.isOpen())
-        usable();
-}
+    : EntryXmlImport(fileName, fileName.endsWith(QLatin1String("xqz"), Qt::CaseInsensitive),
+        {
+            { QStringLiteral("Meldung"), EntryXmlFile::Take::Nothing, QString() },
+            { QStringLiteral("Version"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Verantwortlich"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Startpositionen"), EntryXmlFile::Take::Children, QStringLiteral("Starter") },
+            // A logo and what follows it, as far as it names a club: no part of the list is taken whole for nothing.
+            { QStringLiteral("Logo"), EntryXmlFile::Take::Siblings, QString(), QStringLiteral("Verein") },
+            { QStringLiteral("Wettkampf"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Reglement"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Programm"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Release"), EntryXmlFile::Take::Itself, QString() },
+            { QStringLiteral("Wertungsblatt"), EntryXmlFile::Take::Siblings, QStringLiteral("Wertungsblatt") },
+        },
+        { QStringLiteral("Starter"), QStringLiteral("Sportler"), QStringLiteral("Substitute") }, Meldung,
+        QStringLiteral("XmlImport"), wrongFormatText())
+{ }
 
 XmlImport::~XmlImport() = default;
-
-bool XmlImport::usable()
-{
-    return m_list.readable(Meldung, QStringLiteral("XmlImport"), wrongFormatText(), errorText);
-}
-
-bool XmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
-{
-    return m_list.read(sections, taker, errorText);
-}
 
 bool XmlImport::readClub(const ListElement &element, Club &club) const
 {
@@ -104,6 +89,11 @@ int XmlImport::listedClubOf(const ListElement &starter, Club &club)
         errorText = tr("unbekannter Verein");
     }
     return id;
+}
+
+int XmlImport::ownClubId(const ListElement &element, Club &club)
+{
+    return readClub(element, club) ? findClubId(club) : 0;
 }
 
 bool XmlImport::readClubs()
@@ -247,27 +237,15 @@ bool XmlImport::readAthletes()
     Athlete athlete;
     Club entryClub;
     Club ownClub;
-    bool read = true;
-    const bool passed = readList({ Entries }, [&](int, const ListElement &starter) {
-        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return read = false;
+    const QStringList tags = { QStringLiteral("Sportler"), QStringLiteral("Substitute") };
+    const bool read = readEachEntry(Entries, [&](const ListElement &starter) {
         const int entryClubId = listedClubOf(starter, entryClub);
         if (entryClubId == 0)
-            return read = false;
-        for (const ListElement &child : starter.find(QStringLiteral("Kopfdaten")).children()) {
-            const QString tag = child.tag();
-            if (tag != QLatin1String("Sportler") && tag != QLatin1String("Substitute"))
-                continue;
-            if (!readAthlete(child, athlete))
-                continue;
-            const int ownClubId = readClub(child, ownClub) ? findClubId(ownClub) : 0;
-            athlete.Verein = ownClubId != 0 ? ownClubId : entryClubId;
-            addAthlete(athlete);
-        }
+            return false;
+        addAthletesOf(starter.find(QStringLiteral("Kopfdaten")), tags, entryClubId, athlete, ownClub);
         return true;
     });
-    return passed && read && !athletes.isEmpty();
+    return read && !athletes.isEmpty();
 }
 
 bool XmlImport::readCompetitors()
@@ -276,17 +254,13 @@ bool XmlImport::readCompetitors()
         return false;
     ACCompetitorData competitor;
     int sequence = 1;
-    bool read = true;
-    const bool passed = readList({ Entries }, [&](int, const ListElement &starter) {
-        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return read = false;
+    const bool read = readEachEntry(Entries, [&](const ListElement &starter) {
         if (!readCompetitor(starter, sequence, competitor))
-            return read = false;
+            return false;
         ++sequence;
         return true;
     });
-    if (!passed || !read)
+    if (!read)
         return false;
 
     if (competitors.size() == 1) {
@@ -330,27 +304,9 @@ bool XmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompe
         const bool substitute = tag == QLatin1String("Substitute");
         if (!substitute && tag != QLatin1String("Sportler"))
             continue;
-        if (!readAthlete(child, athlete)) {
-            qCWarning(zelmoExchange, "inv. sportler");
-            errorText = tr("nicht decodierbare Sporter data");
+        const int athleteId = lineUpAthleteId(child, entryClubId, competitor, athlete, club);
+        if (athleteId == 0)
             return false;
-        }
-        const int ownClubId = readClub(child, club) ? findClubId(club) : 0;
-        if (ownClubId != 0) {
-            athlete.Verein = ownClubId;
-            // A line-up from several clubs belongs to none of them.
-            if (ownClubId != competitor.clubID)
-                competitor.clubID = 0;
-        } else {
-            athlete.Verein = entryClubId;
-        }
-        const int athleteId = findAthleteId(athlete);
-        if (athleteId == 0) {
-            qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
-                                     << "VereinID=" << athlete.Verein;
-            errorText = tr("invalid Sporter reference");
-            return false;
-        }
         if (substitute)
             competitor.team.addSubstitute(athleteId);
         else

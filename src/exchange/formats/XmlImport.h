@@ -1,8 +1,7 @@
 #ifndef XMLIMPORT_H
 #define XMLIMPORT_H
 
-#include "exchange/formats/EntryXmlFile.h"
-#include "exchange/formats/MeldeImporter.h"
+#include "exchange/formats/EntryXmlImport.h"
 
 #include <QVector>
 
@@ -18,7 +17,7 @@ class ListElement;
  * that takes one entry at a time, so readAll can run several times and
  * nothing holds the whole list.
  */
-class XmlImport : public MeldeImporter
+class XmlImport : public EntryXmlImport
 {
     Q_OBJECT
 
@@ -37,22 +36,13 @@ private:
     /** The parts of the list the reads look up, in the order of the list's sections. */
     enum Section { Meldung, Version, Responsible, Entries, Logos, Event, Edition, Program, Release, Blocks };
 
-    /**
-     * Looks the list through on the first call: false, with the reason in
-     * errorText, when it cannot be read; a syntax error is shown, and the list
-     * is read up to it.
-     */
-    bool usable();
-    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
-     */
-    bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
-
     bool readClub(const ListElement &element, Club &club) const;
     /** The listed club of an entry, or 0 with the unknown-club error. */
     int listedClubOf(const ListElement &starter, Club &club);
+    int ownClubId(const ListElement &element, Club &club) override;
     void readContact(const ListElement &responsible, Athlete &contact) const;
     void readLogo(const ListElement &logo);
-    bool readAthlete(const ListElement &element, Athlete &athlete) const;
+    bool readAthlete(const ListElement &element, Athlete &athlete) const override;
     /** The entry's sheet with its line-up, merged into the competitors; false with the reason in errorText. */
     bool readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor);
     bool readCompetitorHeader(const ListElement &header, ACCompetitorData &competitor);
@@ -62,8 +52,6 @@ private:
     bool readEvent(const ListElement &event, Competition &competition) const;
     void readBlock(const ListElement &block, PtrList<Wertung_t> &list) const;
     bool readJudgement(const ListElement &judgement, Wertung_t &record) const;
-
-    EntryXmlFile m_list;
 };
 
 #endif

@@ -1,0 +1,89 @@
+#include "exchange/formats/EntryXmlImport.h"
+
+#include "db/Person.h"
+#include "exchange/formats/ExchangeLog.h"
+#include "exchange/formats/ImportProgress.h"
+
+#include <QDebug>
+
+#include <utility>
+
+EntryXmlImport::EntryXmlImport(const QString &fileName, bool compressed, QVector<EntryXmlFile::Section> sections,
+    QStringList entryTags, int root, QString title, QString wrongFormat)
+    : MeldeImporter(fileName)
+    , m_list(fileName, compressed, std::move(sections), std::move(entryTags))
+    , m_root(root)
+    , m_title(std::move(title))
+    , m_wrongFormat(std::move(wrongFormat))
+{
+    // Nothing is read here: the list is looked through by its first read, which shows how far it is. A file
+    // that cannot be opened is told at once.
+    if (!m_list.isOpen())
+        usable();
+}
+
+EntryXmlImport::~EntryXmlImport() = default;
+
+bool EntryXmlImport::usable()
+{
+    return m_list.readable(m_root, m_title, m_wrongFormat, errorText);
+}
+
+bool EntryXmlImport::readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
+{
+    return m_list.read(sections, taker, errorText);
+}
+
+bool EntryXmlImport::readEachEntry(int section, const std::function<bool(const ListElement &entry)> &read)
+{
+    bool goesOn = true;
+    const bool passed = readList({ section }, [&](int, const ListElement &entry) {
+        // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return goesOn = false;
+        if (!read(entry))
+            return goesOn = false;
+        return true;
+    });
+    return passed && goesOn;
+}
+
+void EntryXmlImport::addAthletesOf(const ListElement &parent, const QStringList &tags, int entryClubId,
+    Athlete &athlete, Club &club)
+{
+    for (const ListElement &child : parent.children()) {
+        if (!tags.contains(child.tag()))
+            continue;
+        if (!readAthlete(child, athlete))
+            continue;
+        const int own = ownClubId(child, club);
+        athlete.Verein = own != 0 ? own : entryClubId;
+        addAthlete(athlete);
+    }
+}
+
+int EntryXmlImport::lineUpAthleteId(const ListElement &element, int entryClubId, ACCompetitorData &competitor,
+    Athlete &athlete, Club &club)
+{
+    if (!readAthlete(element, athlete)) {
+        qCWarning(zelmoExchange, "inv. sportler");
+        errorText = tr("nicht decodierbare Sporter data");
+        return 0;
+    }
+    const int own = ownClubId(element, club);
+    if (own != 0) {
+        athlete.Verein = own;
+        // A line-up from several clubs belongs to none of them.
+        if (own != competitor.clubID)
+            competitor.clubID = 0;
+    } else {
+        athlete.Verein = entryClubId;
+    }
+    const int athleteId = findAthleteId(athlete);
+    if (athleteId == 0) {
+        qCWarning(zelmoExchange) << "inv. sportler '" << Person::displayName(athlete) << "' Id=" << athlete.ID
+                                 << "VereinID=" << athlete.Verein;
+        errorText = tr("invalid Sporter reference");
+    }
+    return athleteId;
+}

@@ -1,0 +1,82 @@
+#ifndef ENTRYXMLIMPORT_H
+#define ENTRYXMLIMPORT_H
+
+#include "competition/ACCompetitorData.h"
+#include "db/Athlete.h"
+#include "db/Club.h"
+#include "exchange/formats/EntryXmlFile.h"
+#include "exchange/formats/ListElement.h"
+#include "exchange/formats/MeldeImporter.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+/**
+ * What the readers of an XML entry list share: the list read as a stream
+ * (EntryXmlFile), its entries handed over one at a time, and the athletes
+ * of an entry found by the club that enters them. Each reader names its own
+ * elements and says how it reads an athlete and the club an athlete names.
+ */
+class EntryXmlImport : public MeldeImporter
+{
+    Q_OBJECT
+
+public:
+    ~EntryXmlImport() override;
+
+protected:
+    /**
+     * Opens the list (see EntryXmlFile) whose document must have the section
+     * root; a reader's boxes are titled title, and a list without the root is
+     * refused for wrongFormat.
+     */
+    EntryXmlImport(const QString &fileName, bool compressed, QVector<EntryXmlFile::Section> sections,
+        QStringList entryTags, int root, QString title, QString wrongFormat);
+
+    /**
+     * Looks the list through on the first call: false, with the reason in
+     * errorText, when it cannot be read; a syntax error is shown, and the list
+     * is read up to it.
+     */
+    bool usable();
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts. */
+    bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
+    /**
+     * Hands each part of the section, one entry of the list, to read: false
+     * when read or the program's end stopped it, or when the pass failed.
+     */
+    bool readEachEntry(int section, const std::function<bool(const ListElement &entry)> &read);
+
+    /** The athlete an element lists, read into athlete; false when it names none. */
+    virtual bool readAthlete(const ListElement &element, Athlete &athlete) const = 0;
+    /** The ID of the club an athlete's element names itself (read into club), 0 for none. */
+    virtual int ownClubId(const ListElement &element, Club &club) = 0;
+
+    /**
+     * Adds the athletes listed directly below parent by the tags, each of its
+     * own club or else of the club that enters them. An element that names
+     * no athlete is passed over.
+     */
+    void addAthletesOf(const ListElement &parent, const QStringList &tags, int entryClubId, Athlete &athlete,
+        Club &club);
+    /**
+     * The ID of the athlete of a line-up's element, of its own club or else
+     * of the club that enters it: 0 with the reason in errorText when the
+     * element names no athlete or one not listed. An athlete of another club
+     * than the line-up's makes it a line-up of no club (clubID 0).
+     */
+    int lineUpAthleteId(const ListElement &element, int entryClubId, ACCompetitorData &competitor,
+        Athlete &athlete, Club &club);
+
+    EntryXmlFile m_list;
+
+private:
+    const int m_root;
+    const QString m_title;
+    const QString m_wrongFormat;
+};
+
+#endif
