@@ -48,8 +48,8 @@ bool EntryXmlImport::readEachEntry(int section, const std::function<bool(const L
     return passed && goesOn;
 }
 
-void EntryXmlImport::addAthletesOf(const ListElement &parent, const QStringList &tags, int entryClubId,
-    Athlete &athlete, Club &club)
+void EntryXmlImport::addAthletesOf(
+    const ListElement &parent, const QStringList &tags, int entryClubId, Athlete &athlete, Club &club)
 {
     for (const ListElement &child : parent.children()) {
         if (!tags.contains(child.tag()))
@@ -62,8 +62,8 @@ void EntryXmlImport::addAthletesOf(const ListElement &parent, const QStringList 
     }
 }
 
-int EntryXmlImport::lineUpAthleteId(const ListElement &element, int entryClubId, ACCompetitorData &competitor,
-    Athlete &athlete, Club &club)
+int EntryXmlImport::lineUpAthleteId(
+    const ListElement &element, int entryClubId, ACCompetitorData &competitor, Athlete &athlete, Club &club)
 {
     if (!readAthlete(element, athlete)) {
         qCWarning(zelmoExchange, "inv. sportler");

@@ -42,7 +42,8 @@ protected:
      * is read up to it.
      */
     bool usable();
-    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts. */
+    /** One pass over the list for the sections (EntryXmlFile::read); false when it did not hand over all their parts.
+     */
     bool readList(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
     /**
      * Hands each part of the section, one entry of the list, to read: false
@@ -60,16 +61,16 @@ protected:
      * own club or else of the club that enters them. An element that names
      * no athlete is passed over.
      */
-    void addAthletesOf(const ListElement &parent, const QStringList &tags, int entryClubId, Athlete &athlete,
-        Club &club);
+    void addAthletesOf(
+        const ListElement &parent, const QStringList &tags, int entryClubId, Athlete &athlete, Club &club);
     /**
      * The ID of the athlete of a line-up's element, of its own club or else
      * of the club that enters it: 0 with the reason in errorText when the
      * element names no athlete or one not listed. An athlete of another club
      * than the line-up's makes it a line-up of no club (clubID 0).
      */
-    int lineUpAthleteId(const ListElement &element, int entryClubId, ACCompetitorData &competitor,
-        Athlete &athlete, Club &club);
+    int lineUpAthleteId(
+        const ListElement &element, int entryClubId, ACCompetitorData &competitor, Athlete &athlete, Club &club);
 
     EntryXmlFile m_list;
 
