@@ -4,6 +4,7 @@
 
 #include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
+#include "helper_ImportUser.h"
 
 #include "db/MessageSeam.h"
 #include "db/TuvoProps.h"
@@ -66,59 +67,6 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
-};
-
-/**
- * A user who says "Ja" to every question (and keeps similar records apart),
- * recording each; atQuestion runs while a question stands, before the answer.
- */
-class SayingYes
-{
-public:
-    SayingYes() : m_previous(MessageSeam::responder())
-    {
-        MessageSeam::setResponder([this](const MessageRequest &request) {
-            requests << request;
-            if (atQuestion)
-                atQuestion(request);
-            if (request.title == QLatin1String("findSimilar"))
-                return MessageBox::No;
-            if (request.buttons & MessageBox::Yes)
-                return MessageBox::Yes;
-            return request.defaultButton;
-        });
-    }
-    ~SayingYes() { MessageSeam::setResponder(m_previous); }
-    Q_DISABLE_COPY(SayingYes)
-
-    /** The texts of the questions that hold the words. */
-    QStringList asked(const QString &words) const
-    {
-        QStringList texts;
-        for (const MessageRequest &request : requests) {
-            if (request.buttons & MessageBox::Yes && request.text.contains(words))
-                texts << request.text;
-        }
-        return texts;
-    }
-
-    QList<MessageRequest> requests;
-    std::function<void(const MessageRequest &)> atQuestion;
-
-private:
-    MessageSeam::Responder m_previous;
-};
-
-/** The hook installed while it lives. */
-class InstantHook
-{
-public:
-    explicit InstantHook(ImportWrites::Hook hook) : m_previous(ImportWrites::setHook(std::move(hook))) { }
-    ~InstantHook() { ImportWrites::setHook(m_previous); }
-    Q_DISABLE_COPY(InstantHook)
-
-private:
-    ImportWrites::Hook m_previous;
 };
 
 /**

@@ -5,6 +5,7 @@
 #include "helper_ImportFaults.h"
 #include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
+#include "helper_ImportUser.h"
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
@@ -152,42 +153,6 @@ private:
     }
 
     sqlite3 *m_db = nullptr;
-};
-
-/** Answers the run's questions as a user who takes the list's changes and keeps similar records apart. */
-class Answers
-{
-public:
-    Answers() : m_previous(MessageSeam::responder())
-    {
-        MessageSeam::setResponder([this](const MessageRequest &request) {
-            requests << request;
-            if (request.title == QLatin1String("findSimilar"))
-                return MessageBox::No;
-            if (request.buttons & MessageBox::Yes)
-                return MessageBox::Yes;
-            return request.defaultButton;
-        });
-    }
-    ~Answers() { MessageSeam::setResponder(m_previous); }
-    Q_DISABLE_COPY(Answers)
-
-    QList<MessageRequest> requests;
-
-private:
-    MessageSeam::Responder m_previous;
-};
-
-/** The hook installed while it lives. */
-class InstantHook
-{
-public:
-    explicit InstantHook(ImportWrites::Hook hook) : m_previous(ImportWrites::setHook(std::move(hook))) { }
-    ~InstantHook() { ImportWrites::setHook(m_previous); }
-    Q_DISABLE_COPY(InstantHook)
-
-private:
-    ImportWrites::Hook m_previous;
 };
 
 /** The stored records the list names, by ID. */
@@ -712,7 +677,7 @@ private slots:
                 failure += other.error;
         });
 
-        Answers answers;
+        SayingYes answers;
         RecordingEngine engine;
         engine.interactive = interactive;
         engine.store = interactive;
@@ -789,7 +754,7 @@ private slots:
         Nations::getCodes(data.db, codes);
         const QString file = m_dir.filePath(QStringLiteral("joint.xml"));
         QVERIFY(writeBytes(file, entryListXml({ four }, QStringLiteral("01.01.2022"))));
-        Answers answers;
+        SayingYes answers;
         RecordingEngine engine;
         XmlImport reader(file);
         QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
@@ -820,7 +785,7 @@ private slots:
         older.bestPlace = QStringLiteral("Altstadt");
         const QString file = m_dir.filePath(QStringLiteral("bests.xml"));
         QVERIFY(writeBytes(file, entryListXml({ newer, older }, QStringLiteral("01.01.2022"))));
-        Answers answers;
+        SayingYes answers;
         RecordingEngine engine;
         XmlImport reader(file);
         QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
@@ -853,7 +818,7 @@ private slots:
             if (at == Instant::Asking && stage == stageOf(Kind::Team) && ++questions == 2)
                 QVERIFY(other.write(changeOf(Kind::Team, Change::Renamed, stored)));
         });
-        Answers answers;
+        SayingYes answers;
         RecordingEngine engine;
         XmlImport reader(file);
         QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
