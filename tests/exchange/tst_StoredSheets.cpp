@@ -143,7 +143,6 @@ private slots:
     void selectsWhatTheSheetQuerySelects_data();
     void selectsWhatTheSheetQuerySelects();
     void ownSheetsComeLastAndOnce();
-    void storedByOthersSkipsTheRunsOwn();
     void looksCompareOnlyTheirCandidates();
 };
 
@@ -308,30 +307,6 @@ void TestStoredSheets::ownSheetsComeLastAndOnce()
     byId.id = 18;
     QCOMPARE(idsOf(stored.select(makeSheet(byId, 0))), IdList { 18 });
     QCOMPARE(idsOf(stored.select(makeSheet(sheet(0, 0, 0, 0, {}, QString()), 0))).size(), 18);
-}
-
-void TestStoredSheets::storedByOthersSkipsTheRunsOwn()
-{
-    FixtureFile file;
-    QVERIFY(file.ready);
-    StoredSheets stored;
-    QVERIFY(stored.read(file.db));
-    ACCompetitorData mine = makeSheet(sheet(3, 1, 1, 2, { 10 }, "Kür A2", kSingles), 0);
-    QCOMPARE(stored.storedByOthers(makeSheet(sheet(3, 1, 1, 2, { 10 }, "Kür A", kSingles), 0)), 1);
-    QCOMPARE(stored.storedByOthers(mine), 0);
-
-    const int own = stored.add(mine);
-    ACCompetitorData written = mine;
-    QCOMPARE(written.insertInto(&file.db), 17);
-    stored.written(own, 17);
-    QVERIFY(stored.read(file.db));
-    QCOMPARE(stored.storedByOthers(mine), 0);
-
-    // Another program stores the same sheet once more.
-    ACCompetitorData theirs = mine;
-    QCOMPARE(theirs.insertInto(&file.db), 18);
-    QVERIFY(stored.read(file.db));
-    QCOMPARE(stored.storedByOthers(mine), 18);
 }
 
 void TestStoredSheets::looksCompareOnlyTheirCandidates()

@@ -218,17 +218,3 @@ QVector<StoredSheets::Sheet> StoredSheets::select(const ACCompetitorData &filter
     });
     return found;
 }
-
-int StoredSheets::storedByOthers(const ACCompetitorData &sheet) const
-{
-    ACCompetitorData filter = sheet;
-    filter.ID = 0;
-    filter.team.ID = 0;
-    QVector<Sheet> found;
-    collect(SheetFilter(&filter), m_file, found);
-    for (const Sheet &stored : qAsConst(found)) {
-        if (stored.name == sheet.name)
-            return stored.id;
-    }
-    return 0;
-}

@@ -54,8 +54,6 @@ public:
     void written(int own, int id);
     /** The run's sheets not yet written are forgotten: their decisions are made again. */
     void forgetUnwritten();
-    /** A sheet of the file, not the run's, with the same name, that the sheet's own filter selects: its ID, else 0. */
-    int storedByOthers(const ACCompetitorData &sheet) const;
 
     /** How many kept sheets the looks so far compared with their filter. */
     qint64 rowsVisited() const { return m_visited; }
