@@ -42,13 +42,41 @@ template<typename T> QVector<int> fileIdsOf(const TuvoDBList<T> &records)
     return fileIds;
 }
 
-/** The stored record a decision matched before (before, its row's ID; 0 for none), as the read holds it. */
-template<typename List, typename T> void matchedBefore(const List &stored, int before, std::optional<T> &found)
+/** The club's row by its ID, as the changes' question compares it. */
+bool readRow(AddressDB *db, Club &row, int id)
 {
-    for (int at = 0; before > 0 && !found && at < stored.size(); ++at) {
-        if (stored.at(at).ID == before)
-            found = stored.at(at);
-    }
+    return db->getVerein(row, id, true);
+}
+
+bool readRow(AddressDB *db, Athlete &row, int id)
+{
+    return db->getPerson(row, id);
+}
+
+bool updateRow(AddressDB *db, Club &row)
+{
+    return db->updateVerein(row);
+}
+
+bool updateRow(AddressDB *db, Athlete &row)
+{
+    return db->updateAthlete(row);
+}
+
+QString changesQuestion(const Club &imported, const QString &changes)
+{
+    return AddressImportEngine::tr(
+        "Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
+        "die neuen Daten übernommen werden?")
+        .arg(imported.Name.toHtmlEscaped(), changes);
+}
+
+QString changesQuestion(const Athlete &imported, const QString &changes)
+{
+    return AddressImportEngine::tr(
+        "Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
+        "Daten übernommen werden?")
+        .arg(Person::displayName(imported).toHtmlEscaped(), changes);
 }
 
 /**
@@ -306,61 +334,9 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
         stored = std::move(read);
         return true;
     };
-    plan.decide = [&](int i) {
-        Club club = clubs.at(i);
-        club.ID = 0;
-        clubs[i].ID = 0;
-        m_clubOutcome[i] = Outcome::None;
-        // A club that is not taken over has no database ID; keeping the file's ID would let the next stage read it as
-        // one.
-        if (club.Name.isEmpty())
-            return true;
+    plan.decide = [&](int, Deciding &decision) {
         const std::shared_ptr<const TuvoDBList<Club>> read = stored;
-        std::optional<Club> found;
-        // Matched before, by the look or the user's answer: the row stays the club's while it is there, whatever
-        // another program renamed, so that what the user answered about it is written there.
-        matchedBefore(*read, matched.value(i), found);
-        // Gone from the file: the club is looked for anew, and a row stored later under its ID is another.
-        if (!found)
-            matched.remove(i);
-        if (!found && !lookUp(db, *read, club, found))
-            return false;
-        if (found && found->ID > 0) {
-            matched.insert(i, found->ID);
-            if (!askClubChanges(found->ID, club, db))
-                return false;
-            qCDebug(zelmoExchange, "Verein in DB, mapping %d -> %d", fileIds.at(i), found->ID);
-            m_clubMatched.insert(found->ID, *found);
-            clubs[i].ID = found->ID;
-            m_clubOutcome[i] = Outcome::Identical;
-            return true;
-        }
-        if (interactive) {
-            if (!beforeUser(db, false))
-                return false;
-            // The editor stores the club itself, in a write of its own.
-            editNewClub(db, club);
-            if (club.ID < 1)
-                return false;
-            clubs[i] = club;
-            own.insert(club.ID, keyOf(club));
-            m_clubOutcome[i] = Outcome::Added;
-            return editorStored(db);
-        }
-        writeRecord(
-            [this, db, i, club, &own]() mutable {
-                const int id = db->insertVerein(club);
-                if (id < 1 || !inserted(id))
-                    return false;
-                qCDebug(zelmoExchange, "map Verein -> %d", id);
-                idTaken(
-                    i, id, clubs.size(), [this](int at) -> int & { return clubs[at].ID; }, m_clubOutcome);
-                own.insert(id, keyOf(club));
-                clubs[i].ID = id;
-                return true;
-            },
-            [this, i] { m_clubOutcome[i] = Outcome::Added; });
-        return true;
+        return decideClub(decision, db, *read, own, matched);
     };
     plan.report = [this] {
         return tr("<br><b>%1 neue</b> Vereine übernommen<br><b>%2 identische</b> Vereine ignoriert<br>")
@@ -379,9 +355,50 @@ bool AddressImportEngine::mergeClubs(AddressDB *db)
     return true;
 }
 
+bool AddressImportEngine::decideClub(
+    Deciding &decision, AddressDB *db, const TuvoDBList<Club> &stored, OwnRows &own, QHash<int, int> &matched)
+{
+    const int i = decision.record;
+    Club club = clubs.at(i);
+    club.ID = 0;
+    clubs[i].ID = 0;
+    m_clubOutcome[i] = Outcome::None;
+    // A club that is not taken over has no database ID; keeping the file's ID would let the next stage read it as
+    // one.
+    if (club.Name.isEmpty())
+        return true;
+    std::optional<Club> found;
+    if (!findStored(decision, db, stored, club, matched, found))
+        return false;
+    if (found && found->ID > 0)
+        return takeMatched(decision, db, club, *found, matched, m_clubMatched, clubs, m_clubOutcome);
+    if (interactive) {
+        if (!beforeUser(decision, db, false))
+            return false;
+        // The editor stores the club itself, in a write of its own.
+        editNewClub(db, club);
+        return storedInEditor(db, i, club, clubs, m_clubOutcome, own);
+    }
+    decision.write([this, db, i, club, &own] { return storeClub(db, i, club, own); },
+        [this, i] { m_clubOutcome[i] = Outcome::Added; });
+    return true;
+}
+
+bool AddressImportEngine::storeClub(AddressDB *db, int i, Club club, OwnRows &own)
+{
+    const int id = db->insertVerein(club);
+    if (id < 1 || !inserted(id))
+        return false;
+    qCDebug(zelmoExchange, "map Verein -> %d", id);
+    idTaken(
+        i, id, clubs.size(), [this](int at) -> int & { return clubs[at].ID; }, m_clubOutcome);
+    own.insert(id, keyOf(club));
+    clubs[i].ID = id;
+    return true;
+}
+
 bool AddressImportEngine::mergeAthletes(AddressDB *db)
 {
-    using PersonsOfClub = QHash<int, StoredPersons>;
     // The same and the similar person always belong to the same club: each
     // athlete is compared with the stored persons of its club only.
     std::shared_ptr<const PersonsOfClub> stored = std::make_shared<const PersonsOfClub>();
@@ -389,7 +406,6 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     OwnRows own;
     // The stored person each list athlete was matched with, by its position in the list.
     QHash<int, int> matched;
-    const QVector<int> fileIds = fileIdsOf(athletes);
     m_personOutcome.fill(Outcome::None, athletes.size());
     StagePlan plan;
     plan.name = tr("Sportler");
@@ -407,82 +423,9 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
         stored = std::move(read);
         return true;
     };
-    plan.decide = [&](int i) {
-        Athlete athlete = athletes.at(i);
-        athlete.ID = 0;
-        athletes[i].ID = 0;
-        m_personOutcome[i] = Outcome::None;
-        // A club another program removed was stored anew: its athletes are of that one.
-        const int listedClub = athlete.Verein;
-        athlete.Verein = clubNow(listedClub);
+    plan.decide = [&](int, Deciding &decision) {
         const std::shared_ptr<const PersonsOfClub> read = stored;
-        std::optional<Athlete> found;
-        const auto ofClub = read->constFind(athlete.Verein);
-        // Matched before: the person stays that row's while it is there, as a club does (see mergeClubs).
-        if (ofClub != read->cend())
-            matchedBefore(*ofClub, matched.value(i), found);
-        if (!found)
-            matched.remove(i);
-        if (!found && !lookUp(db, ofClub == read->cend() ? StoredPersons() : *ofClub, athlete, found))
-            return false;
-        if (found && found->ID > 0) {
-            matched.insert(i, found->ID);
-            if (!askAthleteChanges(found->ID, athlete, db))
-                return false;
-            qCDebug(zelmoExchange, "Sportler in DB, mapping %d -> %d", fileIds.at(i), found->ID);
-            m_personMatched.insert(found->ID, *found);
-            athletes[i].ID = found->ID;
-            m_personOutcome[i] = Outcome::Identical;
-            return true;
-        }
-        if (interactive) {
-            // With questions the licence warning is a box, and nothing of the file may be held while it is up.
-            if (!beforeUser(db, false))
-                return false;
-            checkUciLicence(athlete, false);
-            editNewAthlete(db, athlete);
-        } else if (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE) {
-            // A run without questions asks nothing per athlete (a list of thousands would be as many boxes): the
-            // log names them.
-            if (!isUciId(athlete.Lizense))
-                qCInfo(zelmoExchange).noquote()
-                    << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
-            writeRecord(
-                [this, db, i, athlete, listedClub, &own]() mutable {
-                    // The athlete's club is there; one stored anew may hold the same person already.
-                    const int club = clubThere(db, listedClub);
-                    if (club < 0)
-                        return false;
-                    if (club != athlete.Verein) {
-                        decideAgainHere();
-                        return true;
-                    }
-                    if (db->insertAthlete(athlete) <= 0 || athlete.ID <= 0 || !inserted(athlete.ID))
-                        return false;
-                    qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
-                    idTaken(
-                        i, athlete.ID, athletes.size(), [this](int at) -> int & { return athletes[at].ID; },
-                        m_personOutcome);
-                    own.insert(athlete.ID, keyOf(athlete));
-                    athletes[i].ID = athlete.ID;
-                    return true;
-                },
-                [this, i] { m_personOutcome[i] = Outcome::Added; });
-            return true;
-        } else {
-            qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
-            if (!beforeUser(db, false))
-                return false;
-            incompleteAthlete(db, athlete);
-        }
-        if (athlete.ID <= 0)
-            return false;
-        qCDebug(zelmoExchange, "map Sportler %d -> %d", fileIds.at(i), athlete.ID);
-        // A person stored in an editor is in the file already.
-        athletes[i] = athlete;
-        own.insert(athlete.ID, keyOf(athlete));
-        m_personOutcome[i] = Outcome::Added;
-        return editorStored(db);
+        return decideAthlete(decision, db, *read, own, matched);
     };
     plan.report = [this] {
         return tr("<br><b>%1 neue</b> Sportler übernommen<br><b>%2 identische</b> Sportler ignoriert<br>")
@@ -497,27 +440,116 @@ bool AddressImportEngine::mergeAthletes(AddressDB *db)
     return merged;
 }
 
-bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB *db)
+bool AddressImportEngine::decideAthlete(
+    Deciding &decision, AddressDB *db, const PersonsOfClub &stored, OwnRows &own, QHash<int, int> &matched)
 {
-    Club stored;
-    if (!db->getVerein(stored, id, true)) {
+    static const StoredPersons none;
+    const int i = decision.record;
+    Athlete athlete = athletes.at(i);
+    athlete.ID = 0;
+    athletes[i].ID = 0;
+    m_personOutcome[i] = Outcome::None;
+    // A club another program removed was stored anew: its athletes are of that one.
+    const int listedClub = athlete.Verein;
+    athlete.Verein = clubNow(listedClub);
+    const auto ofClub = stored.constFind(athlete.Verein);
+    std::optional<Athlete> found;
+    if (!findStored(decision, db, ofClub == stored.cend() ? none : *ofClub, athlete, matched, found))
+        return false;
+    if (found && found->ID > 0)
+        return takeMatched(decision, db, athlete, *found, matched, m_personMatched, athletes, m_personOutcome);
+    if (!interactive && (athlete.isValid() || athlete.checkFlags == CHECK_LICENCE)) {
+        // A run without questions asks nothing per athlete (a list of thousands would be as many boxes): the log
+        // names them.
+        if (!isUciId(athlete.Lizense))
+            qCInfo(zelmoExchange).noquote() << "licence is not a UCI-ID:" << athlete.displayName() << athlete.Lizense;
+        decision.write(
+            [this, db, i, athlete, listedClub, &own] { return storeAthlete(db, i, athlete, listedClub, own); },
+            [this, i] { m_personOutcome[i] = Outcome::Added; });
+        return true;
+    }
+    if (!interactive)
+        qCDebug(zelmoExchange, "!sportler.isValid() 0x%x", athlete.checkFlags);
+    // With questions the licence warning is a box, and nothing of the file may be held while it is up.
+    if (!beforeUser(decision, db, false))
+        return false;
+    if (interactive) {
+        checkUciLicence(athlete, false);
+        editNewAthlete(db, athlete);
+    } else {
+        incompleteAthlete(db, athlete);
+    }
+    return storedInEditor(db, i, athlete, athletes, m_personOutcome, own);
+}
+
+bool AddressImportEngine::storeAthlete(AddressDB *db, int i, Athlete athlete, int listedClub, OwnRows &own)
+{
+    // The athlete's club is there; one stored anew may hold the same person already.
+    const int club = clubThere(db, listedClub);
+    if (club < 0)
+        return false;
+    if (club != athlete.Verein) {
+        decideLater(i);
+        return true;
+    }
+    if (db->insertAthlete(athlete) <= 0 || athlete.ID <= 0 || !inserted(athlete.ID))
+        return false;
+    qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
+    idTaken(
+        i, athlete.ID, athletes.size(), [this](int at) -> int & { return athletes[at].ID; }, m_personOutcome);
+    own.insert(athlete.ID, keyOf(athlete));
+    athletes[i].ID = athlete.ID;
+    return true;
+}
+
+template<typename Record>
+bool AddressImportEngine::takeMatched(Deciding &decision, AddressDB *db, const Record &record, const Record &found,
+    QHash<int, int> &matched, QHash<int, Record> &matchedRows, TuvoDBList<Record> &list, QVector<Outcome> &outcomes)
+{
+    const int i = decision.record;
+    matched.insert(i, found.ID);
+    if (!askChanges(decision, found.ID, record, db))
+        return false;
+    qCDebug(zelmoExchange, "record %d of the list in the file: %d", i, found.ID);
+    matchedRows.insert(found.ID, found);
+    list[i].ID = found.ID;
+    outcomes[i] = Outcome::Identical;
+    return true;
+}
+
+template<typename Record>
+bool AddressImportEngine::storedInEditor(
+    AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list, QVector<Outcome> &outcomes, OwnRows &own)
+{
+    if (record.ID < 1)
+        return false;
+    qCDebug(zelmoExchange, "record %d of the list stored in an editor: %d", i, record.ID);
+    // A record stored in an editor is in the file already.
+    list[i] = record;
+    own.insert(record.ID, keyOf(record));
+    outcomes[i] = Outcome::Added;
+    return editorStored(db);
+}
+
+template<typename Record>
+bool AddressImportEngine::askChanges(Deciding &decision, int id, const Record &imported, AddressDB *db)
+{
+    Record stored;
+    if (!readRow(db, stored, id)) {
         if (foundNothing(db))
-            return decideOnNewRead(db);
+            return decideOnNewRead(decision, db);
         refused(db, Step::Reading);
         return false;
     }
-    // The club was matched with the list's: the differences of the row as it is, but a name another program gave
+    // The record was matched with the list's: the differences of the row as it is, but a name another program gave
     // it meanwhile, which stays. The question names what the answer writes: a difference that came meanwhile makes
     // another question.
     QString changes;
     const bool filled = stored.mergeMatched(imported, false, &changes);
     const bool accepted = !changes.isEmpty();
     if (accepted) {
-        const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
-            tr("Die aktuelle Meldung enthält <b>Änderungen</b> für den Verein <b>%1</b>:<p>%2<p>Sollen "
-               "die neuen Daten übernommen werden?")
-                .arg(imported.Name.toHtmlEscaped(), changes),
-            MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        const std::optional<MessageBox::StandardButton> answer = askUser(decision, db, QStringLiteral("Import"),
+            changesQuestion(imported, changes), MessageBox::Yes | MessageBox::No, MessageBox::Yes);
         if (!answer)
             return false;
         if (*answer != MessageBox::Yes)
@@ -525,54 +557,15 @@ bool AddressImportEngine::askClubChanges(int id, const Club &imported, AddressDB
     } else if (!filled) {
         return true;
     }
-    // Decided on the club as it was read; written into the club as it is inside the write, which the stage's read
+    // Decided on the row as it was read; written into the row as it is inside the write, which the stage's read
     // stands for (another program's change since makes the decision be made again first).
-    writeRecord([this, db, id, imported, accepted] {
-        Club now;
-        if (!db->getVerein(now, id, true))
+    decision.write([this, db, id, imported, accepted] {
+        Record now;
+        if (!readRow(db, now, id))
             return foundNothing(db);
         return changeRow(id, [&] {
             now.mergeMatched(imported, accepted, nullptr);
-            return db->updateVerein(now);
-        });
-    });
-    return true;
-}
-
-bool AddressImportEngine::askAthleteChanges(int id, const Athlete &imported, AddressDB *db)
-{
-    Athlete stored;
-    if (!db->getPerson(stored, id)) {
-        if (foundNothing(db))
-            return decideOnNewRead(db);
-        refused(db, Step::Reading);
-        return false;
-    }
-    // As for a club: a name another program gave the person meanwhile stays.
-    QString changes;
-    const bool filled = stored.mergeMatched(imported, false, &changes);
-    const bool accepted = !changes.isEmpty();
-    if (accepted) {
-        const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("Import"),
-            tr("Die aktuelle Meldung enthält <b>Änderungen</b> für <b>%1</b>:<p>%2<p>Sollen die neuen "
-               "Daten übernommen werden?")
-                .arg(Person::displayName(imported).toHtmlEscaped(), changes),
-            MessageBox::Yes | MessageBox::No, MessageBox::Yes);
-        if (!answer)
-            return false;
-        if (*answer != MessageBox::Yes)
-            return true;
-    } else if (!filled) {
-        return true;
-    }
-    // As for a club: written into the person as the file holds it then.
-    writeRecord([this, db, id, imported, accepted] {
-        Athlete now;
-        if (!db->getPerson(now, id))
-            return foundNothing(db);
-        return changeRow(id, [&] {
-            now.mergeMatched(imported, accepted, nullptr);
-            return db->updateAthlete(now);
+            return updateRow(db, now);
         });
     });
     return true;
@@ -658,14 +651,14 @@ bool AddressImportEngine::importCodes(AddressDB *db, const char *table, const QS
         codes = std::make_shared<const QStringList>(read);
         return true;
     };
-    plan.decide = [&](int i) {
+    plan.decide = [&](int i, Deciding &decision) {
         const QString &text = texts.at(i);
         outcome[i] = Outcome::None;
         if (codes->contains(text)) {
             outcome[i] = Outcome::Identical;
             return true;
         }
-        writeRecord(
+        decision.write(
             [this, &insert, text] {
                 const int id = insert(text);
                 return id > 0 && inserted(id);

@@ -6,6 +6,8 @@
 #include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 #include "exchange/merge/CandidateLookup.h"
+#include "exchange/merge/ImportWrites.h"
+#include "exchange/merge/StoredPersons.h"
 
 #include <QHash>
 #include <QObject>
@@ -19,7 +21,6 @@
 
 class AddressDB;
 class AddressImport;
-class ImportWrites;
 class TuvoDB;
 
 /**
@@ -105,6 +106,63 @@ protected:
     /** What a record of a stage came to, as the file holds it. */
     enum class Outcome : quint8 { None, Added, Identical, Updated };
 
+    /** How a record's decision may meet the user. */
+    enum class Way : quint8 {
+        /** It asks what it needs, after writing what was decided before. */
+        Free,
+        /** It asks nothing: one that needs the user is decided again so, at once (see runStage). */
+        Quiet,
+        /** Made again inside a short write (ImportWrites): it asks nothing. */
+        Held,
+        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
+        Asking,
+    };
+    /** What a record's decision came to. */
+    enum class Came : quint8 {
+        /** Decided, with the writes it gathered. */
+        Done,
+        /** It needs the user's answer to a box, where its way may not ask. */
+        NeedsUser,
+        /** It needs an editor, or a hook that may store records, where its way may not open one. */
+        NeedsEditor,
+        /** The stage read again (another program's write, a row gone): it is made again on the new read. */
+        Again,
+        /** The stage stops: the file refused a step, or the user left a new record without an ID. */
+        Stopped,
+    };
+    /**
+     * One record's decision: the way it may meet the user, the writes it
+     * gathers for the queue, and why it ended short of a decision. Each
+     * decision has its own, also one made inside the short write of
+     * another's (ImportWrites decides the queue again before a question).
+     */
+    struct Deciding
+    {
+        Deciding(int record, Way way) : record(record), way(way) { }
+        const int record;
+        const Way way;
+        /** Where the stage's reads stood when the decision began. */
+        ImportWrites::Mark since;
+        /** What it came to when it ends short of a decision (the decision function gives false). */
+        Came shortOf = Came::Stopped;
+        /** Its writes, in order, handed to the queue once it is decided. */
+        QVector<ImportWrites::Write> writes;
+
+        /** Asking first, it gathers nothing: its decision is made afterwards, on the answers. */
+        bool asking() const { return way == Way::Asking; }
+        /**
+         * A write of the record: write() runs in the stage's next short write,
+         * after the writes decided before it, on rows that are there (it checks
+         * those it names by their keys); false from it refuses the run. kept
+         * runs once it is committed: what it counts is then in the file.
+         */
+        void write(std::function<bool()> write, std::function<void()> kept = {})
+        {
+            if (!asking())
+                writes.append({ std::move(write), std::move(kept) });
+        }
+    };
+
     /** One stage of the run over its records. */
     struct StagePlan
     {
@@ -116,12 +174,12 @@ protected:
         /** The table the decisions read (rows with an ID); null for none. */
         const char *table = nullptr;
         /**
-         * Decides record i, reading without holding the file, queueing its
-         * writes (writeRecord) and asking through askUser / tellUser /
-         * beforeUser. False stops the stage, unless the decision needs the user
-         * or is to be made again (the stage sees to that by itself).
+         * Decides record i, reading without holding the file, gathering its
+         * writes (Deciding::write) and asking, the way the decision may,
+         * through askUser / tellUser / beforeUser. False ends it short of a
+         * decision: Deciding::shortOf says why (the stage sees to the rest).
          */
-        std::function<bool(int i)> decide;
+        std::function<bool(int i, Deciding &decision)> decide;
         /** Decisions not written are made again: what was kept of them (a sheet the run is about to store) is
          * forgotten. */
         std::function<void()> forgetQueued;
@@ -130,14 +188,12 @@ protected:
     };
 
     /**
-     * Offers the imported club's differing fields for the stored club with
-     * that ID; fills empty ones silently. False when the decision ends there
-     * (the file refused, the club is gone and the record is decided again on
-     * a new read, or the user is to be asked later).
+     * Offers the imported club's or person's differing fields for the stored
+     * one with that ID; fills empty ones silently. False when the decision
+     * ends there (the file refused, the row is gone and the record is
+     * decided again on a new read, or the user is to be asked later).
      */
-    bool askClubChanges(int id, const Club &imported, AddressDB *db);
-    /** The same for a stored person. */
-    bool askAthleteChanges(int id, const Athlete &imported, AddressDB *db);
+    template<typename Record> bool askChanges(Deciding &decision, int id, const Record &imported, AddressDB *db);
     bool importNations(AddressDB *db);
     bool importFederations(AddressDB *db);
     /**
@@ -200,35 +256,33 @@ protected:
      * when the stage stopped.
      */
     bool runStage(AddressDB *db, const StagePlan &plan);
-    /** Whether a record's decision is being made to ask its questions first: it queues nothing then. */
-    bool askingFirst() const { return m_mode == Mode::Asking; }
     /**
      * The user is about to be shown something: a box, or (box false) an
      * editor or a hook that may store records. Every decision made before is
      * written and committed first, with nothing of the file held afterwards.
-     * False when the decision under way ends here: the file refused, another
+     * False when the decision ends here: the file refused, another
      * program's write made the stage decide again (the record is decided
-     * anew), or the decision may not ask now (it is decided again when it
+     * anew), or the decision's way may not ask (it is decided again when it
      * may: see runStage).
      */
-    bool beforeUser(AddressDB *db, bool box);
+    bool beforeUser(Deciding &decision, AddressDB *db, bool box);
     /**
      * The user's answer to a question about the record being decided, asked
      * with nothing of the file held; a question asked already for this record
      * with the same text gets the same answer without being asked again.
      * Empty when the decision ends here (see beforeUser).
      */
-    std::optional<MessageBox::StandardButton> askUser(AddressDB *db, const QString &title, const QString &text,
-        MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
+    std::optional<MessageBox::StandardButton> askUser(Deciding &decision, AddressDB *db, const QString &title,
+        const QString &text, MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
         MessageBox::Icon icon = MessageBox::Question);
     /** Tells something about the record being decided, once per text; false as askUser's empty answer. */
-    bool tellUser(AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text);
+    bool tellUser(Deciding &decision, AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text);
     /**
      * A stored record the decision read is gone: the stage reads again and
      * the record is decided again on that read. Always false: the decision
      * ends here.
      */
-    bool decideOnNewRead(AddressDB *db);
+    bool decideOnNewRead(Deciding &decision, AddressDB *db);
     /** Whether a read that answered false found nothing (the row is gone), rather than being refused. */
     bool foundNothing(TuvoDB *db) const;
     /** The run wrote past its queue (an editor stored a record): the stage reads again. False when refused. */
@@ -251,8 +305,32 @@ protected:
         std::iota(all.begin(), all.end(), 0);
         return all;
     }
+    /**
+     * The stored record a list record stands for, on the stage's read: the
+     * one it was matched with before (by its row's ID in matched), while the
+     * read holds it, whatever another program renamed, so that what the user
+     * answered about it is written there; else the same or a similar one
+     * looked for (lookUp). False when the decision ends here.
+     */
     template<typename List, typename Record>
-    bool lookUp(AddressDB *db, const List &stored, const Record &record, std::optional<Record> &found)
+    bool findStored(Deciding &decision, AddressDB *db, const List &stored, const Record &record,
+        QHash<int, int> &matched, std::optional<Record> &found)
+    {
+        found.reset();
+        const int before = matched.value(decision.record);
+        for (int at = 0; before > 0 && !found && at < stored.size(); ++at) {
+            if (stored.at(at).ID == before)
+                found = stored.at(at);
+        }
+        // Gone from the file: the record is looked for anew, and a row stored later under its ID is another.
+        if (found)
+            return true;
+        matched.remove(decision.record);
+        return lookUp(decision, db, stored, record, found);
+    }
+    template<typename List, typename Record>
+    bool lookUp(
+        Deciding &decision, AddressDB *db, const List &stored, const Record &record, std::optional<Record> &found)
     {
         using Traits = TuvoDBListTraits<Record>;
         found.reset();
@@ -267,9 +345,10 @@ protected:
             [&](const Record &candidate) -> std::optional<bool> {
                 // A copy: the question may come after a read again.
                 const Record element = candidate;
-                const std::optional<MessageBox::StandardButton> answer = askUser(db, QStringLiteral("findSimilar"),
-                    TuvoDBListBoxes::sameQuestion(Traits::kind(), Traits::name(record), Traits::name(element)),
-                    MessageBox::Yes | MessageBox::No, MessageBox::No);
+                const std::optional<MessageBox::StandardButton> answer
+                    = askUser(decision, db, QStringLiteral("findSimilar"),
+                        TuvoDBListBoxes::sameQuestion(Traits::kind(), Traits::name(record), Traits::name(element)),
+                        MessageBox::Yes | MessageBox::No, MessageBox::No);
                 if (!answer)
                     return std::nullopt;
                 if (*answer != MessageBox::Yes)
@@ -279,22 +358,14 @@ protected:
             });
         return similar != CandidateLookup::ended;
     }
-    /**
-     * A write of the record being decided: write() runs in the stage's next
-     * short write, after the writes decided before it, on rows that are
-     * there (it checks those it names by their keys); false from it refuses
-     * the run. kept runs once it is committed: what it counts is then in the
-     * file.
-     */
-    void writeRecord(std::function<bool()> write, std::function<void()> kept = {});
     /** Inside a short write: count runs once it is committed. */
     void whenKept(std::function<void()> count);
     /**
-     * Inside a queued write: a row the decision named was gone and is stored
-     * anew (see clubThere): the write writes nothing, and the record is
-     * decided again on the rows as they are now.
+     * Inside a queued write of that record: a row the decision named was gone
+     * and is stored anew (see clubThere): the write writes nothing, and the
+     * record is decided again on the rows as they are now.
      */
-    void decideAgainHere();
+    void decideLater(int record);
     /**
      * Inside a short write: the run stored record index of the stage under
      * id. Another record of the stage whose row had that ID (another program
@@ -424,24 +495,51 @@ protected:
 private:
     void deriveClubNations();
     void tidyImportedClubs();
+    /** The stored persons of the athletes' stage by their club. */
+    using PersonsOfClub = QHash<int, StoredPersons>;
     /** Merges the clubs; false when a new club ended without a database ID. */
     bool mergeClubs(AddressDB *db);
+    /**
+     * Club i of the list decided on the stage's read (stored, without the
+     * run's own clubs): matched with a stored one, handed to the editor, or
+     * queued to be stored.
+     */
+    bool decideClub(
+        Deciding &decision, AddressDB *db, const TuvoDBList<Club> &stored, OwnRows &own, QHash<int, int> &matched);
+    /** The queued write of a new club of the list. */
+    bool storeClub(AddressDB *db, int i, Club club, OwnRows &own);
     /** Merges the athletes; false when a new athlete ended without a database ID. */
     bool mergeAthletes(AddressDB *db);
-    /** How a record's decision may meet the user. */
-    enum class Mode {
-        /** It asks what it needs, after writing what was decided before. */
-        Free,
-        /** It asks nothing: one that needs the user is decided again so, at once (see runStage). */
-        Quiet,
-        /** Made again inside a short write (ImportWrites): it asks nothing. */
-        Held,
-        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
-        Asking,
-    };
-    enum class Decision { Done, NeedsUser, NeedsEditor, Again, Stopped };
-    /** Decides record i of the stage the way mode allows. */
-    Decision decide(const StagePlan &plan, int i, Mode mode);
+    /** Athlete i of the list decided as decideClub decides a club, among the stored persons of its club. */
+    bool decideAthlete(
+        Deciding &decision, AddressDB *db, const PersonsOfClub &stored, OwnRows &own, QHash<int, int> &matched);
+    /** The queued write of a new athlete of the list, in the club listedClub names now. */
+    bool storeAthlete(AddressDB *db, int i, Athlete athlete, int listedClub, OwnRows &own);
+    /**
+     * The list record being decided stands for the stored one found: its
+     * changes offered, its ID that of the row, which it is matched with.
+     */
+    template<typename Record>
+    bool takeMatched(Deciding &decision, AddressDB *db, const Record &record, const Record &found,
+        QHash<int, int> &matched, QHash<int, Record> &matchedRows, TuvoDBList<Record> &list,
+        QVector<Outcome> &outcomes);
+    /** After an editor or a hook given list record i: stored there, it counts as new; without an ID the stage stops. */
+    template<typename Record>
+    bool storedInEditor(
+        AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list, QVector<Outcome> &outcomes, OwnRows &own);
+    /**
+     * Decides record i of the stage the way given: the one decision of a
+     * record, wherever it is made. Its writes go to the queue once it is
+     * decided (or the stage stops there); one that ended short of a decision
+     * is made again, so what it gathered goes.
+     */
+    Came decide(const StagePlan &plan, int i, Way way);
+    /** The same inside a short write (see ImportWrites::Stage): its writes are given back to the queue. */
+    ImportWrites::Redecided decideHeld(const StagePlan &plan, int i, QVector<ImportWrites::Write> &writes);
+    /** The queue's view of a stage: its read, its table and its decisions made again. */
+    ImportWrites::Stage queueStage(const StagePlan &plan);
+    /** The stage's records decided in turn, the user asked as they need; false when the stage stopped. */
+    bool decideInTurn(AddressDB *db, const StagePlan &plan);
     /**
      * Asks about the records that wait for the user, when nothing decided
      * waits to be written (now: after writing it, until none waits): each in
@@ -459,15 +557,8 @@ private:
     const TuvoDB *m_writesDb = nullptr;
     /** The report of each stage run so far. */
     QVector<std::function<QString()>> m_reports;
-    /** The record being decided, and the user's answers of the stage by record and question. */
-    int m_record = -1;
+    /** The user's answers of the stage by record and question. */
     QHash<QString, MessageBox::StandardButton> m_answers;
-    Mode m_mode = Mode::Free;
-    /** The decision under way needs the user, where it may not ask; an editor or a hook, not a box. */
-    bool m_needsUser = false;
-    bool m_needsEditor = false;
-    /** The decision under way is to be made again on the stage's new read. */
-    bool m_restart = false;
 };
 
 #endif

@@ -20,7 +20,7 @@ void AddressImportEngine::idTaken(
         idAt(other) = 0;
         outcomes[other] = Outcome::None;
         if (m_writes)
-            m_writes->decideAgainLater(other);
+            m_writes->decideLater(other);
     }
 }
 

@@ -13,34 +13,48 @@
 
 #include <algorithm>
 
-AddressImportEngine::Decision AddressImportEngine::decide(const StagePlan &plan, int i, Mode mode)
+AddressImportEngine::Came AddressImportEngine::decide(const StagePlan &plan, int i, Way way)
 {
-    // A decision made inside another's short write keeps the other's state.
-    const Mode outer = std::exchange(m_mode, mode);
-    const int record = std::exchange(m_record, i);
-    const bool needsUser = std::exchange(m_needsUser, false);
-    const bool needsEditor = std::exchange(m_needsEditor, false);
-    const bool restart = std::exchange(m_restart, false);
-    if (m_writes && mode != Mode::Held)
-        m_writes->deciding(i);
-    const bool decided = plan.decide(i);
-    Decision decision = Decision::Stopped;
-    if (decided)
-        decision = Decision::Done;
-    else if (m_needsEditor)
-        decision = Decision::NeedsEditor;
-    else if (m_needsUser)
-        decision = Decision::NeedsUser;
-    else if (m_restart)
-        decision = Decision::Again;
-    m_mode = outer;
-    if (mode == Mode::Held) {
-        m_record = record;
-        m_needsUser = needsUser;
-        m_needsEditor = needsEditor;
-        m_restart = restart;
+    Deciding decision(i, way);
+    if (m_writes)
+        decision.since = m_writes->mark();
+    const Came came = plan.decide(i, decision) ? Came::Done : decision.shortOf;
+    // One made short of a decision is made again: what it gathered goes with it. A stop keeps what came before it.
+    if (came != Came::Done && came != Came::Stopped)
+        return came;
+    if (m_writes) {
+        m_writes->queue(i, decision.since, std::move(decision.writes));
+        return came;
     }
-    return decision;
+    for (const ImportWrites::Write &write : qAsConst(decision.writes)) {
+        if (write.write() && write.kept)
+            write.kept();
+    }
+    return came;
+}
+
+ImportWrites::Redecided AddressImportEngine::decideHeld(
+    const StagePlan &plan, int i, QVector<ImportWrites::Write> &writes)
+{
+    Deciding decision(i, Way::Held);
+    if (plan.decide(i, decision)) {
+        writes = std::move(decision.writes);
+        return ImportWrites::Redecided::Decided;
+    }
+    return decision.shortOf == Came::Stopped ? ImportWrites::Redecided::Refused : ImportWrites::Redecided::NeedsUser;
+}
+
+ImportWrites::Stage AddressImportEngine::queueStage(const StagePlan &plan)
+{
+    ImportWrites::Stage stage;
+    stage.name = plan.name;
+    stage.read = plan.read ? plan.read : [] { return true; };
+    stage.table = plan.table;
+    stage.forgetQueued = plan.forgetQueued;
+    // Inside a short write: the record decided again on the stage's new read, asking nobody.
+    stage.decideAgain
+        = [this, &plan](int i, QVector<ImportWrites::Write> &writes) { return decideHeld(plan, i, writes); };
+    return stage;
 }
 
 bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
@@ -48,73 +62,19 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
     if (stopsForTheEnd())
         return false;
     m_answers.clear();
-    const std::function<bool()> read = plan.read ? plan.read : [] { return true; };
-    ImportWrites::Stage stage;
-    stage.name = plan.name;
-    stage.read = read;
-    stage.table = plan.table;
-    stage.forgetQueued = plan.forgetQueued;
-    // Inside a short write: the record decided again on the stage's new read, asking nobody.
-    stage.decideAgain = [this, &plan](int i) {
-        switch (decide(plan, i, Mode::Held)) {
-        case Decision::Done:
-            return ImportWrites::Redecided::Decided;
-        case Decision::NeedsUser:
-        case Decision::NeedsEditor:
-        case Decision::Again:
-            return ImportWrites::Redecided::NeedsUser;
-        case Decision::Stopped:
-            break;
-        }
-        return ImportWrites::Redecided::Refused;
-    };
     reading();
+    const ImportWrites::Stage stage = queueStage(plan);
     // Records that could not be read would all count as new.
-    const bool readStored = m_writes ? m_writes->beginStage(stage) : read();
-    if (!readStored || lockMet()) {
-        refused(db, Step::Reading);
-        if (m_writes) {
-            m_writes->idle();
-            m_writes->endStage();
-        }
-        return false;
-    }
+    const bool readStored = m_writes ? m_writes->beginStage(stage) : stage.read();
     if (m_writes)
         m_writes->idle();
-    // The records whose decision needs the user: asked, in their turn, once nothing decided waits to be written.
-    QVector<int> asking;
-    bool stopped = false;
-    // The end stops the run between two records, as the user's stop does: the
-    // record under way is whole, and what is decided and stored so far is kept and counted.
-    for (int i = 0; i < plan.count && !stopped;) {
-        // The progress window hears of every record; it serves the events only while no short write is open, and
-        // a stop the user asks for there is seen before the record is taken.
-        ImportProgress::nextRecord(plan.name, i, plan.count);
-        if (stopsForTheEnd()) {
-            stopped = true;
-            break;
-        }
-        reading();
-        const Decision decision = decide(plan, i, Mode::Quiet);
+    if (!readStored || lockMet()) {
+        refused(db, Step::Reading);
         if (m_writes)
-            m_writes->idle();
-        if (decision == Decision::Again)
-            continue;
-        const bool needsUser = decision == Decision::NeedsUser || decision == Decision::NeedsEditor;
-        if (needsUser)
-            asking << i;
-        if (m_writes && m_writes->hasQueued())
-            m_writes->reach(ImportWrites::Instant::Decided);
-        // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
-        // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
-        // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
-        // says of the short writes, a sheet the list names twice is asked about once.
-        stopped = decision == Decision::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser);
-        ++i;
+            m_writes->endStage();
+        return false;
     }
-    // The stage's decisions are written, and those that need the user asked and written.
-    if (!stopped)
-        stopped = !askWhenWritten(db, plan, asking, true);
+    bool stopped = !decideInTurn(db, plan);
     // The records decided before a stop are written and kept, and counted once they are. The end may come while
     // they are written: the rest is left, as the records not begun.
     if (stopped)
@@ -129,6 +89,41 @@ bool AddressImportEngine::runStage(AddressDB *db, const StagePlan &plan)
         m_reports.append(plan.report);
     refreshSummary();
     return !stopped;
+}
+
+bool AddressImportEngine::decideInTurn(AddressDB *db, const StagePlan &plan)
+{
+    // The records whose decision needs the user: asked, in their turn, once nothing decided waits to be written.
+    QVector<int> asking;
+    // The end stops the run between two records, as the user's stop does: the
+    // record under way is whole, and what is decided and stored so far is kept and counted.
+    for (int i = 0; i < plan.count;) {
+        // The progress window hears of every record; it serves the events only while no short write is open, and
+        // a stop the user asks for there is seen before the record is taken.
+        ImportProgress::nextRecord(plan.name, i, plan.count);
+        if (stopsForTheEnd())
+            return false;
+        reading();
+        const Came came = decide(plan, i, Way::Quiet);
+        if (m_writes)
+            m_writes->idle();
+        if (came == Came::Again)
+            continue;
+        const bool needsUser = came == Came::NeedsUser || came == Came::NeedsEditor;
+        if (needsUser)
+            asking << i;
+        if (m_writes && m_writes->hasQueued())
+            m_writes->reach(ImportWrites::Instant::Decided);
+        // Here the run holds nothing of the file and waits for nothing: the records decided are written, or
+        // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
+        // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
+        // says of the short writes, a sheet the list names twice is asked about once.
+        if (came == Came::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser))
+            return false;
+        ++i;
+    }
+    // The stage's decisions are written, and those that need the user asked and written.
+    return askWhenWritten(db, plan, asking, true);
 }
 
 bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
@@ -152,19 +147,19 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
         // program's write, an editor). The next record is asked only after that: it meets the decision, and its
         // question comes once the writes are (beforeUser).
         for (const int i : qAsConst(asking)) {
-            for (const Mode mode : { Mode::Asking, Mode::Free }) {
+            for (const Way way : { Way::Asking, Way::Free }) {
                 if (stopsForTheEnd())
                     return false;
                 reading();
-                Decision decision = Decision::Again;
-                while (decision == Decision::Again)
-                    decision = decide(plan, i, mode);
+                Came came = Came::Again;
+                while (came == Came::Again)
+                    came = decide(plan, i, way);
                 if (m_writes)
                     m_writes->idle();
                 // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
-                if (decision == Decision::Stopped && (mode == Mode::Free || m_fileRefused))
+                if (came == Came::Stopped && (way == Way::Free || m_fileRefused))
                     return false;
-                if (mode == Mode::Free && m_writes && m_writes->hasQueued())
+                if (way == Way::Free && m_writes && m_writes->hasQueued())
                     m_writes->reach(ImportWrites::Instant::Decided);
             }
         }
@@ -174,18 +169,18 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
     }
 }
 
-bool AddressImportEngine::beforeUser(AddressDB *db, bool box)
+bool AddressImportEngine::beforeUser(Deciding &decision, AddressDB *db, bool box)
 {
-    if (m_mode == Mode::Quiet || m_mode == Mode::Held || (m_mode == Mode::Asking && !box)) {
-        m_needsUser = true;
-        m_needsEditor = !box;
+    const Way way = decision.way;
+    if (way == Way::Quiet || way == Way::Held || (way == Way::Asking && !box)) {
+        decision.shortOf = box ? Came::NeedsUser : Came::NeedsEditor;
         return false;
     }
     if (!commitWrites(db))
         return false;
-    if (m_writes && m_writes->interruptedDecision()) {
+    if (m_writes && m_writes->changedSince(decision.since)) {
         // Another program's write made the stage decide again: this record too is decided on the new read.
-        m_restart = true;
+        decision.shortOf = Came::Again;
         return false;
     }
     if (m_writes)
@@ -193,16 +188,16 @@ bool AddressImportEngine::beforeUser(AddressDB *db, bool box)
     return true;
 }
 
-std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(AddressDB *db, const QString &title,
-    const QString &text, MessageBox::StandardButtons buttons, MessageBox::StandardButton defaultButton,
-    MessageBox::Icon icon)
+std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(Deciding &decision, AddressDB *db,
+    const QString &title, const QString &text, MessageBox::StandardButtons buttons,
+    MessageBox::StandardButton defaultButton, MessageBox::Icon icon)
 {
     // The same question about the same record, after a decision was made again: the user answered it already.
-    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
+    const QString key = QString::number(decision.record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
     const auto known = m_answers.constFind(key);
     if (known != m_answers.cend())
         return *known;
-    if (!beforeUser(db, true))
+    if (!beforeUser(decision, db, true))
         return std::nullopt;
     const MessageBox::StandardButton answer
         = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
@@ -210,23 +205,24 @@ std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(AddressDB
     return answer;
 }
 
-bool AddressImportEngine::tellUser(AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text)
+bool AddressImportEngine::tellUser(
+    Deciding &decision, AddressDB *db, MessageBox::Icon icon, const QString &title, const QString &text)
 {
-    const QString key = QString::number(m_record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
+    const QString key = QString::number(decision.record) + QLatin1Char('\n') + title + QLatin1Char('\n') + text;
     if (m_answers.contains(key))
         return true;
-    if (!beforeUser(db, true))
+    if (!beforeUser(decision, db, true))
         return false;
     MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
     m_answers.insert(key, MessageBox::Ok);
     return true;
 }
 
-bool AddressImportEngine::decideOnNewRead(AddressDB *db)
+bool AddressImportEngine::decideOnNewRead(Deciding &decision, AddressDB *db)
 {
-    if (m_mode == Mode::Held) {
+    if (decision.way == Way::Held) {
         // Inside a short write the stage has just read: the record is decided again outside it.
-        m_needsUser = true;
+        decision.shortOf = Came::NeedsUser;
         return false;
     }
     qCDebug(zelmoExchange) << "a record the import read is gone: the stage reads again";
@@ -234,7 +230,7 @@ bool AddressImportEngine::decideOnNewRead(AddressDB *db)
         refused(db, Step::Reading);
         return false;
     }
-    m_restart = true;
+    decision.shortOf = Came::Again;
     return false;
 }
 
@@ -261,20 +257,8 @@ void AddressImportEngine::whenKept(std::function<void()> count)
         count();
 }
 
-void AddressImportEngine::decideAgainHere()
+void AddressImportEngine::decideLater(int record)
 {
     if (m_writes)
-        m_writes->decideAgainHere();
-}
-
-void AddressImportEngine::writeRecord(std::function<bool()> write, std::function<void()> kept)
-{
-    // Asking first, the record's decision is made afterwards, on the answers.
-    if (m_mode == Mode::Asking)
-        return;
-    if (m_writes) {
-        m_writes->write(std::move(write), std::move(kept));
-    } else if (write() && kept) {
-        kept();
-    }
+        m_writes->decideLater(record);
 }

@@ -47,7 +47,10 @@ class AddressDB;
  * writes. A decision that needs the user's answer then (a question whose text
  * changed, an editor) is not written: the others are written and
  * committed, the file is let go, and the stage decides that record again
- * (takeNeedsUser()), asking with nothing held.
+ * (takeNeedsUser()), asking with nothing held. The queue hands a stage's decisions
+ * back through Stage alone: it reads, decides a record again and forgets
+ * what the stage kept of the queue, and the stage hears of the rest by
+ * asking (mark, changedSince, takeNeedsUser).
  *
  * Another program that waits for the file is never shut out for long: a
  * stretch of holding it (the short writes, each from taking the file as a
@@ -115,6 +118,17 @@ public:
     /** Calls the installed hook, if any, with the stage's name. */
     void reach(Instant instant) const;
 
+    /** A write a decision queues: it runs in a short write; kept runs once that is committed. */
+    struct Write
+    {
+        /**
+         * Checks every row it names by its key and writes only into rows that
+         * are there; false refuses the run.
+         */
+        std::function<bool()> write;
+        std::function<void()> kept;
+    };
+
     /** What a decision made again on a new read came to. */
     enum class Redecided {
         /** Decided: its writes (if any) are queued again. */
@@ -125,7 +139,10 @@ public:
         Refused,
     };
 
-    /** A stage of the run: what its decisions read and how one is made again. */
+    /**
+     * A stage of the run: what its decisions read and how one is made again.
+     * The only calls the queue makes into the run.
+     */
     struct Stage
     {
         QString name;
@@ -133,9 +150,9 @@ public:
         std::function<bool()> read;
         /**
          * Decides the record again on the stage's last read without asking
-         * anybody; its writes go into the queue anew (write()).
+         * anybody, its writes given in writes.
          */
-        std::function<Redecided(int record)> decideAgain;
+        std::function<Redecided(int record, QVector<Write> &writes)> decideAgain;
         /** Before the queued decisions are made again: what the stage keeps of them is forgotten. */
         std::function<void()> forgetQueued;
         /**
@@ -144,6 +161,13 @@ public:
          * another program makes it read again.
          */
         const char *table = nullptr;
+    };
+
+    /** Where the stage's reads stood when a decision began: see changedSince. */
+    struct Mark
+    {
+        quint64 generation = 0;
+        quint64 decidedAgain = 0;
     };
 
     /** db may be null: nothing is written then, each write runs at once. */
@@ -183,45 +207,43 @@ public:
      * the file refused it.
      */
     bool readAgain();
-    /** The record whose decision runs now; the writes it queues belong to it. */
-    void deciding(int record);
+    /** Where the stage's reads stand now: a decision that begins notes it. */
+    Mark mark() const { return { m_generation, m_decidedAgain }; }
     /**
-     * Since the decision under way began, the stage read anew or decided
-     * queued records again (in a short write before a question): the decision
-     * is to be made again, on the new read.
+     * Since the mark, the stage read anew or decided queued records again (in
+     * a short write before a question): a decision begun then is to be made
+     * again, on the new read.
      */
-    bool interruptedDecision() const
+    bool changedSince(const Mark &mark) const
     {
-        return m_generation != m_decidingGeneration || m_decidedAgain != m_decidedAgainAtDeciding;
+        return m_generation != mark.generation || m_decidedAgain != mark.decidedAgain;
     }
 
     /**
-     * Queues a write of the record being decided: it runs in the next short
-     * write, after the writes decided before it. It checks every row it names
-     * by its key and writes only into rows that are there; false from it
-     * refuses the run: the writes before it are committed and kept, the rest
-     * is not written, and the file's error tells why. kept runs once the
-     * short write is committed. Once the program is being ended from outside,
-     * the writes not yet begun are left, as the records the run did not come
-     * to.
+     * Queues the writes of a record decided on the stage's read of the mark:
+     * they run in the next short write, after the writes decided before
+     * them. A write that returns false refuses the run: the writes before it
+     * are committed and kept, the rest is not written, and the file's error
+     * tells why. Once the program is being ended from outside, the writes not
+     * yet begun are left, as the records the run did not come to.
      */
-    void write(std::function<bool()> write, std::function<void()> kept = {});
+    void queue(int record, const Mark &since, QVector<Write> writes);
+    /** Queues a write of no record (outside a stage, say), on the stage's read as it is now. */
+    void write(std::function<bool()> write, std::function<void()> kept = {})
+    {
+        queue(-1, mark(), { { std::move(write), std::move(kept) } });
+    }
     /** Inside a short write: runs count once it is committed (at once outside one). */
     void whenKept(std::function<void()> count);
     /**
-     * Inside a queued write: a row its decision named is gone, and the write
-     * stored it anew (or found another program's same one): the decision is
-     * made again on that. The write writes nothing, the others go on, and the
-     * stage decides the record again (takeNeedsUser()).
+     * Inside a queued write: the record is decided again by the stage after
+     * this short write (takeNeedsUser()). Its own write: a row its decision
+     * named is gone and was stored anew (or another program's same one
+     * found), so it writes nothing and its kept does not run; the others go
+     * on. Another record's: it holds no row now (another program removed it,
+     * and the write's store was given its ID again).
      */
-    void decideAgainHere() { m_decideAgainHere = true; }
-    /**
-     * Inside a queued write: a record of the stage decided and written
-     * before holds no row now (another program removed its row, and the
-     * write's store was given its ID again): the stage decides it again
-     * (takeNeedsUser()).
-     */
-    void decideAgainLater(int record) { m_needsUser << record; }
+    void decideLater(int record) { m_needsUser << record; }
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**
@@ -264,8 +286,7 @@ private:
         int record = -1;
         /** The read of the stage the decision was made on. */
         quint64 generation = 0;
-        std::function<bool()> write;
-        std::function<void()> kept;
+        Write write;
     };
 
     /**
@@ -279,11 +300,23 @@ private:
     bool readStage();
     /** The stage's read itself, told to the hook first. */
     bool readNow();
-    /** Every queued decision made again on the stage's last read, in order, until one needs the user. */
+    /** Every queued decision made again on the stage's last read, in order; one that needs the user is not written. */
     bool decideQueueAgain();
     /** The digest of the stage's table as the file holds it now; false when unknown (knownDigest stays false). */
     bool digestNow(quint64 &digest, bool &known);
     bool rowHash(int id, quint64 &hash);
+    /** Takes the file for a short write, the queue standing on what it holds then; false when refused. */
+    bool take();
+    /** Why the file refused a write: its error as it told it. */
+    struct Refusal
+    {
+        QString text;
+        int code = 0;
+    };
+    /** The short write's writes, in order, up to a refused one (its reason in refusal). Gives those written. */
+    QVector<const Queued *> writeQueue(const QVector<Queued> &queue, std::optional<Refusal> &refusal);
+    /** Ends the short write that wrote the queue; false when it was not kept. */
+    bool finish(const QVector<const Queued *> &written);
     /** Ends the short write without keeping anything of it. */
     void drop();
     /** Ends the short write: committed, or rolled back when nothing is left to commit. Whether the writes are kept. */
@@ -313,12 +346,8 @@ private:
     bool m_othersWrite = false;
     /** Counts the stage's reads: a decision made on an older one is made again. */
     quint64 m_generation = 0;
-    int m_record = -1;
-    quint64 m_decidingGeneration = 0;
     /** Counts the decisions made again: one made inside a decision under way interrupts it. */
     quint64 m_decidedAgain = 0;
-    quint64 m_decidedAgainAtDeciding = 0;
-    bool m_decideAgainHere = false;
     /** What the writes of the short write under way count once it is committed. */
     QVector<std::function<void()>> m_keptInHold;
     QVector<int> m_needsUser;

@@ -147,7 +147,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
             return m_sheets.read(*db);
         };
         plan.forgetQueued = [this] { m_sheets.forgetUnwritten(); };
-        plan.decide = [&](int i) { return importSheet(*sheet, i); };
+        plan.decide = [&](int, Deciding &decision) { return importSheet(decision, *sheet); };
         plan.report = [this] {
             return tr("<br><b>%1 neue</b> Wertungsbögen übernommen<br><b>%2 identische</b> Wertungsbögen "
                       "ignoriert<br>")
@@ -161,70 +161,47 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
     return accepted;
 }
 
-ACTeamData MeldeImportEngine::listTeam(int i) const
+ACCompetitorData MeldeImportEngine::competitorNow(int i, SheetRows &rows) const
 {
-    ACTeamData team = m_listTeams.at(i);
-    for (int &id : team.athletes)
-        id = personNow(id);
-    for (int &id : team.substitutes)
-        id = personNow(id);
-    return team;
-}
-
-QString MeldeImportEngine::teamKey(const ACTeamData &team)
-{
-    QStringList key { QString::number(team.diszi) };
-    for (int athlete : team.athletes)
-        key << QString::number(athlete);
-    return key.join(QLatin1Char(' '));
-}
-
-int MeldeImportEngine::teamNow(int id) const
-{
-    const int index = m_teamRecord.value(id, -1);
-    return index < 0 ? id : competitors.at(index).team.ID;
-}
-
-bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
-{
-    MeldeListeDB *db = sheet.db;
-    m_sheetOutcome[i] = Outcome::None;
     // The rows another program removed were stored anew: the sheet names those. What the sheet names is kept as
     // the earlier stages named it, so that its write looks for the rows of those records.
     ACCompetitorData competitor = competitors.at(i);
     // The club and the team a write looks for by the ID the decision gave them (the sheet may take another club:
     // its athletes').
-    QHash<int, int> listedClubs;
     if (competitor.clubID > 0) {
         const int listedClub = competitor.clubID;
         competitor.clubID = clubNow(listedClub);
-        listedClubs.insert(competitor.clubID, listedClub);
+        rows.clubs.insert(competitor.clubID, listedClub);
     }
     const ACTeamData &listed = m_listTeams.at(i);
     competitor.team.athletes = listed.athletes;
     competitor.team.substitutes = listed.substitutes;
     // The person a write looks for by the ID the decision gave it.
-    QHash<int, int> listedPersons;
     for (QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
         for (int &id : *ids) {
             const int now = personNow(id);
-            if (!listedPersons.contains(now))
-                listedPersons.insert(now, id);
+            if (!rows.persons.contains(now))
+                rows.persons.insert(now, id);
             id = now;
         }
     }
-    QHash<int, int> listedTeams;
     const int listedTeam = i < m_teamListed.size() ? m_teamListed.at(i) : competitor.team.ID;
     if (listedTeam > 0) {
         competitor.team.ID = teamNow(listedTeam);
-        listedTeams.insert(competitor.team.ID, listedTeam);
+        rows.teams.insert(competitor.team.ID, listedTeam);
     }
+    return competitor;
+}
+
+std::optional<bool> MeldeImportEngine::checkSheet(
+    Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor)
+{
     // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
     // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
     sheet.setCompetitor(competitor);
-    if (!prepareSheet(sheet))
-        return false;
+    if (!prepareSheet(decision, sheet))
+        return std::nullopt;
     bool checked;
     {
         const RuleBookClickWait ruleBook(sheet.reglement);
@@ -232,79 +209,102 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
     }
     // A sheet whose athletes or exercises could not be read is no faulty sheet.
     if (lockMet()) {
-        refused(db, Step::Reading);
-        return false;
+        refused(sheet.db, Step::Reading);
+        return std::nullopt;
     }
     if (book.metLock()) {
         refused(sheet.reglement, Step::Reading, true);
-        return false;
+        return std::nullopt;
     }
+    return checked;
+}
+
+bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet)
+{
+    const int i = decision.record;
+    m_sheetOutcome[i] = Outcome::None;
+    SheetRows rows;
+    const ACCompetitorData competitor = competitorNow(i, rows);
+    const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
+    if (!checked)
+        return false;
+    return decideChecked(decision, sheet, sheet.competitor, *checked, rows);
+}
+
+bool MeldeImportEngine::decideChecked(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor,
+    bool checked, const SheetRows &rows)
+{
+    const int i = decision.record;
+    MeldeListeDB *db = sheet.db;
     if (!checked) {
-        if (!beforeUser(db, false))
+        if (!beforeUser(decision, db, false))
             return false;
         // A box, or the editor in which the user may store the sheet.
         importError(sheet);
         return storedByTheUser(db, sheet, i);
     }
-    const Existing existing = findExistingSheet(sheet);
+    const Existing existing = findExistingSheet(decision, db, competitor);
     if (existing != Existing::New)
         return sheetFound(db, existing, i);
     if (interactive) {
-        if (!beforeUser(db, false))
+        if (!beforeUser(decision, db, false))
             return false;
         editSheet(sheet);
         return storedByTheUser(db, sheet, i);
     }
     // The sheet has just passed its checks unchanged: it is stored as
     // testAndSave would store a new sheet, without checking it twice. Asking first, it is decided afterwards.
-    if (askingFirst())
+    if (decision.asking())
         return true;
-    const int own = m_sheets.add(sheet.competitor);
-    writeRecord([this, db, own, i, listedClubs, listedPersons, listedTeams, decided = sheet.competitor]() mutable {
-        // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
-        // it, which may be stored already: the sheet is decided again.
-        bool named = true;
-        // A reference of 0 or less (no club, a joint start) names no row.
-        const auto there = [&](int id, const std::function<int(int)> &look) {
-            const int now = id > 0 ? look(id) : id;
-            named = named && now == id;
-            return id <= 0 || now >= 0;
-        };
-        const auto person = [&](int id) { return personThere(db, listedPersons.value(id, id)); };
-        if (!there(decided.clubID, [&](int id) { return clubThere(db, listedClubs.value(id, id)); }))
-            return false;
-        for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
-            for (int id : qAsConst(*ids)) {
-                if (!there(id, person))
-                    return false;
-            }
-        }
-        if (!there(decided.team.ID, [&](int id) { return teamThere(db, listedTeams.value(id, id)); }))
-            return false;
-        if (!named) {
-            decideAgainHere();
-            return true;
-        }
-        if (decided.team.ID > 0) {
-            // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
-            // newer one another program stored is not undone.
-            ACTeamData now;
-            if (!db->getTeam(now, decided.team.ID))
+    const int own = m_sheets.add(competitor);
+    decision.write([this, db, own, i, rows, competitor] { return storeSheet(db, i, own, rows, competitor); });
+    return true;
+}
+
+bool MeldeImportEngine::storeSheet(MeldeListeDB *db, int i, int own, const SheetRows &rows, ACCompetitorData decided)
+{
+    // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
+    // it, which may be stored already: the sheet is decided again.
+    bool named = true;
+    // A reference of 0 or less (no club, a joint start) names no row.
+    const auto there = [&](int id, const std::function<int(int)> &look) {
+        const int now = id > 0 ? look(id) : id;
+        named = named && now == id;
+        return id <= 0 || now >= 0;
+    };
+    const auto person = [&](int id) { return personThere(db, rows.persons.value(id, id)); };
+    if (!there(decided.clubID, [&](int id) { return clubThere(db, rows.clubs.value(id, id)); }))
+        return false;
+    for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
+        for (int id : qAsConst(*ids)) {
+            if (!there(id, person))
                 return false;
-            decided.team.bestDate = now.bestDate;
-            decided.team.bestPlace = now.bestPlace;
-            decided.team.bestValue = now.bestValue;
         }
-        // A full disk refuses every later sheet as well: the run stops at the first, one box.
-        if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0 || !inserted(decided.ID))
-            return false;
-        const int id = decided.ID;
-        m_sheets.written(own, id);
-        whenKept([this, i, id] {
-            importedSheetIds.append(id);
-            m_sheetOutcome[i] = Outcome::Added;
-        });
+    }
+    if (!there(decided.team.ID, [&](int id) { return teamThere(db, rows.teams.value(id, id)); }))
+        return false;
+    if (!named) {
+        decideLater(i);
         return true;
+    }
+    if (decided.team.ID > 0) {
+        // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
+        // newer one another program stored is not undone.
+        ACTeamData now;
+        if (!db->getTeam(now, decided.team.ID))
+            return false;
+        decided.team.bestDate = now.bestDate;
+        decided.team.bestPlace = now.bestPlace;
+        decided.team.bestValue = now.bestValue;
+    }
+    // A full disk refuses every later sheet as well: the run stops at the first, one box.
+    if (db->insertACCompetitor(decided) <= 0 || decided.ID <= 0 || !inserted(decided.ID))
+        return false;
+    const int id = decided.ID;
+    m_sheets.written(own, id);
+    whenKept([this, i, id] {
+        importedSheetIds.append(id);
+        m_sheetOutcome[i] = Outcome::Added;
     });
     return true;
 }
@@ -330,60 +330,6 @@ bool MeldeImportEngine::sheetFound(MeldeListeDB *db, Existing existing, int i)
         return false;
     m_sheetOutcome[i] = Outcome::Identical;
     return true;
-}
-
-int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
-{
-    const int index = id > 0
-        ? removedRecord(m_teamRecord, id,
-            [&](int listed) {
-                ACTeamData now;
-                if (!db->getTeam(now, competitors.at(listed).team.ID))
-                    return foundNothing(db) ? 0 : -1;
-                const ACTeamData team = listTeam(listed);
-                return now.diszi == team.diszi && holdsRecord(now, team, m_teamMatched, competitors.at(listed).team.ID)
-                    ? 1
-                    : 0;
-            })
-        : -1;
-    if (index < 0)
-        return index == -2 ? -1 : teamNow(id);
-    const int gone = competitors.at(index).team.ID;
-    // Another program removed the team (with the sheets that named it), or stored another under its ID: the list's
-    // team decided again, as one never stored.
-    ACTeamData team = m_listTeams.at(index);
-    team.ID = 0;
-    if (team.Name.isEmpty())
-        team.setName(competitors.at(index).name);
-    for (QList<int> *ids : { &team.athletes, &team.substitutes }) {
-        for (int &athlete : *ids) {
-            if ((athlete = personThere(db, athlete)) < 0)
-                return -1;
-        }
-    }
-    ACTeamData filter;
-    filter.diszi = team.diszi;
-    TuvoDBList<ACTeamData> now;
-    if (!db->getTeams(now, &filter))
-        return -1;
-    const ACTeamData *same = now.findSame(team, false);
-    int stored = same ? same->ID : 0;
-    // The row holds the list's team after all.
-    if (same && stored == gone) {
-        m_teamMatched.insert(stored, *same);
-        return stored;
-    }
-    if (!same && (!team.Email.isEmpty() || !team.substitutes.isEmpty())) {
-        stored = db->insertTeam(team);
-        if (stored <= 0)
-            return -1;
-    }
-    if (same)
-        m_teamMatched.insert(stored, *same);
-    else
-        m_teamMatched.remove(stored);
-    competitors[index].team.ID = stored;
-    return standsIn(m_teamOutcome, gone, index, stored, !same);
 }
 
 bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
@@ -424,11 +370,11 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
         stored = std::move(read);
         return true;
     };
-    plan.decide = [&](int i) {
+    plan.decide = [&](int i, Deciding &decision) {
         // The look holds the read it looks at: a read again meanwhile frees nothing of it.
         const std::shared_ptr<const TeamsOfDiscipline> read = stored;
         const auto ofDiscipline = read->constFind(m_listTeams.at(i).diszi);
-        return mergeTeam(db, i, ofDiscipline == read->cend() ? StoredTeams() : *ofDiscipline, own);
+        return mergeTeam(decision, db, ofDiscipline == read->cend() ? StoredTeams() : *ofDiscipline, own);
     };
     plan.report = [this] {
         return tr("<br><b>%1 neue</b> Teams übernommen<br><b>%2</b> Teams <b>aktualisiert</b><br><b>%3 "
@@ -445,8 +391,9 @@ bool MeldeImportEngine::importTeams(MeldeImporter *reader, MeldeListeDB *db)
     return merged;
 }
 
-bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own)
+bool MeldeImportEngine::mergeTeam(Deciding &decision, MeldeListeDB *db, const StoredTeams &stored, OwnRows &own)
 {
+    const int i = decision.record;
     ACCompetitorData &competitor = competitors[i];
     competitor.ID = 0;
     m_teamOutcome[i] = Outcome::None;
@@ -458,7 +405,7 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
         team.setName(competitor.name);
 
     std::optional<ACTeamData> found;
-    if (!lookUp(db, stored, team, found))
+    if (!lookUp(decision, db, stored, team, found))
         return false;
     if (found && found->ID > 0) {
         competitor.team.ID = found->ID;
@@ -479,7 +426,7 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
             better.bestDate = team.bestDate;
             better.bestPlace = team.bestPlace;
             better.bestValue = team.bestValue;
-            writeRecord([this, db, i, better]() mutable {
+            decision.write([this, db, i, better]() mutable {
                 bool taken = false;
                 if (!changeRow(better.ID, [&] { return db->updateTeamBest(better, taken); }))
                     return false;
@@ -493,7 +440,7 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
     }
     if (team.Email.isEmpty() && team.substitutes.isEmpty())
         return true;
-    writeRecord([this, db, i, team, listed = m_listTeams.at(i), &own]() mutable {
+    decision.write([this, db, i, team, listed = m_listTeams.at(i), &own]() mutable {
         // The athletes the team names are there. One stored anew makes another team, which may be stored already:
         // the team is decided again. Each is looked for by the ID the persons' stage gave it (listTeam keeps the
         // order).
@@ -509,7 +456,7 @@ bool MeldeImportEngine::mergeTeam(MeldeListeDB *db, int i, const StoredTeams &st
             }
         }
         if (!named) {
-            decideAgainHere();
+            decideLater(i);
             return true;
         }
         const int id = db->insertTeam(team);
@@ -620,7 +567,7 @@ bool MeldeImportEngine::checkReglementYear(ReglementDB *reglement, int year)
     return true;
 }
 
-bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
+bool MeldeImportEngine::prepareSheet(Deciding &decision, ACCompetitorSheet &sheet)
 {
     ACCompetitorData &competitor = sheet.competitor;
     if (competitor.name.isEmpty()) {
@@ -645,7 +592,7 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
         }
         // A box: nothing of the file may be held while it is up; told once for the record.
         if (told
-            && !tellUser(sheet.db, MessageBox::Information, importerTitle,
+            && !tellUser(decision, sheet.db, MessageBox::Information, importerTitle,
                 tr("Der Name der Mannschaft: <br><b>%1<br>%2</b><br><br>wurde automatisch angepaßt:<br>von: "
                    "<b>%3</b><br>nach: <b>%4</b>")
                     .arg(header.category.toHtmlEscaped(), header.clubs.toHtmlEscaped(), before.toHtmlEscaped(),
@@ -656,10 +603,9 @@ bool MeldeImportEngine::prepareSheet(ACCompetitorSheet &sheet)
     return true;
 }
 
-MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorSheet &sheet)
+MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
+    Deciding &decision, MeldeListeDB *db, const ACCompetitorData &competitor)
 {
-    MeldeListeDB *db = sheet.db;
-    const ACCompetitorData &competitor = sheet.competitor;
     const QString name = competitor.name;
     // The same athletes (or category) and the same exercises, under any name.
     ACCompetitorData filter = competitor;
@@ -683,7 +629,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
         const std::optional<MessageBox::StandardButton> answer
-            = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
+            = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
         if (!answer)
             return m_fileRefused ? Existing::Refused : Existing::Again;
         return *answer == MessageBox::Yes ? Existing::New : Existing::Stored;
@@ -712,7 +658,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(ACCompetitorShe
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
     const std::optional<MessageBox::StandardButton> answer
-        = askUser(db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+        = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
     if (!answer)
         return m_fileRefused ? Existing::Refused : Existing::Again;
     return *answer == MessageBox::No ? Existing::Stored : Existing::New;

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <optional>
+
 class ACCompetitorSheet;
 class MeldeImporter;
 class MeldeListeDB;
@@ -56,12 +58,6 @@ public:
      * user accepts the difference (which makes the run interactive).
      */
     bool checkReglementYear(ReglementDB *reglement, int year);
-    /**
-     * Names a sheet without name after its team; false when the file refused
-     * the run's writes before its box, the rule book was held, or the
-     * decision is to be made again (see AddressImportEngine::beforeUser).
-     */
-    bool prepareSheet(ACCompetitorSheet &sheet);
     /** What findExistingSheet found. */
     enum class Existing {
         /** No stored sheet stands for it, or the user wants it imported all the same. */
@@ -73,11 +69,6 @@ public:
         /** The decision is to be made again before the question is asked (see AddressImportEngine::beforeUser). */
         Again
     };
-    /**
-     * Whether a stored sheet stands for this one: the same athletes (or
-     * category) and exercises, under its name or, asked, under another one.
-     */
-    Existing findExistingSheet(ACCompetitorSheet &sheet);
 
     /** The change lines of the rule book since the file's year, each an HTML list item. */
     static QStringList reglementChanges(int year);
@@ -93,15 +84,42 @@ private:
      * to show once every write of the run is committed.
      */
     bool runEntries(MeldeImporter *reader, MeldeListeDB *db, ReglementDB *reglement, QString &report);
+    /** The rows a sheet's write looks for, by the IDs the decision gave them: the ones the earlier stages gave. */
+    struct SheetRows
+    {
+        QHash<int, int> clubs;
+        QHash<int, int> persons;
+        QHash<int, int> teams;
+    };
     /**
      * Competitor i as a sheet: named, checked, skipped when stored already,
      * queued to be stored or handed to a hook. Nothing of the file is held
      * for it. False when the data file refused a read or a write, or the rule
-     * book a read (the run stops), or the decision is to be made again.
+     * book a read (the run stops), or the decision ends short.
      */
-    bool importSheet(ACCompetitorSheet &sheet, int i);
+    bool importSheet(Deciding &decision, ACCompetitorSheet &sheet);
+    /** Competitor i naming the rows that stand for its records now; rows gets the IDs its write looks for. */
+    ACCompetitorData competitorNow(int i, SheetRows &rows) const;
+    /** The sheet set, named and checked against the rule book: whether it passed; empty when the decision ends. */
+    std::optional<bool> checkSheet(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor);
+    /** The rest of a sheet's decision once checked (competitor as checked): looked up, then handed on or queued. */
+    bool decideChecked(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor, bool checked,
+        const SheetRows &rows);
+    /** The queued write of a new sheet. */
+    bool storeSheet(MeldeListeDB *db, int i, int own, const SheetRows &rows, ACCompetitorData decided);
+    /**
+     * Names a sheet without name after its team; false when the file refused
+     * the run's writes before its box, the rule book was held, or the
+     * decision ends short (see AddressImportEngine::beforeUser).
+     */
+    bool prepareSheet(Deciding &decision, ACCompetitorSheet &sheet);
+    /**
+     * Whether a stored sheet stands for this one: the same athletes (or
+     * category) and exercises, under its name or, asked, under another one.
+     */
+    Existing findExistingSheet(Deciding &decision, MeldeListeDB *db, const ACCompetitorData &competitor);
     /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
-    bool mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own);
+    bool mergeTeam(Deciding &decision, MeldeListeDB *db, const StoredTeams &stored, OwnRows &own);
     /** What a team the run stored holds, as OwnRows keeps it. */
     static QString teamKey(const ACTeamData &team);
     /**

@@ -1,0 +1,185 @@
+// The queue's short write: the file taken, the queue checked and written inside the hold, committed and let go.
+
+#include "exchange/merge/ImportWrites.h"
+
+#include "db/AddressDB.h"
+#include "exchange/formats/ExchangeLog.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <utility>
+
+qint64 ImportWrites::queueMs() const
+{
+    return m_queue.size() * m_writeUs / 1000 + qMax<qint64>(0, m_commitMs);
+}
+
+void ImportWrites::giveWay()
+{
+    if (m_heldMs < 0)
+        return;
+    const qint64 free = m_free.elapsed();
+    if (free < giveWayMs) {
+        // Free for a moment only: the stretch goes on while the queue and its commit fit in it.
+        if (m_heldMs + queueMs() < holdMs)
+            return;
+        // A sleep, not the event loop: the run is one piece of work the user waits for. It sleeps only what its
+        // thinking since the last short write left of the free moment.
+        qCInfo(zelmoExchange) << "import gives way" << giveWayMs - free << "ms";
+        QThread::msleep(static_cast<unsigned long>(giveWayMs - free));
+    }
+    m_heldMs = -1;
+}
+
+bool ImportWrites::commit()
+{
+    if (m_queue.isEmpty())
+        return true;
+    if (!m_db) {
+        // No file: nothing is held, each write runs as it comes.
+        for (const Queued &queued : std::exchange(m_queue, {})) {
+            if (!queued.write.write())
+                return false;
+            if (queued.write.kept)
+                queued.write.kept();
+        }
+        return true;
+    }
+    // The user started the import and waits for it: it waits for another program's short write.
+    m_work.emplace(m_db);
+    if (!take())
+        return false;
+    if (!isOpen()) {
+        // Decided again, nothing was left to write.
+        m_work.reset();
+        return true;
+    }
+    m_stamp = m_db->changeStamp();
+    const QVector<Queued> queue = std::exchange(m_queue, {});
+    std::optional<Refusal> refusal;
+    const QVector<const Queued *> written = writeQueue(queue, refusal);
+    if (!finish(written))
+        return false;
+    // The refused write's reason is the one told, not the commit's success.
+    if (refusal)
+        m_db->setErrorText(refusal->text, refusal->code);
+    return !refusal;
+}
+
+bool ImportWrites::take()
+{
+    const auto refusedBeforeWriting = [this] {
+        m_write.reset();
+        m_work.reset();
+        m_queue.clear();
+        return false;
+    };
+    giveWay();
+    reach(Instant::BeforeTake);
+    // Another program changed what the stage decided on: the stage reads and decides again before the file is taken,
+    // so that the short write holds the writes alone.
+    if (!checkQueue())
+        return refusedBeforeWriting();
+    if (m_queue.isEmpty())
+        return true;
+    reach(Instant::AtTake);
+    m_write.emplace(*m_db, "import_records");
+    if (!m_write->isOpen())
+        return refusedBeforeWriting();
+    // The hold begins when the file is taken: a wait for another program's write holds nothing.
+    m_holding.start();
+    if (m_heldMs < 0)
+        m_heldMs = 0;
+    // A write of another program's between the look and the taking of the file is read and decided again here,
+    // inside the hold, before anything is written: never a write on a read older than the hold.
+    if (!checkQueue()) {
+        drop();
+        return false;
+    }
+    return true;
+}
+
+QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
+    const QVector<Queued> &queue, std::optional<Refusal> &refusal)
+{
+    QElapsedTimer writing;
+    writing.start();
+    // The writes done, each with what it counts once committed.
+    QVector<const Queued *> written;
+    for (const Queued &queued : queue) {
+        // The program is being ended from outside: what is written is kept, the rest is left for the same file
+        // imported again, as the records the run did not come to.
+        if (TuvoWait::endingFromOutside())
+            break;
+        // A refused record is not written (the layers write each record whole); those before it are kept.
+        const int later = m_needsUser.size();
+        if (!queued.write.write()) {
+            qCWarning(zelmoExchange).noquote()
+                << "import write refused: record" << queued.record << "of" << m_stage.name << "-" << m_db->errorText();
+            refusal = Refusal { m_db->errorText(), m_db->sqliteCode() };
+            break;
+        }
+        // What it named is stored anew: the stage decides this record again; the others are written.
+        if (m_needsUser.indexOf(queued.record, later) >= 0)
+            continue;
+        written << &queued;
+    }
+    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
+    return written;
+}
+
+bool ImportWrites::finish(const QVector<const Queued *> &written)
+{
+    const bool kept = endWrite();
+    m_write.reset();
+    m_work.reset();
+    m_heldMs += m_holding.elapsed();
+    m_free.start();
+    const QVector<std::function<void()>> keptInHold = std::exchange(m_keptInHold, {});
+    if (!kept) {
+        qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
+        return false;
+    }
+    for (const std::function<void()> &count : keptInHold)
+        count();
+    for (const Queued *queued : written) {
+        if (queued->write.kept)
+            queued->write.kept();
+    }
+    return true;
+}
+
+bool ImportWrites::endWrite()
+{
+    if (!m_db->inTransaction()) {
+        // SQLite rolled the write back by itself (a full disk may): there is nothing to commit.
+        m_write->rollback();
+        return false;
+    }
+    if (m_db->changeStamp() == m_stamp) {
+        // Nothing was left to write (another program had stored it): ended without a commit, which would wait for
+        // every program that reads the file (a backup, say) to finish.
+        m_write->rollback();
+        return true;
+    }
+    const qint64 waitLeft = TuvoWait::remainingMs();
+    QElapsedTimer took;
+    took.start();
+    const bool kept = m_write->commit();
+    // A wait for another program's reader to let go of the file tells nothing of the next commit.
+    const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
+    m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
+    return kept;
+}
+
+void ImportWrites::drop()
+{
+    m_keptInHold.clear();
+    m_write->rollback();
+    m_write.reset();
+    m_work.reset();
+    m_heldMs += m_holding.elapsed();
+    m_free.start();
+    m_queue.clear();
+}
