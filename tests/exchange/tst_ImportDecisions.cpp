@@ -1,4 +1,5 @@
 #include "DataFile.h"
+#include "LockedFile.h"
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
@@ -18,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -834,6 +836,55 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
         QCOMPARE(data.column(standing(Kind::Team, Change::Renamed, stored, 0)).value(0), QStringLiteral("1"));
         QCOMPARE(data.countRows("Teams"), 5);
+    }
+
+    void sheetDecidedAgainKeepsItsRuleBookCheck_data()
+    {
+        // The rule book is read to check the sheet, and to name a team's sheet after its category.
+        QTest::addColumn<bool>("team");
+        QTest::newRow("a named single") << false;
+        QTest::newRow("a team's sheet without name") << true;
+    }
+
+    void sheetDecidedAgainKeepsItsRuleBookCheck()
+    {
+        // A new sheet waits to be written when another program stores a sheet and, as the short write looks,
+        // holds the rule book until the file is taken. The sheet is decided again on the new read: looked up
+        // again, its name and check kept (they stand on the list and the rule book alone), and written.
+        QFETCH(bool, team);
+        const Entry entry = team
+            ? fourOf(QString(), { "A", "B", "C", "D" }, QStringLiteral("v@example.org"))
+            : singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen N"), entryPerson("Nina", "Neu"));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const QString file = m_dir.filePath(QStringLiteral("checked.xml"));
+        QVERIFY(writeBytes(file, entryListXml({ entry }, QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        std::unique_ptr<ExclusiveLock> book;
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (stage != stageOf(Kind::Sheet))
+                return;
+            if (at == Instant::BeforeTake && !book) {
+                wrote = other.write({ QStringLiteral("INSERT INTO starter (Verein, WbName) VALUES (0, 'Fremd');") });
+                book = std::make_unique<ExclusiveLock>(m_rules.book.fileName());
+            }
+            if (at == Instant::AtTake && book && book->held)
+                QVERIFY(book->release());
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(other.error));
+        QVERIFY(book && !book->held);
+        const QStringList stored = data.column(QStringLiteral("SELECT WbName FROM starter WHERE WbName <> "
+                                                              "'Fremd' AND ID <> 1000000;"));
+        QCOMPARE(stored.size(), 1);
+        QVERIFY2(
+            team ? !stored.first().isEmpty() : stored.first() == QLatin1String("Bogen N"), qPrintable(stored.first()));
+        QCOMPARE(engine.importedSheetIds.size(), 1);
     }
 };
 

@@ -137,6 +137,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         std::optional<ACCompetitorSheet> sheet;
         m_sheets = StoredSheets();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
+        m_checkedSheets = QVector<std::optional<CheckedSheet>>(competitors.size());
         StagePlan plan;
         plan.name = tr("Wertungsbögen");
         plan.count = competitors.size();
@@ -219,15 +220,40 @@ std::optional<bool> MeldeImportEngine::checkSheet(
     return checked;
 }
 
+ACCompetitorData MeldeImportEngine::CheckedSheet::on(const ACCompetitorData &now) const
+{
+    // The rows stood in since are the check's rows: the check read the same records of the list in them.
+    ACCompetitorData sheet = checked;
+    if (sheet.clubID == asked.clubID)
+        sheet.clubID = now.clubID;
+    if (sheet.team.ID == asked.team.ID)
+        sheet.team.ID = now.team.ID;
+    for (const auto &ids : { qMakePair(&sheet.team.athletes, &now.team.athletes),
+             qMakePair(&sheet.team.substitutes, &now.team.substitutes) }) {
+        for (int k = 0; k < ids.first->size() && k < ids.second->size(); ++k)
+            (*ids.first)[k] = ids.second->at(k);
+    }
+    return sheet;
+}
+
 bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet)
 {
     const int i = decision.record;
     m_sheetOutcome[i] = Outcome::None;
     SheetRows rows;
     const ACCompetitorData competitor = competitorNow(i, rows);
+    if (decision.way == Way::Held) {
+        // Inside the hold the sheet is only looked up again. Its name and its check depend on the list and the rule
+        // book alone: they are kept from its decision, and the rule book is not read while the file is held.
+        const std::optional<CheckedSheet> &kept = m_checkedSheets.at(i);
+        if (!kept)
+            return beforeUser(decision, sheet.db, false);
+        return decideChecked(decision, sheet, kept->on(competitor), kept->passed, rows);
+    }
     const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
     if (!checked)
         return false;
+    m_checkedSheets[i] = CheckedSheet { competitor, sheet.competitor, *checked };
     return decideChecked(decision, sheet, sheet.competitor, *checked, rows);
 }
 
@@ -236,6 +262,7 @@ bool MeldeImportEngine::decideChecked(Deciding &decision, ACCompetitorSheet &she
 {
     const int i = decision.record;
     MeldeListeDB *db = sheet.db;
+    // Held, a decision stops at the first box or editor (beforeUser), before it would touch the sheet.
     if (!checked) {
         if (!beforeUser(decision, db, false))
             return false;

@@ -91,6 +91,16 @@ private:
         QHash<int, int> persons;
         QHash<int, int> teams;
     };
+    /** A sheet's name and rule-book check as its decision made them: they depend on the list and the rule book. */
+    struct CheckedSheet
+    {
+        /** The competitor the check was given, and as the check left it (named, its category). */
+        ACCompetitorData asked;
+        ACCompetitorData checked;
+        bool passed = false;
+        /** The checked sheet naming the rows that stand for its records now (now: the competitor as given now). */
+        ACCompetitorData on(const ACCompetitorData &now) const;
+    };
     /**
      * Competitor i as a sheet: named, checked, skipped when stored already,
      * queued to be stored or handed to a hook. Nothing of the file is held
@@ -138,6 +148,8 @@ private:
 
     /** The stored sheets of the sheets' stage, with those the run stores. */
     StoredSheets m_sheets;
+    /** Each competitor's sheet as its last decision outside the hold named and checked it. */
+    QVector<std::optional<CheckedSheet>> m_checkedSheets;
     /** Each competitor's team as the list gives it, its athletes translated. */
     QVector<ACTeamData> m_listTeams;
     QVector<Outcome> m_teamOutcome;
