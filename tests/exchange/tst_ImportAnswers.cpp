@@ -101,6 +101,25 @@ int reportedCount(const QString &report, const QString &pattern)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+/**
+ * Two stored clubs of BW without a number, RV Alpha and RV Beta; the list
+ * brings them with the numbers 1 and 2, which fill the rows without a
+ * question. False when they could not be stored.
+ */
+bool clubsToNumber(DataFile &data, ScriptedReader &reader)
+{
+    int number = 0;
+    for (const char *name : { "RV Alpha", "RV Beta" }) {
+        if (data.addClub(QLatin1String(name), QStringLiteral("BW"), QStringLiteral("GER")) <= 0)
+            return false;
+        Club club = fileClub(-1 - number, QLatin1String(name), QStringLiteral("GER"));
+        club.Verband = QStringLiteral("BW");
+        club.Nummer = QString::number(++number);
+        reader.fileClubs << club;
+    }
+    return true;
+}
+
 } // namespace
 
 /**
@@ -293,17 +312,8 @@ private slots:
             DataFile data;
             QVERIFY(data.opened);
             TuvoProps::instance()->setDB(&data.db);
-            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
-            const int beta = data.addClub(QStringLiteral("RV Beta"), QStringLiteral("BW"), QStringLiteral("GER"));
-            QVERIFY(alpha > 0 && beta > 0);
             ScriptedReader reader;
-            int number = 0;
-            for (const char *name : { "RV Alpha", "RV Beta" }) {
-                Club club = fileClub(-1 - number, QLatin1String(name), QStringLiteral("GER"));
-                club.Verband = QStringLiteral("BW");
-                club.Nummer = QString::number(++number);
-                reader.fileClubs << club;
-            }
+            QVERIFY(clubsToNumber(data, reader));
 
             OtherProgram other(data.path());
             StageInstants clubs { QStringLiteral("Vereine") };
@@ -332,6 +342,67 @@ private slots:
             QVERIFY2(
                 alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
                 qPrintable(alphaAtQuestion.at(1)));
+            QCOMPARE(
+                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
+            return;
+        }
+        QFAIL("the clock wrote the first club alone in every run");
+    }
+
+    void recordsAfterAnAskedOneWaitForItsAnswer_data()
+    {
+        // The club whose federation the other program changes, so that it alone needs the user when the waiting
+        // writes are decided again; whether each club's number is in the file when its question stands.
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("atQuestion");
+        QTest::newRow("the first asks: the second waits too") << "RV Alpha"
+                                                              << "0 0";
+        QTest::newRow("the second asks: the first is written") << "RV Beta"
+                                                               << "1 0";
+    }
+
+    void recordsAfterAnAskedOneWaitForItsAnswer()
+    {
+        // Two stored clubs whose empty numbers the list fills, without a question; both writes wait when another
+        // program changes one club's federation. Decided again, that club needs the user: the club before it is
+        // written, the one after it waits for the answer, as it would had the question come in its turn.
+        QFETCH(QString, changed);
+        QFETCH(QString, atQuestion);
+        const QString numbered = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = '%1' AND Nummer = '%2';");
+        for (int run = 0; run < 5; ++run) {
+            DataFile data;
+            QVERIFY(data.opened);
+            TuvoProps::instance()->setDB(&data.db);
+            ScriptedReader reader;
+            QVERIFY(clubsToNumber(data, reader));
+
+            OtherProgram other(data.path());
+            StageInstants clubs { QStringLiteral("Vereine") };
+            bool changedOk = true;
+            const InstantHook hook([&](Instant at, const QString &stage) {
+                clubs.count(at, stage);
+                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                    changedOk = other.write(
+                        QStringLiteral("UPDATE vereine SET Verband = 'BAD' WHERE Name = '%1';").arg(changed));
+            });
+            SayingYes user;
+            QStringList written;
+            user.atQuestion = [&](const MessageRequest &request) {
+                if (request.text.contains(changed))
+                    written << QStringLiteral("%1 %2")
+                                   .arg(other.number(numbered.arg(QStringLiteral("RV Alpha"), QStringLiteral("1"))))
+                                   .arg(other.number(numbered.arg(QStringLiteral("RV Beta"), QStringLiteral("2"))));
+            };
+            RecordingEngine engine;
+            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+            QVERIFY2(changedOk, qPrintable(other.error));
+            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
+            if (clubs.decidedAtFirstTake < 2)
+                continue;
+
+            QCOMPARE(written, QStringList { atQuestion });
+            QCOMPARE(user.asked(QStringLiteral("für den Verein")).size(), 1);
             QCOMPARE(
                 data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
                 (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));

@@ -243,11 +243,17 @@ bool ImportWrites::decideQueueAgain()
     ++m_decidedAgain;
     const QVector<Queued> before = std::exchange(m_queue, {});
     int last = -1;
+    bool asking = false;
     for (const Queued &queued : before) {
         // A record's writes are decided together.
         if (queued.record == last)
             continue;
         last = queued.record;
+        // One that needs the user is asked in its turn: the records after it are decided after its answer.
+        if (asking) {
+            m_needsUser << queued.record;
+            continue;
+        }
         QVector<Write> writes;
         const Redecided redecided
             = m_stage.decideAgain ? m_stage.decideAgain(queued.record, writes) : Redecided::NeedsUser;
@@ -255,8 +261,8 @@ bool ImportWrites::decideQueueAgain()
             m_queue.clear();
             return false;
         }
-        // Not written: the stage decides it again, asking. The other records' decisions stand on their own.
-        if (redecided == Redecided::NeedsUser)
+        asking = redecided == Redecided::NeedsUser;
+        if (asking)
             m_needsUser << queued.record;
         else
             queue(queued.record, mark(), std::move(writes));

@@ -45,9 +45,10 @@ class AddressDB;
  * the hold when the change came after the look before it) and each queued
  * decision is made again on that read, however often another program
  * writes. A decision that needs the user's answer then (a question whose text
- * changed, an editor) is not written: the others are written and
- * committed, the file is let go, and the stage decides that record again
- * (takeNeedsUser()), asking with nothing held. The queue hands a stage's decisions
+ * changed, an editor) is not written, nor those queued after it: the ones
+ * before it are written and committed, the file is let go, and the stage
+ * decides that record again (takeNeedsUser()), asking with nothing held, and
+ * then those after it, in list order. The queue hands a stage's decisions
  * back through Stage alone: it reads, decides a record again and forgets
  * what the stage kept of the queue, and the stage hears of the rest by
  * asking (mark, changedSince, takeNeedsUser).
@@ -300,7 +301,11 @@ private:
     bool readStage();
     /** The stage's read itself, told to the hook first. */
     bool readNow();
-    /** Every queued decision made again on the stage's last read, in order; one that needs the user is not written. */
+    /**
+     * Every queued decision made again on the stage's last read, in order,
+     * until one needs the user: that one and those queued after it are
+     * decided again by the stage, asking in list order.
+     */
     bool decideQueueAgain();
     /** The digest of the stage's table as the file holds it now; false when unknown (knownDigest stays false). */
     bool digestNow(quint64 &digest, bool &known);
