@@ -185,44 +185,47 @@ int MeldeImportEngine::teamNow(int id) const
     return index < 0 ? id : competitors.at(index).team.ID;
 }
 
-bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
+ACCompetitorData MeldeImportEngine::sheetCompetitor(int i, ListedIds &listed) const
 {
-    MeldeListeDB *db = sheet.db;
-    m_sheetOutcome[i] = Outcome::None;
     // The rows another program removed were stored anew: the sheet names those. What the sheet names is kept as
     // the earlier stages named it, so that its write looks for the rows of those records.
     ACCompetitorData competitor = competitors.at(i);
     // The club and the team a write looks for by the ID the decision gave them (the sheet may take another club:
     // its athletes').
-    QHash<int, int> listedClubs;
     if (competitor.clubID > 0) {
         const int listedClub = competitor.clubID;
         competitor.clubID = clubNow(listedClub);
-        listedClubs.insert(competitor.clubID, listedClub);
+        listed.clubs.insert(competitor.clubID, listedClub);
     }
-    const ACTeamData &listed = m_listTeams.at(i);
-    competitor.team.athletes = listed.athletes;
-    competitor.team.substitutes = listed.substitutes;
+    const ACTeamData &team = m_listTeams.at(i);
+    competitor.team.athletes = team.athletes;
+    competitor.team.substitutes = team.substitutes;
     // The person a write looks for by the ID the decision gave it.
-    QHash<int, int> listedPersons;
     for (QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
         for (int &id : *ids) {
             const int now = personNow(id);
-            if (!listedPersons.contains(now))
-                listedPersons.insert(now, id);
+            if (!listed.persons.contains(now))
+                listed.persons.insert(now, id);
             id = now;
         }
     }
-    QHash<int, int> listedTeams;
     const int listedTeam = i < m_teamListed.size() ? m_teamListed.at(i) : competitor.team.ID;
     if (listedTeam > 0) {
         competitor.team.ID = teamNow(listedTeam);
-        listedTeams.insert(competitor.team.ID, listedTeam);
+        listed.teams.insert(competitor.team.ID, listedTeam);
     }
+    return competitor;
+}
+
+bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
+{
+    MeldeListeDB *db = sheet.db;
+    m_sheetOutcome[i] = Outcome::None;
+    ListedIds listed;
     // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
     // either is held for it.
     const TuvoLockWatch book(sheet.reglement);
-    sheet.setCompetitor(competitor);
+    sheet.setCompetitor(sheetCompetitor(i, listed));
     if (!prepareSheet(sheet))
         return false;
     bool checked;
@@ -257,10 +260,15 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
     }
     // The sheet has just passed its checks unchanged: it is stored as
     // testAndSave would store a new sheet, without checking it twice. Asking first, it is decided afterwards.
-    if (askingFirst())
-        return true;
-    const int own = m_sheets.add(sheet.competitor);
-    writeRecord([this, db, own, i, listedClubs, listedPersons, listedTeams, decided = sheet.competitor]() mutable {
+    if (!askingFirst())
+        queueSheet(db, i, listed, sheet.competitor);
+    return true;
+}
+
+void MeldeImportEngine::queueSheet(MeldeListeDB *db, int i, const ListedIds &listed, const ACCompetitorData &sheet)
+{
+    const int own = m_sheets.add(sheet);
+    writeRecord([this, db, own, i, listed, decided = sheet]() mutable {
         // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
         // it, which may be stored already: the sheet is decided again.
         bool named = true;
@@ -270,8 +278,8 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
             named = named && now == id;
             return id <= 0 || now >= 0;
         };
-        const auto person = [&](int id) { return personThere(db, listedPersons.value(id, id)); };
-        if (!there(decided.clubID, [&](int id) { return clubThere(db, listedClubs.value(id, id)); }))
+        const auto person = [&](int id) { return personThere(db, listed.persons.value(id, id)); };
+        if (!there(decided.clubID, [&](int id) { return clubThere(db, listed.clubs.value(id, id)); }))
             return false;
         for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
             for (int id : qAsConst(*ids)) {
@@ -279,7 +287,7 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
                     return false;
             }
         }
-        if (!there(decided.team.ID, [&](int id) { return teamThere(db, listedTeams.value(id, id)); }))
+        if (!there(decided.team.ID, [&](int id) { return teamThere(db, listed.teams.value(id, id)); }))
             return false;
         if (!named) {
             decideAgainHere();
@@ -306,7 +314,6 @@ bool MeldeImportEngine::importSheet(ACCompetitorSheet &sheet, int i)
         });
         return true;
     });
-    return true;
 }
 
 bool MeldeImportEngine::storedByTheUser(MeldeListeDB *db, const ACCompetitorSheet &sheet, int i)

@@ -100,6 +100,17 @@ private:
      * book a read (the run stops), or the decision is to be made again.
      */
     bool importSheet(ACCompetitorSheet &sheet, int i);
+    /** By the ID a record has now, the ID the stage that decided it gave it: what a write looks for. */
+    struct ListedIds
+    {
+        QHash<int, int> clubs;
+        QHash<int, int> persons;
+        QHash<int, int> teams;
+    };
+    /** Competitor i as its sheet names it now, each of its rows noted in listed by the ID it had when decided. */
+    ACCompetitorData sheetCompetitor(int i, ListedIds &listed) const;
+    /** A checked new sheet queued to be stored, once every row it names is found there. */
+    void queueSheet(MeldeListeDB *db, int i, const ListedIds &listed, const ACCompetitorData &sheet);
     /** Competitor i's team decided: the same or a similar stored one, a new one, or none. */
     bool mergeTeam(MeldeListeDB *db, int i, const StoredTeams &stored, OwnRows &own);
     /** What a team the run stored holds, as OwnRows keeps it. */
