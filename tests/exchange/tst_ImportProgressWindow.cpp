@@ -301,8 +301,8 @@ private slots:
 
     void windowShowsWithinASecondOfOkWhileTheListIsRead()
     {
-        // Its reading alone takes some 500 steps: a second of the clock and more.
-        const QString file = list(150);
+        // Its one pass alone takes some 500 steps, most of them its 450 entries: a second of the clock and more.
+        const QString file = list(450);
         QVERIFY(!file.isEmpty());
         ManualTime time;
         PaintedWindow mainWindow;
@@ -316,9 +316,8 @@ private slots:
         int readingSteps = 0;
         int paintsWhileReading = 0;
         bool recordsBegun = false;
-        // The count of entries shown is that of the reader's pass: never more than the list holds.
-        const QRegularExpression passShown(QStringLiteral("Durchgang (\\d+), Einträge: (\\d+)$"));
-        int lastPassShown = 0;
+        // The count of entries shown is that of the one pass over the list: never more than the list holds.
+        const QRegularExpression entriesShown(QStringLiteral("\nEinträge: (\\d+)$"));
         int mostEntriesShown = 0;
         ImportProgress::setWatcher([&](ImportProgress::Phase phase) {
             time.advance(kStepMs);
@@ -335,11 +334,9 @@ private slots:
                 shownLabel = window->labelText();
             }
             if (window && window->isVisible() && !recordsBegun) {
-                const QRegularExpressionMatch shown = passShown.match(window->labelText());
-                if (shown.hasMatch()) {
-                    lastPassShown = qMax(lastPassShown, shown.captured(1).toInt());
-                    mostEntriesShown = qMax(mostEntriesShown, shown.captured(2).toInt());
-                }
+                const QRegularExpressionMatch shown = entriesShown.match(window->labelText());
+                if (shown.hasMatch())
+                    mostEntriesShown = qMax(mostEntriesShown, shown.captured(1).toInt());
             }
         });
         ModalDriver driver;
@@ -353,7 +350,7 @@ private slots:
         QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
         ImportProgress::setWatcher({});
         QCOMPARE(driver.handled(), 1);
-        QCOMPARE(m_data->countRows("starter"), 150);
+        QCOMPARE(m_data->countRows("starter"), 450);
 
         QVERIFY2(readingSteps * kStepMs > 1000, qPrintable(QString::number(readingSteps)));
         QVERIFY(okAt >= 0);
@@ -363,8 +360,7 @@ private slots:
         QVERIFY2(shownLabel.startsWith(QStringLiteral("Die Meldeliste wird gelesen")), qPrintable(shownLabel));
         // And the main window was painted while it was read.
         QVERIFY2(paintsWhileReading > 5, qPrintable(QString::number(paintsWhileReading)));
-        QVERIFY2(lastPassShown >= 2, qPrintable(QString::number(lastPassShown)));
-        QVERIFY2(mostEntriesShown > 100 && mostEntriesShown <= 150, qPrintable(QString::number(mostEntriesShown)));
+        QVERIFY2(mostEntriesShown > 300 && mostEntriesShown <= 450, qPrintable(QString::number(mostEntriesShown)));
     }
 
     void abbrechenStopsTheRunKeepingWhatWasStored_data()

@@ -24,6 +24,27 @@ EntryXmlImport::EntryXmlImport(const QString &fileName, bool compressed, QVector
 
 EntryXmlImport::~EntryXmlImport() = default;
 
+bool EntryXmlImport::readAll()
+{
+    // What the passes begin with: a pass that cannot stand for them leaves no trace of what it read.
+    const TuvoDBList<ACCompetitorData> before = competitors;
+    const QString error = errorText;
+    clubs.clear();
+    athletes.clear();
+    if (const std::optional<bool> read = readInOnePass())
+        return *read;
+    competitors = before;
+    errorText = error;
+    return MeldeImporter::readAll();
+}
+
+bool EntryXmlImport::readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
+{
+    bool exact = false;
+    m_list.stream(sections, taker, exact);
+    return exact && m_list.has(m_root) && usable();
+}
+
 bool EntryXmlImport::usable()
 {
     return m_list.readable(m_root, m_title, m_wrongFormat, errorText);

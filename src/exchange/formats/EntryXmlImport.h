@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 /**
  * What the readers of an XML entry list share: the list read as a stream
@@ -26,6 +27,14 @@ class EntryXmlImport : public MeldeImporter
 
 public:
     ~EntryXmlImport() override;
+
+    /**
+     * Reads the list in one pass, its look included (readInOnePass); where
+     * that pass cannot stand for the reader's passes, or the list may not be
+     * read, what it read is dropped and the passes read the list as
+     * MeldeImporter::readAll does.
+     */
+    bool readAll() override;
 
 protected:
     /**
@@ -50,6 +59,20 @@ protected:
      * when read or the program's end stopped it, or when the pass failed.
      */
     bool readEachEntry(int section, const std::function<bool(const ListElement &entry)> &read);
+
+    /**
+     * readAll in one pass over the list: its answer, or none when the pass
+     * cannot stand for the passes (a step of them failed, a part stands
+     * where the passes would read it at another time).
+     */
+    virtual std::optional<bool> readInOnePass() = 0;
+    /**
+     * The look through the list, each part of the sections handed to the
+     * taker on the way (EntryXmlFile::stream): true when they were handed
+     * over exactly as the passes would hand them and the list may be read
+     * (a syntax error is shown then, as usable shows it).
+     */
+    bool readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
 
     /** The athlete an element lists, read into athlete; false when it names none. */
     virtual bool readAthlete(const ListElement &element, Athlete &athlete) const = 0;

@@ -34,9 +34,17 @@ public:
     /** The rule-book year from the federation's "Hauptversion"; 2017 without one. */
     int reglementYear() override;
 
+protected:
+    std::optional<bool> readInOnePass() override;
+
 private:
     /** The parts of the list the reads look up. */
     enum Section { Root, Responsible, Reporting, Event, MainVersion };
+
+    /** The reporting club, with the contact club holds, listed first when the file names one. */
+    void addReportingClub(Club &club);
+    /** The clubs a Starter's head and athletes name, read into club. */
+    void addClubsOf(const ListElement &starter, Club &club);
 
     void readContact(const ListElement &responsible, Athlete &contact) const;
 
