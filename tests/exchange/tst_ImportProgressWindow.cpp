@@ -234,9 +234,10 @@ private slots:
     {
         QTest::addColumn<int>("entries");
         QTest::addColumn<bool>("shown");
-        // Three entries are a few hundred steps, under a second of the clock; 150 entries some thousands.
+        // Three entries are a few hundred steps, under a second of the clock; 450 entries some thousands, their
+        // one pass over the list alone more than a second.
         QTest::newRow("a short run") << 3 << false;
-        QTest::newRow("a long run") << 150 << true;
+        QTest::newRow("a long run") << 450 << true;
     }
 
     void windowShowsForALongRunOnly()
@@ -290,7 +291,7 @@ private slots:
         QVERIFY2(at == stages.size(), qPrintable(seen.labels.join(QLatin1Char('|'))));
         // The count of a stage goes on with it.
         const QRegularExpression athletesLine(
-            QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 150$"));
+            QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 450$"));
         QVERIFY2(seen.labels.filter(athletesLine).size() > 1, qPrintable(seen.labels.join(QLatin1Char('|'))));
         QVERIFY2(seen.sheetValues.size() > 1, qPrintable(QString::number(seen.sheetValues.size())));
         QVERIFY(std::is_sorted(seen.sheetValues.begin(), seen.sheetValues.end()));
@@ -372,7 +373,7 @@ private slots:
         // -1: as many as were merged when "Abbrechen" was clicked.
         QTest::newRow("reading the list") << "gelesen" << 0 << 0 << 0;
         QTest::newRow("the athletes") << "Sportler:" << EntryLists::Clubs << -1 << 0;
-        QTest::newRow("the sheets") << "Wertungsbögen:" << EntryLists::Clubs << 150 << -1;
+        QTest::newRow("the sheets") << "Wertungsbögen:" << EntryLists::Clubs << 450 << -1;
     }
 
     void abbrechenStopsTheRunKeepingWhatWasStored()
@@ -381,7 +382,8 @@ private slots:
         QFETCH(int, clubs);
         QFETCH(int, athletes);
         QFETCH(int, sheets);
-        const QString file = list(150);
+        // The list's one pass lasts more than the second before the window shows.
+        const QString file = list(450);
         QVERIFY(!file.isEmpty());
         ManualTime time;
         PaintedWindow mainWindow;
@@ -431,7 +433,7 @@ private slots:
         QCOMPARE(m_data->countRows("vereine"), clubs);
         QCOMPARE(m_data->countRows("sportler"), athletes);
         QCOMPARE(m_data->countRows("starter"), sheets);
-        QVERIFY(sheets < 150);
+        QVERIFY(sheets < 450);
         QCOMPARE(m_data->column(QStringLiteral("PRAGMA integrity_check;")).value(0), QStringLiteral("ok"));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MessageBox::Information);
@@ -452,7 +454,7 @@ private slots:
         if (sheets > 0) {
             // The next run is not stopped by this one's click, and takes over the rest.
             QVERIFY(importThroughTheDialog(file));
-            QCOMPARE(m_data->countRows("starter"), 150);
+            QCOMPARE(m_data->countRows("starter"), 450);
         }
     }
 

@@ -98,6 +98,8 @@ protected:
     EntryXmlFile m_list;
 
 private:
+    /** What the first look of the list told in errorText (its syntax error), when readStreamed looked it through. */
+    std::optional<QString> m_toldByTheLook;
     const int m_root;
     const QString m_title;
     const QString m_wrongFormat;
