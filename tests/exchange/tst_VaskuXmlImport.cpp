@@ -342,9 +342,11 @@ private slots:
         QTest::addColumn<bool>("once");
 
         QTest::newRow("as the federation writes it") << QStringList() << true;
+        // The first Starter names the club itself: the reporting club, with the contact, is listed first all the same.
         QTest::newRow("the reporting club after a Starter")
             << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "", "</Kunstradmeldung>",
-                   "<VereinMeldung>RV Musterstadt</VereinMeldung></Kunstradmeldung>" }
+                   "<VereinMeldung>RV Musterstadt</VereinMeldung></Kunstradmeldung>", "<Startername>Lena Sommer",
+                   "<VereinStarter>RV Musterstadt</VereinStarter><Startername>Lena Sommer" }
             << false;
         // Its athletes belong to the list's first club, which a later Starter names.
         QTest::newRow("a first Starter of no club")
@@ -377,11 +379,11 @@ private slots:
             const int boxesOnce = boxes.count() - boxesBefore;
             QCOMPARE(passes.MeldeImporter::readAll(), read);
             QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
-            QTEST(readingPieces == 0, "once");
             QCOMPARE(once.errorText, passes.errorText);
             QVERIFY(once.clubs == passes.clubs);
             QVERIFY(once.athletes == passes.athletes);
             QVERIFY(once.competitors == passes.competitors);
+            QTEST(readingPieces == 0, "once");
         }
     }
 

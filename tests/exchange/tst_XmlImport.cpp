@@ -1053,11 +1053,11 @@ private slots:
             const int boxesOnce = boxes.count() - boxesBefore;
             QCOMPARE(passes.MeldeImporter::readAll(), read);
             QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
-            QTEST(readingPieces == 0, "once");
             QCOMPARE(once.errorText, passes.errorText);
             QVERIFY(once.clubs == passes.clubs);
             QVERIFY(once.athletes == passes.athletes);
             QVERIFY(once.competitors == passes.competitors);
+            QTEST(readingPieces == 0, "once");
         }
     }
 
