@@ -12,11 +12,11 @@ class ListElement;
 /**
  * Reads the national federation's registration file: the "Kunstradmeldung"
  * document with the reporting club, its responsible person and one
- * "Starter" per competitor. The file is opened by the constructor and read by
- * the reads, as a stream (EntryXmlFile): the first read looks it through, and
- * every read is a pass over it that takes one Starter at a time, so readAll
- * can run several times, yields the same lists, and nothing holds the whole
- * list.
+ * "Starter" per competitor. The file is opened by the constructor and read
+ * as a stream (EntryXmlFile): readAll takes its Starters one at a time on the
+ * look through it, and every other read is a pass over it that takes one
+ * Starter at a time, so readAll can run several times, yields the same
+ * lists, and nothing holds the whole list.
  */
 class VaskuXmlImport : public EntryXmlImport
 {

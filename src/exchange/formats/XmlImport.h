@@ -12,10 +12,10 @@ class ListElement;
 /**
  * Reads the family's own entry list: the "Meldung" document, plain or in
  * its compressed form (a file name ending in "xqz", any case). The file is
- * opened by the constructor and read by the reads, as a stream: the first
- * read looks it through (EntryXmlFile), and every read is a pass over it
- * that takes one entry at a time, so readAll can run several times and
- * nothing holds the whole list.
+ * opened by the constructor and read as a stream: readAll takes its
+ * entries one at a time on the look through it (EntryXmlFile), and every
+ * other read is a pass over it that takes one entry at a time, so readAll
+ * can run several times and nothing holds the whole list.
  */
 class XmlImport : public EntryXmlImport
 {
