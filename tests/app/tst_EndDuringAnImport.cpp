@@ -349,23 +349,22 @@ void TestEndDuringAnImport::endStopsEveryPhaseOfALargeList_data()
     QTest::addColumn<QString>("phase");
     QTest::addColumn<int>("step");
     // A step well inside the phase: Qt's XML parser takes 8 KiB at a time (the
-    // look through the list, over a thousand pieces, then each of the reader's
-    // passes, as many), a pass one step per entry, the uncompressing one per
-    // 64 KiB. The XLSX workbook's texts are one part of some 14 MB, after its
-    // workbook and relationship parts (some 30 pieces to inflate, 170 to
-    // parse). The rows that stop late in the reading, and those of the run,
-    // have built the lists of the list's thousands of entries.
+    // look through the list, over a thousand pieces, which takes its entries
+    // on the way, one step each), the uncompressing one per 64 KiB. The XLSX
+    // workbook's texts are one part of some 14 MB, after its workbook and
+    // relationship parts (some 30 pieces to inflate, 170 to parse). The rows
+    // that stop late in the reading, and those of the run, have built the
+    // lists of the list's thousands of entries.
     QTest::newRow("own list, looking through it") << EntryLists::Xml << "checking" << 600;
-    QTest::newRow("own list, reading it") << EntryLists::Xml << "reading" << 40;
-    QTest::newRow("own list, the clubs pass") << EntryLists::Xml << "entries" << 3000;
-    QTest::newRow("own list, the sheets pass") << EntryLists::Xml << "entries" << 25000;
+    QTest::newRow("own list, its first entries") << EntryLists::Xml << "entries" << 3000;
+    QTest::newRow("own list, its last entries") << EntryLists::Xml << "entries" << 9000;
     QTest::newRow("own list, storing clubs") << EntryLists::Xml << "records" << 10;
     QTest::newRow("own list, storing athletes") << EntryLists::Xml << "records" << 60;
     QTest::newRow("compressed list, uncompressing") << EntryLists::Xqz << "unpacking" << 60;
-    QTest::newRow("compressed list, uncompressing for the sheets") << EntryLists::Xqz << "unpacking" << 600;
+    QTest::newRow("compressed list, its last entries") << EntryLists::Xqz << "entries" << 9000;
     QTest::newRow("federation's list, looking through it") << EntryLists::Vasku << "checking" << 400;
-    QTest::newRow("federation's list, the reader's passes") << EntryLists::Vasku << "entries" << 3000;
-    QTest::newRow("federation's list, the sheets pass") << EntryLists::Vasku << "entries" << 25000;
+    QTest::newRow("federation's list, its first entries") << EntryLists::Vasku << "entries" << 3000;
+    QTest::newRow("federation's list, its last entries") << EntryLists::Vasku << "entries" << 10500;
     QTest::newRow("XLSX workbook, reading its zip") << EntryLists::Xlsx << "reading" << 5000;
     QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << "unpacking" << 60;
     QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << "parsing" << 600;

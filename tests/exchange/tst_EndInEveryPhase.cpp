@@ -120,26 +120,20 @@ private slots:
         QTest::addColumn<int>("step");
         // Lists of 600 entries make each phase of reading them take many steps:
         // the own list's 620 KB are 77 pieces of the parser's, looked through
-        // once and then read by each of the reader's three passes, each pass
-        // 600 entries; compressed, each of those four goes through some ten
-        // pieces uncompressed. The XLSX workbook's texts are a part of 1.2 MB
-        // (some 20 pieces to inflate, 150 to parse), the XLS workbook's stream
-        // 39 pieces of its 2.5 MB and some 48,000 records.
+        // once, its 600 entries taken on the way; compressed, they go through
+        // some ten pieces uncompressed. The XLSX workbook's texts are a part of
+        // 1.2 MB (some 20 pieces to inflate, 150 to parse), the XLS workbook's
+        // stream 39 pieces of its 2.5 MB and some 48,000 records.
         QTest::newRow("own list, looking through it") << EntryLists::Xml << 600 << "checking" << 20;
-        QTest::newRow("own list, reading it for the clubs") << EntryLists::Xml << 600 << "reading" << 3;
-        QTest::newRow("own list, reading it for the sheets") << EntryLists::Xml << 600 << "reading" << 170;
-        QTest::newRow("own list, the clubs pass") << EntryLists::Xml << 600 << "entries" << 300;
-        QTest::newRow("own list, the athletes pass") << EntryLists::Xml << 600 << "entries" << 900;
-        QTest::newRow("own list, the sheets pass") << EntryLists::Xml << 600 << "entries" << 1500;
+        QTest::newRow("own list, its first entries") << EntryLists::Xml << 600 << "entries" << 3;
+        QTest::newRow("own list, its middle entries") << EntryLists::Xml << 600 << "entries" << 300;
+        QTest::newRow("own list, its last entries") << EntryLists::Xml << 600 << "entries" << 590;
         QTest::newRow("compressed list, uncompressing to look through it")
             << EntryLists::Xqz << 600 << "unpacking" << 3;
-        QTest::newRow("compressed list, uncompressing for a pass") << EntryLists::Xqz << 600 << "unpacking" << 25;
         QTest::newRow("compressed list, looking through its bytes") << EntryLists::Xqz << 600 << "checking" << 2;
-        QTest::newRow("compressed list, reading its bytes") << EntryLists::Xqz << 600 << "reading" << 2;
-        QTest::newRow("compressed list, the sheets pass") << EntryLists::Xqz << 600 << "entries" << 1500;
+        QTest::newRow("compressed list, its entries") << EntryLists::Xqz << 600 << "entries" << 500;
         QTest::newRow("federation's list, looking through it") << EntryLists::Vasku << 600 << "checking" << 20;
-        QTest::newRow("federation's list, reading it") << EntryLists::Vasku << 600 << "reading" << 20;
-        QTest::newRow("federation's list, the athletes pass") << EntryLists::Vasku << 600 << "entries" << 900;
+        QTest::newRow("federation's list, its entries") << EntryLists::Vasku << 600 << "entries" << 300;
         QTest::newRow("XLSX workbook, its zip directory") << EntryLists::Xlsx << 600 << "reading" << 1000;
         QTest::newRow("XLSX workbook, inflating its texts") << EntryLists::Xlsx << 600 << "unpacking" << 10;
         QTest::newRow("XLSX workbook, parsing its texts") << EntryLists::Xlsx << 600 << "parsing" << 50;

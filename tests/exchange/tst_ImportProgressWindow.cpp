@@ -234,9 +234,10 @@ private slots:
     {
         QTest::addColumn<int>("entries");
         QTest::addColumn<bool>("shown");
-        // Three entries are a few hundred steps, under a second of the clock; 150 entries some thousands.
+        // Three entries are a few hundred steps, under a second of the clock; 450 entries some thousands, their
+        // one pass over the list alone more than a second.
         QTest::newRow("a short run") << 3 << false;
-        QTest::newRow("a long run") << 150 << true;
+        QTest::newRow("a long run") << 450 << true;
     }
 
     void windowShowsForALongRunOnly()
@@ -290,7 +291,7 @@ private slots:
         QVERIFY2(at == stages.size(), qPrintable(seen.labels.join(QLatin1Char('|'))));
         // The count of a stage goes on with it.
         const QRegularExpression athletesLine(
-            QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 150$"));
+            QStringLiteral("^Die Meldeliste wird übernommen.\nSportler: \\d+ von 450$"));
         QVERIFY2(seen.labels.filter(athletesLine).size() > 1, qPrintable(seen.labels.join(QLatin1Char('|'))));
         QVERIFY2(seen.sheetValues.size() > 1, qPrintable(QString::number(seen.sheetValues.size())));
         QVERIFY(std::is_sorted(seen.sheetValues.begin(), seen.sheetValues.end()));
@@ -301,8 +302,8 @@ private slots:
 
     void windowShowsWithinASecondOfOkWhileTheListIsRead()
     {
-        // Its reading alone takes some 500 steps: a second of the clock and more.
-        const QString file = list(150);
+        // Its one pass alone takes some 500 steps, most of them its 450 entries: a second of the clock and more.
+        const QString file = list(450);
         QVERIFY(!file.isEmpty());
         ManualTime time;
         PaintedWindow mainWindow;
@@ -316,9 +317,8 @@ private slots:
         int readingSteps = 0;
         int paintsWhileReading = 0;
         bool recordsBegun = false;
-        // The count of entries shown is that of the reader's pass: never more than the list holds.
-        const QRegularExpression passShown(QStringLiteral("Durchgang (\\d+), Einträge: (\\d+)$"));
-        int lastPassShown = 0;
+        // The count of entries shown is that of the one pass over the list: never more than the list holds.
+        const QRegularExpression entriesShown(QStringLiteral("\nEinträge: (\\d+)$"));
         int mostEntriesShown = 0;
         ImportProgress::setWatcher([&](ImportProgress::Phase phase) {
             time.advance(kStepMs);
@@ -335,11 +335,9 @@ private slots:
                 shownLabel = window->labelText();
             }
             if (window && window->isVisible() && !recordsBegun) {
-                const QRegularExpressionMatch shown = passShown.match(window->labelText());
-                if (shown.hasMatch()) {
-                    lastPassShown = qMax(lastPassShown, shown.captured(1).toInt());
-                    mostEntriesShown = qMax(mostEntriesShown, shown.captured(2).toInt());
-                }
+                const QRegularExpressionMatch shown = entriesShown.match(window->labelText());
+                if (shown.hasMatch())
+                    mostEntriesShown = qMax(mostEntriesShown, shown.captured(1).toInt());
             }
         });
         ModalDriver driver;
@@ -353,7 +351,7 @@ private slots:
         QVERIFY(dialog.importFile(&m_data->db, m_book.get()));
         ImportProgress::setWatcher({});
         QCOMPARE(driver.handled(), 1);
-        QCOMPARE(m_data->countRows("starter"), 150);
+        QCOMPARE(m_data->countRows("starter"), 450);
 
         QVERIFY2(readingSteps * kStepMs > 1000, qPrintable(QString::number(readingSteps)));
         QVERIFY(okAt >= 0);
@@ -363,8 +361,7 @@ private slots:
         QVERIFY2(shownLabel.startsWith(QStringLiteral("Die Meldeliste wird gelesen")), qPrintable(shownLabel));
         // And the main window was painted while it was read.
         QVERIFY2(paintsWhileReading > 5, qPrintable(QString::number(paintsWhileReading)));
-        QVERIFY2(lastPassShown >= 2, qPrintable(QString::number(lastPassShown)));
-        QVERIFY2(mostEntriesShown > 100 && mostEntriesShown <= 150, qPrintable(QString::number(mostEntriesShown)));
+        QVERIFY2(mostEntriesShown > 300 && mostEntriesShown <= 450, qPrintable(QString::number(mostEntriesShown)));
     }
 
     void abbrechenStopsTheRunKeepingWhatWasStored_data()
@@ -376,7 +373,7 @@ private slots:
         // -1: as many as were merged when "Abbrechen" was clicked.
         QTest::newRow("reading the list") << "gelesen" << 0 << 0 << 0;
         QTest::newRow("the athletes") << "Sportler:" << EntryLists::Clubs << -1 << 0;
-        QTest::newRow("the sheets") << "Wertungsbögen:" << EntryLists::Clubs << 150 << -1;
+        QTest::newRow("the sheets") << "Wertungsbögen:" << EntryLists::Clubs << 450 << -1;
     }
 
     void abbrechenStopsTheRunKeepingWhatWasStored()
@@ -385,7 +382,8 @@ private slots:
         QFETCH(int, clubs);
         QFETCH(int, athletes);
         QFETCH(int, sheets);
-        const QString file = list(150);
+        // The list's one pass lasts more than the second before the window shows.
+        const QString file = list(450);
         QVERIFY(!file.isEmpty());
         ManualTime time;
         PaintedWindow mainWindow;
@@ -435,7 +433,7 @@ private slots:
         QCOMPARE(m_data->countRows("vereine"), clubs);
         QCOMPARE(m_data->countRows("sportler"), athletes);
         QCOMPARE(m_data->countRows("starter"), sheets);
-        QVERIFY(sheets < 150);
+        QVERIFY(sheets < 450);
         QCOMPARE(m_data->column(QStringLiteral("PRAGMA integrity_check;")).value(0), QStringLiteral("ok"));
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().icon, MessageBox::Information);
@@ -456,7 +454,7 @@ private slots:
         if (sheets > 0) {
             // The next run is not stopped by this one's click, and takes over the rest.
             QVERIFY(importThroughTheDialog(file));
-            QCOMPARE(m_data->countRows("starter"), 150);
+            QCOMPARE(m_data->countRows("starter"), 450);
         }
     }
 

@@ -1,10 +1,12 @@
 #include "ZelmoTest.h"
 
 #include "db/Competition.h"
+#include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/VaskuXmlImport.h"
 #include "helper_HeapAtSteps.h"
 #include "helper_SpreadsheetFiles.h"
 
+#include <QLoggingCategory>
 #include <QRegularExpression>
 
 namespace {
@@ -331,6 +333,102 @@ private slots:
         QTEST(reader.errorText, "error");
         QVERIFY(reader.clubs.isEmpty());
         QVERIFY(reader.competitors.isEmpty());
+    }
+
+    void onePassReadsWhatThePassesRead_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        // Whether readAll reads the list's bytes once, in its look, and no pass reads them again.
+        QTest::addColumn<bool>("once");
+
+        QTest::newRow("as the federation writes it") << QStringList() << true;
+        // The first Starter names the club itself: the reporting club, with the contact, is listed first all the same.
+        QTest::newRow("the reporting club after a Starter")
+            << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "", "</Kunstradmeldung>",
+                   "<VereinMeldung>RV Musterstadt</VereinMeldung></Kunstradmeldung>", "<Startername>Lena Sommer",
+                   "<VereinStarter>RV Musterstadt</VereinStarter><Startername>Lena Sommer" }
+            << false;
+        // Its athletes belong to the list's first club, which a later Starter names.
+        QTest::newRow("a first Starter of no club")
+            << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "" } << false;
+        QTest::newRow("a syntax error after the Starters")
+            << QStringList { "</Kunstradmeldung>", "</Kunstradmeldun>" } << true;
+        QTest::newRow("a Starter without exercise number")
+            << QStringList { "<Nr>", "<Nummer>", "</Nr>", "</Nummer>" } << false;
+    }
+
+    void onePassReadsWhatThePassesRead()
+    {
+        // What readAll takes in its one pass, the passes of the reads take as well: the same records, the same
+        // refusal and the same boxes, on a second reading too.
+        QFETCH(QStringList, edits);
+        const QString path = write(edited(edits));
+        QVERIFY(!path.isEmpty());
+        RecordingResponder boxes;
+        VaskuXmlImport once(path);
+        VaskuXmlImport passes(path);
+        for (int reading = 0; reading < 2; ++reading) {
+            int readingPieces = 0;
+            ImportProgress::setWatcher([&readingPieces](ImportProgress::Phase phase) {
+                if (phase == ImportProgress::Reading)
+                    ++readingPieces;
+            });
+            const int boxesBefore = boxes.count();
+            const bool read = once.readAll();
+            ImportProgress::setWatcher({});
+            const int boxesOnce = boxes.count() - boxesBefore;
+            QCOMPARE(passes.MeldeImporter::readAll(), read);
+            QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
+            QCOMPARE(once.errorText, passes.errorText);
+            QVERIFY(once.clubs == passes.clubs);
+            QVERIFY(once.athletes == passes.athletes);
+            QVERIFY(once.competitors == passes.competitors);
+            QTEST(readingPieces == 0, "once");
+        }
+    }
+
+    void realSizedRegistrationReadsWithinFourBytesAByte()
+    {
+        // 5,000 Starters, each a singles sheet of 30 exercises with its athlete, as the federation writes them:
+        // some 10 MB of list. What the reader keeps is its records: a single starter's line-up is one athlete.
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>\n"
+                              " <Hauptversion>16</Hauptversion>\n <VereinMeldung>RV Verein 0</VereinMeldung>\n";
+        for (int i = 0; i < 5000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            document += " <Starter>\n  <Kopf>\n   <Disziplin>1er Kunstradsport Frauen</Disziplin>\n"
+                        "   <VereinStarter>RV Verein "
+                + QByteArray::number(i % 100) + "</VereinStarter>\n   <Verband>BAY</Verband>\n   <Startername>Bogen "
+                + n + "</Startername>\n  </Kopf>\n  <Sportler>\n   <Vorname>Anna</Vorname>\n   <Nachname>Muster" + n
+                + "</Nachname>\n   <UCIId>100 " + QByteArray::number(10000000 + i)
+                + "</UCIId>\n   <Nation>GER</Nation>\n" + "   <Gebdat>" + QByteArray::number(1990 + i % 20)
+                + "-04-12</Gebdat>\n   <Geschlecht>weiblich</Geschlecht>\n" + "  </Sportler>\n  <Uebungen>\n";
+            for (int slot = 1; slot <= 30; ++slot)
+                document += "   <Uebung><Reihenfolge>" + QByteArray::number(slot) + "</Reihenfolge><Nr>1"
+                    + QByteArray::number(100 + (i + slot) % 200) + "a</Nr></Uebung>\n";
+            document += "  </Uebungen>\n  <Aufgestellt>123,45</Aufgestellt>\n </Starter>\n";
+        }
+        document += "</Kunstradmeldung>\n";
+        const qint64 bytes = document.size();
+        const QString path = write(document, QStringLiteral("real.xml"));
+        document.clear();
+        // Five lines of log per Starter would only flood the test's output.
+        QLoggingCategory::setFilterRules(QStringLiteral("zelmo.exchange.debug=false"));
+        VaskuXmlImport reader(path);
+        bool read = false;
+        qint64 held = 0;
+        {
+            const HeapAtSteps heap;
+            read = reader.readAll();
+            held = heap.peakGrowth();
+        }
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(read);
+        qInfo("%lld bytes of list held %lld bytes at most (%.2f a byte)", bytes, held, double(held) / double(bytes));
+        QVERIFY2(held <= 4 * bytes, qPrintable(QStringLiteral("%1 bytes for %2").arg(held).arg(bytes)));
+        QCOMPARE(reader.athletes.size(), 5000);
+        QCOMPARE(reader.competitors.size(), 5000);
+        QCOMPARE(reader.competitors.last().team.athletes.size(), 1);
+        QCOMPARE(reader.competitors.last().getFigure(29), QStringLiteral("1129a"));
     }
 
     void syntaxErrorShowsTheBoxOnceAndReadingGoesOn()

@@ -991,6 +991,76 @@ private slots:
         QCOMPARE(reader.clubs.first().logo.image().size(), QSize(4, 3));
     }
 
+    void onePassReadsWhatThePassesRead_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QStringList>("edits");
+        // Whether readAll reads the list's bytes once, in its look, and no pass reads them again.
+        QTest::addColumn<bool>("once");
+
+        QTest::newRow("entries of two clubs") << "two-clubs.xml" << QStringList() << true;
+        QTest::newRow("an entry with its judgements")
+            << "full.xml" << QStringList { "<Logo Verein=", "<Bild Verein=", "</Logo>", "</Bild>" } << true;
+        // The logos name clubs of the whole list: a pass reads them once every club is listed.
+        QTest::newRow("a logo after the entries") << "full.xml" << QStringList() << false;
+        QTest::newRow("the contact after the entries")
+            << "two-clubs.xml"
+            << QStringList { "</Startpositionen>",
+                   "</Startpositionen><Verantwortlich><Name>Spät, Sam</Name><Ort>1/Ulm</Ort></Verantwortlich>" }
+            << false;
+        // A contact found below another element is the list's, whatever stands before it: the passes read it.
+        QTest::newRow("the contact below another element")
+            << "two-clubs.xml"
+            << QStringList { "<Startpositionen>",
+                   "<Teil><Verantwortlich><Name>Tief, Tom</Name></Verantwortlich></Teil><Startpositionen>" }
+            << false;
+        QTest::newRow("the entries below another element")
+            << "two-clubs.xml"
+            << QStringList { "<Startpositionen>", "<Teil><Startpositionen>", "</Startpositionen>",
+                   "</Startpositionen></Teil>" }
+            << false;
+        QTest::newRow("a syntax error after the entries")
+            << "two-clubs.xml" << QStringList { "</Meldung>", "</Meldun>" } << true;
+        QTest::newRow("a syntax error in an entry")
+            << "two-clubs.xml" << QStringList { "<WBName>Solo</WBName>", "<WBName>Solo</WBNam>" } << false;
+        QTest::newRow("an entry of no club")
+            << "full.xml" << QStringList { "<Verein>RV Musterstadt</Verein>", "" } << false;
+        QTest::newRow("a sheet without declared points")
+            << "two-clubs.xml" << QStringList { "<Aufgestellt>150,10</Aufgestellt>", "" } << false;
+    }
+
+    void onePassReadsWhatThePassesRead()
+    {
+        // What readAll takes in its one pass, the passes of the reads take as well: the same records, the same
+        // refusal and the same boxes, on a second reading too.
+        QFETCH(QString, fixtureName);
+        QFETCH(QStringList, edits);
+        QByteArray document = fixture(fixtureName);
+        QVERIFY(edit(document, edits));
+        const QString path = writeFile(QStringLiteral("once.xml"), document);
+        RecordingResponder boxes;
+        XmlImport once(path);
+        XmlImport passes(path);
+        for (int reading = 0; reading < 2; ++reading) {
+            int readingPieces = 0;
+            ImportProgress::setWatcher([&readingPieces](ImportProgress::Phase phase) {
+                if (phase == ImportProgress::Reading)
+                    ++readingPieces;
+            });
+            const int boxesBefore = boxes.count();
+            const bool read = once.readAll();
+            ImportProgress::setWatcher({});
+            const int boxesOnce = boxes.count() - boxesBefore;
+            QCOMPARE(passes.MeldeImporter::readAll(), read);
+            QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
+            QCOMPARE(once.errorText, passes.errorText);
+            QVERIFY(once.clubs == passes.clubs);
+            QVERIFY(once.athletes == passes.athletes);
+            QVERIFY(once.competitors == passes.competitors);
+            QTEST(readingPieces == 0, "once");
+        }
+    }
+
     void compressedSeedsHoldTheirPlainTwins()
     {
         const QDir seeds(QFINDTESTDATA("../../fuzz/seeds/xmlimport_xqz"));

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 namespace {
 
 // The formats nest six levels deep; the look through a list keeps a little
@@ -98,6 +100,156 @@ struct EntryXmlFile::Frame
     /** Per section: the first child with its tag, and the first hit below a child (the lookup rule). */
     std::vector<Found> direct;
     std::vector<Found> deep;
+
+    void reset(qint64 at, size_t sections)
+    {
+        ordinal = at;
+        nodes = 0;
+        characters = 0;
+        direct.assign(sections, Found());
+        deep.assign(sections, Found());
+    }
+};
+
+/** What a look keeps while it goes through the list. */
+struct EntryXmlFile::Look
+{
+    Look(QIODevice &device, size_t sections) : reader(&device)
+    {
+        reader.setNamespaceProcessing(false);
+        frames[0].reset(-1, sections);
+    }
+
+    QXmlStreamReader reader;
+    /** The frames of the document and of the elements open in it, kept for reuse. */
+    std::vector<Frame> frames = std::vector<Frame>(1);
+    size_t open = 0;
+    qint64 ordinals = 0;
+    qint64 entries = 0;
+};
+
+/**
+ * The parts a look hands over on its way. Where a section stands is known
+ * for sure only at the list's end (the lookup rule prefers a direct child to
+ * an earlier hit deeper down); on the way, the document's root, or its first
+ * direct child with the section's tag, is taken to be it, and the end
+ * confirms that. One part is taken whole at a time, and only a small one:
+ * whatever else comes the stream is no longer exact and hands nothing more.
+ */
+class EntryXmlFile::Stream
+{
+public:
+    Stream(const QVector<Section> &all, const QVector<int> &sections, const Taker &taker)
+        : m_all(all), m_sections(sections), m_taker(taker), m_anchor(size_t(all.size()), -1)
+    {
+        for (const int section : sections) {
+            const Take take = all.at(section).take;
+            if (take != Take::Itself && take != Take::Children)
+                m_exact = false;
+        }
+    }
+
+    bool exact() const { return m_exact; }
+
+    /** A start tag at depth (the root at 1) below the element of ordinal parent. */
+    void start(QXmlStreamReader &reader, qint64 ordinal, size_t depth, qint64 parent)
+    {
+        if (!m_exact)
+            return;
+        const QStringRef tag = reader.qualifiedName();
+        quint32 claims = 0;
+        for (const int section : m_sections) {
+            const Section &wanted = m_all.at(section);
+            qint64 &anchor = m_anchor[size_t(section)];
+            if (anchor < 0 && depth <= 2 && wanted.tag == tag)
+                anchor = ordinal;
+            const bool claimed = wanted.take == Take::Itself
+                ? anchor == ordinal
+                : anchor >= 0 && parent == anchor && (wanted.only.isEmpty() || wanted.only == tag)
+                    && (wanted.withAttribute.isEmpty() || reader.attributes().hasAttribute(wanted.withAttribute));
+            if (claimed)
+                claims |= 1u << section;
+        }
+        if (m_builder) {
+            // A part inside another is no part a pass would hand over the same way.
+            if (claims != 0)
+                return drop();
+            m_builder->start(reader);
+        } else if (claims != 0) {
+            m_claims = claims;
+            m_builder.emplace(m_part);
+            m_builder->start(reader);
+        }
+        if (m_builder && (m_builder->nodes() > StreamedPart.nodes || m_builder->characters() > StreamedPart.characters))
+            drop();
+    }
+
+    void text(QXmlStreamReader &reader)
+    {
+        if (!m_builder)
+            return;
+        if (m_builder->characters() + reader.text().size() > StreamedPart.characters)
+            return drop();
+        m_builder->text(reader);
+        if (m_builder->nodes() > StreamedPart.nodes)
+            drop();
+    }
+
+    void end()
+    {
+        if (m_builder && m_builder->end())
+            hand();
+    }
+
+    /** The list broke off: the part open is handed over as far as it goes. */
+    void cut()
+    {
+        if (m_builder)
+            hand();
+    }
+
+    /** The list ended: each section stands where the look found it, or it was not streamed exactly. */
+    void confirm(const std::vector<Found> &found)
+    {
+        for (const int section : m_sections) {
+            if (found[size_t(section)].ordinal != m_anchor[size_t(section)])
+                m_exact = false;
+        }
+    }
+
+private:
+    // A part taken on the way is an entry with its sheet, or a contact: a few hundred elements. A larger one (an
+    // entry with the judgements of its runs) is left to the passes, so that a list of one huge entry costs the look
+    // no more than before.
+    static constexpr ListElement::Limits StreamedPart { 8192, 1 << 20 };
+
+    void hand()
+    {
+        m_builder.reset();
+        for (const int section : m_sections) {
+            if ((m_claims & (1u << section)) != 0 && m_exact && !m_taker(section, m_part))
+                m_exact = false;
+        }
+        m_part = ListElement();
+    }
+
+    void drop()
+    {
+        m_builder.reset();
+        m_part = ListElement();
+        m_exact = false;
+    }
+
+    const QVector<Section> &m_all;
+    const QVector<int> m_sections;
+    const Taker &m_taker;
+    /** Per section, the ordinal of the element taken to be it; -1 while none is. */
+    std::vector<qint64> m_anchor;
+    bool m_exact = true;
+    ListElement m_part;
+    std::optional<ListElement::Builder> m_builder;
+    /** The sections the part being taken is handed to. */
+    quint32 m_claims = 0;
 };
 
 /** The device a look or a pass reads the list from: the file's bytes, or what they uncompress to. */
@@ -143,8 +295,19 @@ bool EntryXmlFile::has(int section) const
 
 EntryXmlFile::Check EntryXmlFile::check()
 {
-    if (m_checked)
-        return m_check;
+    return m_checked ? m_check : inspect(nullptr);
+}
+
+EntryXmlFile::Check EntryXmlFile::stream(const QVector<int> &sections, const Taker &taker, bool &exact)
+{
+    Stream stream(m_sections, sections, taker);
+    const Check found = inspect(&stream);
+    exact = stream.exact() && (found == Checked || found == SyntaxError);
+    return found;
+}
+
+EntryXmlFile::Check EntryXmlFile::inspect(Stream *stream)
+{
     m_checked = true;
     if (!m_file.isOpen())
         return m_check = NotOpened;
@@ -162,37 +325,37 @@ EntryXmlFile::Check EntryXmlFile::check()
     }
     if (m_compressed) {
         const Source source(m_file, true, ImportProgress::Checking);
-        const Check found = look(source);
-        XqzStream *stream = source.compressed();
-        if (stream->stopped())
+        const Check found = look(source, stream);
+        XqzStream *compressed = source.compressed();
+        if (compressed->stopped())
             return m_check = Ended;
         // What the look refused needs no more of the stream.
-        if (stream->failure().isEmpty() && (found == BeyondLimits || found == Refused))
+        if (compressed->failure().isEmpty() && (found == BeyondLimits || found == Refused))
             return m_check = found;
         // The look may end before the stream does: the whole stream must be good to be taken as one.
-        if (stream->failure().isEmpty() && stream->readToTheEnd()) {
+        if (compressed->failure().isEmpty() && compressed->readToTheEnd()) {
             qCDebug(zelmoExchange, "open compressed file");
             return m_check = found;
         }
-        if (stream->stopped())
+        if (compressed->stopped())
             return m_check = Ended;
-        qCWarning(zelmoExchange) << "compressed entry list refused:" << stream->failure();
-        m_refusal = compressedRefusal(*stream);
-        return m_check = stream->fault() == XqzStream::DeclaresTooMuch || stream->fault() == XqzStream::Implausible
+        qCWarning(zelmoExchange) << "compressed entry list refused:" << compressed->failure();
+        m_refusal = compressedRefusal(*compressed);
+        return m_check
+            = compressed->fault() == XqzStream::DeclaresTooMuch || compressed->fault() == XqzStream::Implausible
             ? BeyondLimits
             : Damaged;
     }
     const Source source(m_file, false, ImportProgress::Checking);
-    const Check found = look(source);
+    const Check found = look(source, stream);
     return m_check = source.stopped() ? Ended : found;
 }
 
-EntryXmlFile::Check EntryXmlFile::look(const Source &source)
+EntryXmlFile::Check EntryXmlFile::look(const Source &source, Stream *stream)
 {
     // The sections' attribute marks are bits of one word.
     Q_ASSERT(m_sections.size() <= 32);
-    const size_t sections = size_t(m_sections.size());
-    m_found.assign(sections, Found());
+    m_found.assign(size_t(m_sections.size()), Found());
     m_oversized.clear();
     m_syntaxError.clear();
     m_refusal.clear();
@@ -200,21 +363,8 @@ EntryXmlFile::Check EntryXmlFile::look(const Source &source)
     // The same parser as the passes', so both see the same prolog. No entry-list
     // format declares entities; expanding them is how small documents exhaust
     // memory, so a DTD that declares any is refused.
-    QXmlStreamReader reader(&source.device());
-    reader.setNamespaceProcessing(false);
-    // The frames of the document and of the elements open in it, kept for reuse.
-    std::vector<Frame> frames(1);
-    size_t open = 0;
-    const auto reset = [sections](Frame &frame, qint64 ordinal) {
-        frame.ordinal = ordinal;
-        frame.nodes = 0;
-        frame.characters = 0;
-        frame.direct.assign(sections, Found());
-        frame.deep.assign(sections, Found());
-    };
-    reset(frames[0], -1);
-    qint64 ordinals = 0;
-    qint64 entries = 0;
+    Look look(source.device(), size_t(m_sections.size()));
+    QXmlStreamReader &reader = look.reader;
     // A stopped device ends the document early; read from a device, the
     // parser would wait for the rest there, so an error ends the look.
     while (!reader.atEnd() && !reader.hasError()) {
@@ -225,82 +375,107 @@ EntryXmlFile::Check EntryXmlFile::look(const Source &source)
                 return Refused;
             }
             break;
-        case QXmlStreamReader::StartElement: {
-            if (open >= size_t(MaxNesting)) {
-                qCWarning(zelmoExchange) << "entry list refused: elements nested more than" << MaxNesting << "deep";
-                m_refusal = translated("Die Elemente der Datei sind zu tief verschachtelt für eine Meldedatei "
-                                       "(höchstens %1 Ebenen).")
-                                .arg(MaxNesting);
+        case QXmlStreamReader::StartElement:
+            if (lookAtStart(look, stream) != Checked)
                 return BeyondLimits;
-            }
-            const QStringRef tag = reader.qualifiedName();
-            if (isOneOf(tag, m_entryTags) && ++entries > MaxEntries) {
-                qCWarning(zelmoExchange) << "entry list refused: more than" << MaxEntries << "entries";
-                m_refusal = translated("Die Datei hat zu viele Einträge für eine Meldedatei (höchstens %1 Starter "
-                                       "und Sportler).")
-                                .arg(MaxEntries);
-                return BeyondLimits;
-            }
-            const qint64 ordinal = ordinals++;
-            Frame &parent = frames[open];
-            for (size_t i = 0; i < sections; ++i) {
-                if (parent.direct[i].ordinal < 0 && m_sections[int(i)].tag == tag)
-                    parent.direct[i] = { ordinal, -1, parent.ordinal, -1 };
-            }
-            if (++open == frames.size())
-                frames.emplace_back();
-            Frame &frame = frames[open];
-            reset(frame, ordinal);
-            frame.tag.truncate(0);
-            frame.tag.append(tag);
-            frame.line = reader.lineNumber();
-            const QXmlStreamAttributes attributes = reader.attributes();
-            frame.nodes = 1 + attributes.size();
-            frame.characters = ListElement::attributeCharacters(reader);
-            frame.carries = 0;
-            for (size_t i = 0; i < sections; ++i) {
-                const QString &by = m_sections[int(i)].withAttribute;
-                if (!by.isEmpty() && attributes.hasAttribute(by))
-                    frame.carries |= 1u << i;
-            }
             break;
-        }
         case QXmlStreamReader::EndElement:
-            closeFrame(frames, open--, ordinals - 1);
+            closeFrame(look.frames, look.open--, look.ordinals - 1);
+            if (stream)
+                stream->end();
             break;
         case QXmlStreamReader::Characters:
             if (ListElement::keepsText(reader)) {
-                ++frames[open].nodes;
-                frames[open].characters += reader.text().size();
+                ++look.frames[look.open].nodes;
+                look.frames[look.open].characters += reader.text().size();
+                if (stream)
+                    stream->text(reader);
             }
             break;
         default:
             break;
         }
     }
+    return lookEnded(look, source, stream);
+}
+
+EntryXmlFile::Check EntryXmlFile::lookAtStart(Look &look, Stream *stream)
+{
+    QXmlStreamReader &reader = look.reader;
+    if (look.open >= size_t(MaxNesting)) {
+        qCWarning(zelmoExchange) << "entry list refused: elements nested more than" << MaxNesting << "deep";
+        m_refusal = translated("Die Elemente der Datei sind zu tief verschachtelt für eine Meldedatei "
+                               "(höchstens %1 Ebenen).")
+                        .arg(MaxNesting);
+        return BeyondLimits;
+    }
+    const QStringRef tag = reader.qualifiedName();
+    if (isOneOf(tag, m_entryTags) && ++look.entries > MaxEntries) {
+        qCWarning(zelmoExchange) << "entry list refused: more than" << MaxEntries << "entries";
+        m_refusal = translated("Die Datei hat zu viele Einträge für eine Meldedatei (höchstens %1 Starter "
+                               "und Sportler).")
+                        .arg(MaxEntries);
+        return BeyondLimits;
+    }
+    const qint64 ordinal = look.ordinals++;
+    const size_t sections = size_t(m_sections.size());
+    Frame &parent = look.frames[look.open];
+    for (size_t i = 0; i < sections; ++i) {
+        if (parent.direct[i].ordinal < 0 && m_sections[int(i)].tag == tag)
+            parent.direct[i] = { ordinal, -1, parent.ordinal, -1 };
+    }
+    if (stream)
+        stream->start(reader, ordinal, look.open + 1, parent.ordinal);
+    if (++look.open == look.frames.size())
+        look.frames.emplace_back();
+    Frame &frame = look.frames[look.open];
+    frame.reset(ordinal, sections);
+    frame.tag.truncate(0);
+    frame.tag.append(tag);
+    frame.line = reader.lineNumber();
+    const QXmlStreamAttributes attributes = reader.attributes();
+    frame.nodes = 1 + attributes.size();
+    frame.characters = ListElement::attributeCharacters(reader);
+    frame.carries = 0;
+    for (size_t i = 0; i < sections; ++i) {
+        const QString &by = m_sections[int(i)].withAttribute;
+        if (!by.isEmpty() && attributes.hasAttribute(by))
+            frame.carries |= 1u << i;
+    }
+    return Checked;
+}
+
+EntryXmlFile::Check EntryXmlFile::lookEnded(Look &look, const Source &source, Stream *stream)
+{
     if (!source.tagRefusal().isEmpty()) {
         qCWarning(zelmoExchange) << "entry list refused: a tag beyond its bounds";
         m_refusal = source.tagRefusal();
         return BeyondLimits;
     }
-    const XqzStream *stream = source.compressed();
-    if (reader.hasError() && !source.stopped() && (!stream || stream->failure().isEmpty())) {
+    const QXmlStreamReader &reader = look.reader;
+    const XqzStream *compressed = source.compressed();
+    if (reader.hasError() && !source.stopped() && (!compressed || compressed->failure().isEmpty())) {
         // The parser's message may quote the file: it enters HTML escaped.
         m_syntaxError = QStringLiteral("XML-Syntax-Error %1 (line %2, column %3)")
                             .arg(reader.errorString().toHtmlEscaped())
                             .arg(reader.lineNumber())
                             .arg(reader.columnNumber());
+        // A pass hands over the part the error cut, as far as it goes, and ends there.
+        if (stream)
+            stream->cut();
     }
     // What an error left open ends there, as a DOM parse leaves it.
-    while (open > 0)
-        closeFrame(frames, open--, ordinals - 1);
-    for (size_t i = 0; i < sections; ++i) {
-        const Frame &document = frames[0];
+    while (look.open > 0)
+        closeFrame(look.frames, look.open--, look.ordinals - 1);
+    for (size_t i = 0; i < m_found.size(); ++i) {
+        const Frame &document = look.frames[0];
         Found found = document.direct[i].ordinal >= 0 ? document.direct[i] : document.deep[i];
         if (found.ordinal >= 0 && found.parent < 0)
-            found.parentLast = ordinals - 1;
+            found.parentLast = look.ordinals - 1;
         m_found[i] = found;
     }
+    if (stream)
+        stream->confirm(m_found);
     if (const Oversized *part = oversizedPart()) {
         qCWarning(zelmoExchange) << "entry list refused: element" << part->tag << "in line" << part->line
                                  << "beyond the limits of a part read whole";

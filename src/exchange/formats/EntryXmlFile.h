@@ -108,6 +108,18 @@ public:
 
     /** Looks the list through on the first call; later calls tell what that look found. */
     Check check();
+    /**
+     * Looks the list through as check does, and hands over on the way the
+     * parts of the sections (each taken itself or by its children) that are
+     * surely theirs, in the list's order, so that a reader may take the list
+     * in this one pass. exact tells whether what it handed over is what the
+     * passes of those sections would hand over: every part, whole or as far as
+     * a syntax error let it go, and the taker never said no. It is not when a
+     * section's element stands deeper than below the document's root, when a
+     * part is larger than one taken on the way or when the list may not be
+     * read (see Check).
+     */
+    Check stream(const QVector<int> &sections, const Taker &taker, bool &exact);
     /** "XML-Syntax-Error <message> (line <n>, column <n>)", the parser's message HTML-escaped; empty without one. */
     QString syntaxError() const { return m_syntaxError; }
     /** The German reason of a list refused for a limit (BeyondLimits), naming the limit, or as damaged (Damaged). */
@@ -161,6 +173,8 @@ private:
         qint64 parentLast = -1;
     };
     struct Frame;
+    struct Look;
+    class Stream;
     struct Oversized
     {
         qint64 ordinal;
@@ -172,8 +186,14 @@ private:
     };
     class Source;
 
+    /** The look through the list, its parts handed to the stream when there is one. */
+    Check inspect(Stream *stream);
     /** One look through the list as the source gives it. */
-    Check look(const Source &source);
+    Check look(const Source &source, Stream *stream);
+    /** The start tag the look stands on; BeyondLimits when it nests too deep or is an entry too many. */
+    Check lookAtStart(Look &look, Stream *stream);
+    /** What the look found once the list ended or broke off. */
+    Check lookEnded(Look &look, const Source &source, Stream *stream);
     /** The element of frame at ends; last is the ordinal of the last element below it. */
     void closeFrame(std::vector<Frame> &frames, size_t at, qint64 last);
     /** The first part a section takes that is beyond the limits of one taken whole, or null. */

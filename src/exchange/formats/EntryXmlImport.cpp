@@ -1,6 +1,7 @@
 #include "exchange/formats/EntryXmlImport.h"
 
 #include "db/Person.h"
+#include "db/TuvoWait.h"
 #include "exchange/formats/ExchangeLog.h"
 #include "exchange/formats/ImportProgress.h"
 
@@ -23,6 +24,41 @@ EntryXmlImport::EntryXmlImport(const QString &fileName, bool compressed, QVector
 }
 
 EntryXmlImport::~EntryXmlImport() = default;
+
+bool EntryXmlImport::readAll()
+{
+    // What the passes begin with: a pass that cannot stand for them leaves no trace of what it read.
+    const TuvoDBList<ACCompetitorData> before = competitors;
+    const QString error = errorText;
+    m_toldByTheLook.reset();
+    clubs.clear();
+    athletes.clear();
+    if (const std::optional<bool> read = readInOnePass())
+        return *read;
+    // The program's end or the user's stop came on the way: what was built is left where it is, since freeing it
+    // would only delay the end, and the look tells why the list was not read.
+    if (TuvoWait::endingFromOutside() || ImportProgress::stoppedByUser()) {
+        usable();
+        return false;
+    }
+    competitors = before;
+    // The syntax error the look told stays told: the passes find the list looked through.
+    errorText = m_toldByTheLook.value_or(error);
+    return MeldeImporter::readAll();
+}
+
+bool EntryXmlImport::readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
+{
+    bool exact = false;
+    m_list.stream(sections, taker, exact);
+    if (!exact || !m_list.has(m_root))
+        return false;
+    const QString before = errorText;
+    const bool readable = usable();
+    if (errorText != before)
+        m_toldByTheLook = errorText;
+    return readable;
+}
 
 bool EntryXmlImport::usable()
 {

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 /**
  * What the readers of an XML entry list share: the list read as a stream
@@ -26,6 +27,14 @@ class EntryXmlImport : public MeldeImporter
 
 public:
     ~EntryXmlImport() override;
+
+    /**
+     * Reads the list in one pass, its look included (readInOnePass); where
+     * that pass cannot stand for the reader's passes, or the list may not be
+     * read, what it read is dropped and the passes read the list as
+     * MeldeImporter::readAll does.
+     */
+    bool readAll() override;
 
 protected:
     /**
@@ -51,6 +60,20 @@ protected:
      */
     bool readEachEntry(int section, const std::function<bool(const ListElement &entry)> &read);
 
+    /**
+     * readAll in one pass over the list: its answer, or none when the pass
+     * cannot stand for the passes (a step of them failed, a part stands
+     * where the passes would read it at another time).
+     */
+    virtual std::optional<bool> readInOnePass() = 0;
+    /**
+     * The look through the list, each part of the sections handed to the
+     * taker on the way (EntryXmlFile::stream): true when they were handed
+     * over exactly as the passes would hand them and the list may be read
+     * (a syntax error is shown then, as usable shows it).
+     */
+    bool readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
+
     /** The athlete an element lists, read into athlete; false when it names none. */
     virtual bool readAthlete(const ListElement &element, Athlete &athlete) const = 0;
     /** The ID of the club an athlete's element names itself (read into club), 0 for none. */
@@ -75,6 +98,8 @@ protected:
     EntryXmlFile m_list;
 
 private:
+    /** What the first look of the list told in errorText (its syntax error), when readStreamed looked it through. */
+    std::optional<QString> m_toldByTheLook;
     const int m_root;
     const QString m_title;
     const QString m_wrongFormat;

@@ -43,53 +43,22 @@ void ListElement::start(QXmlStreamReader &reader, const QString &tag)
 
 ListElement::Taken ListElement::read(QXmlStreamReader &reader, const Limits &limits, qint64 &startElements)
 {
-    *this = ListElement();
-    QVector<QString> tags;
-    const auto tagOf = [&tags](const QStringRef &name) {
-        for (const QString &known : qAsConst(tags)) {
-            if (known == name)
-                return known;
-        }
-        const QString made = name.toString();
-        if (tags.size() < MaxSharedTags)
-            tags.append(made);
-        return made;
-    };
-    qint64 nodes = 0;
-    qint64 characters = 0;
-    const auto started = [&](ListElement &element) {
-        element.start(reader, tagOf(reader.qualifiedName()));
-        ++startElements;
-        nodes += 1 + element.m_attributes.size();
-        characters += attributeCharacters(reader);
-    };
-
-    // The elements from this one down to the one being read. Appending a child
-    // moves only its earlier siblings, none of which is on the path.
-    std::vector<ListElement *> path { this };
-    started(*this);
-    while (nodes <= limits.nodes && characters <= limits.characters) {
+    Builder builder(*this);
+    builder.start(reader);
+    ++startElements;
+    while (builder.nodes() <= limits.nodes && builder.characters() <= limits.characters) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            ListElement *parent = path.back();
-            parent->m_children.emplace_back();
-            ListElement &child = parent->m_children.back();
-            child.m_textBefore = parent->m_text.size();
-            started(child);
-            path.push_back(&child);
+        case QXmlStreamReader::StartElement:
+            builder.start(reader);
+            ++startElements;
             break;
-        }
         case QXmlStreamReader::EndElement:
-            path.pop_back();
-            if (path.empty())
+            if (builder.end())
                 return Whole;
             break;
         case QXmlStreamReader::Characters:
-            if (keepsText(reader)) {
-                path.back()->m_text += reader.text();
-                ++nodes;
-                characters += reader.text().size();
-            }
+            if (keepsText(reader))
+                builder.text(reader);
             break;
         case QXmlStreamReader::Invalid:
             return Cut;
@@ -100,6 +69,51 @@ ListElement::Taken ListElement::read(QXmlStreamReader &reader, const Limits &lim
         }
     }
     return TooLarge;
+}
+
+ListElement::Builder::Builder(ListElement &element) : m_element(element)
+{
+    m_element = ListElement();
+}
+
+QString ListElement::Builder::tagOf(const QStringRef &name)
+{
+    for (const QString &known : qAsConst(m_tags)) {
+        if (known == name)
+            return known;
+    }
+    const QString made = name.toString();
+    if (m_tags.size() < MaxSharedTags)
+        m_tags.append(made);
+    return made;
+}
+
+void ListElement::Builder::start(QXmlStreamReader &reader)
+{
+    ListElement *element = &m_element;
+    if (!m_path.empty()) {
+        ListElement *parent = m_path.back();
+        parent->m_children.emplace_back();
+        element = &parent->m_children.back();
+        element->m_textBefore = parent->m_text.size();
+    }
+    element->start(reader, tagOf(reader.qualifiedName()));
+    m_nodes += 1 + element->m_attributes.size();
+    m_characters += attributeCharacters(reader);
+    m_path.push_back(element);
+}
+
+void ListElement::Builder::text(QXmlStreamReader &reader)
+{
+    m_path.back()->m_text += reader.text();
+    ++m_nodes;
+    m_characters += reader.text().size();
+}
+
+bool ListElement::Builder::end()
+{
+    m_path.pop_back();
+    return m_path.empty();
 }
 
 QString ListElement::text() const

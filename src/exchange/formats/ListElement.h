@@ -56,6 +56,8 @@ public:
      */
     Taken read(QXmlStreamReader &reader, const Limits &limits, qint64 &startElements);
 
+    class Builder;
+
     bool isNull() const { return m_tag.isNull(); }
     const QString &tag() const { return m_tag; }
     /** The line of its start tag in the list. */
@@ -84,6 +86,8 @@ public:
     const ListElement &firstChild(const QString &tag) const;
 
 private:
+    friend class Builder;
+
     struct Attribute
     {
         QString name;
@@ -101,6 +105,42 @@ private:
     qint64 m_line = 0;
     QVector<Attribute> m_attributes;
     std::vector<ListElement> m_children;
+};
+
+/**
+ * Takes an element whole from tokens another loop reads: that loop hands it
+ * each token from the element's start tag to its end tag, so that it can
+ * look at the same tokens itself (a look through the list that takes its
+ * entries on the way). It counts what the element holds as the limits of
+ * ListElement count it.
+ */
+class ListElement::Builder
+{
+public:
+    /** Builds into element, emptied first. */
+    explicit Builder(ListElement &element);
+
+    /** The start tag the reader stands on: the element's own first, then those below it. */
+    void start(QXmlStreamReader &reader);
+    /** The characters the reader stands on, a text the element keeps (keepsText). */
+    void text(QXmlStreamReader &reader);
+    /** An end tag: true when it ends the element itself. */
+    bool end();
+
+    /** Elements, attributes and texts taken so far, and the characters of texts and attribute values. */
+    qint64 nodes() const { return m_nodes; }
+    qint64 characters() const { return m_characters; }
+
+private:
+    /** The tag as a string shared with the elements that carry it before. */
+    QString tagOf(const QStringRef &name);
+
+    ListElement &m_element;
+    /** The elements from the built one down to the one open. Appending a child moves only its earlier siblings. */
+    std::vector<ListElement *> m_path;
+    QVector<QString> m_tags;
+    qint64 m_nodes = 0;
+    qint64 m_characters = 0;
 };
 
 #endif

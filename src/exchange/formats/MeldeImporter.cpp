@@ -24,17 +24,22 @@ quint16 MeldeImporter::bestPoints(const QString &text)
 
 bool MeldeImporter::readAll()
 {
-    const bool addressesRead = AddressImport::readAll();
-    if (addressesRead && clubs.size() > 1) {
-        // A file names one responsible person; clubs it lists without a
-        // contact of their own get that person's complete record.
-        const Athlete first = clubs.first().contact;
-        for (int i = 1; i < clubs.size(); ++i) {
-            if (Person::displayName(clubs.at(i).contact).isEmpty())
-                clubs[i].contact = first;
-        }
-    }
+    if (AddressImport::readAll())
+        giveFirstContact();
     return readCompetitors();
+}
+
+void MeldeImporter::giveFirstContact()
+{
+    if (clubs.size() <= 1)
+        return;
+    // A file names one responsible person; clubs it lists without a
+    // contact of their own get that person's complete record.
+    const Athlete first = clubs.first().contact;
+    for (int i = 1; i < clubs.size(); ++i) {
+        if (Person::displayName(clubs.at(i).contact).isEmpty())
+            clubs[i].contact = first;
+    }
 }
 
 bool MeldeImporter::readCompetition(Competition &)

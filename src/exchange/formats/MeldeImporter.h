@@ -48,6 +48,8 @@ protected:
      * nothing changed) when they differ.
      */
     bool mergeCompetitor(const ACCompetitorData &competitor);
+    /** Clubs listed without a contact of their own get the first club's, once the addresses are read. */
+    void giveFirstContact();
     /**
      * Personal-best points from a text, in the 16-bit field of hundredths:
      * a value beyond 0 to 655,35 is capped (and logged) instead of wrapping.

@@ -85,22 +85,77 @@ bool VaskuXmlImport::readClubs()
             reportingClubName = part.text();
         return true;
     });
-    if (!reportingClubName.isEmpty()) {
-        club.setName(reportingClubName);
-        addClub(club);
-        reportingClubName = club.Name;
-    }
-
+    addReportingClub(club);
     const bool read = readEachEntry(Root, [&](const ListElement &starter) {
-        for (const ListElement &child : starter.children()) {
-            if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
-                if (readClub(child, club, reportingClubName))
-                    addClub(club);
-            }
-        }
+        addClubsOf(starter, club);
         return true;
     });
     return read && !clubs.isEmpty();
+}
+
+void VaskuXmlImport::addReportingClub(Club &club)
+{
+    if (reportingClubName.isEmpty())
+        return;
+    club.setName(reportingClubName);
+    addClub(club);
+    reportingClubName = club.Name;
+}
+
+void VaskuXmlImport::addClubsOf(const ListElement &starter, Club &club)
+{
+    for (const ListElement &child : starter.children()) {
+        if (isElement(child, "Kopf") || isElement(child, "Sportler")) {
+            if (readClub(child, club, reportingClubName))
+                addClub(club);
+        }
+    }
+}
+
+std::optional<bool> VaskuXmlImport::readInOnePass()
+{
+    // The passes' records, each as its pass keeps it; each Starter goes through the three in turn.
+    Club club;
+    Club athleteClub;
+    Athlete athlete;
+    ACCompetitorData competitor;
+    int sequence = 1;
+    bool startersBegun = false;
+    reportingClubName.clear();
+    const QStringList tags = { QStringLiteral("Sportler") };
+    const bool read = readStreamed({ Responsible, Reporting, Root }, [&](int section, const ListElement &part) {
+        if (section != Root) {
+            // The contact and the reporting club come before the clubs of the Starters: after one, the passes read.
+            if (startersBegun)
+                return false;
+            if (section == Responsible)
+                readContact(part, club.contact);
+            else
+                reportingClubName = part.text();
+            return true;
+        }
+        if (!startersBegun) {
+            startersBegun = true;
+            addReportingClub(club);
+        }
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
+        addClubsOf(part, club);
+        // A Starter whose head names no club belongs to the list's first club: known once one is listed.
+        const int starterClub = clubs.isEmpty() ? 0 : starterClubId(part, athleteClub);
+        if (starterClub == 0)
+            return false;
+        addAthletesOf(part, tags, starterClub, athlete, athleteClub);
+        return readCompetitor(part, sequence++, competitor);
+    });
+    if (!read)
+        return std::nullopt;
+    if (!startersBegun)
+        addReportingClub(club);
+    if (clubs.isEmpty() || athletes.isEmpty())
+        return std::nullopt;
+    giveFirstContact();
+    return true;
 }
 
 void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const

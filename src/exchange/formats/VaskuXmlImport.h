@@ -12,11 +12,11 @@ class ListElement;
 /**
  * Reads the national federation's registration file: the "Kunstradmeldung"
  * document with the reporting club, its responsible person and one
- * "Starter" per competitor. The file is opened by the constructor and read by
- * the reads, as a stream (EntryXmlFile): the first read looks it through, and
- * every read is a pass over it that takes one Starter at a time, so readAll
- * can run several times, yields the same lists, and nothing holds the whole
- * list.
+ * "Starter" per competitor. The file is opened by the constructor and read
+ * as a stream (EntryXmlFile): readAll takes its Starters one at a time on the
+ * look through it, and every other read is a pass over it that takes one
+ * Starter at a time, so readAll can run several times, yields the same
+ * lists, and nothing holds the whole list.
  */
 class VaskuXmlImport : public EntryXmlImport
 {
@@ -34,9 +34,17 @@ public:
     /** The rule-book year from the federation's "Hauptversion"; 2017 without one. */
     int reglementYear() override;
 
+protected:
+    std::optional<bool> readInOnePass() override;
+
 private:
     /** The parts of the list the reads look up. */
     enum Section { Root, Responsible, Reporting, Event, MainVersion };
+
+    /** The reporting club, with the contact club holds, listed first when the file names one. */
+    void addReportingClub(Club &club);
+    /** The clubs a Starter's head and athletes name, read into club. */
+    void addClubsOf(const ListElement &starter, Club &club);
 
     void readContact(const ListElement &responsible, Athlete &contact) const;
 

@@ -104,7 +104,7 @@ bool XmlImport::readClubs()
     Club club;
     bool read = true;
     // The person responsible first, then every club with that contact, then the logos of the clubs listed.
-    const bool passed = readList({ Version, Responsible, Entries, Logos }, [&](int section, const ListElement &part) {
+    const bool passed = readList({ Version, Responsible, Entries }, [&](int section, const ListElement &part) {
         switch (section) {
         case Version:
             qCDebug(zelmoExchange) << "XML-Version: " << part.text();
@@ -112,29 +112,79 @@ bool XmlImport::readClubs()
         case Responsible:
             readContact(part, club.contact);
             return true;
-        case Entries:
+        default:
             // A long list takes seconds to read: the program's end does not wait for it, nothing was taken over yet.
             if (!ImportProgress::goOn(ImportProgress::Entries))
                 return read = false;
-            if (!readClub(part, club)) {
-                errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
-                return read = false;
-            }
-            addClub(club);
-            // Athletes of a line-up from several clubs name their own clubs.
-            for (const ListElement &child : part.find(QStringLiteral("Kopfdaten")).children()) {
-                if (readClub(child, club))
-                    addClub(club);
-            }
-            return true;
-        default:
-            if (!ImportProgress::goOn(ImportProgress::Entries))
-                return read = false;
-            readLogo(part);
-            return true;
+            return read = addClubsOf(part, club);
         }
     });
-    return passed && read && !clubs.isEmpty();
+    return passed && read && readLogos() && !clubs.isEmpty();
+}
+
+bool XmlImport::addClubsOf(const ListElement &starter, Club &club)
+{
+    if (!readClub(starter, club)) {
+        errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
+        return false;
+    }
+    addClub(club);
+    // Athletes of a line-up from several clubs name their own clubs.
+    for (const ListElement &child : starter.find(QStringLiteral("Kopfdaten")).children()) {
+        if (readClub(child, club))
+            addClub(club);
+    }
+    return true;
+}
+
+bool XmlImport::readLogos()
+{
+    bool read = true;
+    const bool passed = readList({ Logos }, [&](int, const ListElement &logo) {
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return read = false;
+        readLogo(logo);
+        return true;
+    });
+    return passed && read;
+}
+
+std::optional<bool> XmlImport::readInOnePass()
+{
+    // The passes' records, each as its pass keeps it; each entry goes through the three in turn.
+    Club club;
+    Athlete athlete;
+    Club entryClub;
+    Club ownClub;
+    ACCompetitorData competitor;
+    int sequence = 1;
+    bool entriesBegun = false;
+    const bool read = readStreamed({ Version, Responsible, Entries }, [&](int section, const ListElement &part) {
+        switch (section) {
+        case Version:
+            qCDebug(zelmoExchange) << "XML-Version: " << part.text();
+            return true;
+        case Responsible:
+            // Every club takes the contact: one that follows an entry is left to the passes.
+            if (entriesBegun)
+                return false;
+            readContact(part, club.contact);
+            return true;
+        default:
+            entriesBegun = true;
+            // Each pass stops at an entry it fails; the passes then tell which one and why.
+            return ImportProgress::goOn(ImportProgress::Entries) && addClubsOf(part, club)
+                && addAthletesOfEntry(part, athlete, entryClub, ownClub)
+                && readCompetitor(part, sequence++, competitor);
+        }
+    });
+    // A logo names a club of the whole list: the logos are read once every club is. A list the passes refuse for
+    // no clubs or no athletes is left to them.
+    if (!read || !readLogos() || clubs.isEmpty() || athletes.isEmpty())
+        return std::nullopt;
+    giveFirstContact();
+    numberTheOneSheet();
+    return !competitors.isEmpty();
 }
 
 void XmlImport::readContact(const ListElement &responsible, Athlete &contact) const
@@ -237,15 +287,19 @@ bool XmlImport::readAthletes()
     Athlete athlete;
     Club entryClub;
     Club ownClub;
-    const QStringList tags = { QStringLiteral("Sportler"), QStringLiteral("Substitute") };
-    const bool read = readEachEntry(Entries, [&](const ListElement &starter) {
-        const int entryClubId = listedClubOf(starter, entryClub);
-        if (entryClubId == 0)
-            return false;
-        addAthletesOf(starter.find(QStringLiteral("Kopfdaten")), tags, entryClubId, athlete, ownClub);
-        return true;
-    });
+    const bool read = readEachEntry(
+        Entries, [&](const ListElement &starter) { return addAthletesOfEntry(starter, athlete, entryClub, ownClub); });
     return read && !athletes.isEmpty();
+}
+
+bool XmlImport::addAthletesOfEntry(const ListElement &starter, Athlete &athlete, Club &entryClub, Club &ownClub)
+{
+    static const QStringList tags = { QStringLiteral("Sportler"), QStringLiteral("Substitute") };
+    const int entryClubId = listedClubOf(starter, entryClub);
+    if (entryClubId == 0)
+        return false;
+    addAthletesOf(starter.find(QStringLiteral("Kopfdaten")), tags, entryClubId, athlete, ownClub);
+    return true;
 }
 
 bool XmlImport::readCompetitors()
@@ -262,15 +316,18 @@ bool XmlImport::readCompetitors()
     });
     if (!read)
         return false;
-
-    if (competitors.size() == 1) {
-        // A file of one entry may be named after its start number ("123.xml").
-        const int number = leadingIntIn(QFileInfo(fileName).fileName()).value_or(0);
-        qCDebug(zelmoExchange, "one starter, nr=%d", number);
-        if (number >= 101 && number <= 999 && competitors.first().startNumber == 0)
-            competitors.first().startNumber = number;
-    }
+    numberTheOneSheet();
     return !competitors.isEmpty();
+}
+
+void XmlImport::numberTheOneSheet()
+{
+    if (competitors.size() != 1)
+        return;
+    const int number = leadingIntIn(QFileInfo(fileName).fileName()).value_or(0);
+    qCDebug(zelmoExchange, "one starter, nr=%d", number);
+    if (number >= 101 && number <= 999 && competitors.first().startNumber == 0)
+        competitors.first().startNumber = number;
 }
 
 bool XmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor)

@@ -12,10 +12,10 @@ class ListElement;
 /**
  * Reads the family's own entry list: the "Meldung" document, plain or in
  * its compressed form (a file name ending in "xqz", any case). The file is
- * opened by the constructor and read by the reads, as a stream: the first
- * read looks it through (EntryXmlFile), and every read is a pass over it
- * that takes one entry at a time, so readAll can run several times and
- * nothing holds the whole list.
+ * opened by the constructor and read as a stream: readAll takes its
+ * entries one at a time on the look through it (EntryXmlFile), and every
+ * other read is a pass over it that takes one entry at a time, so readAll
+ * can run several times and nothing holds the whole list.
  */
 class XmlImport : public EntryXmlImport
 {
@@ -32,9 +32,21 @@ public:
     int reglementYear() override;
     bool readResults(PtrList<Wertung_t> &list) override;
 
+protected:
+    std::optional<bool> readInOnePass() override;
+
 private:
     /** The parts of the list the reads look up, in the order of the list's sections. */
     enum Section { Meldung, Version, Responsible, Entries, Logos, Event, Edition, Program, Release, Blocks };
+
+    /** The clubs an entry lists (read into club): false with the reason in errorText when it names none. */
+    bool addClubsOf(const ListElement &starter, Club &club);
+    /** The logos of the clubs listed; false when the program's end or the pass stopped it. */
+    bool readLogos();
+    /** The athletes of an entry; false with the unknown-club error when its club is not listed. */
+    bool addAthletesOfEntry(const ListElement &starter, Athlete &athlete, Club &entryClub, Club &ownClub);
+    /** A list of one entry may be named after its start number ("123.xml"): its sheet takes it when it has none. */
+    void numberTheOneSheet();
 
     bool readClub(const ListElement &element, Club &club) const;
     /** The listed club of an entry, or 0 with the unknown-club error. */
