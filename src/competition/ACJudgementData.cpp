@@ -41,6 +41,23 @@ QDateTime timeOf(qint64 seconds)
     return seconds == 0 ? QDateTime() : QDateTime::fromSecsSinceEpoch(seconds);
 }
 
+/**
+ * The judgements of one sheet in the competition; false, with the reason in
+ * the database, when they cannot be read. Without a sheet nothing is read:
+ * the filter would select the judgements of every sheet, and an absence
+ * could neither be recorded nor taken back.
+ */
+bool judgementsOfSheet(TuvoDB *db, int wbId, int wettId, ACJudgementList &list)
+{
+    if (!db || wbId <= 0) {
+        if (db)
+            db->setError(DB_INVALID_INDEX);
+        return false;
+    }
+    const JudgementFilter filter(0, wbId, wettId);
+    return getJudgement(db, list, &filter);
+}
+
 } // namespace
 
 QString ACJudgementData::tooManyTacticalText()
@@ -560,15 +577,8 @@ bool ACJudgementData::getFinalJudgements(TuvoDB *db, ACJudgementList &list, int 
 
 bool ACJudgementData::removeAbsences(TuvoDB *db, int wbId, int wettId)
 {
-    // Without a sheet the filter would select the absence records of every sheet.
-    if (!db || wbId <= 0) {
-        if (db)
-            db->setError(DB_INVALID_INDEX);
-        return false;
-    }
     ACJudgementList list;
-    const JudgementFilter filter(0, wbId, wettId);
-    if (!getJudgement(db, list, &filter))
+    if (!judgementsOfSheet(db, wbId, wettId, list))
         return false;
     for (const ACJudgementData &judgement : qAsConst(list)) {
         if (judgement.isAbsence() && !removeById(db, judgement.ID))
@@ -579,15 +589,8 @@ bool ACJudgementData::removeAbsences(TuvoDB *db, int wbId, int wettId)
 
 bool ACJudgementData::setAbsence(TuvoDB *db, int wbId, int wettId, bool certificate)
 {
-    // Without a sheet nothing can be recorded, and nothing of other sheets may go.
-    if (!db || wbId <= 0) {
-        if (db)
-            db->setError(DB_INVALID_INDEX);
-        return false;
-    }
     ACJudgementList list;
-    const JudgementFilter filter(0, wbId, wettId);
-    if (!getJudgement(db, list, &filter))
+    if (!judgementsOfSheet(db, wbId, wettId, list))
         return false;
     for (const ACJudgementData &judgement : qAsConst(list)) {
         if (!judgement.isAbsence())

@@ -276,32 +276,33 @@ bool SheetEditSession::test()
     return true;
 }
 
+SheetEditSession::SaveCheck SheetEditSession::checkForSave()
+{
+    SaveCheck check;
+    // The check is the save's work; the questions after it hold nothing of the file.
+    const TuvoWork checking(m_db);
+    const TuvoLockWatch book(m_reglement);
+    check.passed = context().testAll(false);
+    // Declared points taken while the rule book was held are made good here.
+    check.declared = m_sheet.getAufgestellt();
+    if (check.passed && m_edited.startNumber > 0)
+        check.proposed = m_sheet.getTeamName(m_sheet.competitor);
+    check.metLock = checking.metLock() || book.metLock();
+    check.lockRefusal = checking.metLock() ? checking.refusalText() : book.refusalText();
+    return check;
+}
+
 SheetEditSession::SaveResult SheetEditSession::save()
 {
-    bool passed;
-    bool metLock;
-    QString lockRefusal;
+    const SaveCheck check = checkForSave();
     // Only sheets from an entry list carry a start number; their name is checked against the one proposed.
-    QString proposed;
-    Punkte_t declared = 0;
-    {
-        // The check is the save's work; the questions below hold nothing of the file.
-        const TuvoWork checking(m_db);
-        const TuvoLockWatch book(m_reglement);
-        passed = context().testAll(false);
-        // Declared points taken while the rule book was held are made good here.
-        declared = m_sheet.getAufgestellt();
-        if (passed && m_edited.startNumber > 0)
-            proposed = m_sheet.getTeamName(m_sheet.competitor);
-        metLock = checking.metLock() || book.metLock();
-        lockRefusal = checking.metLock() ? checking.refusalText() : book.refusalText();
-    }
-    if (metLock) {
+    const QString &proposed = check.proposed;
+    if (check.metLock) {
         // The check could not read the line-up or the rules: nothing is known of its faults.
-        showDatabaseError(lockRefusal);
+        showDatabaseError(check.lockRefusal);
         return Refused;
     }
-    if (!passed) {
+    if (!check.passed) {
         ask(MessageBox::Critical,
             tr("Die Daten konnten nicht gespeichert werden, weil der Wertungsbogen Fehler enthält!"), MessageBox::Ok,
             MessageBox::Ok);
@@ -314,7 +315,7 @@ SheetEditSession::SaveResult SheetEditSession::save()
     // Written through a copy: a refused write leaves both copies as they are.
     ACCompetitorData written = m_edited;
     written.clubID = m_sheet.competitor.clubID;
-    written.setGiven(declared);
+    written.setGiven(check.declared);
 
     if (written.startNumber > 0) {
         if (m_stored.given > 0 && m_stored.given < written.given) {

@@ -162,6 +162,19 @@ protected:
     QString refusalText() const override;
 
 private:
+    /** What the save's check found, with the file and the rule book held only while it ran. */
+    struct SaveCheck
+    {
+        bool passed = false;
+        /** Another program's lock kept the line-up or the rules from being read; lockRefusal says whose. */
+        bool metLock = false;
+        QString lockRefusal;
+        /** The name the sheet of an entry list's start should hold; empty without a start number. */
+        QString proposed;
+        Punkte_t declared = 0;
+    };
+    SaveCheck checkForSave();
+
     MeldeListeDB *m_db;
     ReglementDB *m_reglement;
     ACCompetitorSheet m_sheet;

@@ -1,9 +1,9 @@
 #include "judging/KeptJudgementFiles.h"
 
-#include "competition/WertungListeDB.h"
 #include "db/DurableFile.h"
 #include "db/FileSeam.h"
 #include "judging/JudgingLog.h"
+#include "judging/KeptJudgementPlaces.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -23,20 +23,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace KeptPlaces;
+
 namespace {
 
-const char *const kSuffix = ".pending-judgements";
-/** The ending of a record of where a keep wrote a data file's kept files (KeptRecord). */
-const char *const kRecordSuffix = ".pending-judgements-where";
 const int kRecordFormat = 1;
-/** The folder of the kept files in the user's data and state folders. */
-const char *const kOtherFolder = "/ViLo_Zelmo/pending-judgements/";
 
 bool s_lostThisRun = false;
 
@@ -50,14 +46,6 @@ std::function<QString(const QString &)> &folderBesideSeam()
 {
     static std::function<QString(const QString &)> folder;
     return folder;
-}
-
-/** The number of a further file after its place's name, "-2" and on, with no leading zero. */
-const char *const kFurtherNumber = "-([2-9]|[1-9][0-9]{1,5})";
-
-QString folderOf(const QString &path)
-{
-    return QFileInfo(path).absolutePath();
 }
 
 /**
@@ -172,12 +160,6 @@ QString stateFolder()
     return QDir::isAbsolutePath(given) ? given : QDir::homePath() + QStringLiteral("/.local/state");
 }
 
-/** The user's folders that take kept files when nothing can be written beside the data file, in that order. */
-QStringList userFolders()
-{
-    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() };
-}
-
 /** The places a keep tries, in that order: beside the data file, the user's data folder, the state folder. */
 QStringList basePlaces(const QString &dataFile)
 {
@@ -196,38 +178,6 @@ QString numbered(const QString &place, int n)
     return n <= 1 ? place : place + QLatin1Char('-') + QString::number(n);
 }
 
-/** What lies at a place besides the place itself: its further files by number, and the temporaries of a keep. */
-struct PlaceFiles
-{
-    QMap<int, QString> further;
-    QStringList temporaries;
-};
-
-PlaceFiles filesOf(const QString &place)
-{
-    PlaceFiles files;
-    const QFileInfo info(place);
-    const QString name = info.fileName();
-    // Only the names this program gives: a number with no leading zero, or the temporary's mark and letters.
-    static const QRegularExpression further(QStringLiteral("^%1$").arg(QLatin1String(kFurtherNumber)));
-    static const QRegularExpression temporary(
-        QStringLiteral("^(%1)?%2$").arg(QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
-    const QDir folder = info.absoluteDir();
-    const QStringList names
-        = folder.entryList({ name + QStringLiteral("-*"), QLatin1Char('.') + name + QLatin1Char('*') },
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &entry : names) {
-        if (entry.startsWith(name)) {
-            const QRegularExpressionMatch match = further.match(entry.mid(name.size()));
-            if (match.hasMatch())
-                files.further.insert(match.captured(1).toInt(), folder.filePath(entry));
-        } else if (temporary.match(entry.mid(name.size() + 1)).hasMatch()) {
-            files.temporaries << folder.filePath(entry);
-        }
-    }
-    return files;
-}
-
 /** Where the record of a kept file's place lies in one of the user's folders: named for the data file and the place. */
 QString recordPath(const QString &folder, const QString &dataFile, const QString &place)
 {
@@ -238,35 +188,6 @@ QString recordPath(const QString &folder, const QString &dataFile, const QString
               .toHex();
     return folder + QLatin1String(kOtherFolder) + QFileInfo(dataFile).fileName() + QLatin1Char('-')
         + QString::fromLatin1(hash.left(16)) + QLatin1String(kRecordSuffix);
-}
-
-/**
- * The names in the folder that takes accepts, sorted. Only the folder's names
- * are read, nothing is looked at or opened: a folder of thousands of files
- * costs little. A folder that cannot be read has none.
- */
-QStringList namesIn(const QString &folder, const std::function<bool(const QString &)> &takes)
-{
-    QStringList names;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (takes(name))
-            names << name;
-    }
-    ::closedir(dir);
-    names.sort();
-    return names;
-}
-
-/** The names of records in the folder, of any data file. */
-QStringList recordNamesIn(const QString &folder)
-{
-    static const QRegularExpression record(
-        QStringLiteral("^[^.].*%1$").arg(QRegularExpression::escape(QLatin1String(kRecordSuffix))));
-    return namesIn(folder, [](const QString &name) { return record.match(name).hasMatch(); });
 }
 
 /**
@@ -297,149 +218,12 @@ void leaveRecord(const QString &dataFile, const QString &identity, const QString
                                       << "written: found only while the data file stays in its folder";
 }
 
-bool samePath(const QString &recorded, const QString &dataFile)
-{
-    if (recorded.isEmpty() || dataFile.isEmpty())
-        return false;
-    const QFileInfo a(recorded);
-    const QFileInfo b(dataFile);
-    if (QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath()))
-        return true;
-    // The same file under another name (a link on the way): told by where both lead.
-    const QString canonical = a.canonicalFilePath();
-    return !canonical.isEmpty() && canonical == b.canonicalFilePath();
-}
-
 QSet<QString> tokensOf(const QList<KeptJudgement> &entries)
 {
     QSet<QString> tokens;
     for (const KeptJudgement &entry : entries)
         tokens.insert(entry.token);
     return tokens;
-}
-
-/** The folders of the kept files in the user's data and state folders, there or not. */
-QStringList programFolders()
-{
-    QStringList folders;
-    for (const QString &folder : userFolders()) {
-        if (!folder.isEmpty())
-            folders << QDir::cleanPath(folder + QLatin1String(kOtherFolder));
-    }
-    folders.removeDuplicates();
-    return folders;
-}
-
-/**
- * The names in the folder that a keep gives its files, of any data file:
- * "<name>.pending-judgements", its further files "-2" and on, and the
- * temporaries ".<kept file>.tmp-<letters>".
- */
-QStringList keptNamesIn(const QString &folder)
-{
-    static const QRegularExpression kept(
-        QStringLiteral("^.+%1(%2)?$")
-            .arg(QRegularExpression::escape(QLatin1String(kSuffix)), QLatin1String(kFurtherNumber)));
-    static const QRegularExpression temporary(QStringLiteral("^\\..+%1(%2)?%3$")
-                                                  .arg(QRegularExpression::escape(QLatin1String(kSuffix)),
-                                                      QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
-    return namesIn(
-        folder, [](const QString &name) { return kept.match(name).hasMatch() || temporary.match(name).hasMatch(); });
-}
-
-/** Whether anything lies at the path a kept file names; a path that cannot be looked at counts as there. */
-bool somethingAt(const QString &path)
-{
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return false;
-    struct stat status
-    {
-    };
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR);
-}
-
-/** What the path that a kept file of this data file's identity names holds now. */
-enum class Named {
-    /** No file of this identity: the data file was renamed or moved from there. */
-    NoneOfIt,
-    /** This very data file, under that name too. */
-    ThisFile,
-    /** Another file of this identity: a copy, whose kept file it is. */
-    Copy,
-    /** Cannot be told now (another program's lock, a fault of the disk). */
-    CannotTell
-};
-
-Named namedHolds(const QString &named, const QString &dataFile, const QString &identity)
-{
-    if (samePath(named, dataFile))
-        return Named::ThisFile;
-    if (named.isEmpty() || !QDir::isAbsolutePath(named))
-        return Named::NoneOfIt;
-    const QByteArray name = QFile::encodeName(named);
-    struct stat there
-    {
-    };
-    if (::stat(name.constData(), &there) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Named::NoneOfIt : Named::CannotTell;
-    // Only a regular file is opened: a FIFO there would hold the start.
-    if (!S_ISREG(there.st_mode))
-        return Named::NoneOfIt;
-    struct stat ours
-    {
-    };
-    if (::stat(QFile::encodeName(dataFile).constData(), &ours) == 0 && ours.st_dev == there.st_dev
-        && ours.st_ino == there.st_ino)
-        return Named::ThisFile;
-    QString held;
-    switch (WertungListeDB::identityAt(named, &held)) {
-    case TuvoDB::AsideRead::Read:
-        return held == identity ? Named::Copy : Named::NoneOfIt;
-    case TuvoDB::AsideRead::NoTable:
-        return Named::NoneOfIt;
-    case TuvoDB::AsideRead::Failed:
-        break;
-    }
-    return Named::CannotTell;
-}
-
-/**
- * Whose a kept file found under another name is; false for one that another
- * file holds (a copy of this data file, or the other data file it names).
- */
-bool ownerOfFound(const KeptFile &file, const QString &path, const QString &dataFile, const QString &identity,
-    KeptPlaceFile::Owner *owner)
-{
-    using Owner = KeptPlaceFile::Owner;
-    if (file.state != KeptFile::State::Readable) {
-        *owner = Owner::Unreadable;
-        return true;
-    }
-    if (!KeptJudgements::belongsTo(file, dataFile, identity)) {
-        if (somethingAt(file.dataFile)) {
-            qCDebug(zelmoJudging).noquote() << "kept judgements of the data file" << file.dataFile << "left:" << path;
-            return false;
-        }
-        *owner = Owner::Other;
-        return true;
-    }
-    *owner = Owner::This;
-    // Without an identity it named this data file's path.
-    if (file.identity.isEmpty())
-        return true;
-    switch (namedHolds(file.dataFile, dataFile, identity)) {
-    case Named::Copy:
-        qCInfo(zelmoJudging).noquote() << "kept judgements of a copy of the data file at" << file.dataFile
-                                       << "left to it:" << path;
-        return false;
-    case Named::CannotTell:
-        *owner = Owner::Unsure;
-        return true;
-    case Named::NoneOfIt:
-    case Named::ThisFile:
-        break;
-    }
-    return true;
 }
 
 /** What a keep met at the places: the files that lie there, and what the reading moved aside. */
@@ -600,6 +384,54 @@ void tellLost(const QString &dataFile, const QString &identity, const QStringLis
 
 } // namespace
 
+QString KeptPlaces::folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+QStringList KeptPlaces::userFolders()
+{
+    return { QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), stateFolder() };
+}
+
+KeptPlaces::PlaceFiles KeptPlaces::filesOf(const QString &place)
+{
+    PlaceFiles files;
+    const QFileInfo info(place);
+    const QString name = info.fileName();
+    // Only the names this program gives: a number with no leading zero, or the temporary's mark and letters.
+    static const QRegularExpression further(QStringLiteral("^%1$").arg(QLatin1String(kFurtherNumber)));
+    static const QRegularExpression temporary(
+        QStringLiteral("^(%1)?%2$").arg(QLatin1String(kFurtherNumber), DurableFile::temporaryEnding()));
+    const QDir folder = info.absoluteDir();
+    const QStringList names
+        = folder.entryList({ name + QStringLiteral("-*"), QLatin1Char('.') + name + QLatin1Char('*') },
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &entry : names) {
+        if (entry.startsWith(name)) {
+            const QRegularExpressionMatch match = further.match(entry.mid(name.size()));
+            if (match.hasMatch())
+                files.further.insert(match.captured(1).toInt(), folder.filePath(entry));
+        } else if (temporary.match(entry.mid(name.size() + 1)).hasMatch()) {
+            files.temporaries << folder.filePath(entry);
+        }
+    }
+    return files;
+}
+
+bool KeptPlaces::samePath(const QString &recorded, const QString &dataFile)
+{
+    if (recorded.isEmpty() || dataFile.isEmpty())
+        return false;
+    const QFileInfo a(recorded);
+    const QFileInfo b(dataFile);
+    if (QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath()))
+        return true;
+    // The same file under another name (a link on the way): told by where both lead.
+    const QString canonical = a.canonicalFilePath();
+    return !canonical.isEmpty() && canonical == b.canonicalFilePath();
+}
+
 QString KeptJudgements::pathFor(const QString &dataFile)
 {
     const QFileInfo info(dataFile);
@@ -661,71 +493,6 @@ QList<KeptPlaceFile> KeptJudgements::readPlaces(const QString &dataFile, const Q
         }
     }
     return files;
-}
-
-KeptFilesFound KeptJudgements::findElsewhere(const QString &dataFile, const QString &identity)
-{
-    KeptFilesFound found;
-    QSet<QString> taken;
-    for (const QString &place : placesFor(dataFile))
-        taken.insert(QDir::cleanPath(QFileInfo(place).absoluteFilePath()));
-    // Each kept file read once, whose it is decided as for any found under another name.
-    const auto consider = [&](const QString &path) {
-        if (taken.contains(path))
-            return;
-        taken.insert(path);
-        const KeptFile file = readFile(path);
-        if (file.state == KeptFile::State::Missing)
-            return;
-        KeptPlaceFile met { path, -1, 1, file, KeptPlaceFile::Owner::This, {} };
-        if (!ownerOfFound(file, path, dataFile, identity, &met.owner))
-            return;
-        if (met.owner == KeptPlaceFile::Owner::Unreadable)
-            qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be read:" << path << file.reason;
-        else if (met.owner == KeptPlaceFile::Owner::This)
-            qCInfo(zelmoJudging).noquote() << "kept judgements of the data file found under another name:" << path;
-        else
-            qCWarning(zelmoJudging).noquote() << "kept judgements found that cannot be placed:" << path;
-        found.files << met;
-    };
-    QStringList folders { QDir::cleanPath(QFileInfo(pathFor(dataFile)).absolutePath()) };
-    folders += programFolders();
-    folders.removeDuplicates();
-    for (const QString &folder : qAsConst(folders)) {
-        int read = 0;
-        for (const QString &name : keptNamesIn(folder)) {
-            const QString path = folder + QLatin1Char('/') + name;
-            if (taken.contains(path))
-                continue;
-            if (read == maxFoundFiles) {
-                found.crowded << folder;
-                break;
-            }
-            ++read;
-            consider(path);
-        }
-    }
-    // Moved to another folder: the records its keeps left name where its kept files lie.
-    for (const QString &folder : programFolders()) {
-        const QStringList names = recordNamesIn(folder);
-        for (int i = 0; i < names.size() && i < maxFoundFiles; ++i) {
-            KeptRecord record;
-            if (identity.isEmpty() || !readRecord(folder + QLatin1Char('/') + names.at(i), &record)
-                || record.identity != identity)
-                continue;
-            found.records << record;
-            // A folder read above holds nothing more under the place's names.
-            if (folders.contains(folderOf(record.keptFile)))
-                continue;
-            const PlaceFiles present = filesOf(record.keptFile);
-            consider(record.keptFile);
-            for (const QString &path : present.further)
-                consider(path);
-            for (const QString &path : present.temporaries)
-                consider(path);
-        }
-    }
-    return found;
 }
 
 KeptFile KeptJudgements::readFile(const QString &path)

@@ -330,28 +330,52 @@ bool HttpEngine::prepareTarget(const QString &fileName)
     return false;
 }
 
+bool HttpEngine::takeHead(Request *head)
+{
+    QMutexLocker lock(&queueLock);
+    if (busy) {
+        lock.unlock();
+        qCDebug(zelmoNet, ">>>>>>>>>>>  HttpEngine::sendFromQueue  called, while active <<<<<<<<<<<<<<<<<<");
+        return false;
+    }
+    if (queue.isEmpty())
+        return false;
+    if (ended) {
+        // A caller that kept the engine past `quit`: nothing is sent any more.
+        queue.clear();
+        lock.unlock();
+        qCDebug(zelmoNet, "HttpEngine::sendFromQueue after quit, request dropped");
+        return false;
+    }
+    *head = queue.first();
+    busy = true;
+    return true;
+}
+
+QNetworkRequest HttpEngine::requestToSend(const Request &head) const
+{
+    QNetworkRequest request = head.request;
+    QUrl url = request.url();
+    if (url.scheme().isEmpty()) {
+        url.setScheme(QStringLiteral("file"));
+        request.setUrl(url);
+    }
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls.setProtocol(QSsl::TlsV1_2OrLater);
+        if (!testTrust.isEmpty())
+            tls.setCaCertificates(testTrust);
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
 void HttpEngine::sendFromQueue()
 {
     Request head;
-    {
-        QMutexLocker lock(&queueLock);
-        if (busy) {
-            lock.unlock();
-            qCDebug(zelmoNet, ">>>>>>>>>>>  HttpEngine::sendFromQueue  called, while active <<<<<<<<<<<<<<<<<<");
-            return;
-        }
-        if (queue.isEmpty())
-            return;
-        if (ended) {
-            // A caller that kept the engine past `quit`: nothing is sent any more.
-            queue.clear();
-            lock.unlock();
-            qCDebug(zelmoNet, "HttpEngine::sendFromQueue after quit, request dropped");
-            return;
-        }
-        head = queue.first();
-        busy = true;
-    }
+    if (!takeHead(&head))
+        return;
     if (!manager) {
         // Made at the first request, not with the engine: the network manager
         // loads the bearer plug-ins, which a start without a request can spare.
@@ -377,21 +401,7 @@ void HttpEngine::sendFromQueue()
         return;
     }
 
-    QNetworkRequest request = head.request;
-    QUrl url = request.url();
-    if (url.scheme().isEmpty()) {
-        url.setScheme(QStringLiteral("file"));
-        request.setUrl(url);
-    }
-    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        tls.setProtocol(QSsl::TlsV1_2OrLater);
-        if (!testTrust.isEmpty())
-            tls.setCaCertificates(testTrust);
-        request.setSslConfiguration(tls);
-    }
-
+    const QNetworkRequest request = requestToSend(head);
     switch (head.verb) {
     case 2:
         m_reply = manager->post(request, head.body);
@@ -582,56 +592,9 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
 
     int error = handled->error();
     const QString fileName = handled->property(fileNameProperty).toString();
-    QString failure = handled->property(failureProperty).toString();
-    int failureCode = handled->property(failureCodeProperty).toInt();
-    bool isFinal = handled->property(finalProperty).toBool();
-    const QVariant status = handled->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (failure.isEmpty() && error == QNetworkReply::NoError && status.isValid()
-        && (status.toInt() < 200 || status.toInt() > 299)) {
-        // A redirect or any other status outside 2xx is no answer: its page is never content.
-        failure = tr("Der Server antwortete mit dem Status %1 %2.")
-                      .arg(status.toInt())
-                      .arg(QString::fromLatin1(
-                          handled->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().left(80)));
-        failureCode = QNetworkReply::UnknownServerError;
-        isFinal = true;
-    } else if (failure.isEmpty() && error == QNetworkReply::NoError && !withinLimitOf(handled, fileName)) {
-        failure = tr("Die Antwort des Servers ist zu groß (mehr als %1 Bytes).").arg(currentLimit);
-        failureCode = QNetworkReply::UnknownContentError;
-        isFinal = true;
-    }
-    if (!failure.isEmpty()) {
-        // The receiver gets a reply that says why, carrying nothing of the refused answer.
-        auto *refused = new InvalidReply(handled->request(), QNetworkReply::NetworkError(failureCode), failure, status);
-        refused->setProperty(fileNameProperty, fileName);
-        // Deleted with the stand-in once the receiver is done: the real reply
-        // is still inside its own signal here.
-        connect(refused, &QObject::destroyed, handled, &QObject::deleteLater);
-        handled = refused;
-        error = failureCode;
-        if (isFinal)
-            attempt = maxAttempts;
-    }
-    if (error == QNetworkReply::NoError && !fileName.isEmpty()) {
-        qCDebug(zelmoNet) << "FINALE saveAs" << fileName << handled->bytesAvailable() << "/" << handled->size();
-        QFile part(partName(fileName));
-        QString fileError;
-        const QString reason = appendPart(handled, fileName, -1);
-        if (!reason.isEmpty()) {
-            fileError = tr("%1 kann nicht geschrieben werden: %2").arg(part.fileName(), reason);
-            part.remove();
-        } else if (!part.rename(fileName)) {
-            fileError
-                = tr("%1 kann nicht in %2 umbenannt werden: %3").arg(part.fileName(), fileName, part.errorString());
-        }
-        if (!fileError.isEmpty()) {
-            // The transfer itself succeeded, so error() stays 0: receivers tell by this property.
-            // A full disk or a blocked name stays so: the download ends here, as one refused for its size.
-            handled->setProperty(fileErrorProperty, fileError);
-            error = fileFailure;
-            attempt = maxAttempts;
-        }
-    }
+    handled = answerOf(handled, fileName, &error);
+    if (error == QNetworkReply::NoError && !fileName.isEmpty())
+        saveDownload(handled, fileName, &error);
 
     if (error != QNetworkReply::NoError) {
         ++attempt;
@@ -665,6 +628,63 @@ void HttpEngine::httpResponse(QNetworkReply *reply)
     busy = false;
     nextRequestTimer.start(error == QNetworkReply::NoError ? nextAfterSuccessMs : nextAfterFailureMs);
     handled->deleteLater();
+}
+
+QNetworkReply *HttpEngine::answerOf(QNetworkReply *reply, const QString &fileName, int *error)
+{
+    QNetworkReply *handled = reply;
+    QString failure = handled->property(failureProperty).toString();
+    int failureCode = handled->property(failureCodeProperty).toInt();
+    bool isFinal = handled->property(finalProperty).toBool();
+    const QVariant status = handled->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (failure.isEmpty() && *error == QNetworkReply::NoError && status.isValid()
+        && (status.toInt() < 200 || status.toInt() > 299)) {
+        // A redirect or any other status outside 2xx is no answer: its page is never content.
+        failure = tr("Der Server antwortete mit dem Status %1 %2.")
+                      .arg(status.toInt())
+                      .arg(QString::fromLatin1(
+                          handled->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray().left(80)));
+        failureCode = QNetworkReply::UnknownServerError;
+        isFinal = true;
+    } else if (failure.isEmpty() && *error == QNetworkReply::NoError && !withinLimitOf(handled, fileName)) {
+        failure = tr("Die Antwort des Servers ist zu groß (mehr als %1 Bytes).").arg(currentLimit);
+        failureCode = QNetworkReply::UnknownContentError;
+        isFinal = true;
+    }
+    if (!failure.isEmpty()) {
+        // The receiver gets a reply that says why, carrying nothing of the refused answer.
+        auto *refused = new InvalidReply(handled->request(), QNetworkReply::NetworkError(failureCode), failure, status);
+        refused->setProperty(fileNameProperty, fileName);
+        // Deleted with the stand-in once the receiver is done: the real reply
+        // is still inside its own signal here.
+        connect(refused, &QObject::destroyed, handled, &QObject::deleteLater);
+        handled = refused;
+        *error = failureCode;
+        if (isFinal)
+            attempt = maxAttempts;
+    }
+    return handled;
+}
+
+void HttpEngine::saveDownload(QNetworkReply *reply, const QString &fileName, int *error)
+{
+    qCDebug(zelmoNet) << "FINALE saveAs" << fileName << reply->bytesAvailable() << "/" << reply->size();
+    QFile part(partName(fileName));
+    QString fileError;
+    const QString reason = appendPart(reply, fileName, -1);
+    if (!reason.isEmpty()) {
+        fileError = tr("%1 kann nicht geschrieben werden: %2").arg(part.fileName(), reason);
+        part.remove();
+    } else if (!part.rename(fileName)) {
+        fileError = tr("%1 kann nicht in %2 umbenannt werden: %3").arg(part.fileName(), fileName, part.errorString());
+    }
+    if (!fileError.isEmpty()) {
+        // The transfer itself succeeded, so error() stays 0: receivers tell by this property.
+        // A full disk or a blocked name stays so: the download ends here, as one refused for its size.
+        reply->setProperty(fileErrorProperty, fileError);
+        *error = fileFailure;
+        attempt = maxAttempts;
+    }
 }
 
 void HttpEngine::deliver(QNetworkReply *reply, const Request &head)

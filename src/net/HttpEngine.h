@@ -143,6 +143,17 @@ private:
     bool checkReceiver(QObject *&receiver, const char *&slot, const char *operation);
     void enqueue(const Request &request);
     void removeHead();
+    /** Takes the head of the queue to send and marks the engine busy; false while it is busy, idle or ended. */
+    bool takeHead(Request *head);
+    /** The request as sent: a path without scheme as a file, HTTPS with the peer verified over TLS 1.2 or later. */
+    QNetworkRequest requestToSend(const Request &head) const;
+    /**
+     * The answer a receiver gets for the reply: the reply itself, or a stand-in that says why it was refused (a
+     * status outside 2xx, an answer over its limit, a reason given while it ran), with error set to its failure.
+     */
+    QNetworkReply *answerOf(QNetworkReply *reply, const QString &fileName, int *error);
+    /** Moves a finished download from its partial file to its name; error set when that cannot be written. */
+    void saveDownload(QNetworkReply *reply, const QString &fileName, int *error);
     void deliver(QNetworkReply *reply, const Request &head);
     /** Makes room for a download: removes an old target and partial file; false when something is in the way. */
     static bool prepareTarget(const QString &fileName);

@@ -114,6 +114,8 @@ private slots:
     void deleteRefusedWhenTheJudgementCannotBeRead();
     void judgementSignals();
     void absenceAndOutOfCompetitionSignals();
+    void absenceWithoutASheetTouchesNoOtherSheet_data();
+    void absenceWithoutASheetTouchesNoOtherSheet();
     void outOfCompetitionMarks();
     void judgedSheetCannotBeChanged();
     void sheetWithOnlyAbsenceRecordsCanBeChanged();
@@ -596,6 +598,29 @@ void TestWertungListeDB::absenceAndOutOfCompetitionSignals()
     file.addJudgement(sheet, competition, 3, 1, ACJudgementData::StateClosed);
     QVERIFY(!file.db.setAbsence(sheet, competition, false));
     QCOMPARE(changed.count(), 2);
+}
+
+void TestWertungListeDB::absenceWithoutASheetTouchesNoOtherSheet_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::newRow("recording an absence") << true;
+    QTest::newRow("removing the absences") << false;
+}
+
+void TestWertungListeDB::absenceWithoutASheetTouchesNoOtherSheet()
+{
+    QFETCH(bool, record);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int other = file.addSheet(club, {});
+    const int competition = file.addCompetition(QStringLiteral("Pokal"));
+    QVERIFY(file.db.setAbsence(other, competition, false));
+    QSignalSpy changed(&file.db, &MeldeListeDB::signalStarterChanged);
+    // Sheet 0 names none: a look for its judgements would find those of every sheet.
+    QVERIFY(!(record ? file.db.setAbsence(0, competition, true) : file.db.removeAbsences(0, competition)));
+    QCOMPARE(file.db.errorText(), TuvoDB::errorText(DB_INVALID_INDEX));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(file.column(QStringLiteral("SELECT WbID FROM wertung;")), QStringList { QString::number(other) });
 }
 
 void TestWertungListeDB::outOfCompetitionMarks()

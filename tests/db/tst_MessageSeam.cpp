@@ -1,30 +1,13 @@
+#include "LanguageQuestion.h"
 #include "ZelmoTest.h"
 
 #include "db/MessageSeam.h"
 #include "db/TuvoDB.h"
 #include "db/TuvoSavepoint.h"
 
-#include <QPixmap>
 #include <QTemporaryDir>
 
 #include <memory>
-
-namespace {
-
-MessageRequest languageQuestion()
-{
-    MessageRequest request;
-    request.icon = MessageBox::Question;
-    request.title = QStringLiteral("Sprache");
-    request.text = QStringLiteral("Deutsch or English?");
-    QPixmap flag(16, 12);
-    flag.fill(Qt::red);
-    request.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, QIcon(flag) },
-        { QStringLiteral("English"), MessageBox::ActionRole, QIcon() } };
-    return request;
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(MessageBox::StandardButton)
 Q_DECLARE_METATYPE(MessageBox::StandardButtons)

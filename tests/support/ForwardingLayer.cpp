@@ -93,6 +93,23 @@ sqlite3_vfs ForwardingLayer::over(const char *name, int ownBytes)
     return layer;
 }
 
+sqlite3_vfs ForwardingLayer::over(const char *name, int ownBytes,
+    int (*open)(sqlite3_vfs *layer, const char *path, sqlite3_file *file, int flags, int *outFlags))
+{
+    sqlite3_vfs layer = over(name, ownBytes);
+    layer.xOpen = open;
+    return layer;
+}
+
+sqlite3_io_methods ForwardingLayer::watchingLocks(
+    int (*lock)(sqlite3_file *file, int level), int (*unlock)(sqlite3_file *file, int level))
+{
+    sqlite3_io_methods made = methods();
+    made.xLock = lock;
+    made.xUnlock = unlock;
+    return made;
+}
+
 sqlite3_io_methods ForwardingLayer::methods()
 {
     return { 1, forwardClose, forwardRead, forwardWrite, forwardTruncate, forwardSync, forwardFileSize, forwardLock,

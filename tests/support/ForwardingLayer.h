@@ -28,6 +28,9 @@ public:
      * ownBytes 0 its files are the real layer's.
      */
     static sqlite3_vfs over(const char *name, int ownBytes);
+    /** over(), with the layer's files opened through open. */
+    static sqlite3_vfs over(const char *name, int ownBytes,
+        int (*open)(sqlite3_vfs *layer, const char *path, sqlite3_file *file, int flags, int *outFlags));
 
     /**
      * File methods that pass each call on to the real file, for a layer to
@@ -36,6 +39,10 @@ public:
      * passes through the layer.
      */
     static sqlite3_io_methods methods();
+    /** The methods of a layer that watches who holds the file: methods(), its locks taken and given back through these.
+     */
+    static sqlite3_io_methods watchingLocks(
+        int (*lock)(sqlite3_file *file, int level), int (*unlock)(sqlite3_file *file, int level));
 
     /**
      * Opens the real layer's file behind the layer's file, whose own part is

@@ -69,22 +69,13 @@ public:
 
     static const sqlite3_io_methods &methods()
     {
-        static const sqlite3_io_methods watching = [] {
-            sqlite3_io_methods made = ForwardingLayer::methods();
-            made.xLock = lock;
-            made.xUnlock = unlock;
-            return made;
-        }();
+        static const sqlite3_io_methods watching = ForwardingLayer::watchingLocks(lock, unlock);
         return watching;
     }
 
     static sqlite3_vfs *vfs()
     {
-        static sqlite3_vfs layer = [] {
-            sqlite3_vfs made = ForwardingLayer::over("readerholds", int(sizeof(File)));
-            made.xOpen = open;
-            return made;
-        }();
+        static sqlite3_vfs layer = ForwardingLayer::over("readerholds", int(sizeof(File)), open);
         return &layer;
     }
 };

@@ -152,11 +152,9 @@ public:
     static const sqlite3_io_methods &methods()
     {
         static const sqlite3_io_methods watching = [] {
-            sqlite3_io_methods made = ForwardingLayer::methods();
+            sqlite3_io_methods made = ForwardingLayer::watchingLocks(lock, unlock);
             made.xClose = close;
             made.xSync = syncFile;
-            made.xLock = lock;
-            made.xUnlock = unlock;
             return made;
         }();
         return watching;
@@ -165,8 +163,7 @@ public:
     static sqlite3_vfs *vfs()
     {
         static sqlite3_vfs layer = [] {
-            sqlite3_vfs made = ForwardingLayer::over("writerholds", int(sizeof(File)));
-            made.xOpen = open;
+            sqlite3_vfs made = ForwardingLayer::over("writerholds", int(sizeof(File)), open);
             made.xDelete = remove;
             return made;
         }();

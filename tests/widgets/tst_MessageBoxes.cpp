@@ -1,5 +1,6 @@
 #include "ZelmoTest.h"
 
+#include "LanguageQuestion.h"
 #include "ModalDriver.h"
 #include "db/MessageSeam.h"
 #include "widgets/MessageBoxes.h"
@@ -21,19 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-MessageRequest languageQuestion()
-{
-    MessageRequest request;
-    request.icon = MessageBox::Question;
-    request.title = QStringLiteral("Sprache");
-    request.text = QStringLiteral("Deutsch or English?");
-    QPixmap flag(16, 12);
-    flag.fill(Qt::red);
-    request.ownButtons = { { QStringLiteral("Deutsch"), MessageBox::ActionRole, QIcon(flag) },
-        { QStringLiteral("English"), MessageBox::ActionRole, QIcon() } };
-    return request;
-}
 
 /** Shows the real boxes while it lives (as the program does), then puts the test's guards back. */
 struct RealBoxes : NoResponders

@@ -213,22 +213,20 @@ bool CahkImport::readClubs()
     if (!reader)
         return false;
     Club club;
-    for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
-        // A workbook of thousands of sheets takes seconds to read: the program's end does not wait for it.
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (!selectEntrySheet(sheet))
-            continue;
+    const bool read = forEachEntrySheet([&] {
         if (readClub(club)) {
             addClub(club);
-            continue;
+            return true;
         }
         errorText = tr("Zuordnung des Vereins fehlgeschlagen.");
         if (warnSheets) {
             MessageSeam::inform(nullptr, MessageBox::Information, QStringLiteral("CAHK import"),
                 tr("invalid/empty sheet '%1' ignored!").arg(reader->currentSheetName().toHtmlEscaped()), Qt::RichText);
         }
-    }
+        return true;
+    });
+    if (!read)
+        return false;
     warnSheets = false;
     return !clubs.isEmpty();
 }
@@ -269,20 +267,28 @@ bool CahkImport::readAthleteRow(int row, Athlete &athlete) const
     return true;
 }
 
+bool CahkImport::forEachEntrySheet(const std::function<bool()> &take)
+{
+    for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
+        // A workbook of thousands of sheets takes seconds to read: the program's end does not wait for it.
+        if (!ImportProgress::goOn(ImportProgress::Entries))
+            return false;
+        if (selectEntrySheet(sheet) && !take())
+            return false;
+    }
+    return true;
+}
+
 bool CahkImport::readAthletes()
 {
     if (!reader)
         return false;
     Club club;
     Athlete athlete;
-    for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (!selectEntrySheet(sheet))
-            continue;
+    const bool read = forEachEntrySheet([&] {
         const int clubId = listedClubId(club);
         if (clubId == 0)
-            continue;
+            return true;
         ACCompetitorData category;
         readDiscipline(category);
         for (int row = FirstAthleteRow; row <= LastAthleteRow; ++row) {
@@ -292,8 +298,9 @@ bool CahkImport::readAthletes()
             athlete.gender = category.getGender();
             addAthlete(athlete);
         }
-    }
-    return !athletes.isEmpty();
+        return true;
+    });
+    return read && !athletes.isEmpty();
 }
 
 void CahkImport::readDiscipline(ACCompetitorData &competitor) const
@@ -346,14 +353,10 @@ bool CahkImport::readCompetitors()
     Athlete athlete;
     Club club;
     int number = 1;
-    for (int sheet = 0; sheet < reader->sheetCount(); ++sheet) {
-        if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        if (!selectEntrySheet(sheet))
-            continue;
+    const bool read = forEachEntrySheet([&] {
         const int clubId = listedClubId(club);
         if (clubId == 0)
-            continue;
+            return true;
         competitor.clear();
         competitor.clubID = clubId;
         competitor.ID = number;
@@ -378,8 +381,9 @@ bool CahkImport::readCompetitors()
         if (!readFigures(competitor) || !mergeCompetitor(competitor))
             return false;
         ++number;
-    }
-    return !competitors.isEmpty();
+        return true;
+    });
+    return read && !competitors.isEmpty();
 }
 
 bool CahkImport::readCompetition(Competition &competition)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class ExcelReader;
@@ -64,6 +65,8 @@ private:
     bool readClub(Club &club) const;
     /** The listed club of the selected sheet, or 0 when it names none or one not listed. */
     int listedClubId(Club &club);
+    /** Calls take with each entry sheet selected in turn; false once the import was stopped or take said false. */
+    bool forEachEntrySheet(const std::function<bool()> &take);
     bool readAthleteRow(int row, Athlete &athlete) const;
     void readDiscipline(ACCompetitorData &competitor) const;
     bool readFigures(ACCompetitorData &competitor);

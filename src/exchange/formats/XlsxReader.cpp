@@ -200,6 +200,44 @@ SpreadsheetCell storedCell(const CellContent &content, int row, int column, Spre
     return cell;
 }
 
+/** The workbook's part among the package's relationships: its office document inside the package. */
+QString workbookPartOf(const QHash<QString, XlsxRelationship> &rootRelations)
+{
+    for (const XlsxRelationship &relation : rootRelations) {
+        if (isType(relation, "officeDocument") && !relation.outside)
+            return relation.part;
+    }
+    return QString();
+}
+
+/** A sheet the workbook part lists: its name, and the ID of the relationship that names its part. */
+struct SheetEntry
+{
+    QString name;
+    QString id;
+};
+
+/** Takes what the workbook part's element says: the date base of the workbook, or a sheet of it. */
+void takeWorkbookElement(const QXmlStreamReader &xml, SpreadsheetBook &book, QVector<SheetEntry> &entries)
+{
+    if (!xml.isStartElement())
+        return;
+    const QXmlStreamAttributes attributes = xml.attributes();
+    if (xml.name() == QLatin1String("workbookPr")) {
+        const QStringRef base = attributes.value(QLatin1String("date1904"));
+        book.date1904 = base == QLatin1String("1") || base == QLatin1String("true");
+    } else if (xml.name() == QLatin1String("sheet")) {
+        SheetEntry entry;
+        entry.name = attributes.value(QLatin1String("name")).toString();
+        // The relationship ID is the "id" attribute of the relationships namespace.
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
+                entry.id = attribute.value().toString();
+        }
+        entries.append(entry);
+    }
+}
+
 } // namespace
 
 XlsxReader::XlsxReader() = default;
@@ -272,54 +310,32 @@ bool XlsxReader::failXml(const QString &part, const QXmlStreamReader &xml)
     return refusal.isEmpty() ? fail(reason) : failRefused(reason, refusal);
 }
 
+template<typename Take> bool XlsxReader::readPart(XlsxPackage &package, const QString &part, Take take)
+{
+    QByteArray bytes;
+    if (!package.read(part, bytes))
+        return false;
+    PieceDevice pieces(bytes, ImportProgress::Parsing);
+    XmlTagBound bounded(&pieces);
+    QXmlStreamReader xml(&bounded);
+    while (readXlsxToken(xml))
+        take(xml);
+    if (xml.hasError())
+        return failXml(part, xml);
+    return true;
+}
+
 bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
 {
     QHash<QString, XlsxRelationship> rootRelations;
     if (!package.relationships(QString(), rootRelations))
         return false;
-    QString workbookPart;
-    for (const XlsxRelationship &relation : qAsConst(rootRelations)) {
-        if (isType(relation, "officeDocument") && !relation.outside) {
-            workbookPart = relation.part;
-            break;
-        }
-    }
+    const QString workbookPart = workbookPartOf(rootRelations);
     if (workbookPart.isEmpty())
         return fail(QStringLiteral("the package names no workbook"));
-    QByteArray bytes;
-    if (!package.read(workbookPart, bytes))
-        return false;
-
-    struct SheetEntry
-    {
-        QString name;
-        QString id;
-    };
     QVector<SheetEntry> entries;
-    PieceDevice pieces(bytes, ImportProgress::Parsing);
-    XmlTagBound bounded(&pieces);
-    QXmlStreamReader xml(&bounded);
-    while (readXlsxToken(xml)) {
-        if (!xml.isStartElement())
-            continue;
-        const QXmlStreamAttributes attributes = xml.attributes();
-        if (xml.name() == QLatin1String("workbookPr")) {
-            const QStringRef base = attributes.value(QLatin1String("date1904"));
-            book.date1904 = base == QLatin1String("1") || base == QLatin1String("true");
-        } else if (xml.name() == QLatin1String("sheet")) {
-            SheetEntry entry;
-            entry.name = attributes.value(QLatin1String("name")).toString();
-            // The relationship ID is the "id" attribute of the relationships namespace.
-            for (const QXmlStreamAttribute &attribute : attributes) {
-                if (attribute.name() == QLatin1String("id") && !attribute.namespaceUri().isEmpty())
-                    entry.id = attribute.value().toString();
-            }
-            entries.append(entry);
-        }
-    }
-    if (xml.hasError())
-        return failXml(workbookPart, xml);
-    bytes.clear();
+    if (!readPart(package, workbookPart, [&](const QXmlStreamReader &xml) { takeWorkbookElement(xml, book, entries); }))
+        return false;
 
     QHash<QString, XlsxRelationship> relations;
     // Stopped by the program's end, the lists of a workbook's thousands of sheets are not freed: that would hold the
@@ -361,18 +377,12 @@ bool XlsxReader::readWorkbook(XlsxPackage &package, SpreadsheetBook &book)
 
 bool XlsxReader::readStyles(XlsxPackage &package, const QString &part, SpreadsheetBook &book)
 {
-    QByteArray bytes;
-    if (!package.read(part, bytes))
-        return false;
-    PieceDevice pieces(bytes, ImportProgress::Parsing);
-    XmlTagBound bounded(&pieces);
-    QXmlStreamReader xml(&bounded);
     bool cellStyles = false;
-    while (readXlsxToken(xml)) {
+    return readPart(package, part, [&](const QXmlStreamReader &xml) {
         if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs"))
             cellStyles = false;
         if (!xml.isStartElement())
-            continue;
+            return;
         const QXmlStreamAttributes attributes = xml.attributes();
         if (xml.name() == QLatin1String("cellXfs")) {
             cellStyles = true;
@@ -384,27 +394,15 @@ bool XlsxReader::readStyles(XlsxPackage &package, const QString &part, Spreadshe
             if (ok && !book.formatCodes.contains(id))
                 book.formatCodes.insert(id, attributes.value(QLatin1String("formatCode")).toString());
         }
-    }
-    if (xml.hasError())
-        return failXml(part, xml);
-    return true;
+    });
 }
 
 bool XlsxReader::readSharedStrings(XlsxPackage &package, const QString &part, SpreadsheetBook &book)
 {
-    QByteArray bytes;
-    if (!package.read(part, bytes))
-        return false;
-    PieceDevice pieces(bytes, ImportProgress::Parsing);
-    XmlTagBound bounded(&pieces);
-    QXmlStreamReader xml(&bounded);
-    while (readXlsxToken(xml)) {
+    return readPart(package, part, [&book](QXmlStreamReader &xml) {
         if (xml.isStartElement() && xml.name() == QLatin1String("si"))
             book.strings.append(stringItem(xml));
-    }
-    if (xml.hasError())
-        return failXml(part, xml);
-    return true;
+    });
 }
 
 bool XlsxReader::readSheet(XlsxPackage &package, const QString &part, SpreadsheetBook &book)

@@ -35,6 +35,11 @@ private:
     bool openDevice(QIODevice *device);
     /** fail() for the parse error of a part, or failRefused for a tag beyond its bounds. */
     bool failXml(const QString &part, const QXmlStreamReader &xml);
+    /**
+     * Reads the part as XML through the bounds of a tag, handing each token to take; false, with the part's error,
+     * when it cannot be read or parsed.
+     */
+    template<typename Take> bool readPart(XlsxPackage &package, const QString &part, Take take);
     bool readWorkbook(XlsxPackage &package, SpreadsheetBook &book);
     bool readStyles(XlsxPackage &package, const QString &part, SpreadsheetBook &book);
     bool readSharedStrings(XlsxPackage &package, const QString &part, SpreadsheetBook &book);

@@ -57,76 +57,17 @@ bool XmlTagBound::look(char byte)
             m_state = State::Open;
         return true;
     case State::Open:
-        if (byte == '!') {
-            m_state = State::Bang;
-            m_bangDashes = 0;
-            return true;
-        }
-        if (byte == '?') {
-            m_state = State::Instruction;
-            m_after = State::Text;
-            m_closing = 0;
-            return true;
-        }
-        m_state = State::Tag;
-        m_attributes = 0;
-        m_tagBytes = 1;
-        return look(byte);
+        return lookAfterOpen(byte);
     case State::Bang:
-        if (byte == '-' && ++m_bangDashes == 2) {
-            m_state = State::Comment;
-            m_after = State::Text;
-            m_closing = 0;
-        } else if (byte == '[' && m_bangDashes == 0) {
-            m_state = State::CharacterData;
-            m_closing = 0;
-        } else if (byte != '-') {
-            m_state = State::Declaration;
-            m_declarationDepth = 0;
-            m_declarationQuote = 0;
-            m_declarationOpen = 0;
-            return look(byte);
-        }
-        return true;
+        return lookAfterBang(byte);
     case State::Tag:
     case State::Quoted:
-        if (++m_tagBytes > MaxTagBytes) {
-            return refuse(QCoreApplication::translate(
-                "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu langem Tag (höchstens %2 Bytes).")
-                              .arg(m_lines)
-                              .arg(MaxTagBytes));
-        }
-        if (m_state == State::Quoted) {
-            if (byte == m_quote)
-                m_state = State::Tag;
-        } else if (byte == '"' || byte == '\'') {
-            m_state = State::Quoted;
-            m_quote = byte;
-        } else if (byte == '>') {
-            m_state = State::Text;
-        } else if (byte == '=' && ++m_attributes > MaxAttributes) {
-            // Outside its values, a tag holds "=" only between an attribute's name and its value.
-            return refuse(QCoreApplication::translate(
-                "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu vielen Attributen (höchstens %2).")
-                              .arg(m_lines)
-                              .arg(MaxAttributes));
-        }
-        return true;
+        return lookInTag(byte);
     case State::Comment:
-        if (byte == '-')
-            ++m_closing;
-        else if (byte == '>' && m_closing >= 2)
-            m_state = m_after;
-        else
-            m_closing = 0;
+        lookForClose(byte, '-', m_after);
         return true;
     case State::CharacterData:
-        if (byte == ']')
-            ++m_closing;
-        else if (byte == '>' && m_closing >= 2)
-            m_state = State::Text;
-        else
-            m_closing = 0;
+        lookForClose(byte, ']', State::Text);
         return true;
     case State::Instruction:
         if (byte == '>' && m_closing == 1)
@@ -135,42 +76,120 @@ bool XmlTagBound::look(char byte)
             m_closing = byte == '?' ? 1 : 0;
         return true;
     case State::Declaration:
-        if (m_declarationQuote != 0) {
-            if (byte == m_declarationQuote)
-                m_declarationQuote = 0;
-            return true;
-        }
-        // Comments and instructions among the declarations may hold quotes and brackets of their own.
-        if (m_declarationOpen == 1 && byte == '!') {
-            m_declarationOpen = 2;
-            return true;
-        }
-        if (m_declarationOpen == 1 && byte == '?') {
-            m_declarationOpen = 0;
-            m_state = State::Instruction;
-            m_after = State::Declaration;
-            m_closing = 0;
-            return true;
-        }
-        if (m_declarationOpen >= 2 && byte == '-') {
-            if (++m_declarationOpen == 4) {
-                m_declarationOpen = 0;
-                m_state = State::Comment;
-                m_after = State::Declaration;
-                m_closing = 0;
-            }
-            return true;
-        }
-        m_declarationOpen = byte == '<' ? 1 : 0;
-        if (byte == '"' || byte == '\'')
-            m_declarationQuote = byte;
-        else if (byte == '[')
-            ++m_declarationDepth;
-        else if (byte == ']' && m_declarationDepth > 0)
-            --m_declarationDepth;
-        else if (byte == '>' && m_declarationDepth == 0)
-            m_state = State::Text;
+        lookInDeclaration(byte);
         return true;
     }
     return true;
+}
+
+void XmlTagBound::enter(State state, State after)
+{
+    m_state = state;
+    m_after = after;
+    m_closing = 0;
+}
+
+bool XmlTagBound::lookAfterOpen(char byte)
+{
+    if (byte == '!') {
+        m_state = State::Bang;
+        m_bangDashes = 0;
+        return true;
+    }
+    if (byte == '?') {
+        enter(State::Instruction, State::Text);
+        return true;
+    }
+    m_state = State::Tag;
+    m_attributes = 0;
+    m_tagBytes = 1;
+    return look(byte);
+}
+
+bool XmlTagBound::lookAfterBang(char byte)
+{
+    if (byte == '-' && ++m_bangDashes == 2) {
+        enter(State::Comment, State::Text);
+    } else if (byte == '[' && m_bangDashes == 0) {
+        m_state = State::CharacterData;
+        m_closing = 0;
+    } else if (byte != '-') {
+        m_state = State::Declaration;
+        m_declarationDepth = 0;
+        m_declarationQuote = 0;
+        m_declarationOpen = 0;
+        return look(byte);
+    }
+    return true;
+}
+
+bool XmlTagBound::lookInTag(char byte)
+{
+    if (++m_tagBytes > MaxTagBytes) {
+        return refuse(QCoreApplication::translate(
+            "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu langem Tag (höchstens %2 Bytes).")
+                          .arg(m_lines)
+                          .arg(MaxTagBytes));
+    }
+    if (m_state == State::Quoted) {
+        if (byte == m_quote)
+            m_state = State::Tag;
+    } else if (byte == '"' || byte == '\'') {
+        m_state = State::Quoted;
+        m_quote = byte;
+    } else if (byte == '>') {
+        m_state = State::Text;
+    } else if (byte == '=' && ++m_attributes > MaxAttributes) {
+        // Outside its values, a tag holds "=" only between an attribute's name and its value.
+        return refuse(QCoreApplication::translate(
+            "XmlTagBound", "Die Datei enthält in Zeile %1 ein Element mit zu vielen Attributen (höchstens %2).")
+                          .arg(m_lines)
+                          .arg(MaxAttributes));
+    }
+    return true;
+}
+
+void XmlTagBound::lookForClose(char byte, char closing, State after)
+{
+    if (byte == closing)
+        ++m_closing;
+    else if (byte == '>' && m_closing >= 2)
+        m_state = after;
+    else
+        m_closing = 0;
+}
+
+void XmlTagBound::lookInDeclaration(char byte)
+{
+    if (m_declarationQuote != 0) {
+        if (byte == m_declarationQuote)
+            m_declarationQuote = 0;
+        return;
+    }
+    // Comments and instructions among the declarations may hold quotes and brackets of their own.
+    if (m_declarationOpen == 1 && byte == '!') {
+        m_declarationOpen = 2;
+        return;
+    }
+    if (m_declarationOpen == 1 && byte == '?') {
+        m_declarationOpen = 0;
+        enter(State::Instruction, State::Declaration);
+        return;
+    }
+    if (m_declarationOpen >= 2 && byte == '-') {
+        if (++m_declarationOpen == 4) {
+            m_declarationOpen = 0;
+            enter(State::Comment, State::Declaration);
+        }
+        return;
+    }
+    m_declarationOpen = byte == '<' ? 1 : 0;
+    if (byte == '"' || byte == '\'')
+        m_declarationQuote = byte;
+    else if (byte == '[')
+        ++m_declarationDepth;
+    else if (byte == ']' && m_declarationDepth > 0)
+        --m_declarationDepth;
+    else if (byte == '>' && m_declarationDepth == 0)
+        m_state = State::Text;
 }

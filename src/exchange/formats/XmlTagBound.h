@@ -50,6 +50,18 @@ private:
 
     /** Looks at one byte; false when it makes a tag cost more than it may. */
     bool look(char byte);
+    /** The byte after "<": a comment, character data or declaration ahead, an instruction, or a tag. */
+    bool lookAfterOpen(char byte);
+    /** The bytes after "<!" that tell a comment, character data and a declaration apart. */
+    bool lookAfterBang(char byte);
+    /** A byte of a tag, in a quoted value or outside: counted against the bounds. */
+    bool lookInTag(char byte);
+    /** A byte of a comment or character data, which ends at the "-->" or "]]>" made of closing. */
+    void lookForClose(char byte, char closing, State after);
+    /** A byte of a document type's declarations: nested brackets, quoted values, comments and instructions. */
+    void lookInDeclaration(char byte);
+    /** Into a comment or instruction, which returns to after once it closes. */
+    void enter(State state, State after);
     bool refuse(const QString &reason);
 
     QIODevice *m_source;
