@@ -168,6 +168,7 @@ void AddressImportEngine::beginWrites(AddressDB *db)
     m_refusal.clear();
     m_writes = std::make_unique<ImportWrites>(db);
     m_writesDb = db;
+    m_heldIds.clear();
 }
 
 bool AddressImportEngine::endWrites(AddressDB *db)
@@ -175,6 +176,8 @@ bool AddressImportEngine::endWrites(AddressDB *db)
     commitWrites(db);
     m_writes.reset();
     m_writesDb = nullptr;
+    m_heldIds.clear();
+    m_heldIds.squeeze();
     refreshSummary();
     if (!m_fileRefused && !m_stoppedByTheEnd)
         return true;

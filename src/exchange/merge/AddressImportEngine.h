@@ -491,6 +491,17 @@ protected:
     /** The stored club or person the run matched a list record with, by its ID, as the run read it. */
     QHash<int, Club> m_clubMatched;
     QHash<int, Athlete> m_personMatched;
+    /**
+     * A stage's records by the ID each held when the short write under way
+     * first stored a row of the stage (idTaken), by the stage's outcomes.
+     */
+    struct HeldIds
+    {
+        /** The short write it was noted in (ImportWrites::takes); 0 for none. */
+        quint64 take = 0;
+        QMultiHash<int, int> records;
+    };
+    QHash<const QVector<Outcome> *, HeldIds> m_heldIds;
 
 private:
     void deriveClubNations();

@@ -12,16 +12,37 @@
 void AddressImportEngine::idTaken(
     int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes)
 {
-    for (int other = 0; other < count; ++other) {
+    const auto takenFrom = [&](int other) {
         if (other == index || idAt(other) != id)
-            continue;
+            return;
         qCInfo(
             zelmoExchange, "row %d of record %d is gone, its ID given again: the record is decided again", id, other);
         idAt(other) = 0;
         outcomes[other] = Outcome::None;
         if (m_writes)
             m_writes->decideLater(other);
+    };
+    if (!m_writes) {
+        for (int other = 0; other < count; ++other)
+            takenFrom(other);
+        return;
     }
+    // Looking through every record at each insert made a large list cost the square of its size. Within one short
+    // write the records are looked up by the IDs they held when it first stored a row of the stage: a record given
+    // an ID since then holds a row the file keeps until the write ends (nobody else writes meanwhile, and the run
+    // removes no row), which no insert of the write can be given.
+    HeldIds &held = m_heldIds[&outcomes];
+    if (held.take != m_writes->takes()) {
+        held.take = m_writes->takes();
+        held.records.clear();
+        held.records.reserve(count);
+        for (int other = 0; other < count; ++other) {
+            if (idAt(other) > 0)
+                held.records.insert(idAt(other), other);
+        }
+    }
+    for (auto it = held.records.constFind(id); it != held.records.cend() && it.key() == id; ++it)
+        takenFrom(it.value());
 }
 
 bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)

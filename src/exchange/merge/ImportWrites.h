@@ -208,6 +208,11 @@ public:
      * the file refused it.
      */
     bool readAgain();
+    /**
+     * Counts the short writes that took the file: what was noted inside one
+     * short write holds only until the next takes the file.
+     */
+    quint64 takes() const { return m_takes; }
     /** Where the stage's reads stand now: a decision that begins notes it. */
     Mark mark() const { return { m_generation, m_decidedAgain }; }
     /**
@@ -353,6 +358,7 @@ private:
     quint64 m_generation = 0;
     /** Counts the decisions made again: one made inside a decision under way interrupts it. */
     quint64 m_decidedAgain = 0;
+    quint64 m_takes = 0;
     /** What the writes of the short write under way count once it is committed. */
     QVector<std::function<void()>> m_keptInHold;
     QVector<int> m_needsUser;

@@ -87,6 +87,7 @@ bool ImportWrites::take()
     m_write.emplace(*m_db, "import_records");
     if (!m_write->isOpen())
         return refusedBeforeWriting();
+    ++m_takes;
     // The hold begins when the file is taken: a wait for another program's write holds nothing.
     m_holding.start();
     if (m_heldMs < 0)
