@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 
 // The statements of a data file: writes, queries and their failures, and how
@@ -533,28 +534,24 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
     // query of all columns costs with every column (the judgements' table has
     // about two hundred). A table's columns follow from its text in the
     // schema alone (an added column is written into it), so the answer for a
-    // text is kept for the process and the text is all an open reads. Views
-    // and tables not found are asked the long way.
+    // text is kept for the process and the text is all a later open reads.
+    // The first answer comes from the file's list of the table's columns
+    // (those not hidden are the ones a query of all columns gives), which
+    // costs half as much. Views and tables not found are asked the long way.
     result.clear();
     const QByteArray name(table ? table : "");
-    QByteArray text;
-    {
+    const auto readKept = [this, &name](const char *sql, const std::function<void(sqlite3_stmt *)> &row) {
         const Entry entry(*this);
         if (!entry.entered() || !canRead())
             return false;
         startStatement();
-        static const char sql[] = "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE;";
         sqlite3_stmt *statement = nullptr;
         if (!keptStatement(sql, statement) || !statement)
             return false;
         int rc = sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        int rows = 0;
         if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-                text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_blob(statement, 0)),
-                    sqlite3_column_bytes(statement, 0));
-                ++rows;
-            }
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                row(statement);
         }
         if (rc != SQLITE_DONE) {
             takeSqliteFailure(rc);
@@ -565,21 +562,49 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
         // Reset at once: a kept statement that is not reset holds the file's read lock.
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        if (rows != 1)
-            text.clear();
-    }
+        return true;
+    };
+    const auto textOf = [](sqlite3_stmt *statement, int column) {
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_blob(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    };
+
+    QByteArray text;
+    int tables = 0;
+    if (!readKept("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE;",
+            [&text, &tables, &textOf](sqlite3_stmt *row) {
+                text = textOf(row, 0);
+                ++tables;
+            }))
+        return false;
+    if (tables != 1)
+        text.clear();
+
     // Connections of other threads (an import's) ask too.
     static QMutex guard;
     static QHash<QByteArray, QueryResult> columnsOfText;
     if (!text.isEmpty()) {
-        const QMutexLocker locked(&guard);
-        const auto known = columnsOfText.constFind(text);
-        if (known != columnsOfText.constEnd()) {
-            result = known.value();
-            return true;
+        {
+            const QMutexLocker locked(&guard);
+            const auto known = columnsOfText.constFind(text);
+            if (known != columnsOfText.constEnd()) {
+                result = known.value();
+                return true;
+            }
+        }
+        // Taken byte for byte like a query's column names; a column without a declared type has none.
+        if (!readKept("SELECT name, type FROM pragma_table_xinfo(?1) WHERE hidden <> 1;",
+                [&result, &textOf](sqlite3_stmt *row) {
+                    result.names.append(QString::fromLatin1(textOf(row, 0)));
+                    const QByteArray type = textOf(row, 1);
+                    result.types.append(type.isEmpty() ? QString() : QString::fromLatin1(type));
+                })) {
+            result.clear();
+            return false;
         }
     }
-    if (!select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result))
+    if (result.names.isEmpty()
+        && !select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result))
         return false;
     // The layers' tables are a handful: texts of other tables, or grown by upgrades, are few.
     const QMutexLocker locked(&guard);
