@@ -9,6 +9,7 @@
 #include "db/TuvoDB.h"
 #include "db/TuvoProps.h"
 #include "widgets/ChooserSeam.h"
+#include "widgets/LateIconStyle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -60,7 +61,7 @@ void ApplicationWindow::applyStyle(const QString &name)
         return;
     std::unique_ptr<QStyle> style(QStyleFactory::create(name));
     if (style)
-        QApplication::setStyle(style.release());
+        QApplication::setStyle(new LateIconStyle(style.release()));
 }
 
 void ApplicationWindow::showTooltipInForce()
@@ -121,7 +122,7 @@ void ApplicationWindow::styleSelected(QAction *action)
         tellSettingRefused(this);
         return;
     }
-    QApplication::setStyle(style.release());
+    QApplication::setStyle(new LateIconStyle(style.release()));
 }
 
 void ApplicationWindow::nameFormatSelected(QAction *action)

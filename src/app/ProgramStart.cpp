@@ -12,6 +12,7 @@
 #include "net/NetDialogSeam.h"
 #include "net/NetMessageSeam.h"
 #include "widgets/DialogSeam.h"
+#include "widgets/LateIconStyle.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QApplication>
@@ -140,6 +141,10 @@ int runProgram(int &argc, char **argv, const StartHooks &hooks)
         qputenv("QT_IM_MODULE", "vkim");
 
     QApplication app(argc, argv);
+    // The menu bar's extension button, shown only when the window is narrower
+    // than its menus, gets its icon when it is first drawn: its pictures were
+    // the first read at a start, and loaded all of Qt's picture readers.
+    QApplication::setStyle(new LateIconStyle(QApplication::style()));
     installMessageBoxes();
     catchTerminationSignals();
     SignalRelay *relay = new SignalRelay(&app);

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSettings>
 
 namespace {
@@ -48,6 +49,19 @@ bool readPackName(const QString &path, QString &name)
         return false;
     name = fromUtf8OrLatin1(buffer, static_cast<int>(length)).simplified();
     return true;
+}
+
+/**
+ * A pack's flag. Read as the PNG its name says: a reader left to find the
+ * format itself first loads every picture reader of Qt to ask each one, a
+ * good part of the program's start, where the language chooser shows the
+ * flag. A flag of another format is still read the long way.
+ */
+bool loadFlag(const QString &path, QImage &flag)
+{
+    QImageReader png(path, "png");
+    png.setAutoDetectImageFormat(false);
+    return png.read(&flag) || flag.load(path);
 }
 
 } // namespace
@@ -90,7 +104,8 @@ void LanguageRegistry::scanFolder(const QString &folder)
         } else {
             pack.name = entry;
         }
-        if (packDir.exists(QStringLiteral("flag.png")) && pack.flag.load(packDir.filePath(QStringLiteral("flag.png"))))
+        if (packDir.exists(QStringLiteral("flag.png"))
+            && loadFlag(packDir.filePath(QStringLiteral("flag.png")), pack.flag))
             keep = true;
         pack.hasTranslation = entry == QLatin1String("DE") || packDir.exists(QStringLiteral("ViLo.qm"));
         if (keep)

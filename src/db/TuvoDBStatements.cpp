@@ -5,10 +5,14 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <iterator>
 
 // The statements of a data file: writes, queries and their failures, and how
@@ -526,7 +530,87 @@ bool TuvoDB::selectRowByKey(const char *sql, qint64 key, QStringList &row)
 
 bool TuvoDB::getColumns(const char *table, QueryResult &result)
 {
-    return select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result);
+    // Every open asks for the columns of each layer's tables, and preparing a
+    // query of all columns costs with every column (the judgements' table has
+    // about two hundred). A table's columns follow from its text in the
+    // schema alone (an added column is written into it), so the answer for a
+    // text is kept for the process and the text is all a later open reads.
+    // The first answer comes from the file's list of the table's columns
+    // (those not hidden are the ones a query of all columns gives), which
+    // costs half as much. Views and tables not found are asked the long way.
+    result.clear();
+    const QByteArray name(table ? table : "");
+    const auto readKept = [this, &name](const char *sql, const std::function<void(sqlite3_stmt *)> &row) {
+        const Entry entry(*this);
+        if (!entry.entered() || !canRead())
+            return false;
+        startStatement();
+        sqlite3_stmt *statement = nullptr;
+        if (!keptStatement(sql, statement) || !statement)
+            return false;
+        int rc = sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        if (rc == SQLITE_OK) {
+            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+                row(statement);
+        }
+        if (rc != SQLITE_DONE) {
+            takeSqliteFailure(rc);
+            m_statements.remove(QByteArray(sql));
+            sqlite3_finalize(statement);
+            return false;
+        }
+        // Reset at once: a kept statement that is not reset holds the file's read lock.
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return true;
+    };
+    const auto textOf = [](sqlite3_stmt *statement, int column) {
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_blob(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    };
+
+    QByteArray text;
+    int tables = 0;
+    if (!readKept("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE;",
+            [&text, &tables, &textOf](sqlite3_stmt *row) {
+                text = textOf(row, 0);
+                ++tables;
+            }))
+        return false;
+    if (tables != 1)
+        text.clear();
+
+    // Connections of other threads (an import's) ask too.
+    static QMutex guard;
+    static QHash<QByteArray, QueryResult> columnsOfText;
+    if (!text.isEmpty()) {
+        {
+            const QMutexLocker locked(&guard);
+            const auto known = columnsOfText.constFind(text);
+            if (known != columnsOfText.constEnd()) {
+                result = known.value();
+                return true;
+            }
+        }
+        // Taken byte for byte like a query's column names; a column without a declared type has none.
+        if (!readKept("SELECT name, type FROM pragma_table_xinfo(?1) WHERE hidden <> 1;",
+                [&result, &textOf](sqlite3_stmt *row) {
+                    result.names.append(QString::fromLatin1(textOf(row, 0)));
+                    const QByteArray type = textOf(row, 1);
+                    result.types.append(type.isEmpty() ? QString() : QString::fromLatin1(type));
+                })) {
+            result.clear();
+            return false;
+        }
+    }
+    if (result.names.isEmpty()
+        && !select(QStringLiteral("SELECT *  FROM %1  LIMIT 0;").arg(QString::fromUtf8(table)), result))
+        return false;
+    // The layers' tables are a handful: texts of other tables, or grown by upgrades, are few.
+    const QMutexLocker locked(&guard);
+    if (!text.isEmpty() && columnsOfText.size() < 256)
+        columnsOfText.insert(text, result);
+    return true;
 }
 
 QStringList TuvoDB::getTables(bool *ok)
@@ -562,7 +646,35 @@ QStringList TuvoDB::getTables(bool *ok)
 
 bool TuvoDB::tableExists(const QString &name)
 {
-    return getTables().contains(name, Qt::CaseSensitive);
+    // Asked for a few tables at every open: one row looked up by a kept
+    // statement instead of every table's name and text read and listed.
+    // Names are compared byte for byte, as the list of the tables gives them.
+    const QByteArray bytes = name.toLatin1();
+    if (QString::fromLatin1(bytes) != name)
+        return false;
+    bool found = false;
+    const Entry entry(*this);
+    if (!entry.entered() || !canRead())
+        return false;
+    startStatement();
+    static const char sql[] = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1;";
+    sqlite3_stmt *statement = nullptr;
+    if (!keptStatement(sql, statement) || !statement)
+        return false;
+    int rc = sqlite3_bind_text(statement, 1, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            found = true;
+    }
+    if (rc != SQLITE_DONE) {
+        takeSqliteFailure(rc);
+        m_statements.remove(QByteArray(sql));
+        sqlite3_finalize(statement);
+        return false;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return found;
 }
 
 int TuvoDB::count(const char *table, const char *condition)

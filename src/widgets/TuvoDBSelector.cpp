@@ -6,11 +6,12 @@
 #include "widgets/TuvoComboBox.h"
 #include "widgets/WidgetsLog.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardItem>
-#include <QStandardItemModel>
+#include <QVector>
 
 namespace {
 
@@ -21,6 +22,118 @@ const int kSortOffIcon = 36;
 const int kDeleteQuestionText = 86; // "Are sure you want to delete '%1'?"
 const int kCancelText = 68;
 const int kDefaultWidth = 200;
+
+/**
+ * The box's rows, each a text and an ID in one list. An athletes' list of a
+ * season holds thousands of rows and is listed anew after every import: an
+ * item object a row, made and dropped each time, cost more than the rest of
+ * the listing. The rows answer and take every role the box and its list
+ * view ask for, as the box's own item model does.
+ */
+class EntryModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows.size();
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!hasRow(index))
+            return QVariant();
+        const Row &row = m_rows.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return row.text;
+        case Qt::UserRole:
+            return row.id;
+        default:
+            return row.other.value(role);
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!hasRow(index))
+            return false;
+        Row &row = m_rows[index.row()];
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            row.text = value.toString();
+            break;
+        case Qt::UserRole:
+            row.id = value;
+            break;
+        default:
+            row.other.insert(role, value);
+        }
+        emit dataChanged(index, index, { role });
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!hasRow(index))
+            return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+            | Qt::ItemIsDropEnabled;
+    }
+
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || row > m_rows.size() || count < 1)
+            return false;
+        beginInsertRows(parent, row, row + count - 1);
+        m_rows.insert(row, count, Row());
+        endInsertRows();
+        return true;
+    }
+
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (parent.isValid() || row < 0 || count < 1 || row + count > m_rows.size())
+            return false;
+        beginRemoveRows(parent, row, row + count - 1);
+        m_rows.remove(row, count);
+        endRemoveRows();
+        return true;
+    }
+
+    /** The rows of the entries, in one removal of the old rows and one insertion of the new ones. */
+    void setEntries(const QList<TuvoDBString> &entries)
+    {
+        if (!m_rows.isEmpty())
+            removeRows(0, m_rows.size());
+        if (entries.isEmpty())
+            return;
+        beginInsertRows(QModelIndex(), 0, entries.size() - 1);
+        m_rows.reserve(entries.size());
+        for (const TuvoDBString &entry : entries)
+            m_rows.append(Row { entry.text(), entry.id(), {} });
+        endInsertRows();
+    }
+
+private:
+    struct Row
+    {
+        QString text;
+        QVariant id;
+        /** The other roles set on the row (its icon), rarely any. */
+        QHash<int, QVariant> other;
+    };
+
+    bool hasRow(const QModelIndex &index) const
+    {
+        return index.isValid() && !index.parent().isValid() && index.row() < m_rows.size() && index.column() == 0;
+    }
+
+    QVector<Row> m_rows;
+};
 
 } // namespace
 
@@ -40,6 +153,7 @@ TuvoDBSelector::TuvoDBSelector(QWidget *parent, int flags, int width) : QWidget(
     // renamed (setComboEditable), and a field made only to be dropped at once
     // cost a good part of the main window's start.
     m_combo = new TuvoComboBox(false, this, nullptr);
+    m_combo->setModel(new EntryModel(m_combo));
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setDuplicatesEnabled(true);
     m_combo->setInputMethodHints(Qt::ImhNoPredictiveText);
@@ -116,19 +230,12 @@ void TuvoDBSelector::setEntries(const QList<TuvoDBString> &entries)
         m_entries = entries;
 
     const bool wasBlocked = m_combo->blockSignals(true);
-    m_combo->clear();
-    if (auto *model = qobject_cast<QStandardItemModel *>(m_combo->model())) {
-        // The items as insertItem makes them, in one insertion: the box and its
-        // view hear of the rows once, not once per athlete of a large list.
-        QList<QStandardItem *> items;
-        items.reserve(m_entries.size());
-        for (const TuvoDBString &entry : qAsConst(m_entries)) {
-            auto *item = new QStandardItem(entry.text());
-            item->setData(entry.id(), Qt::UserRole);
-            items.append(item);
-        }
-        model->invisibleRootItem()->appendRows(items);
+    // In one removal and one insertion: the box and its view hear of the rows
+    // once, not once per athlete of a large list.
+    if (auto *model = dynamic_cast<EntryModel *>(m_combo->model())) {
+        model->setEntries(m_entries);
     } else {
+        m_combo->clear();
         for (int i = 0; i < m_entries.size(); ++i)
             m_combo->insertItem(i, m_entries.at(i).text(), m_entries.at(i).id());
     }

@@ -199,7 +199,7 @@ bool writeFile(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-bool writeFlag(const QString &path)
+bool writeFlag(const QString &path, const char *format = "PNG")
 {
     QImage flag(24, 16, QImage::Format_RGB32);
     flag.fill(Qt::black);
@@ -207,7 +207,7 @@ bool writeFlag(const QString &path)
     painter.fillRect(0, 5, 24, 6, Qt::red);
     painter.fillRect(0, 11, 24, 5, Qt::yellow);
     painter.end();
-    return flag.save(path, "PNG");
+    return flag.save(path, format);
 }
 
 QStringList codes(const QList<LanguagePack> &packs)
@@ -230,6 +230,8 @@ private slots:
 
     void scanFindsPacks();
     void packFields();
+    void flagInEitherFormat_data();
+    void flagInEitherFormat();
     void findLanguage_data();
     void findLanguage();
     void languageForNation_data();
@@ -252,7 +254,7 @@ void TestLanguageRegistry::initTestCase()
 {
     QVERIFY(m_tree.isValid());
     const QDir root(m_tree.path());
-    for (const char *folder : { "DE", "GB", "HU", "CZ", "FR", "ES", "LONG", "LAT", "de", "XX", "HKG", ".HID" })
+    for (const char *folder : { "DE", "GB", "HU", "CZ", "FR", "ES", "BMP", "LONG", "LAT", "de", "XX", "HKG", ".HID" })
         QVERIFY(root.mkdir(QLatin1String(folder)));
     // A name file in the scanned folder itself would make "." a pack if it were scanned.
     QVERIFY(writeFile(root.filePath(QStringLiteral("lang.txt")), "Root\n"));
@@ -274,6 +276,8 @@ void TestLanguageRegistry::initTestCase()
     QVERIFY(writeFile(root.filePath(QStringLiteral("CZ/Reglement.ldb")), QByteArray()));
     QVERIFY(writeFile(root.filePath(QStringLiteral("FR/flag.png")), "no picture"));
     QVERIFY(writeFlag(root.filePath(QStringLiteral("ES/flag.png"))));
+    // A flag that is no PNG under its PNG name.
+    QVERIFY(writeFlag(root.filePath(QStringLiteral("BMP/flag.png")), "BMP"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("LONG/lang.txt")), "A very long language name\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("LAT/lang.txt")), "Fran\xe7\x61is\n"));
     QVERIFY(writeFile(root.filePath(QStringLiteral("de/lang.txt")), "klein\n"));
@@ -291,8 +295,8 @@ void TestLanguageRegistry::cleanupTestCase()
 
 void TestLanguageRegistry::scanFindsPacks()
 {
-    QCOMPARE(
-        codes(languageList(false)), (QStringList { ".HID", "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
+    QCOMPARE(codes(languageList(false)),
+        (QStringList { ".HID", "BMP", "CZ", "DE", "ES", "GB", "HKG", "HU", "LAT", "LONG", "de" }));
     QCOMPARE(codes(languageList(true)), (QStringList { ".HID", "CZ", "DE", "HU" }));
 }
 
@@ -323,6 +327,24 @@ void TestLanguageRegistry::packFields()
     QVERIFY(!::findLanguage(QStringLiteral("HU")).hasTranslation); // ViLo_gb.qm is no translation of its own
     QCOMPARE(::findLanguage(QStringLiteral("LONG")).name, QStringLiteral("A very long lan"));
     QCOMPARE(::findLanguage(QStringLiteral("LAT")).name, QString::fromUtf8("Français"));
+}
+
+void TestLanguageRegistry::flagInEitherFormat_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("PNG") << "DE";
+    QTest::newRow("another format under the PNG name") << "BMP";
+}
+
+void TestLanguageRegistry::flagInEitherFormat()
+{
+    QFETCH(QString, code);
+    const LanguagePack &pack = ::findLanguage(code);
+    QCOMPARE(pack.code, code);
+    QCOMPARE(pack.flag.size(), QSize(24, 16));
+    QCOMPARE(pack.flag.pixelColor(3, 2), QColor(Qt::black));
+    QCOMPARE(pack.flag.pixelColor(3, 7), QColor(Qt::red));
+    QCOMPARE(pack.flag.pixelColor(3, 13), QColor(Qt::yellow));
 }
 
 void TestLanguageRegistry::findLanguage_data()

@@ -90,6 +90,8 @@ private slots:
     void failingStatementReportsUntilNextSuccess();
     void insertAnswersRowId();
     void selectWithoutRowsFillsNamesAndTypes();
+    void columnsAreThoseOfTheTableAsItIsNow_data();
+    void columnsAreThoseOfTheTableAsItIsNow();
     void selectReportsTruncatedFile();
     void valueEqualToColumnNameIsText();
     void countAppliesCondition();
@@ -536,6 +538,72 @@ void TestTuvoDB::selectWithoutRowsFillsNamesAndTypes()
 
     QVERIFY(!db.select("SELECT * FROM nowhere;", result));
     QVERIFY(db.errorText().contains(QStringLiteral("no such table")));
+}
+
+void TestTuvoDB::columnsAreThoseOfTheTableAsItIsNow_data()
+{
+    QTest::addColumn<bool>("otherFile");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("types");
+
+    // Every row first asks for the columns of the table in a file of its own: t (id INTEGER, name VARCHAR(64)) and
+    // the view v of all its columns.
+    const QStringList both { "id", "name" };
+    const QStringList bothTypes { "INTEGER", "VARCHAR(64)" };
+    QTest::newRow("unchanged") << false << QString() << QByteArray("t") << true << both << bothTypes;
+    QTest::newRow("name in other letter case") << false << QString() << QByteArray("T") << true << both << bothTypes;
+    QTest::newRow("column added by another program")
+        << false << QStringLiteral("ALTER TABLE t ADD COLUMN born REAL;") << QByteArray("t") << true
+        << QStringList { "id", "name", "born" } << QStringList { "INTEGER", "VARCHAR(64)", "REAL" };
+    QTest::newRow("table made anew by another program")
+        << false << QStringLiteral("DROP TABLE t; CREATE TABLE t (club, id INTEGER);") << QByteArray("t") << true
+        << QStringList { "club", "id" } << QStringList { "", "INTEGER" };
+    QTest::newRow("same name in another file")
+        << true << QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(64), born INT);") << QByteArray("t") << true
+        << QStringList { "id", "name", "born" } << QStringList { "INTEGER", "VARCHAR(64)", "INT" };
+    QTest::newRow("same text in another file")
+        << true << QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(64));") << QByteArray("t") << true << both
+        << bothTypes;
+    QTest::newRow("view") << false << QString() << QByteArray("v") << true << both << bothTypes;
+    QTest::newRow("view of a table changed since")
+        << false << QStringLiteral("ALTER TABLE t ADD COLUMN born REAL;") << QByteArray("v") << true
+        << QStringList { "id", "name", "born" } << QStringList { "INTEGER", "VARCHAR(64)", "REAL" };
+    QTest::newRow("missing table") << false << QString() << QByteArray("nowhere") << false << QStringList()
+                                   << QStringList();
+}
+
+void TestTuvoDB::columnsAreThoseOfTheTableAsItIsNow()
+{
+    QFETCH(bool, otherFile);
+    QFETCH(QString, change);
+    QFETCH(QByteArray, table);
+    QFETCH(bool, found);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, types);
+
+    const QString first = path(QStringLiteral("first.db"));
+    rawExec(first, QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(64)); CREATE VIEW v AS SELECT * FROM t;"));
+    TuvoDB db;
+    QVERIFY(db.open(first, false));
+    QueryResult result;
+    QCOMPARE(db.getColumns(table.constData(), result), found);
+    if (found)
+        QCOMPARE(result.names, QStringList({ "id", "name" }));
+
+    const QString second = otherFile ? path(QStringLiteral("second.db")) : first;
+    if (!change.isEmpty())
+        rawExec(second, change);
+    if (otherFile)
+        QVERIFY(db.open(second, false));
+    QCOMPARE(db.getColumns(table.constData(), result), found);
+    QCOMPARE(result.names, names);
+    QCOMPARE(result.types, types);
+    QCOMPARE(result.rowCount(), 0);
+    if (!found)
+        QVERIFY(db.errorText().contains(QStringLiteral("no such table: nowhere")));
 }
 
 void TestTuvoDB::selectReportsTruncatedFile()

@@ -96,6 +96,8 @@ private slots:
     void refillKeepsOrAnnouncesEntries_data();
     void refillKeepsOrAnnouncesEntries();
     void boundListIsCopiedOnRefill();
+    void refillIsOneRemovalAndOneInsertion_data();
+    void refillIsOneRemovalAndOneInsertion();
     void entryWithoutIdDisablesRemove();
     void setCurrentIdChoosesAndAnnounces();
     void unknownIdChangesNothing();
@@ -264,6 +266,55 @@ void TestTuvoDBSelector::boundListIsCopiedOnRefill()
     selector.setEntryList(nullptr);
     QCOMPARE(comboOf(selector)->count(), 3);
     QCOMPARE(selector.currentText(), QStringLiteral("Verein C"));
+}
+
+void TestTuvoDBSelector::refillIsOneRemovalAndOneInsertion_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("into an empty box") << QStringList() << QStringList { "Anna", "Bert", "Carla" };
+    QTest::newRow("fewer") << QStringList { "Anna", "Bert", "Carla" } << QStringList { "Dora", "Emil" };
+    QTest::newRow("more") << QStringList { "Anna" } << QStringList { "Anna", "Bert", "Carla", "Dora" };
+    QTest::newRow("none") << QStringList { "Anna", "Bert" } << QStringList();
+}
+
+void TestTuvoDBSelector::refillIsOneRemovalAndOneInsertion()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    TuvoDBSelector selector(nullptr, 0);
+    selector.setEntries(named(before));
+    QComboBox *box = comboOf(selector);
+    QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+
+    // A list of thousands of athletes: the box and its view hear of the rows once.
+    selector.setEntries(named(after));
+    QCOMPARE(removed.count(), before.isEmpty() ? 0 : 1);
+    if (!before.isEmpty())
+        QCOMPARE(removed.first().mid(1), (QList<QVariant> { 0, before.size() - 1 }));
+    QCOMPARE(inserted.count(), after.isEmpty() ? 0 : 1);
+    if (!after.isEmpty())
+        QCOMPARE(inserted.first().mid(1), (QList<QVariant> { 0, after.size() - 1 }));
+    QCOMPARE(box->count(), after.size());
+    for (int i = 0; i < after.size(); ++i) {
+        QCOMPARE(box->itemText(i), after.at(i));
+        QCOMPARE(box->itemData(i, Qt::UserRole).toInt(), 100 + i);
+    }
+    QCOMPARE(box->currentIndex(), after.isEmpty() ? -1 : 0);
+
+    // A row takes a new text, an icon and any other role, as the box sets them.
+    if (after.isEmpty())
+        return;
+    box->setItemText(0, QStringLiteral("Zoe"));
+    QCOMPARE(selector.currentText(), QStringLiteral("Zoe"));
+    QPixmap picture(8, 8);
+    picture.fill(Qt::red);
+    selector.setItemIcon(0, QIcon(picture));
+    QCOMPARE(box->itemIcon(0).pixmap(8, 8).toImage().pixelColor(2, 2), QColor(Qt::red));
+    box->setItemData(0, QStringLiteral("Hinweis"), Qt::ToolTipRole);
+    QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("Hinweis"));
+    QCOMPARE(box->itemData(0, Qt::UserRole).toInt(), 100);
 }
 
 void TestTuvoDBSelector::entryWithoutIdDisablesRemove()
