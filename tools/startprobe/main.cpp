@@ -503,16 +503,32 @@ void judgeWithKeys(TrainerWindow *window, const QString &keys, const QString &pi
 }
 
 /** The process's resident memory in KiB, from the kernel's status of it; -1 when it cannot be read. */
-long residentKiB()
+long statusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLong();
     }
     return -1;
+}
+
+long residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+/** What the allocator has handed out and not been given back, in KiB: the rest of the resident heap is free. */
+long heapInUseKiB()
+{
+#ifdef __GLIBC__
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 /**
@@ -537,7 +553,8 @@ void runImport(TrainerWindow *window, const QString &list, const QString &pictur
             return;
         }
         name->setText(list);
-        std::fprintf(stderr, "resident before the import: %ld KiB\n", residentKiB());
+        std::fprintf(stderr, "resident before the import: %ld KiB (anonymous %ld KiB, heap in use %ld KiB)\n",
+            residentKiB(), statusKiB("RssAnon:"), heapInUseKiB());
         std::fprintf(stderr, "import started\n");
         std::fflush(stderr);
         // A long import runs before the box shows: up to two minutes.
@@ -550,7 +567,8 @@ void runImport(TrainerWindow *window, const QString &list, const QString &pictur
                 box->close();
                 // After the run has returned: what the program keeps at rest once an import is over.
                 QTimer::singleShot(0, [] {
-                    std::fprintf(stderr, "resident at rest: %ld KiB\n", residentKiB());
+                    std::fprintf(stderr, "resident at rest: %ld KiB (anonymous %ld KiB, heap in use %ld KiB)\n",
+                        residentKiB(), statusKiB("RssAnon:"), heapInUseKiB());
                     QCoreApplication::quit();
                 });
             },
