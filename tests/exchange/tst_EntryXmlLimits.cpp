@@ -270,6 +270,40 @@ private slots:
         // The refusal comes within the first piece of the file; the rest is never read.
         QCOMPARE(pieces, 1);
     }
+
+    void refusalNamesTheLineItCameOn_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("tag");
+        QTest::addColumn<int>("line");
+        // A byte that ends the look after "<" or "<!" is looked at again in the next state: a line break there is
+        // still one line.
+        const QByteArray many = attributes(300).mid(int(qstrlen("<Starter")));
+        for (const char *kind : { "own", "federation" }) {
+            const QString reader = QString::fromLatin1(kind);
+            const auto row = [kind](const char *what) -> QTestData & {
+                return QTest::newRow(
+                    qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(what))));
+            };
+            row("on the tag's line") << reader << "<Starter" + many << 2;
+            row("a break after the name") << reader << "<Starter\n" + many << 3;
+            row("a break after the bracket") << reader << "<\nStarter" + many << 3;
+            row("a declaration broken after the bang") << reader << "<!\nX>\n<Starter" + many << 4;
+        }
+    }
+
+    void refusalNamesTheLineItCameOn()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, tag);
+        QFETCH(int, line);
+        const QString path = writeFile(QStringLiteral("lines.xml"), list(reader, QByteArray(), tag));
+        const std::unique_ptr<MeldeImporter> import = readerOf(reader, path);
+        QVERIFY(!import->readAll());
+        QCOMPARE(import->errorText,
+            QStringLiteral("Die Datei enthält in Zeile %1 ein Element mit zu vielen Attributen (höchstens 256).")
+                .arg(line));
+    }
 };
 
 ZELMO_TEST_MAIN(tst_EntryXmlLimits)

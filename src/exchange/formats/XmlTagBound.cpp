@@ -51,6 +51,11 @@ bool XmlTagBound::look(char byte)
         return true;
     if (byte == '\n')
         ++m_lines;
+    return lookInState(byte);
+}
+
+bool XmlTagBound::lookInState(char byte)
+{
     switch (m_state) {
     case State::Text:
         if (byte == '<')
@@ -103,7 +108,7 @@ bool XmlTagBound::lookAfterOpen(char byte)
     m_state = State::Tag;
     m_attributes = 0;
     m_tagBytes = 1;
-    return look(byte);
+    return lookInState(byte);
 }
 
 bool XmlTagBound::lookAfterBang(char byte)
@@ -118,7 +123,7 @@ bool XmlTagBound::lookAfterBang(char byte)
         m_declarationDepth = 0;
         m_declarationQuote = 0;
         m_declarationOpen = 0;
-        return look(byte);
+        return lookInState(byte);
     }
     return true;
 }

@@ -50,6 +50,8 @@ private:
 
     /** Looks at one byte; false when it makes a tag cost more than it may. */
     bool look(char byte);
+    /** The byte, its line counted, in the state the bytes before left: a byte that ends a state is looked at again. */
+    bool lookInState(char byte);
     /** The byte after "<": a comment, character data or declaration ahead, an instruction, or a tag. */
     bool lookAfterOpen(char byte);
     /** The bytes after "<!" that tell a comment, character data and a declaration apart. */
