@@ -459,6 +459,11 @@ private:
     /** False with code 1 or 3 without connection or on a read-protected file; else clears the error. */
     bool canRead();
     /** The kept statement of the text, prepared on first use (null for a text without one); false with the reason. */
+    /**
+     * Steps a kept statement of one text parameter, handing each row to row;
+     * false when the file refused it (the statement is dropped then).
+     */
+    bool readKeptRows(const char *sql, const QByteArray &parameter, const std::function<void(sqlite3_stmt *)> &row);
     bool keptStatement(const char *sql, sqlite3_stmt *&statement);
     void finalizeKeptStatements();
     /** Takes SQLite's message and result code of the failure rc on the connection. */

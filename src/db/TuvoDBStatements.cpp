@@ -540,30 +540,6 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
     // costs half as much. Views and tables not found are asked the long way.
     result.clear();
     const QByteArray name(table ? table : "");
-    const auto readKept = [this, &name](const char *sql, const std::function<void(sqlite3_stmt *)> &row) {
-        const Entry entry(*this);
-        if (!entry.entered() || !canRead())
-            return false;
-        startStatement();
-        sqlite3_stmt *statement = nullptr;
-        if (!keptStatement(sql, statement) || !statement)
-            return false;
-        int rc = sqlite3_bind_text(statement, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
-        if (rc == SQLITE_OK) {
-            while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-                row(statement);
-        }
-        if (rc != SQLITE_DONE) {
-            takeSqliteFailure(rc);
-            m_statements.remove(QByteArray(sql));
-            sqlite3_finalize(statement);
-            return false;
-        }
-        // Reset at once: a kept statement that is not reset holds the file's read lock.
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-        return true;
-    };
     const auto textOf = [](sqlite3_stmt *statement, int column) {
         return QByteArray(reinterpret_cast<const char *>(sqlite3_column_blob(statement, column)),
             sqlite3_column_bytes(statement, column));
@@ -571,7 +547,7 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
 
     QByteArray text;
     int tables = 0;
-    if (!readKept("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE;",
+    if (!readKeptRows("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE;", name,
             [&text, &tables, &textOf](sqlite3_stmt *row) {
                 text = textOf(row, 0);
                 ++tables;
@@ -593,7 +569,7 @@ bool TuvoDB::getColumns(const char *table, QueryResult &result)
             }
         }
         // Taken byte for byte like a query's column names; a column without a declared type has none.
-        if (!readKept("SELECT name, type FROM pragma_table_xinfo(?1) WHERE hidden <> 1;",
+        if (!readKeptRows("SELECT name, type FROM pragma_table_xinfo(?1) WHERE hidden <> 1;", name,
                 [&result, &textOf](sqlite3_stmt *row) {
                     result.names.append(QString::fromLatin1(textOf(row, 0)));
                     const QByteArray type = textOf(row, 1);
@@ -653,18 +629,24 @@ bool TuvoDB::tableExists(const QString &name)
     if (QString::fromLatin1(bytes) != name)
         return false;
     bool found = false;
+    return readKeptRows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1;", bytes,
+               [&found](sqlite3_stmt *) { found = true; })
+        && found;
+}
+
+bool TuvoDB::readKeptRows(const char *sql, const QByteArray &parameter, const std::function<void(sqlite3_stmt *)> &row)
+{
     const Entry entry(*this);
     if (!entry.entered() || !canRead())
         return false;
     startStatement();
-    static const char sql[] = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1;";
     sqlite3_stmt *statement = nullptr;
     if (!keptStatement(sql, statement) || !statement)
         return false;
-    int rc = sqlite3_bind_text(statement, 1, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    int rc = sqlite3_bind_text(statement, 1, parameter.constData(), parameter.size(), SQLITE_TRANSIENT);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
-            found = true;
+            row(statement);
     }
     if (rc != SQLITE_DONE) {
         takeSqliteFailure(rc);
@@ -672,9 +654,10 @@ bool TuvoDB::tableExists(const QString &name)
         sqlite3_finalize(statement);
         return false;
     }
+    // Reset at once: a kept statement that is not reset holds the file's read lock.
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    return found;
+    return true;
 }
 
 int TuvoDB::count(const char *table, const char *condition)
