@@ -378,8 +378,14 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
     // Looked for only when asked for or carried: the team lists name thousands of teams.
     static const QRegularExpression number(QStringLiteral(" (\\d+|[XIV]+|[xiv]+)"));
     const bool carried = keepNumber && m_team.diszi != 1 && m_team.diszi != 2;
-    const QRegularExpressionMatch match = hasNumber || carried ? number.match(m_team.Name) : QRegularExpressionMatch();
-    const bool numbered = match.hasMatch() && match.captured(1).size() <= 2;
+    // The running number's text; empty when there is none (a match has a character at least).
+    QString numberText;
+    if (hasNumber || carried) {
+        const QRegularExpressionMatch match = number.match(m_team.Name);
+        if (match.hasMatch() && match.captured(1).size() <= 2)
+            numberText = match.captured(1);
+    }
+    const bool numbered = !numberText.isEmpty();
     if (hasNumber)
         *hasNumber = numbered;
 
@@ -387,7 +393,8 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
         // The athletes getAthletes lists, looked at where they are kept rather than copied.
         loadAthletes();
         QVarLengthArray<const ExpandedAthlete *, 6> athletes;
-        for (int athleteId : getAthleteIds(0)) {
+        const QList<int> ids = getAthleteIds(0);
+        for (int athleteId : ids) {
             const auto found = std::find_if(m_athletes.cbegin(), m_athletes.cend(),
                 [athleteId](const ExpandedAthlete &athlete) { return athlete.ID == athleteId; });
             if (found != m_athletes.cend())
@@ -406,7 +413,7 @@ QString ACTeam::makeTeamName(bool keepNumber, bool *hasNumber)
     static const QRegularExpression digits(QStringLiteral("[1234567890]"));
     name += getClubNames(2).join(kJoin).remove(digits);
     if (numbered && keepNumber)
-        name += QLatin1Char(' ') + match.captured(1);
+        name += QLatin1Char(' ') + numberText;
     return name;
 }
 

@@ -11,11 +11,13 @@
 #include "db/TuvoUtil.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 const char *const ACCompetitorData::TableName = "starter";
 
@@ -132,8 +134,18 @@ struct ResultRow
     qint64 toInt64(int column) const { return stringToInt64(text(column)); }
 };
 
+// A sheet's team read as getACCompetitors reads it into the sheet record: the
+// sheet's name is its team's name until a team row names it.
+struct LineUpTeam
+{
+    ACTeamData &team;
+
+    void setName(const QString &text) { team.setName(text); }
+    void setPbPlace(QString text) { team.bestPlace = sqlSafe(std::move(text)); }
+};
+
 // Reads the sheet's name and its own line-up and personal best into the record.
-template<typename Row> void readOwnLineUp(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
+template<typename Record, typename Row> void readOwnLineUp(Record &record, const Row &row, const LineUpColumns &at)
 {
     record.setName(row.text(at.wbName));
     for (int i = 0; i < storedAthletes; ++i)
@@ -150,7 +162,7 @@ template<typename Row> void readOwnLineUp(ACCompetitorData &record, const Row &r
 // Completes the line-up from the sheet's team row, which wins over the
 // discipline of the exercises; a sheet whose team row is gone keeps its own
 // personal best and name.
-template<typename Row> void readTeamRow(ACCompetitorData &record, const Row &row, const LineUpColumns &at)
+template<typename Record, typename Row> void readTeamRow(Record &record, const Row &row, const LineUpColumns &at)
 {
     if (record.team.ID > 0 && !row.isEmpty(at.teamFirst + TeamRowId)) {
         record.team.bestDate = secondsToDate(row.toInt64(at.teamFirst + TeamBestDatum));
@@ -482,21 +494,23 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
         return false;
     // The discipline as the sheet query compares it: the stored digit, '0' for one out of range.
     const qint64 digit = diszi == 0 ? -1 : disziChar(diszi) - '0';
-    ACCompetitorData record;
     qint64 after = std::numeric_limits<qint64>::min();
     qint64 rows = lineUpPiece;
-    const auto readRow = [&list, &record, &after, &rows](const QueryRow &row) {
+    // A club's name is read once a piece: its sheets there share the text, and
+    // each piece reads the names as the file holds them then.
+    QHash<int, QString> clubNames;
+    const auto readRow = [&list, &after, &rows, &clubNames](const QueryRow &row) {
         ++rows;
         after = row.toInt64(lineUpSheetId);
-        record.clear();
-        // Without the exercises the discipline is the stored one, which the
-        // sheet's store always writes as that of its exercises.
-        readOwnLineUp(record, row, lineUpColumns);
-        readTeamRow(record, row, lineUpColumns);
-        // Filled where it is listed: a line-up and its riders are not copied.
+        // Filled where it is listed: a line-up and its riders are not copied,
+        // and no whole sheet record (its exercises, its own name) is made a row.
         list.append(SheetLineUp());
         SheetLineUp &lineUp = list.last();
-        lineUp.team = record.team;
+        LineUpTeam sheet { lineUp.team };
+        // Without the exercises the discipline is the stored one, which the
+        // sheet's store always writes as that of its exercises.
+        readOwnLineUp(sheet, row, lineUpColumns);
+        readTeamRow(sheet, row, lineUpColumns);
         for (int i = 0; i < storedAthletes; ++i) {
             // A place without a stored athlete of a stored club joins no club's ID.
             const int first = lineUpFirstRider + 5 * i;
@@ -513,7 +527,11 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
             rider.setVorname(row.text(first + 1));
             rider.setNachname(row.text(first + 2));
             rider.Verein = row.toInt(first + 3);
-            rider.clubName = row.text(first + 4);
+            const int clubId = row.toInt(first);
+            auto club = clubNames.find(clubId);
+            if (club == clubNames.end())
+                club = clubNames.insert(clubId, row.text(first + 4));
+            rider.clubName = club.value();
         }
     };
     // Piece by piece, each read on its own: outside a transaction the file is
@@ -522,6 +540,7 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
     // file holds it when its piece is read.
     while (rows == lineUpPiece) {
         rows = 0;
+        clubNames.clear();
         if (!db->select(lineUpStatement(), { digit, after, lineUpPiece }, readRow)) {
             qCDebug(zelmoCompetition) << "getLineUps failed: " << db->errorText();
             list.clear();

@@ -37,6 +37,22 @@ bool hasPositiveRepeat(const QList<int> &list)
     return false;
 }
 
+// True when simplified() would give the text back: single spaces between words only.
+bool isSimplified(const QString &text)
+{
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char(' ')) {
+            if (i == 0 || i == size - 1 || text.at(i - 1) == QLatin1Char(' '))
+                return false;
+        } else if (c.isSpace()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int countPositive(const QList<int> &list)
 {
     int count = 0;
@@ -114,7 +130,8 @@ void TeamDataBase::debugPrint() const
 
 void TeamDataBase::setName(const QString &text)
 {
-    Name = text.simplified();
+    // Most names are simple already: they are shared instead of copied.
+    Name = isSimplified(text) ? text : text.simplified();
 }
 
 void TeamDataBase::addAthlete(int athleteId)

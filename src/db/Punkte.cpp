@@ -121,6 +121,9 @@ char akChar(AK ak)
 
 AK akFromString(const QString &text)
 {
+    // The stored code is one character; only a longer text needs the number's reading.
+    if (text.size() == 1)
+        return akFromChar(text.at(0).toLatin1());
     return inRange(codeValue(text));
 }
 
@@ -136,6 +139,9 @@ char disziChar(DISZIPLINART diszi)
 
 DISZIPLINART disziFromString(const QString &text)
 {
+    // The stored code is one character; only a longer text needs the number's reading.
+    if (text.size() == 1)
+        return disziFromChar(text.at(0).toLatin1());
     return inRange(codeValue(text));
 }
 
@@ -173,6 +179,13 @@ Geschlecht geschlechtFromChar(char c)
 
 Geschlecht geschlechtFromString(const QString &text)
 {
+    // The stored letter, read without a cleaned copy of the text.
+    if (text.size() == 1) {
+        const QChar c = text.at(0);
+        if (c == QLatin1Char('f') || c == QLatin1Char('F'))
+            return 2;
+        return geschlechtFromChar(c.toLatin1());
+    }
     const QString s = text.simplified();
     if (s.isEmpty())
         return 0;

@@ -47,18 +47,18 @@ struct SameAthletesKey
 {
     explicit SameAthletesKey(const TeamDataBase &team)
     {
-        QVector<int> ids;
-        ids.reserve(team.athletes.size() + team.substitutes.size());
+        // Built in place, one allocation a line-up: a discipline lists thousands.
+        values.reserve(3 + team.athletes.size() + team.substitutes.size());
+        values << team.diszi << team.athletes.size() << team.substitutes.size();
         for (int id : team.athletes)
-            ids.append(id);
+            values.append(id);
         for (int id : team.substitutes)
-            ids.append(id);
-        std::sort(ids.begin(), ids.end());
-        const auto end = std::unique(ids.begin(), ids.end());
-        eachOnce = end == ids.end();
-        ids.erase(end, ids.end());
-        values.reserve(ids.size() + 3);
-        values << team.diszi << team.athletes.size() << team.substitutes.size() << ids;
+            values.append(id);
+        const auto ids = values.begin() + 3;
+        std::sort(ids, values.end());
+        const auto end = std::unique(ids, values.end());
+        eachOnce = end == values.end();
+        values.erase(end, values.end());
     }
 
     QVector<int> values;

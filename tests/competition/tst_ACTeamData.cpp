@@ -34,6 +34,8 @@ private slots:
     void checkSetsFlags_data();
     void checkSetsFlags();
     void clearKeepsErrorCodeAndStatement();
+    void nameIsSimplified_data();
+    void nameIsSimplified();
     void listMaintenance();
     void equalityIgnoresTrailingEmptyPlacesButNotOrder();
     void teamEqualityComparesPersonalBestAndEmail();
@@ -149,6 +151,32 @@ void TestACTeamData::clearKeepsErrorCodeAndStatement()
     QCOMPARE(int(team.bestValue), 0);
     QCOMPARE(team.dbError, int(DB_INVALID_INDEX));
     QCOMPARE(team.sqlText, statement);
+}
+
+void TestACTeamData::nameIsSimplified_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    // A name that is simple already is kept as it is; every other kind of
+    // blank is cleaned, wherever in the name it stands.
+    QTest::newRow("simple") << QStringLiteral("Die Räder") << QStringLiteral("Die Räder");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("two spaces inside") << QStringLiteral("Die  Räder") << QStringLiteral("Die Räder");
+    QTest::newRow("leading space") << QStringLiteral(" Räder") << QStringLiteral("Räder");
+    QTest::newRow("trailing space") << QStringLiteral("Räder ") << QStringLiteral("Räder");
+    QTest::newRow("tab between") << QStringLiteral("Die\tRäder") << QStringLiteral("Die Räder");
+    QTest::newRow("no-break space") << QStringLiteral("Die\u00a0Räder") << QStringLiteral("Die Räder");
+    QTest::newRow("only a space") << QStringLiteral(" ") << QString();
+}
+
+void TestACTeamData::nameIsSimplified()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    ACTeamData team;
+    team.setName(name);
+    QCOMPARE(team.Name, expected);
 }
 
 void TestACTeamData::listMaintenance()

@@ -255,6 +255,16 @@ void tst_Punkte::geschlechtFromString_data()
     QTest::newRow("MALE") << "MALE" << 1;
     QTest::newRow("x") << "x" << 0;
     QTest::newRow("blank") << "   " << 0;
+    // The one letter a sheet stores, in either case.
+    QTest::newRow("m") << "m" << 1;
+    QTest::newRow("M") << "M" << 1;
+    QTest::newRow("w") << "w" << 2;
+    QTest::newRow("W") << "W" << 2;
+    QTest::newRow("f") << "f" << 2;
+    QTest::newRow("F") << "F" << 2;
+    QTest::newRow("one blank") << " " << 0;
+    QTest::newRow("one tab") << "\t" << 0;
+    QTest::newRow("one digit") << "1" << 0;
 }
 
 void tst_Punkte::geschlechtFromString()
