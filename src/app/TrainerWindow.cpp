@@ -244,6 +244,9 @@ void TrainerWindow::runQueuedImports()
 void TrainerWindow::setImporting(bool on)
 {
     m_Importing = on;
+    // Called when the run has given back what it freed: the window reads its lists after that.
+    if (auto *panel = qobject_cast<TrainingMainWindow *>(centralWidget()))
+        panel->holdRereads(on);
     if (m_UpdateChecker)
         m_UpdateChecker->setHeld(on);
 }

@@ -323,12 +323,28 @@ void TrainingMainWindow::entriesChanged()
     // queued call: an import's progress window lets no timer run inside the run, so the read comes after it.
     if (!m_RereadSoon) {
         m_RereadSoon = new QTimer(this);
+        m_RereadSoon->setObjectName(QStringLiteral("entriesReread"));
         m_RereadSoon->setSingleShot(true);
         m_RereadSoon->setInterval(0);
         connect(m_RereadSoon, &QTimer::timeout, this, [this] { rereadEntries(ClickRead::Click); });
     }
+    if (m_RereadHeld) {
+        m_RereadWanted = true;
+        return;
+    }
     if (!m_RereadSoon->isActive())
         m_RereadSoon->start();
+}
+
+void TrainingMainWindow::holdRereads(bool held)
+{
+    m_RereadHeld = held;
+    if (held || !m_RereadWanted)
+        return;
+    // The run's own lists are freed by now: the window's, read after them, sit in the heap they left and not
+    // on pages among what they freed, which would stay resident for as long as the program runs.
+    m_RereadWanted = false;
+    entriesChanged();
 }
 
 void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)

@@ -105,6 +105,11 @@ public slots:
     QString readMusicFile();
     /** Sheets, teams or athletes changed in the data file: the lists are read again soon, once per burst. */
     void entriesChanged();
+    /**
+     * While an import runs (with its summary box up) the lists are not read: the read after a change waits
+     * until the hold ends and the run has given back its memory.
+     */
+    void holdRereads(bool held);
     /** The decimal separator changed: the declared points and the judgement list show it at once. */
     void showPointsAgain();
     /** The name format changed: the athletes and teams are listed under their names written anew. */
@@ -179,6 +184,9 @@ private:
     bool m_Starting = true;
     /** The athletes are being listed (listEntries): a list under them that the file refuses is read later. */
     bool m_Rereading = false;
+    /** An import runs: a change noted now is read when it is over (holdRereads). */
+    bool m_RereadHeld = false;
+    bool m_RereadWanted = false;
     /** Why the file refused a list under the athletes during listEntries; empty when it gave them all. */
     QString m_LateRefusal;
     /** The disciplines the chooser lists, as the rule book gave them. */

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QTimer>
 
 #include <memory>
 
@@ -74,6 +75,8 @@ private slots:
     void athletesAreReadInPiecesWithTheFileFreeBetween_data();
     void athletesAreReadInPiecesWithTheFileFreeBetween();
     void aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater();
+    void theListsAreReadAfterTheRunNotDuringIt_data();
+    void theListsAreReadAfterTheRunNotDuringIt();
 };
 
 void TestListsAfterAnImport::judgesKeysBesideTheListsAreNeverRefused()
@@ -222,6 +225,35 @@ void TestListsAfterAnImport::aListUnderANewDisciplineTheFileRefusesIsToldAndCome
     // The sheets under the athlete come once the file is free, without another click.
     QTRY_COMPARE(view.sheetIds(), QList<int> { data.single });
     QCOMPARE(boxes.count(), 1);
+}
+
+void TestListsAfterAnImport::theListsAreReadAfterTheRunNotDuringIt_data()
+{
+    QTest::addColumn<int>("imported");
+    QTest::newRow("the run took athletes over") << 3;
+    QTest::newRow("the run took nothing over") << 0;
+}
+
+void TestListsAfterAnImport::theListsAreReadAfterTheRunNotDuringIt()
+{
+    QFETCH(int, imported);
+    TrainingFile data;
+    QVERIFY(data.ok);
+    Panel view(data);
+    view.panel->holdRereads(true);
+    if (imported > 0) {
+        QVERIFY(importSingles(data, imported));
+        // What the run's announcements of the file's changes end in, while its summary box is up.
+        view.panel->entriesChanged();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(view.teamTexts(), QStringList { QStringLiteral("Emil Faber") });
+
+    view.panel->holdRereads(false);
+    const auto *reread = view.panel->findChild<QTimer *>(QStringLiteral("entriesReread"));
+    QCOMPARE(reread && reread->isActive(), imported > 0);
+    QTRY_COMPARE(view.teamTexts().size(), imported + 1);
+    QCOMPARE(view.teamTexts().first(), QStringLiteral("Emil Faber"));
 }
 
 ZELMO_TEST_MAIN(TestListsAfterAnImport)

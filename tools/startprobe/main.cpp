@@ -531,6 +531,21 @@ long heapInUseKiB()
 #endif
 }
 
+/** Once the window's read of its lists after a change is done: the resident memory then, and the program ends. */
+void tellAtRest()
+{
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        const auto *reread = top->findChild<QTimer *>(QStringLiteral("entriesReread"));
+        if (reread && reread->isActive()) {
+            QTimer::singleShot(50, [] { tellAtRest(); });
+            return;
+        }
+    }
+    std::fprintf(stderr, "resident at rest: %ld KiB (anonymous %ld KiB, heap in use %ld KiB)\n", residentKiB(),
+        statusKiB("RssAnon:"), heapInUseKiB());
+    QCoreApplication::quit();
+}
+
 /**
  * "Datei" > "Import..." with the list put into the chooser and "Ok", told on
  * standard error as it is pressed; the box that ends the run (the summary, or
@@ -565,12 +580,9 @@ void runImport(TrainerWindow *window, const QString &list, const QString &pictur
                     *grabbed = grabScreen(picture) ? 1 : -1;
                 std::fprintf(stderr, "box: %s\n", qPrintable(static_cast<QMessageBox *>(box)->text()));
                 box->close();
-                // After the run has returned: what the program keeps at rest once an import is over.
-                QTimer::singleShot(0, [] {
-                    std::fprintf(stderr, "resident at rest: %ld KiB (anonymous %ld KiB, heap in use %ld KiB)\n",
-                        residentKiB(), statusKiB("RssAnon:"), heapInUseKiB());
-                    QCoreApplication::quit();
-                });
+                // After the run has returned and the window has read its lists again (that read waits for the
+                // run's end): what the program keeps at rest once an import is over.
+                QTimer::singleShot(0, [] { tellAtRest(); });
             },
             600);
         ok->click();
