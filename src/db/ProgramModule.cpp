@@ -9,16 +9,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLibrary>
 
+#include <cerrno>
 #include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-/** A module loaded: its library, its file and what it answered. */
+/** A module loaded: the loader's handle, the open file it was loaded from, its path and what it answered. */
 struct Loaded
 {
-    QLibrary *library = nullptr;
+    void *handle = nullptr;
+    int descriptor = -1;
     QString path;
     ModuleEntry entry {};
 };
@@ -104,19 +111,29 @@ bool wholeElf(const QByteArray &header, qint64 size)
 }
 
 /**
- * Why the file cannot be the module the build recorded (its German reason);
- * empty when it is that module. Read before the loader sees it: a file cut
- * short is mapped all the same, and the first page past its end kills the
- * process when touched.
+ * Why the open file cannot be the module the build recorded (its German
+ * reason); empty when it is that module. Read before the loader sees it: a
+ * file cut short is mapped all the same, and the first page past its end
+ * kills the process when touched.
  */
-QString refusalOf(const QString &path, const ProgramModule::Record *record)
+QString refusalOf(int descriptor, const QString &path, const ProgramModule::Record *record)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << file.errorString();
-        return QCoreApplication::translate("ProgramModule", "es lässt sich nicht lesen.");
+    const QString unreadable = QCoreApplication::translate("ProgramModule", "es lässt sich nicht lesen.");
+    struct stat status = {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << std::strerror(errno);
+        return unreadable;
     }
-    const qint64 size = file.size();
+    if (!S_ISREG(status.st_mode)) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "is no file";
+        return broken();
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << file.errorString();
+        return unreadable;
+    }
+    const qint64 size = status.st_size;
     const QByteArray header = file.read(64);
     // A whole library of another size is another build's; one of the recorded size, or no whole library, is damaged.
     const bool whole = wholeElf(header, size);
@@ -130,15 +147,36 @@ QString refusalOf(const QString &path, const ProgramModule::Record *record)
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(header);
-    if (!hash.addData(&file) || !file.atEnd()) {
+    if (!hash.addData(&file) || file.pos() != size) {
         qCWarning(zelmoDb).noquote() << "module" << path << "cannot be read:" << file.errorString();
-        return QCoreApplication::translate("ProgramModule", "es lässt sich nicht lesen.");
+        return unreadable;
     }
     if (hash.result().toHex() != record->sha256) {
         qCWarning(zelmoDb).noquote() << "module" << path << "differs from the one built with this program";
         return broken();
     }
     return QString();
+}
+
+/**
+ * Whether the loader's object of handle is the open file descriptor refers
+ * to, and the entry found lies in that object: the loader hands back an
+ * object already loaded from the same file under another name, and its
+ * symbol look-up also searches the libraries the object names.
+ */
+bool loadedFrom(void *handle, void *entry, int descriptor)
+{
+    link_map *object = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_name)
+        return false;
+    struct stat loaded = {};
+    struct stat checked = {};
+    if (::stat(object->l_name, &loaded) != 0 || ::fstat(descriptor, &checked) != 0 || loaded.st_dev != checked.st_dev
+        || loaded.st_ino != checked.st_ino)
+        return false;
+    Dl_info info = {};
+    void *holder = nullptr;
+    return !entry || (dladdr1(entry, &info, &holder, RTLD_DL_LINKMAP) != 0 && holder == object);
 }
 
 /** The record of the named module; null when the build made none of that name. */
@@ -203,27 +241,54 @@ void *ProgramModule::entry(const char *name, const char *interfaceName, int inte
             const QString path = QDir(folder).filePath(file);
             if (!QFileInfo(path).isFile())
                 continue;
-            const QString refusal = refusalOf(path, recordOf(known, key));
+            // Opened once: the bytes checked are read from this file, and the loader is given this same file by its
+            // descriptor. Given a path, it may map another: Qt's library loader tries subfolders such as haswell/
+            // before the path named, and a file renamed into place after the check would be mapped unchecked.
+            // Not blocking: a pipe swapped in for the file is refused, not waited on.
+            const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            const QString refusal = refusalOf(descriptor, path, recordOf(known, key));
             if (!refusal.isEmpty()) {
+                if (descriptor >= 0)
+                    ::close(descriptor);
                 reason = cannotLoad(path, refusal);
                 refusedModules().insert(key, reason);
                 break;
             }
-            auto *library = new QLibrary(path);
-            using Entry = const ModuleEntry *(*)();
-            const auto function
-                = library->load() ? reinterpret_cast<Entry>(library->resolve("zelmoModuleEntry")) : nullptr;
-            const ModuleEntry *answered = function ? function() : nullptr;
-            if (!answered || answered->magic != ModuleEntry::currentMagic || !answered->interfaceName
-                || !answered->object) {
-                qCWarning(zelmoDb).noquote() << "module" << path << "cannot be used:" << library->errorString();
-                // Loaded, but without an entry of this program's kind: built for another one.
-                reason = cannotLoad(path, library->isLoaded() ? ofAnotherVersion() : library->errorString());
+            // A name with a slash is opened as it is, never searched for. The module is found by no folder of its
+            // own ($ORIGIN would name /proc/self/fd): it links system libraries only.
+            const QByteArray opened = "/proc/self/fd/" + QByteArray::number(descriptor);
+            void *handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
+            if (!handle) {
+                const QString loaderError = QString::fromLocal8Bit(dlerror());
+                qCWarning(zelmoDb).noquote() << "module" << path << "cannot be loaded:" << loaderError;
+                ::close(descriptor);
+                reason = cannotLoad(path,
+                    QCoreApplication::translate("ProgramModule", "das System lädt es nicht (%1).").arg(loaderError));
                 refusedModules().insert(key, reason);
-                delete library;
                 break;
             }
-            found = modules.insert(key, Loaded { library, path, *answered });
+            // Kept open while the module stays loaded: the loader knows it by this name, and another file opened
+            // under the same number would be taken for it.
+            void *function = dlsym(handle, "zelmoModuleEntry");
+            if (!loadedFrom(handle, function, descriptor)) {
+                qCWarning(zelmoDb).noquote() << "module" << path << "was not the file loaded";
+                reason = cannotLoad(path,
+                    QCoreApplication::translate(
+                        "ProgramModule", "es wurde beim Laden gegen eine andere Datei getauscht."));
+                refusedModules().insert(key, reason);
+                break;
+            }
+            using Entry = const ModuleEntry *(*)();
+            const ModuleEntry *answered = function ? reinterpret_cast<Entry>(function)() : nullptr;
+            if (!answered || answered->magic != ModuleEntry::currentMagic || !answered->interfaceName
+                || !answered->object) {
+                qCWarning(zelmoDb).noquote() << "module" << path << "answers no entry of this program's kind";
+                // Loaded, but without an entry of this program's kind: built for another one.
+                reason = cannotLoad(path, ofAnotherVersion());
+                refusedModules().insert(key, reason);
+                break;
+            }
+            found = modules.insert(key, Loaded { handle, descriptor, path, *answered });
             break;
         }
     }

@@ -15,9 +15,13 @@
  * its file is the one built with this program (the size and SHA-256 the
  * build recorded): the loader maps a truncated file and dies at the first
  * page past its end, and a module of another build may serve another table
- * of functions. It then answers the interface it serves by name and version
- * (db/ModuleEntry.h), which must be those its user declares. A module stays
- * loaded until the process ends. Used from the GUI thread only.
+ * of functions. The file checked is the file loaded: it is opened once, its
+ * bytes are checked through that descriptor and the loader is given the same
+ * open file, so no subfolder a loader searches (haswell/, glibc-hwcaps/...)
+ * and no file renamed into place meanwhile can bring another. It then answers
+ * the interface it serves by name and version (db/ModuleEntry.h), which must
+ * be those its user declares. A module stays loaded, and its file open,
+ * until the process ends. Used from the GUI thread only.
  */
 class ProgramModule
 {

@@ -37,6 +37,29 @@ QString form(const QString &name)
     return QFINDTESTDATA(QStringLiteral("fixtures/") + name);
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+/**
+ * Runs the current row of function in a run of its own and checks it passed
+ * there: a module loaded takes its name for the rest of a process, and a
+ * crash ends only that run.
+ */
+void passesInARunOfItsOwn(const char *function)
+{
+    const QByteArray called = QByteArray(function) + ':' + QTest::currentDataTag();
+    const ChildRun child(kChildVariable, called.constData());
+    QVERIFY(child.started);
+    QVERIFY2(child.finished, qPrintable(child.output));
+    QVERIFY2(child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.output));
+    QVERIFY2(child.output.contains(QStringLiteral("PASS   : TestWorkbookModule::%1(%2)")
+                                       .arg(QLatin1String(function), QLatin1String(QTest::currentDataTag()))),
+        qPrintable(child.output));
+}
+
 } // namespace
 
 /**
@@ -62,6 +85,8 @@ private slots:
     void bothKindsAreReadThroughIt();
     void moduleNotBuiltWithTheProgramIsRefused_data();
     void moduleNotBuiltWithTheProgramIsRefused();
+    void moduleCheckedIsTheOneLoaded_data();
+    void moduleCheckedIsTheOneLoaded();
 
 private:
     QTemporaryDir m_empty;
@@ -163,18 +188,7 @@ void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused()
     QFETCH(bool, trusted);
     QFETCH(QString, reason);
     if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        // Each row in a run of its own: a module loaded takes its name for the rest of a process, and a crash
-        // ends only that run.
-        const QByteArray function
-            = QByteArrayLiteral("moduleNotBuiltWithTheProgramIsRefused:") + QTest::currentDataTag();
-        const ChildRun child(kChildVariable, function.constData());
-        QVERIFY(child.started);
-        QVERIFY2(child.finished, qPrintable(child.output));
-        QVERIFY2(child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.output));
-        QVERIFY2(
-            child.output.contains(QStringLiteral("PASS   : TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused(")
-                + QLatin1String(QTest::currentDataTag()) + QLatin1Char(')')),
-            qPrintable(child.output));
+        passesInARunOfItsOwn("moduleNotBuiltWithTheProgramIsRefused");
         return;
     }
 
@@ -209,6 +223,62 @@ void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused()
     CahkImport reader(form(QStringLiteral("form-2020.xls")));
     QCOMPARE(reader.errorText, QString());
     QVERIFY(isMapped(workbookModule));
+}
+
+void TestWorkbookModule::moduleCheckedIsTheOneLoaded_data()
+{
+    QTest::addColumn<QString>("subfolder");
+    QTest::addColumn<QByteArray>("planted");
+    QTest::addColumn<bool>("besideWhole");
+    const QByteArray workbook = bytesOf(builtModule("workbook"));
+    const QByteArray sound = bytesOf(builtModule("sound"));
+    QVERIFY(workbook.size() > 100000 && sound.size() > 100000);
+    // The subfolders the dynamic loader, or a library loader after it, searches before a folder's own file.
+    const QStringList subfolders { QStringLiteral("haswell"), QStringLiteral("glibc-hwcaps/x86-64-v2"),
+        QStringLiteral("glibc-hwcaps/x86-64-v3"), QStringLiteral("tls"), QStringLiteral("x86_64") };
+    for (const QString &subfolder : subfolders) {
+        const QByteArray folder = subfolder.toUtf8();
+        // Cut within the library's loaded part: mapped, its first page past the end ends the process.
+        QTest::newRow(folder + ", cut short") << subfolder << workbook.left(65536) << true;
+        QTest::newRow(folder + ", another module") << subfolder << sound << true;
+        // The one beside refused, the whole one planted is not taken for it.
+        QTest::newRow(folder + ", whole, the one beside cut short") << subfolder << workbook << false;
+    }
+}
+
+void TestWorkbookModule::moduleCheckedIsTheOneLoaded()
+{
+    QFETCH(QString, subfolder);
+    QFETCH(QByteArray, planted);
+    QFETCH(bool, besideWhole);
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        passesInARunOfItsOwn("moduleCheckedIsTheOneLoaded");
+        return;
+    }
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray workbook = bytesOf(builtModule("workbook"));
+    const QString beside = folder.filePath(workbookModule);
+    QVERIFY(writeFile(beside, besideWhole ? workbook : workbook.left(65536)));
+    QVERIFY(QDir(folder.path()).mkpath(subfolder));
+    const QString plantedPath = QDir(folder.filePath(subfolder)).filePath(workbookModule);
+    QVERIFY(writeFile(plantedPath, planted));
+    ProgramModule::setSearchFolders({ folder.path() });
+
+    // The form's sheet without club is told while it is read.
+    RecordingResponder boxes;
+    CahkImport reader(form(QStringLiteral("form-2020.xlsx")));
+    if (!besideWhole) {
+        QCOMPARE(
+            reader.errorText, QStringLiteral("Das Programmteil %1 lässt sich nicht laden: %2").arg(beside, damaged));
+        QCOMPARE(mappedFiles(workbookModule), QStringList());
+        return;
+    }
+    QCOMPARE(reader.errorText, QString());
+    reader.readAll();
+    QVERIFY(!reader.athletes.isEmpty());
+    QCOMPARE(mappedFiles(workbookModule), QStringList { QFileInfo(beside).canonicalFilePath() });
 }
 
 ZELMO_TEST_MAIN(TestWorkbookModule)
