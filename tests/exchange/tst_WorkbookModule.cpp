@@ -5,6 +5,7 @@
 #include "db/ProgramModule.h"
 #include "exchange/formats/CahkImport.h"
 #include "exchange/formats/ExcelReader.h"
+#include "judging/SoundPlayer.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -81,6 +82,7 @@ private slots:
     void missingModuleIsTheReasonTold();
     void otherFilesLoadNothing();
     void firstWorkbookLoadsTheModule();
+    void anotherModuleLoadsAsItsOwnFile();
     void bothKindsAreReadThroughIt_data();
     void bothKindsAreReadThroughIt();
     void moduleNotBuiltWithTheProgramIsRefused_data();
@@ -134,6 +136,17 @@ void TestWorkbookModule::firstWorkbookLoadsTheModule()
     QVERIFY(reader);
     QVERIFY(ProgramModule::isLoaded("workbook"));
     QVERIFY(isMapped(workbookModule));
+}
+
+void TestWorkbookModule::anotherModuleLoadsAsItsOwnFile()
+{
+    // Each module is handed to the loader as an open file: the second must not be taken for the first.
+    QVERIFY(ProgramModule::isLoaded("workbook"));
+    QString error;
+    QVERIFY2(ProgramModule::load<SoundPlayer>("sound", &error), qPrintable(error));
+    QCOMPARE(mappedFiles(QStringLiteral("libzelmo_sound.so")),
+        QStringList { QFileInfo(builtModule("sound")).canonicalFilePath() });
+    QCOMPARE(mappedFiles(workbookModule), QStringList { QFileInfo(builtModule("workbook")).canonicalFilePath() });
 }
 
 void TestWorkbookModule::bothKindsAreReadThroughIt_data()
