@@ -1,11 +1,13 @@
 #include "judging/SoundSeam.h"
 
+#include "db/MessageSeam.h"
 #include "db/ProgramModule.h"
 #include "judging/JudgingLog.h"
 #include "judging/SoundPlayer.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QWidget>
 
 namespace {
 
@@ -19,6 +21,26 @@ SoundSeam::Responder &responderSlot()
 SoundPlayer *player(QString *error = nullptr)
 {
     return ProgramModule::load<SoundPlayer>("sound", error);
+}
+
+/**
+ * Tells once a process why the sounds stay silent (the sound module missing
+ * or refused): at the first sound judging wants, not again at every minute
+ * of the clock. Judging goes on without its sounds.
+ */
+void tellSilence(const QString &reason)
+{
+    qCDebug(zelmoJudging).noquote() << "no sound:" << reason;
+    static bool told = false;
+    if (told)
+        return;
+    // Marked before the box: the clock ticks on while it waits, and its next minute must not raise another.
+    told = true;
+    QWidget *window = QApplication::activeWindow();
+    MessageSeam::inform(window, MessageBox::Warning,
+        window ? window->windowTitle() : QCoreApplication::applicationName(),
+        reason + QLatin1Char('\n')
+            + QCoreApplication::translate("SoundSeam", "Die Uhr bleibt stumm; die Wertung geht weiter."));
 }
 
 void playMusic(const QString &file, std::function<void(const QString &)> failed)
@@ -66,7 +88,7 @@ void request(const SoundRequest &sound)
             if (SoundPlayer *sounds = player(&missing))
                 sounds->playSound(sound.file);
             else
-                qCDebug(zelmoJudging).noquote() << "no sound:" << missing;
+                tellSilence(missing);
         }
         break;
     }

@@ -34,7 +34,11 @@ class SoundSeam
 public:
     using Responder = std::function<void(const SoundRequest &)>;
 
-    /** Plays the sound file without waiting for it to end. */
+    /**
+     * Plays the sound file without waiting for it to end. Without the sound
+     * module (missing or refused) the first sound of a process tells why in a
+     * box (MessageSeam), the later ones stay silent.
+     */
     static void play(const QString &file);
     /** The system beep. */
     static void beep();

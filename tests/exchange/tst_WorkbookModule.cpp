@@ -55,7 +55,7 @@ void passesInARunOfItsOwn(const char *function)
     const ChildRun child(kChildVariable, called.constData());
     QVERIFY(child.started);
     QVERIFY2(child.finished, qPrintable(child.output));
-    QVERIFY2(child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.output));
+    QVERIFY2(child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.withoutDebugLines()));
     QVERIFY2(child.output.contains(QStringLiteral("PASS   : TestWorkbookModule::%1(%2)")
                                        .arg(QLatin1String(function), QLatin1String(QTest::currentDataTag()))),
         qPrintable(child.output));

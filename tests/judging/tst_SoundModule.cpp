@@ -1,17 +1,30 @@
+#include "ChildRun.h"
 #include "ZelmoTest.h"
 
 #include "MappedLibraries.h"
 #include "db/ProgramModule.h"
+#include "helper_ClockRun.h"
+#include "judging/RoutineClock.h"
 #include "judging/SoundSeam.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
 
 const QString soundModule = QStringLiteral("libzelmo_sound.so");
 const QString multimedia = QStringLiteral("libQt5Multimedia.so");
+/** Set in the environment of a child run, which alone runs the row named. */
+const char *const kChildVariable = "ZELMO_SOUND_MODULE_CHILD";
+
+/** A module built beside the program, as the build copies it beside this test. */
+QByteArray builtModule(const char *name)
+{
+    QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(ProgramModule::fileName(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -31,6 +44,8 @@ private slots:
     void cleanupTestCase();
     void missingModuleIsTheReasonTold();
     void brokenModuleIsTheReasonTold();
+    void refusedModuleIsToldOnceAtTheFirstSound_data();
+    void refusedModuleIsToldOnceAtTheFirstSound();
     void stoppingAndMissingFilesLoadNothing();
     void firstPieceLoadsTheModule();
 
@@ -75,6 +90,8 @@ void TestSoundModule::missingModuleIsTheReasonTold()
     const QString piece = junkPiece();
     QVERIFY(!piece.isEmpty());
     ProgramModule::setSearchFolders({ m_empty.path() });
+    // The first sound without its module tells it once (see refusedModuleIsToldOnceAtTheFirstSound).
+    RecordingResponder boxes;
     QStringList reasons;
     SoundSeam::playMusic(piece, [&reasons](const QString &reason) { reasons << reason; });
     SoundSeam::play(piece);
@@ -100,6 +117,7 @@ void TestSoundModule::brokenModuleIsTheReasonTold()
     cut.close();
 
     ProgramModule::setSearchFolders({ folder.path() });
+    RecordingResponder boxes;
     QStringList reasons;
     SoundSeam::playMusic(piece, [&reasons](const QString &reason) { reasons << reason; });
     SoundSeam::play(piece);
@@ -109,6 +127,84 @@ void TestSoundModule::brokenModuleIsTheReasonTold()
         QStringList { QStringLiteral("Das Programmteil %1 lässt sich nicht laden: es ist beschädigt.").arg(path) });
     QVERIFY(!isMapped(soundModule));
     QVERIFY(!isMapped(multimedia));
+}
+
+void TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray sound = builtModule("sound");
+    const QByteArray workbook = builtModule("workbook");
+    QVERIFY(sound.size() > 100000 && workbook.size() > 100000);
+    const QString refused = QStringLiteral("Das Programmteil %1 lässt sich nicht laden: %2");
+    QTest::newRow("missing") << false << QByteArray()
+                             << QStringLiteral("Das Programmteil libzelmo_sound.so fehlt neben dem Programm.");
+    QTest::newRow("cut short") << true << sound.left(sound.size() / 2)
+                               << refused.arg(QStringLiteral("%1"), QStringLiteral("es ist beschädigt."));
+    QTest::newRow("another module") << true << workbook
+                                    << refused.arg(QStringLiteral("%1"),
+                                           QStringLiteral("es gehört nicht zu dieser Programmversion."));
+}
+
+void TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound()
+{
+    QFETCH(bool, present);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        // In a run of its own: the silence is told once a process.
+        const QByteArray function
+            = QByteArrayLiteral("refusedModuleIsToldOnceAtTheFirstSound:") + QTest::currentDataTag();
+        const ChildRun child(kChildVariable, function.constData());
+        QVERIFY(child.started);
+        QVERIFY2(child.finished, qPrintable(child.output));
+        QVERIFY2(
+            child.exitStatus == QProcess::NormalExit && child.exitCode == 0, qPrintable(child.withoutDebugLines()));
+        QVERIFY2(
+            child.output.contains(QStringLiteral("PASS   : TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound(%1)")
+                                      .arg(QLatin1String(QTest::currentDataTag()))),
+            qPrintable(child.output));
+        return;
+    }
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(soundModule);
+    if (present) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        reason = reason.arg(path);
+    }
+    ProgramModule::setSearchFolders({ folder.path() });
+
+    // A routine counted up with the minute's tone from a sound file: five tones, the first at its first minute.
+    RecordingResponder boxes;
+    ClockRun<RoutineClock> routine(true);
+    routine.clock->setSoundChoice(true);
+    routine.clock->setSoundOn(true);
+    routine.clock->setUseSoundFile(true);
+    routine.clock->setCountDown(false);
+    QSignalSpy minutes(routine.clock.get(), &RoutineClock::minute);
+    QSignalSpy stopped(routine.clock.get(), &RoutineClock::stopped);
+    routine.start();
+    routine.run(59 * 1000);
+    QCOMPARE(boxes.count(), 0);
+    routine.run(2 * 1000);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.last().icon, MessageBox::Warning);
+    QVERIFY2(boxes.last().text.startsWith(reason + QLatin1Char('\n')), qPrintable(boxes.last().text));
+
+    // Judging goes on, and no later tone tells it again.
+    routine.run(250 * 1000);
+    QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(boxes.count(), 1);
+    SoundSeam::play(QDir(folder.path()).filePath(QStringLiteral("0.wav")));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(!isMapped(soundModule));
+    QVERIFY(!isMapped(multimedia));
+    ProgramModule::setSearchFolders({});
 }
 
 void TestSoundModule::stoppingAndMissingFilesLoadNothing()

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 /**
  * A run of this same test program in a process of its own, for a test whose
@@ -29,6 +30,21 @@ struct ChildRun
         output = QString::fromUtf8(child.readAll());
         exitStatus = child.exitStatus();
         exitCode = child.exitCode();
+    }
+
+    /**
+     * What the run wrote but its debug lines, for a failure's message: Qt
+     * Test cuts a message short, and a run's debug lines would push its
+     * failure out of it.
+     */
+    QString withoutDebugLines() const
+    {
+        QStringList kept;
+        for (const QString &line : output.split(QLatin1Char('\n'))) {
+            if (!line.startsWith(QLatin1String("QDEBUG")))
+                kept.append(line);
+        }
+        return kept.join(QLatin1Char('\n'));
     }
 
     bool started = false;
