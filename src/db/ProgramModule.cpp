@@ -254,9 +254,12 @@ void *ProgramModule::entry(const char *name, const char *interfaceName, int inte
                 refusedModules().insert(key, reason);
                 break;
             }
-            // A name with a slash is opened as it is, never searched for. The module is found by no folder of its
-            // own ($ORIGIN would name /proc/self/fd): it links system libraries only.
-            const QByteArray opened = "/proc/self/fd/" + QByteArray::number(descriptor);
+            // A name with a slash is opened as it is, never searched for. Named by this process's number rather
+            // than /proc/self: the loader keeps the name, and a debugger or the sanitizers' symbolizer opens it
+            // from a process of its own. The module finds no library beside it ($ORIGIN would name the fd
+            // folder): it links system libraries only.
+            const QByteArray opened
+                = "/proc/" + QByteArray::number(qint64(::getpid())) + "/fd/" + QByteArray::number(descriptor);
             void *handle = dlopen(opened.constData(), RTLD_NOW | RTLD_LOCAL);
             if (!handle) {
                 const QString loaderError = QString::fromLocal8Bit(dlerror());
