@@ -159,24 +159,30 @@ QString refusalOf(int descriptor, const QString &path, const ProgramModule::Reco
 }
 
 /**
- * Whether the loader's object of handle is the open file descriptor refers
- * to, and the entry found lies in that object: the loader hands back an
- * object already loaded from the same file under another name, and its
- * symbol look-up also searches the libraries the object names.
+ * The loader's object of handle when it is the open file descriptor refers
+ * to, null otherwise: the loader hands back an object loaded before from the
+ * same file under another name, which is the same file only while that name
+ * still leads to it.
  */
-bool loadedFrom(void *handle, void *entry, int descriptor)
+link_map *objectFrom(void *handle, int descriptor)
 {
     link_map *object = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || !object || !object->l_name)
-        return false;
+        return nullptr;
     struct stat loaded = {};
     struct stat checked = {};
     if (::stat(object->l_name, &loaded) != 0 || ::fstat(descriptor, &checked) != 0 || loaded.st_dev != checked.st_dev
         || loaded.st_ino != checked.st_ino)
-        return false;
+        return nullptr;
+    return object;
+}
+
+/** Whether address lies in object: a look-up by handle also searches the libraries the object names. */
+bool liesIn(void *address, const link_map *object)
+{
     Dl_info info = {};
     void *holder = nullptr;
-    return !entry || (dladdr1(entry, &info, &holder, RTLD_DL_LINKMAP) != 0 && holder == object);
+    return address && dladdr1(address, &info, &holder, RTLD_DL_LINKMAP) != 0 && holder == object;
 }
 
 /** The record of the named module; null when the build made none of that name. */
@@ -272,8 +278,8 @@ void *ProgramModule::entry(const char *name, const char *interfaceName, int inte
             }
             // Kept open while the module stays loaded: the loader knows it by this name, and another file opened
             // under the same number would be taken for it.
-            void *function = dlsym(handle, "zelmoModuleEntry");
-            if (!loadedFrom(handle, function, descriptor)) {
+            const link_map *object = objectFrom(handle, descriptor);
+            if (!object) {
                 qCWarning(zelmoDb).noquote() << "module" << path << "was not the file loaded";
                 reason = cannotLoad(path,
                     QCoreApplication::translate(
@@ -281,8 +287,9 @@ void *ProgramModule::entry(const char *name, const char *interfaceName, int inte
                 refusedModules().insert(key, reason);
                 break;
             }
+            void *function = dlsym(handle, "zelmoModuleEntry");
             using Entry = const ModuleEntry *(*)();
-            const ModuleEntry *answered = function ? reinterpret_cast<Entry>(function)() : nullptr;
+            const ModuleEntry *answered = liesIn(function, object) ? reinterpret_cast<Entry>(function)() : nullptr;
             if (!answered || answered->magic != ModuleEntry::currentMagic || !answered->interfaceName
                 || !answered->object) {
                 qCWarning(zelmoDb).noquote() << "module" << path << "answers no entry of this program's kind";

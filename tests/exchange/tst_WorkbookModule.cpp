@@ -193,6 +193,9 @@ void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused_data()
                                      << ofAnotherVersion;
     QTest::newRow("no interface named") << bytesOf(QStringLiteral(ZELMO_OLD_KIND_WORKBOOK_MODULE)) << true
                                         << ofAnotherVersion;
+    // The loader's look-up by a module's handle searches the libraries it links too.
+    QTest::newRow("entry only in a library it links")
+        << bytesOf(QStringLiteral(ZELMO_BORROWED_ENTRY_WORKBOOK_MODULE)) << true << ofAnotherVersion;
 }
 
 void TestWorkbookModule::moduleNotBuiltWithTheProgramIsRefused()
