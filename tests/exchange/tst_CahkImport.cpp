@@ -2,6 +2,7 @@
 
 #include "db/Competition.h"
 #include "exchange/formats/CahkImport.h"
+#include "helper_ListContents.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QFile>
@@ -492,6 +493,31 @@ private slots:
         QCOMPARE(reader.competitors.size(), read ? 1 : 0);
         if (!read)
             QCOMPARE(reader.errorText, QStringLiteral("ungültige Übungsanzahl"));
+    }
+
+    void everyReadTakesWhatTheWorkbookHolds_data() { addFormats(); }
+
+    void everyReadTakesWhatTheWorkbookHolds()
+    {
+        // The import window reads a workbook for its question and the run reads it again; a read of the
+        // competition between them selects a sheet of its own.
+        QFETCH(QString, suffix);
+        RecordingResponder boxes;
+        CahkImport reader(form("form-2020" + suffix));
+        for (int reading = 0; reading < 3; ++reading) {
+            QVERIFY(reader.readAll());
+            QCOMPARE(listContents(reader),
+                QStringList({ "Verein Kowloon Cyclists, Kontakt ", "Verein Island Riders, Kontakt ",
+                    "Sportler Tai Man CHAN, Kowloon Cyclists", "Sportler ... 陳大文, Kowloon Cyclists",
+                    "Sportler Mei WONG, Island Riders", "Sportler Ching LAU, Island Riders",
+                    "Sportler Wing HO, Island Riders", "Sportler Siu NG, Island Riders",
+                    "Sportler Fung YIP, Island Riders", "Bogen : Tai Man CHAN / ... 陳大文",
+                    "Bogen : Mei WONG / Ching LAU / Wing HO / Siu NG / Fung YIP" }));
+            Competition competition;
+            QVERIFY(reader.readCompetition(competition));
+            QCOMPARE(competition.Name, QStringLiteral("Island Open"));
+            QCOMPARE(reader.reglementYear(), 2020);
+        }
     }
 
     void readAllTwiceGivesTheSameLists_data() { addFormats(); }

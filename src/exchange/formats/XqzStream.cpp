@@ -39,6 +39,9 @@ struct XqzStream::Inflater
 
 bool XqzStream::looksCompressed(QIODevice &device)
 {
+    // A list read before (the dialog's question, then the run) leaves the file at its end or anywhere in it.
+    if (!device.isSequential() && !device.seek(0))
+        return false;
     const QByteArray head = device.peek(6);
     if (head.size() < 6)
         return false;

@@ -50,9 +50,10 @@ public:
     };
 
     /**
-     * Whether the bytes from the device's position on begin as a compressed
-     * list does: a length field and the header of a zlib stream. Bytes that
-     * do not are no compressed list at all; the device is left where it was.
+     * Whether the device's bytes begin as a compressed list does: a length
+     * field and the header of a zlib stream. Bytes that do not are no
+     * compressed list at all. The look starts at the device's beginning,
+     * wherever an earlier read left it, and leaves it there.
      */
     static bool looksCompressed(QIODevice &device);
 
