@@ -256,6 +256,58 @@ private slots:
         QCOMPARE(boxes.count(), 0);
     }
 
+    void compressedListCutShortIsToldAsEndingEarly_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("error");
+        const QString endsEarly = QStringLiteral("Die komprimierte Datei endet vorzeitig: Die Datei ist beschädigt.");
+        // A list of some 600 KB compresses to some 20 KB: cut in its first 2 KB, the stream declares more than 256
+        // times what is left of it, which only a cut list does.
+        QTest::newRow("after the zlib header") << 6 << endsEarly;
+        QTest::newRow("after 10 bytes") << 10 << endsEarly;
+        QTest::newRow("after 100 bytes") << 100 << endsEarly;
+        QTest::newRow("after 1,000 bytes") << 1000 << endsEarly;
+        QTest::newRow("after 2,000 bytes") << 2000 << endsEarly;
+        QTest::newRow("in the middle") << -2 << endsEarly;
+        QTest::newRow("before its last byte") << -1 << endsEarly;
+        QTest::newRow("whole") << 0 << QString();
+    }
+
+    void compressedListCutShortIsToldAsEndingEarly()
+    {
+        QFETCH(int, cut);
+        // Entries that differ in their names and exercises, as a club's list does.
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
+                              " <Startpositionen>\n";
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray n = QByteArray::number(i * 7919 % 100003);
+            document
+                += "  <Starter>\n   <Kopfdaten>\n    <AK>E</AK>\n    <Geschlecht>w</Geschlecht>\n    <WBName>Bogen " + n
+                + "</WBName>\n    <Verein>RV Verein</Verein>\n    <Sportler>\n     <Vorname>Anna" + n
+                + "</Vorname>\n     <Nachname>Muster" + QByteArray::number(i * 104729 % 99991)
+                + "</Nachname>\n     <Jahrgang>" + QByteArray::number(1990 + i % 20)
+                + "</Jahrgang>\n    </Sportler>\n   </Kopfdaten>\n   <Wertungsbogen>\n";
+            for (int slot = 1; slot <= 12; ++slot)
+                document += "    <Uebung><LaufendeNummer>" + QByteArray::number(slot)
+                    + "</LaufendeNummer><Uebungsnummer>1" + QByteArray::number(100 + (i * 31 + slot * 17) % 200)
+                    + "a</Uebungsnummer></Uebung>\n";
+            document += "    <Aufgestellt>" + QByteArray::number(10 + i % 80)
+                + ",50</Aufgestellt>\n"
+                  "   </Wertungsbogen>\n  </Starter>\n";
+        }
+        document += " </Startpositionen>\n</Meldung>\n";
+        const QByteArray compressed = qCompress(document, 9);
+        // Cut in its first rows, the list declares more than 256 times what is left of its stream.
+        QVERIFY(document.size() > 256 * 2000);
+        const int kept = cut > 0 ? cut : cut == -2 ? compressed.size() / 2 : compressed.size() + cut;
+        RecordingResponder boxes;
+        XmlImport reader(writeFile(QStringLiteral("cut.xqz"), compressed.left(kept)));
+        QVERIFY2(reader.readAll() == (cut == 0), qPrintable(reader.errorText));
+        QTEST(reader.errorText, "error");
+        QCOMPARE(reader.athletes.size(), cut == 0 ? 600 : 0);
+        QCOMPARE(boxes.count(), 0);
+    }
+
     void lineUpFromTwoClubsBelongsToNone()
     {
         XmlImport reader(writeFile("two.xml", fixture("two-clubs.xml")));
