@@ -2,9 +2,11 @@
 
 #include "db/Competition.h"
 #include "exchange/formats/CahkImport.h"
+#include "helper_ListContents.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 // The workbooks are written by fixtures/make-entry-forms.py, each form as .xls
 // and .xlsx from one description of its cells: form-2020 (the 2020 layout,
@@ -381,10 +383,12 @@ private slots:
             const QByteArray stream = SpreadsheetFiles::biffWorkbook(head + filling, sheets);
             return stream.size() == bytes ? SpreadsheetFiles::compoundFile(stream) : QByteArray();
         };
-        QTest::newRow("XLS of 32 MiB") << "limit.xls" << xlsOfBytes(32 << 20) << notAForm;
-        QTest::newRow("XLS of 32 MiB and a byte")
-            << "limit.xls" << xlsOfBytes((32 << 20) + 1)
-            << QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+        const QString tooLarge = QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+        // The file's size decides before its workbook stream is looked at: a stream of the whole limit stands in a
+        // file larger than it.
+        QTest::newRow("XLS file within 32 MiB") << "limit.xls" << xlsOfBytes((32 << 20) - (512 << 10)) << notAForm;
+        QTest::newRow("XLS of 32 MiB") << "limit.xls" << xlsOfBytes(32 << 20) << tooLarge;
+        QTest::newRow("XLS of 32 MiB and a byte") << "limit.xls" << xlsOfBytes((32 << 20) + 1) << tooLarge;
 
         const auto xlsxWithAttributes = [](int count) {
             QByteArray row = "<row r=\"1\"";
@@ -412,6 +416,45 @@ private slots:
         CahkImport reader(path);
         QTEST(reader.errorText, "error");
         QCOMPARE(boxes.count(), 0);
+    }
+
+    void workbookFileAboveTheLimitIsRefusedByItsSize_data()
+    {
+        QTest::addColumn<QString>("formName");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("error");
+        const QString tooLarge = QStringLiteral("Die Datei ist zu groß für eine Meldedatei (höchstens 32 MiB).");
+        // A small form followed by zeros: what the workbook holds is within every limit, the file is not.
+        QTest::newRow("XLS padded to 32 MiB") << "form-2020.xls" << qint64(32 << 20) << QString();
+        QTest::newRow("XLS padded to 32 MiB and a byte") << "form-2020.xls" << qint64((32 << 20) + 1) << tooLarge;
+        QTest::newRow("XLS padded to 33 MiB") << "form-2020.xls" << qint64(33 << 20) << tooLarge;
+        QTest::newRow("XLSX padded to 33 MiB") << "form-2020.xlsx" << qint64(33 << 20) << tooLarge;
+    }
+
+    void workbookFileAboveTheLimitIsRefusedByItsSize()
+    {
+        QFETCH(QString, formName);
+        QFETCH(qint64, size);
+        QFETCH(QString, error);
+        const QString path = m_dir.filePath(QStringLiteral("padded-") + formName);
+        QFile::remove(path);
+        QVERIFY(QFile::copy(form(formName), path));
+        QFile padded(path);
+        // Grown in place, the zeros take no room on the disk.
+        QVERIFY(padded.resize(size));
+        QCOMPARE(QFileInfo(path).size(), size);
+        RecordingResponder boxes;
+        CahkImport reader(path);
+        QCOMPARE(reader.errorText, error);
+        if (error.isEmpty()) {
+            QVERIFY(reader.readAll());
+            QCOMPARE(clubNames(reader), QStringList({ "Kowloon Cyclists", "Island Riders" }));
+        } else {
+            QVERIFY(!reader.readAll());
+            QCOMPARE(reader.errorText, error);
+            QVERIFY(reader.clubs.isEmpty());
+            QCOMPARE(boxes.count(), 0);
+        }
     }
 
     void dateTypedWithATimeKeepsItsDay_data() { addFormats(); }
@@ -492,6 +535,31 @@ private slots:
         QCOMPARE(reader.competitors.size(), read ? 1 : 0);
         if (!read)
             QCOMPARE(reader.errorText, QStringLiteral("ungültige Übungsanzahl"));
+    }
+
+    void everyReadTakesWhatTheWorkbookHolds_data() { addFormats(); }
+
+    void everyReadTakesWhatTheWorkbookHolds()
+    {
+        // The import window reads a workbook for its question and the run reads it again; a read of the
+        // competition between them selects a sheet of its own.
+        QFETCH(QString, suffix);
+        RecordingResponder boxes;
+        CahkImport reader(form("form-2020" + suffix));
+        for (int reading = 0; reading < 3; ++reading) {
+            QVERIFY(reader.readAll());
+            QCOMPARE(listContents(reader),
+                QStringList({ "Verein Kowloon Cyclists, Kontakt ", "Verein Island Riders, Kontakt ",
+                    "Sportler Tai Man CHAN, Kowloon Cyclists", "Sportler ... 陳大文, Kowloon Cyclists",
+                    "Sportler Mei WONG, Island Riders", "Sportler Ching LAU, Island Riders",
+                    "Sportler Wing HO, Island Riders", "Sportler Siu NG, Island Riders",
+                    "Sportler Fung YIP, Island Riders", "Bogen : Tai Man CHAN / ... 陳大文",
+                    "Bogen : Mei WONG / Ching LAU / Wing HO / Siu NG / Fung YIP" }));
+            Competition competition;
+            QVERIFY(reader.readCompetition(competition));
+            QCOMPARE(competition.Name, QStringLiteral("Island Open"));
+            QCOMPARE(reader.reglementYear(), 2020);
+        }
     }
 
     void readAllTwiceGivesTheSameLists_data() { addFormats(); }

@@ -13,6 +13,7 @@
 #include "db/TuvoUtil.h"
 #include "editors/ACSheetEdit.h"
 #include "editors/NationSelector.h"
+#include "entrylist/ExampleEntryList.h"
 #include "exchange/MeldeImportDialog.h"
 #include "exchange/formats/CahkImport.h"
 #include "exchange/formats/VaskuXmlImport.h"
@@ -516,6 +517,42 @@ private slots:
         QCOMPARE(m_data->column(QStringLiteral("SELECT Verein FROM sportler;")), QStringList { club });
         QCOMPARE(dialog.importedSheetIds.size(), 1);
         QVERIFY(boxes.last().text.contains(QStringLiteral("<b>1 neue</b> Wertungsbögen übernommen")));
+    }
+
+    void compressedListReadForTheQuestionIsImportedWhole()
+    {
+        // The program's example list, compressed: the question reads it, and the run reads it again from its start.
+        const QString plain = path(QString::fromLatin1(ExampleEntryListName));
+        QVERIFY(writeExampleEntryList(plain, QDate(2022, 1, 1)));
+        QFile written(plain);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString file = path(QStringLiteral("Beispielmeldung.xqz"));
+        QVERIFY(writeBytes(file, qCompress(written.readAll(), 9)));
+        RecordingResponder boxes;
+        boxes.answer({ MessageBox::Yes });
+        ModalDriver driver;
+        driver.then(choose(file));
+        // The new club, its four riders and their three sheets, each saved in its editor as it opens.
+        for (int editor = 0; editor < 8; ++editor)
+            driver.then(saveAndClose);
+        MeldeImportDialog dialog(true);
+        QVERIFY2(dialog.importFile(&m_data->db, m_book.get()), qPrintable(texts(boxes).join(QStringLiteral(" | "))));
+
+        QCOMPARE(boxes.requests.value(0).title, QStringLiteral("MeldungsImport"));
+        QVERIFY2(boxes.requests.value(0).text.contains(QStringLiteral("4 Sportler<br>3 Starter")),
+            qPrintable(boxes.requests.value(0).text));
+        QCOMPARE(driver.classes,
+            QStringList({ "DateiDialog", "VereinEdit", "SportlerEdit", "SportlerEdit", "SportlerEdit", "SportlerEdit",
+                "ACSheetEdit", "ACSheetEdit", "ACSheetEdit" }));
+        QCOMPARE(clubNames(), QStringList { "RV Schönbühl 1908" });
+        QCOMPARE(m_data->column(QStringLiteral("SELECT Vorname || ' ' || Nachname FROM sportler ORDER BY ID;")),
+            QStringList({ "Anna-Lena Größer", "Jonas Weiß", "Zoë Kühn", "Mia Dürr" }));
+        QCOMPARE(sheetNames(), QStringList({ "Kür Anna-Lena", "Kür Jonas", "Paarkür Dürr/Kühn" }));
+        const QString club = m_data->column(QStringLiteral("SELECT ID FROM vereine;")).value(0);
+        QCOMPARE(m_data->column(QStringLiteral("SELECT DISTINCT Verein FROM sportler;")), QStringList { club });
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("<b>3 neue</b> Wertungsbögen übernommen")),
+            qPrintable(boxes.last().text));
+        QCOMPARE(driver.pending(), 0);
     }
 
     void quietRunHandsFaultsToTheEditors()

@@ -4,6 +4,7 @@
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/VaskuXmlImport.h"
 #include "helper_HeapAtSteps.h"
+#include "helper_ListContents.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QLoggingCategory>
@@ -217,6 +218,47 @@ private slots:
         QVERIFY(reader.clubs == clubs);
         QVERIFY(reader.athletes == athletes);
         QVERIFY(reader.competitors == competitors);
+    }
+
+    void everyReadTakesWhatTheListHolds_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("as the federation writes it") << fixture();
+        QByteArray late = fixture();
+        const int from = late.indexOf("  <Verantwortlich>");
+        const int to = late.indexOf("</Verantwortlich>\n") + 18;
+        QVERIFY(from > 0 && to > from);
+        const QByteArray contact = late.mid(from, to - from);
+        late.remove(from, to - from);
+        late.replace("</Kunstradmeldung>", contact + "</Kunstradmeldung>");
+        QTest::newRow("the contact after the Starters") << late;
+        QTest::newRow("the reporting club after a Starter") << edited({ "<VereinMeldung>RV Musterstadt</VereinMeldung>",
+            "", "</Kunstradmeldung>", "<VereinMeldung>RV Musterstadt</VereinMeldung></Kunstradmeldung>" });
+    }
+
+    void everyReadTakesWhatTheListHolds()
+    {
+        // The import window reads a list for its question and the run reads it again: each read starts at the
+        // file's beginning, wherever the read before it left the file.
+        QFETCH(QByteArray, document);
+        const QString path = write(document);
+        QVERIFY(!path.isEmpty());
+        RecordingResponder boxes;
+        VaskuXmlImport reader(path);
+        const QStringList holds { "Verein RV Musterstadt, Kontakt Anna Meier",
+            "Verein RSV Nachbarort, Kontakt Anna Meier", "Sportler Lena Sommer, RV Musterstadt",
+            "Sportler Max Huber, RSV Nachbarort", "Sportler Eva Huber, RSV Nachbarort",
+            "Bogen Lena Sommer: Lena Sommer", "Bogen Paar Nachbarort: Max Huber / Eva Huber" };
+        for (int reading = 0; reading < 3; ++reading) {
+            QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+            QCOMPARE(reader.errorText, QString());
+            QCOMPARE(listContents(reader), holds);
+            // A read of one section, which leaves the file where its pass ended.
+            Competition competition;
+            QVERIFY(reader.readCompetition(competition));
+            QCOMPARE(reader.reglementYear(), 2021);
+        }
+        QCOMPARE(boxes.count(), 0);
     }
 
     void reglementYear_data()

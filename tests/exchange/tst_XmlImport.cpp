@@ -3,10 +3,12 @@
 
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
+#include "entrylist/ExampleEntryList.h"
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/XmlImport.h"
 #include "exchange/formats/XqzFormat.h"
 #include "helper_HeapAtSteps.h"
+#include "helper_ListContents.h"
 #include "helper_SpreadsheetFiles.h"
 
 #include <QDir>
@@ -190,6 +192,120 @@ private slots:
         QVERIFY(reader.clubs == clubs);
         QVERIFY(reader.athletes == athletes);
         QVERIFY(reader.competitors == competitors);
+    }
+
+    void everyReadTakesWhatTheListHolds_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("compress");
+        QTest::addColumn<QStringList>("holds");
+
+        const QStringList twoClubs { "Verein RV Nord, Kontakt ", "Verein RV Süd, Kontakt ",
+            "Sportler Lena Nord, RV Nord", "Sportler Mia Nord, RV Nord", "Sportler Sue Süd, RV Süd",
+            "Sportler Tara Süd, RV Süd", "Sportler Tom Nord, RV Nord",
+            "Bogen Einrad Vier: Lena Nord / Mia Nord / Sue Süd / Tara Süd", "Bogen Solo: Tom Nord" };
+        QTest::newRow("plain") << fixture("two-clubs.xml") << false << twoClubs;
+        QTest::newRow("compressed") << fixture("two-clubs.xml") << true << twoClubs;
+        // The first contact is the list's: every club without one of its own gets it.
+        QByteArray late = fixture("two-clubs.xml");
+        QVERIFY(edit(late,
+            { "</Startpositionen>",
+                "</Startpositionen><Verantwortlich><Name>Spät, Sam</Name><Ort>1/Ulm</Ort></Verantwortlich>" }));
+        QStringList lateHolds = twoClubs;
+        lateHolds[0] = QStringLiteral("Verein RV Nord, Kontakt Sam Spät");
+        lateHolds[1] = QStringLiteral("Verein RV Süd, Kontakt Sam Spät");
+        QTest::newRow("the contact after the entries") << late << false << lateHolds;
+        QTest::newRow("the contact after the entries, compressed") << late << true << lateHolds;
+
+        // The program's own example list: one club with its contact, four riders and three sheets.
+        const QString example = m_dir.filePath(QString::fromLatin1(ExampleEntryListName));
+        QVERIFY(writeExampleEntryList(example, QDate(2022, 1, 1)));
+        QFile exampleFile(example);
+        QVERIFY(exampleFile.open(QIODevice::ReadOnly));
+        const QString club = QStringLiteral("RV Schönbühl 1908");
+        QTest::newRow("the example list, compressed")
+            << exampleFile.readAll() << true
+            << QStringList { "Verein " + club + ", Kontakt Jürgen Öztürk", "Sportler Anna-Lena Größer, " + club,
+                   "Sportler Jonas Weiß, " + club, "Sportler Zoë Kühn, " + club, "Sportler Mia Dürr, " + club,
+                   "Bogen Kür Anna-Lena: Anna-Lena Größer", "Bogen Kür Jonas: Jonas Weiß",
+                   "Bogen Paarkür Dürr/Kühn: Zoë Kühn / Mia Dürr" };
+    }
+
+    void everyReadTakesWhatTheListHolds()
+    {
+        // The import window reads a list for its question and the run reads it again: each read starts at the
+        // file's beginning, wherever the read before it left the file.
+        QFETCH(QByteArray, document);
+        QFETCH(bool, compress);
+        const QString path = writeFile(compress ? QStringLiteral("again.xqz") : QStringLiteral("again.xml"),
+            compress ? qCompress(document, 9) : document);
+        QVERIFY(!path.isEmpty());
+        RecordingResponder boxes;
+        XmlImport reader(path);
+        for (int reading = 0; reading < 3; ++reading) {
+            QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+            QCOMPARE(reader.errorText, QString());
+            QTEST(listContents(reader), "holds");
+            // Reads of one section each, which leave the file where their pass ended.
+            Competition competition;
+            reader.readCompetition(competition);
+            PtrList<Wertung_t> results;
+            reader.readResults(results);
+            reader.reglementYear();
+        }
+        QCOMPARE(boxes.count(), 0);
+    }
+
+    void compressedListCutShortIsToldAsEndingEarly_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<QString>("error");
+        const QString endsEarly = QStringLiteral("Die komprimierte Datei endet vorzeitig: Die Datei ist beschädigt.");
+        // A list of some 600 KB compresses to some 20 KB: cut in its first 2 KB, the stream declares more than 256
+        // times what is left of it, which only a cut list does.
+        QTest::newRow("after the zlib header") << 6 << endsEarly;
+        QTest::newRow("after 10 bytes") << 10 << endsEarly;
+        QTest::newRow("after 100 bytes") << 100 << endsEarly;
+        QTest::newRow("after 1,000 bytes") << 1000 << endsEarly;
+        QTest::newRow("after 2,000 bytes") << 2000 << endsEarly;
+        QTest::newRow("in the middle") << -2 << endsEarly;
+        QTest::newRow("before its last byte") << -1 << endsEarly;
+        QTest::newRow("whole") << 0 << QString();
+    }
+
+    void compressedListCutShortIsToldAsEndingEarly()
+    {
+        QFETCH(int, cut);
+        // Entries that differ in their names and exercises, as a club's list does.
+        QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>\n <Version>20030602</Version>\n"
+                              " <Startpositionen>\n";
+        for (int i = 0; i < 600; ++i) {
+            const QByteArray n = QByteArray::number(i * 7919 % 100003);
+            document
+                += "  <Starter>\n   <Kopfdaten>\n    <AK>E</AK>\n    <Geschlecht>w</Geschlecht>\n    <WBName>Bogen " + n
+                + "</WBName>\n    <Verein>RV Verein</Verein>\n    <Sportler>\n     <Vorname>Anna" + n
+                + "</Vorname>\n     <Nachname>Muster" + QByteArray::number(i * 104729 % 99991)
+                + "</Nachname>\n     <Jahrgang>" + QByteArray::number(1990 + i % 20)
+                + "</Jahrgang>\n    </Sportler>\n   </Kopfdaten>\n   <Wertungsbogen>\n";
+            for (int slot = 1; slot <= 12; ++slot)
+                document += "    <Uebung><LaufendeNummer>" + QByteArray::number(slot)
+                    + "</LaufendeNummer><Uebungsnummer>1" + QByteArray::number(100 + (i * 31 + slot * 17) % 200)
+                    + "a</Uebungsnummer></Uebung>\n";
+            document += "    <Aufgestellt>" + QByteArray::number(10 + i % 80)
+                + ",50</Aufgestellt>\n"
+                  "   </Wertungsbogen>\n  </Starter>\n";
+        }
+        document += " </Startpositionen>\n</Meldung>\n";
+        const QByteArray compressed = qCompress(document, 9);
+        // Cut in its first rows, the list declares more than 256 times what is left of its stream.
+        QVERIFY(document.size() > 256 * 2000);
+        const int kept = cut > 0 ? cut : cut == -2 ? compressed.size() / 2 : compressed.size() + cut;
+        RecordingResponder boxes;
+        XmlImport reader(writeFile(QStringLiteral("cut.xqz"), compressed.left(kept)));
+        QVERIFY2(reader.readAll() == (cut == 0), qPrintable(reader.errorText));
+        QTEST(reader.errorText, "error");
+        QCOMPARE(reader.athletes.size(), cut == 0 ? 600 : 0);
+        QCOMPARE(boxes.count(), 0);
     }
 
     void lineUpFromTwoClubsBelongsToNone()

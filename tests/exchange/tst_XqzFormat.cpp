@@ -176,6 +176,49 @@ private slots:
         else
             QVERIFY2(why.contains("compressed bytes can hold"), qPrintable(why));
     }
+
+    void streamCutShortEndsEarlyWhateverItDeclares_data()
+    {
+        QTest::addColumn<int>("kept");
+        QTest::newRow("the zlib header") << 2;
+        QTest::newRow("64 bytes") << 64;
+        QTest::newRow("1,000 bytes") << 1000;
+    }
+
+    void streamCutShortEndsEarlyWhateverItDeclares()
+    {
+        // Cut short, the stream declares far more than 256 times what is left of it: it is inflated and told as
+        // ending early, not as declaring the implausible.
+        QFETCH(int, kept);
+        QByteArray written;
+        for (int i = 0; written.size() < 400 * 1024; ++i)
+            written += "<Starter><WBName>" + QByteArray::number(i * 2654435761u, 36) + "</WBName></Starter>\n";
+        const QByteArray stream = zlibStream(written);
+        QVERIFY(written.size() > 256 * kept);
+        QByteArray plain;
+        QString why;
+        QVERIFY(!uncompressed(withLength(quint32(written.size()), stream.left(kept)), &plain, &why));
+        QVERIFY2(why.contains("ends before its stream does"), qPrintable(why));
+    }
+
+    void implausibleStreamIsRefusedAsItInflates()
+    {
+        // A stream that gives more than 256 times what it takes is refused once it has, not at its end.
+        const QByteArray written(8 * 1024 * 1024, 'a');
+        const QByteArray stream = zlibStream(written);
+        QBuffer source;
+        source.setData(withLength(quint32(written.size()), stream));
+        source.open(QIODevice::ReadOnly);
+        XqzStream inflated(&source, ImportProgress::Reading);
+        qint64 given = 0;
+        char piece[8192];
+        qint64 got = 0;
+        while ((got = inflated.read(piece, sizeof piece)) > 0)
+            given += got;
+        QCOMPARE(inflated.fault(), XqzStream::Implausible);
+        QVERIFY2(inflated.failure().contains("compressed bytes can hold"), qPrintable(inflated.failure()));
+        QVERIFY2(given <= 256 * stream.size() + 128 * 1024, qPrintable(QString::number(given)));
+    }
 };
 
 ZELMO_TEST_MAIN(tst_XqzFormat)

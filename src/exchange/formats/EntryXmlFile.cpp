@@ -319,11 +319,11 @@ EntryXmlFile::Check EntryXmlFile::inspect(Stream *stream)
     }
     // Bytes that do not begin as a compressed list does are read as they are, and fail as a syntax error when
     // they are no list at all; a compressed list is refused for what is wrong with it.
-    if (m_compressed && !XqzStream::looksCompressed(m_file)) {
+    // Each look decides it anew from the file's first bytes, and the passes after it read as it decided.
+    m_inflated = m_compressed && XqzStream::looksCompressed(m_file);
+    if (m_compressed && !m_inflated)
         qCDebug(zelmoExchange) << "entry list named compressed is not:" << m_file.fileName();
-        m_compressed = false;
-    }
-    if (m_compressed) {
+    if (m_inflated) {
         const Source source(m_file, true, ImportProgress::Checking);
         const Check found = look(source, stream);
         XqzStream *compressed = source.compressed();
@@ -574,7 +574,7 @@ EntryXmlFile::Pass EntryXmlFile::pass(const QVector<int> &sections, const Taker 
 EntryXmlFile::Pass EntryXmlFile::run(const QVector<int> &sections, const Taker &taker)
 {
     ImportProgress::nextPass();
-    const Source source(m_file, m_compressed, ImportProgress::Reading);
+    const Source source(m_file, m_inflated, ImportProgress::Reading);
     QXmlStreamReader reader(&source.device());
     reader.setNamespaceProcessing(false);
     // The ordinal of the next start tag, the elements open, and where the current section's parts stand:

@@ -204,7 +204,10 @@ private:
     Pass run(const QVector<int> &sections, const Taker &taker);
 
     QFile m_file;
-    bool m_compressed;
+    /** Whether the list is named a compressed one. */
+    const bool m_compressed;
+    /** Whether the last look found it compressed: the passes read it as the look did. */
+    bool m_inflated = false;
     const QVector<Section> m_sections;
     const QStringList m_entryTags;
     bool m_checked = false;

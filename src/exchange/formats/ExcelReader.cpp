@@ -7,6 +7,7 @@
 #include "exchange/formats/ImportProgress.h"
 #include "exchange/formats/WorkbookAccess.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 
@@ -18,8 +19,17 @@ ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge, QString
         tooLarge->clear();
     if (unreadable)
         unreadable->clear();
-    if (!QFileInfo::exists(fileName))
+    const QFileInfo file(fileName);
+    if (!file.exists())
         return nullptr;
+    // What the readers count is what the workbook holds; the file itself may be larger still (padded, or with
+    // parts no reader looks at), and all of it would be mapped or copied: its size on disk decides first.
+    if (file.size() > MaxWorkbookFileBytes) {
+        qCWarning(zelmoExchange).noquote() << "workbook refused:" << fileName << "of" << file.size() << "bytes";
+        if (tooLarge)
+            *tooLarge = QCoreApplication::translate("ExcelReader", "höchstens %1 MiB").arg(MaxWorkbookFileBytes >> 20);
+        return nullptr;
+    }
     QString missing;
     if (!ProgramModule::load<WorkbookModule>("workbook", &missing)) {
         qCWarning(zelmoExchange).noquote() << "workbook not read:" << fileName << missing;

@@ -42,12 +42,21 @@ public:
     virtual bool usesDateBase1904() const = 0;
 };
 
+#include <QtGlobal>
+
+/**
+ * The largest workbook file taken, as it stands on disk: an entry form is
+ * read whole, and no real one comes near this.
+ */
+constexpr qint64 MaxWorkbookFileBytes = 32 * 1024 * 1024;
+
 /**
  * Opens a workbook with whichever reader accepts it, XLSX first, then XLS.
  * Answers null for a missing or unreadable file; the caller owns the reader.
  * A workbook beyond the readers' limits is null as well, and tooLarge, when
  * given, gets what the limit allows as the user is told it ("höchstens 10000
- * Einträge"). Without the workbook module (loaded here at the first
+ * Einträge"); a file larger than MaxWorkbookFileBytes is refused so before
+ * a byte of it is read, whatever it holds. Without the workbook module (loaded here at the first
  * workbook) nothing can be read: null, and unreadable, when given, gets the
  * reason as the user is told it. Both are empty after any other result.
  */

@@ -34,11 +34,17 @@ struct XqzStream::Inflater
 // Deflate can describe up to 1032 bytes with one byte of stream, but entry
 // lists come nowhere near that: written lists compress 25 to 45 times, and a
 // list of 5,000 identical entries some 170 times. A file declaring more than
-// MaxPlausibleRatio times its stream is no entry list, and is refused before
-// anything is inflated.
+// MaxPlausibleRatio times its stream is no entry list, or one cut short (a
+// copy broken off, a download not finished): its stream tells which, since
+// a list's gives no more than that ratio of what it took, and a cut one runs
+// out of bytes before its end. What it gives is bounded by the length field
+// all the same.
 
 bool XqzStream::looksCompressed(QIODevice &device)
 {
+    // A list read before (the dialog's question, then the run) leaves the file at its end or anywhere in it.
+    if (!device.isSequential() && !device.seek(0))
+        return false;
     const QByteArray head = device.peek(6);
     if (head.size() < 6)
         return false;
@@ -68,11 +74,17 @@ XqzStream::XqzStream(QIODevice *source, ImportProgress::Phase readingPhase)
         fail(Damaged, QStringLiteral("declares an empty document"));
     else if (m_declared > MaxEntryListBytes)
         fail(DeclaresTooMuch, QStringLiteral("declares %1 bytes, more than an entry list may have").arg(m_declared));
-    else if (m_declared > stream * MaxPlausibleRatio)
-        fail(Implausible,
-            QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold").arg(m_declared).arg(stream));
     else if (!m_inflater->ready)
         fail(Damaged, QStringLiteral("zlib could not start"));
+    m_doubtful = qint64(m_declared) > stream * MaxPlausibleRatio;
+}
+
+bool XqzStream::failImplausible()
+{
+    return fail(Implausible,
+        QStringLiteral("declares %1 bytes, more than %2 compressed bytes can hold")
+            .arg(m_declared)
+            .arg(m_compressedBytes));
 }
 
 XqzStream::~XqzStream() = default;
@@ -139,7 +151,17 @@ qint64 XqzStream::readData(char *data, qint64 maxSize)
             fail(HoldsMore, QStringLiteral("holds more than the %1 bytes it declares").arg(m_declared));
             break;
         }
+        // A piece's worth of slack: the first bytes of a stream may give far more than their share.
+        if (m_doubtful && m_produced > MaxPlausibleRatio * qint64(z.total_in) + UnpackPiece) {
+            failImplausible();
+            break;
+        }
         if (rc == Z_STREAM_END) {
+            // Whole, and still declaring more than it could hold: no list's length field.
+            if (m_doubtful) {
+                failImplausible();
+                break;
+            }
             m_ended = true;
         } else if (rc == Z_BUF_ERROR && z.avail_in == 0 && m_inputDone) {
             fail(EndsEarly, QStringLiteral("ends before its stream does"));

@@ -14,13 +14,15 @@
  * The plain bytes of a compressed entry list (XqzFormat.h), inflated as they
  * are read: a reader takes the list a piece at a time and nothing holds the
  * whole of it. The length field is checked at once: it must declare a
- * document of at most MaxEntryListBytes, and no more than the stream's size
- * can plausibly hold (256 times it); the stream must then end within what
- * it declares. A stream may end before the declared length: the document is
- * what it holds. Each piece of the compressed bytes read is a step of the
- * given phase, each piece inflated one of ImportProgress::Unpacking; once the
- * program is ending from outside, the stream stops (stopped) and every
- * further read fails.
+ * document of at most MaxEntryListBytes; the stream must then end within
+ * what it declares. A stream may end before the declared length: the
+ * document is what it holds. A length field that declares more than the
+ * stream's size can plausibly hold (256 times it) is no entry list's, unless
+ * the file was merely cut short: such a stream is inflated as long as what
+ * it gives stays within that ratio of what it took, and told as ending early
+ * when its bytes run out before it ends, else refused as implausible. Each piece of the compressed bytes read is a step
+ * of the given phase, each piece inflated one of ImportProgress::Unpacking; once the program is ending from outside,
+ * the stream stops (stopped) and every further read fails.
  */
 class XqzStream : public QIODevice
 {
@@ -37,7 +39,7 @@ public:
         NoFault,
         /** It declares more than MaxEntryListBytes. */
         DeclaresTooMuch,
-        /** It declares more than its compressed bytes can plausibly hold. */
+        /** It declares more than its compressed bytes can plausibly hold, and they are not merely cut short. */
         Implausible,
         /** It holds more than it declares. */
         HoldsMore,
@@ -50,9 +52,10 @@ public:
     };
 
     /**
-     * Whether the bytes from the device's position on begin as a compressed
-     * list does: a length field and the header of a zlib stream. Bytes that
-     * do not are no compressed list at all; the device is left where it was.
+     * Whether the device's bytes begin as a compressed list does: a length
+     * field and the header of a zlib stream. Bytes that do not are no
+     * compressed list at all. The look starts at the device's beginning,
+     * wherever an earlier read left it, and leaves it there.
      */
     static bool looksCompressed(QIODevice &device);
 
@@ -78,6 +81,7 @@ protected:
 
 private:
     bool fail(Fault fault, const QString &reason);
+    bool failImplausible();
     /** More compressed bytes for the inflater; false when the stream failed or stopped. */
     bool refill();
 
@@ -95,6 +99,8 @@ private:
     bool m_inputDone = false;
     bool m_ended = false;
     bool m_stopped = false;
+    /** The length field declares more than the stream can plausibly hold: what it gives is measured as it goes. */
+    bool m_doubtful = false;
     QString m_failure;
 };
 
