@@ -34,13 +34,21 @@ void tellSilence(const QString &reason)
     static bool told = false;
     if (told)
         return;
-    // Marked before the box: the clock ticks on while it waits, and its next minute must not raise another.
     told = true;
-    QWidget *window = QApplication::activeWindow();
-    MessageSeam::inform(window, MessageBox::Warning,
-        window ? window->windowTitle() : QCoreApplication::applicationName(),
-        reason + QLatin1Char('\n')
-            + QCoreApplication::translate("SoundSeam", "Die Uhr bleibt stumm; die Wertung geht weiter."));
+    if (!QCoreApplication::instance())
+        return;
+    // Shown once the caller is done: the clock asks for its sound inside a tick, and its timer runs on while the
+    // box waits; a tick within a tick would count its minute twice.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [reason] {
+            QWidget *window = QApplication::activeWindow();
+            MessageSeam::inform(window, MessageBox::Warning,
+                window ? window->windowTitle() : QCoreApplication::applicationName(),
+                reason + QLatin1Char('\n')
+                    + QCoreApplication::translate("SoundSeam", "Die Uhr bleibt stumm; die Wertung geht weiter."));
+        },
+        Qt::QueuedConnection);
 }
 
 void playMusic(const QString &file, std::function<void(const QString &)> failed)

@@ -90,11 +90,12 @@ void TestSoundModule::missingModuleIsTheReasonTold()
     const QString piece = junkPiece();
     QVERIFY(!piece.isEmpty());
     ProgramModule::setSearchFolders({ m_empty.path() });
-    // The first sound without its module tells it once (see refusedModuleIsToldOnceAtTheFirstSound).
+    // The first sound without its module tells it once (see refusedModuleIsToldOnceAtTheFirstSound), after it.
     RecordingResponder boxes;
     QStringList reasons;
     SoundSeam::playMusic(piece, [&reasons](const QString &reason) { reasons << reason; });
     SoundSeam::play(piece);
+    QCoreApplication::sendPostedEvents();
     ProgramModule::setSearchFolders({});
     QCOMPARE(reasons, QStringList { QStringLiteral("Das Programmteil libzelmo_sound.so fehlt neben dem Programm.") });
     QVERIFY(!isMapped(soundModule));
@@ -122,6 +123,7 @@ void TestSoundModule::brokenModuleIsTheReasonTold()
     SoundSeam::playMusic(piece, [&reasons](const QString &reason) { reasons << reason; });
     SoundSeam::play(piece);
     SoundSeam::stopMusic();
+    QCoreApplication::sendPostedEvents();
     ProgramModule::setSearchFolders({});
     QCOMPARE(reasons,
         QStringList { QStringLiteral("Das Programmteil %1 lässt sich nicht laden: es ist beschädigt.").arg(path) });
@@ -179,7 +181,6 @@ void TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound()
     ProgramModule::setSearchFolders({ folder.path() });
 
     // A routine counted up with the minute's tone from a sound file: five tones, the first at its first minute.
-    RecordingResponder boxes;
     ClockRun<RoutineClock> routine(true);
     routine.clock->setSoundChoice(true);
     routine.clock->setSoundOn(true);
@@ -187,21 +188,33 @@ void TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound()
     routine.clock->setCountDown(false);
     QSignalSpy minutes(routine.clock.get(), &RoutineClock::minute);
     QSignalSpy stopped(routine.clock.get(), &RoutineClock::stopped);
+    RecordingResponder answers;
+    QList<MessageRequest> boxes;
+    MessageSeam::setResponder([&boxes, &routine](const MessageRequest &request) {
+        boxes.append(request);
+        // The clock runs on while the box waits.
+        routine.run(1000);
+        return MessageBox::Ok;
+    });
     routine.start();
     routine.run(59 * 1000);
-    QCOMPARE(boxes.count(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(boxes.size(), 0);
     routine.run(2 * 1000);
-    QCOMPARE(boxes.count(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.last().icon, MessageBox::Warning);
     QVERIFY2(boxes.last().text.startsWith(reason + QLatin1Char('\n')), qPrintable(boxes.last().text));
 
-    // Judging goes on, and no later tone tells it again.
+    // Judging goes on, each minute counted once, and no later tone tells it again.
     routine.run(250 * 1000);
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(firstInts(minutes), QList<int>({ 1, 2, 3, 4, 5 }));
     QCOMPARE(stopped.count(), 1);
-    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.size(), 1);
     SoundSeam::play(QDir(folder.path()).filePath(QStringLiteral("0.wav")));
-    QCOMPARE(boxes.count(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(boxes.size(), 1);
     QVERIFY(!isMapped(soundModule));
     QVERIFY(!isMapped(multimedia));
     ProgramModule::setSearchFolders({});
