@@ -27,6 +27,7 @@
 #include "widgets/IconTable.h"
 #include "widgets/PrintPreview.h"
 #include "widgets/PrinterDialog.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,9 +135,12 @@ TrainingMainWindow::TrainingMainWindow(QWidget *parent, WertungListeDB *db, Regl
     // The start waits for another program's lock no longer than a click, in
     // all for its reads; what it could not read comes when the file is free.
     // Fills the chain team -> sheets -> judgements of the first discipline.
+    // The closed box shows one athlete: the others of a large discipline are
+    // listed once the window stands on the screen, not before its first picture.
     QString refusal;
-    if (!listEntries(kStartDiscipline, ClickRead::Click, &refusal))
+    if (!listEntries(kStartDiscipline, ClickRead::Click, &refusal, FirstEntry))
         m_RereadTimer->start();
+    whenWindowPlaced(this, this, [this] { m_Team->fillLateRows(); });
 
     lower->addWidget(buildButtonColumn(parent), 0, 1);
 
@@ -371,7 +375,7 @@ void TrainingMainWindow::rereadEntries(ClickRead::Wait wait)
     selectedWbChanged(m_WbSelector->currentID());
 }
 
-bool TrainingMainWindow::listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal)
+bool TrainingMainWindow::listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal, Extent extent)
 {
     // A discipline may hold thousands of sheets (after an import of a season):
     // their athletes and teams are read a piece at a time and listed with
@@ -389,7 +393,10 @@ bool TrainingMainWindow::listEntries(DISZIPLINART diszi, ClickRead::Wait wait, Q
         }
     }
     TuvoDBList<ACTeamData> teams;
-    if (!m_Team->readTeams(diszi, teams)) {
+    bool whole = true;
+    const bool read
+        = extent == FirstEntry ? m_Team->readFirstTeams(diszi, teams, &whole) : m_Team->readTeams(diszi, teams);
+    if (!read) {
         *refusal = m_DB->refusalText();
         return false;
     }
@@ -398,8 +405,22 @@ bool TrainingMainWindow::listEntries(DISZIPLINART diszi, ClickRead::Wait wait, Q
     // The lists under the chosen athlete come in one read of their own; one
     // the file refuses now is asked for again soon, without a click.
     const QScopedValueRollback<bool> rereading(m_Rereading, true);
-    m_Team->showTeams(diszi, teams);
+    if (extent == LateRows)
+        m_Team->completeTeams(diszi, teams);
+    else
+        m_Team->showTeams(diszi, teams);
+    if (!whole)
+        m_Team->setLateRows([this] { listLateEntries(); });
     return true;
+}
+
+void TrainingMainWindow::listLateEntries()
+{
+    QString refusal;
+    if (listEntries(m_Team->diszi(), ClickRead::Click, &refusal, LateRows))
+        return;
+    m_Team->setLateRows([this] { listLateEntries(); });
+    m_RereadTimer->start();
 }
 
 void TrainingMainWindow::tellRefusedChoice(const QString &refusal)

@@ -119,6 +119,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    /** How much of the athlete list listEntries lists. */
+    enum Extent {
+        WholeList,
+        /**
+         * What the first picture shows: the athlete listed first with the
+         * lists under it, the box's other rows later (listLateEntries).
+         */
+        FirstEntry,
+        /** The whole list behind the athlete listed first, which stays chosen without being read again. */
+        LateRows
+    };
+
     QWidget *buildUpperGrid();
     QWidget *buildPrintBox();
     QWidget *buildButtonColumn(QWidget *window);
@@ -141,7 +153,13 @@ private:
      * A list under them that the file refused is asked for again soon, its
      * refusal kept in m_LateRefusal.
      */
-    bool listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal);
+    bool listEntries(DISZIPLINART diszi, ClickRead::Wait wait, QString *refusal, Extent extent = WholeList);
+    /**
+     * The athletes behind the one the start listed first (FirstEntry), once
+     * the window stands on the screen or the user reaches the box's rows. A
+     * file that refuses them leaves the box as it is, asked again soon.
+     */
+    void listLateEntries();
     /**
      * The choosers' choices, each with the lists under it, in one read of the
      * file; the athletes of a discipline as listEntries reads them.

@@ -126,9 +126,9 @@ public:
      * that ride them shows. Read in pieces of a few hundred sheets, each a
      * statement of its own, so that outside a transaction the file is held
      * for one piece at a time; false, with an empty list, when a piece was
-     * refused.
+     * refused. With atMost of 0 or more only that many, the first ones.
      */
-    static bool getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi);
+    static bool getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost = -1);
     /** All sheet IDs in ascending order; empty when the query fails. */
     static QList<int> getStarterIds(TuvoDB *db);
     /**

@@ -355,9 +355,9 @@ bool MeldeListeDB::getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, in
     return getACCompetitors(list, &filter, order);
 }
 
-bool MeldeListeDB::getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi)
+bool MeldeListeDB::getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost)
 {
-    return ACCompetitorData::getLineUps(this, list, diszi);
+    return ACCompetitorData::getLineUps(this, list, diszi, atMost);
 }
 
 int MeldeListeDB::countStarters()

@@ -63,8 +63,11 @@ public:
     bool getACCompetitorById(ACCompetitorData &competitor, int id);
     bool getACCompetitorsByKategorie(TuvoDBList<ACCompetitorData> &list, Kategorie_t kategorie, int order = 0);
     bool getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, int teamId, int order = 0);
-    /** The line-ups of the sheets of a discipline (all for 0), without their exercises, a piece at a time. */
-    bool getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi);
+    /**
+     * The line-ups of the sheets of a discipline (all for 0), without their exercises, a piece at a time;
+     * with atMost of 0 or more only the first that many.
+     */
+    bool getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost = -1);
     int countStarters();
 
     /** Stores a new team; the new ID or -1. */

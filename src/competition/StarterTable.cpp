@@ -487,7 +487,7 @@ bool ACCompetitorData::getACCompetitors(
     return true;
 }
 
-bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi)
+bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost)
 {
     list.clear();
     if (!db)
@@ -538,10 +538,16 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
     // free between two pieces, so that another program's write waits for one
     // piece at most, however many sheets there are. A sheet is read as the
     // file holds it when its piece is read.
-    while (rows == lineUpPiece) {
+    qint64 limit = lineUpPiece;
+    while (rows == limit) {
+        if (atMost >= 0) {
+            limit = std::min<qint64>(lineUpPiece, atMost - list.size());
+            if (limit <= 0)
+                break;
+        }
         rows = 0;
         clubNames.clear();
-        if (!db->select(lineUpStatement(), { digit, after, lineUpPiece }, readRow)) {
+        if (!db->select(lineUpStatement(), { digit, after, limit }, readRow)) {
             qCDebug(zelmoCompetition) << "getLineUps failed: " << db->errorText();
             list.clear();
             return false;

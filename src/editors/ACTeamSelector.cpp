@@ -36,6 +36,10 @@ QByteArray utf8Prefix(const QString &text, int maxBytes)
 // Characters of a team name the sheet form shows before it elides.
 const int kVisibleCharacters = 28;
 
+// Sheets read for what the closed box shows first: one piece of the line-ups.
+// A discipline of no more sheets is listed whole at once.
+const int kFirstSheets = 64;
+
 /**
  * What TeamDataBase::hasSameAthletes compares, as one value: the discipline,
  * the number of regulars and of substitutes, then every athlete once, in
@@ -173,6 +177,40 @@ void ACTeamSelector::showTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> 
     else if (chosenIndex >= 0)
         chooseTeam(chosen);
     setEditEnabled(m_sheetForm && m_diszi > 2);
+}
+
+void ACTeamSelector::completeTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> &teams)
+{
+    const int shownIndex = teamIndex();
+    const ACTeamData shown = shownIndex >= 0 ? m_teams.at(shownIndex) : ACTeamData();
+    {
+        const QSignalBlocker quiet(this);
+        showTeams(diszi, teams);
+    }
+    const int index = teamIndex();
+    const bool same = index < 0 ? shownIndex < 0
+                                : shownIndex >= 0 && m_teams.at(index) == shown && m_teams.at(index).Name == shown.Name;
+    if (!same)
+        selected(nullptr);
+}
+
+bool ACTeamSelector::readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams, bool *whole)
+{
+    *whole = true;
+    if (!m_sheetForm || !m_db)
+        return readTeams(diszi, teams);
+    teams.clear();
+    QList<SheetLineUp> lineUps;
+    if (!m_db->getLineUps(lineUps, diszi, kFirstSheets)) {
+        qCDebug(zelmoEditors).noquote() << "teams not read again:" << m_db->errorText();
+        return false;
+    }
+    // The first sheet's team is listed first whatever follows it: named by its own riders alone.
+    *whole = lineUps.size() < kFirstSheets;
+    if (!*whole)
+        lineUps.erase(lineUps.begin() + 1, lineUps.end());
+    teams = teamsOfLineUps(lineUps);
+    return true;
 }
 
 bool ACTeamSelector::readTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams)

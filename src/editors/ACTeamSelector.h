@@ -76,11 +76,26 @@ public:
      */
     bool readTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams);
     /**
+     * What the closed box shows first, read from the discipline's first
+     * sheets only (one piece of MeldeListeDB::getLineUps): every team the form
+     * lists when those are all its sheets (whole set true), else the first
+     * team alone, the one readTeams lists first (whole false). The team form
+     * reads all its teams. False when the file did not give them.
+     */
+    bool readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams, bool *whole);
+    /**
      * Lists teams read for the discipline (readTeams) and reads nothing
      * itself: the team chosen before is chosen again when it is still
      * listed, also under a name written anew, and announced.
      */
     void showTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> &teams);
+    /**
+     * Lists the whole list behind the first team (readFirstTeams) as
+     * showTeams does, but announces the chosen team only when it is no longer
+     * the one shown (another program changed it meanwhile): the lists under
+     * it stand already.
+     */
+    void completeTeams(DISZIPLINART diszi, const TuvoDBList<ACTeamData> &teams);
 
     /**
      * The teams the sheet form lists for the line-ups of a discipline's

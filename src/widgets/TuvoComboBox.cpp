@@ -1,7 +1,9 @@
 #include "widgets/TuvoComboBox.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -36,4 +38,22 @@ void TuvoComboBox::addItems(const QStringList &items)
         longest = std::max(longest, int(item.size()));
     insertItems(count(), items);
     setMinimumChars(longest);
+}
+
+void TuvoComboBox::showPopup()
+{
+    emit rowsWanted();
+    QComboBox::showPopup();
+}
+
+void TuvoComboBox::keyPressEvent(QKeyEvent *event)
+{
+    emit rowsWanted();
+    QComboBox::keyPressEvent(event);
+}
+
+void TuvoComboBox::wheelEvent(QWheelEvent *event)
+{
+    emit rowsWanted();
+    QComboBox::wheelEvent(event);
 }

@@ -22,6 +22,20 @@ public:
     void setMinimumChars(int n);
     /** Appends the items behind the existing ones and widens the box for the longest. */
     void addItems(const QStringList &items);
+
+    void showPopup() override;
+
+signals:
+    /**
+     * The user is about to reach the rows: the list opens, or a key or the
+     * wheel moves through them. Sent before the box acts, so a receiver may
+     * still change the rows.
+     */
+    void rowsWanted();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 };
 
 #endif

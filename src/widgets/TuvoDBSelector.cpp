@@ -161,6 +161,7 @@ TuvoDBSelector::TuvoDBSelector(QWidget *parent, int flags, int width) : QWidget(
     connect(m_combo, qOverload<int>(&QComboBox::currentIndexChanged), this, &TuvoDBSelector::selected);
     connect(m_combo, &QComboBox::textActivated, this, &TuvoDBSelector::editTextChanged);
     connect(m_combo, &QComboBox::editTextChanged, this, &TuvoDBSelector::editTextChanged);
+    connect(m_combo, &TuvoComboBox::rowsWanted, this, &TuvoDBSelector::fillLateRows);
 
     if (flags & EditButton) {
         m_editButton = new QPushButton(getIcon(kEditIcon), QString(), this);
@@ -225,6 +226,7 @@ QString TuvoDBSelector::currentText() const
 
 void TuvoDBSelector::setEntries(const QList<TuvoDBString> &entries)
 {
+    m_lateRows = nullptr;
     const QString chosen = m_combo->currentText();
     if (&entries != &m_entries)
         m_entries = entries;
@@ -265,6 +267,21 @@ void TuvoDBSelector::refillEntries()
             copy.append(*entry);
     }
     setEntries(copy);
+}
+
+void TuvoDBSelector::setLateRows(std::function<void()> fill)
+{
+    m_lateRows = std::move(fill);
+}
+
+void TuvoDBSelector::fillLateRows()
+{
+    if (!m_lateRows)
+        return;
+    // Taken first: the fill sets the entries, and a fill that fails may wait for the next one.
+    const std::function<void()> fill = std::move(m_lateRows);
+    m_lateRows = nullptr;
+    fill();
 }
 
 void TuvoDBSelector::setVisibleCharacters(int characters)
@@ -452,6 +469,9 @@ void TuvoDBSelector::selected(int index)
 void TuvoDBSelector::toggleEdit()
 {
     const bool editing = m_editButton && m_editButton->isChecked();
+    // The renamed entry is one of the whole list, as a list opened later shows it.
+    if (editing)
+        fillLateRows();
     setComboEditable(editing);
     if (editing)
         m_editText = currentEntryText();

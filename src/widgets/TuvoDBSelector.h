@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QPushButton;
 class TuvoComboBox;
 
@@ -54,6 +56,18 @@ public:
     void setEntryList(QList<TuvoDBString *> *list);
     /** Refills from the bound list, or from the own entries when none is bound. */
     void refillEntries();
+    /**
+     * The entries are the first of a longer list, enough for the closed box,
+     * and fill lists them all (through setEntries). It is called once, before
+     * the user reaches the rows (the list opened, a key or the wheel on the
+     * box, its entry renamed), or by fillLateRows(). Entries set in the
+     * meantime are the whole list: fill is dropped.
+     */
+    void setLateRows(std::function<void()> fill);
+    /** The rows behind the first still wait for their fill (setLateRows). */
+    bool rowsLate() const { return bool(m_lateRows); }
+    /** Lists the rows that wait (setLateRows) now; nothing when none wait. */
+    void fillLateRows();
 
     /** Allows editing the chosen entry: through the edit button, or at once without one. */
     void setEditEnabled(bool on);
@@ -118,6 +132,8 @@ private:
     void tell(const QString &text);
 
     QList<TuvoDBString *> *m_boundList = nullptr;
+    /** Lists the rows behind the first; empty when the entries are the whole list. */
+    std::function<void()> m_lateRows;
     QList<TuvoDBString> m_entries;
     QPushButton *m_removeButton = nullptr;
     QPushButton *m_editButton = nullptr;

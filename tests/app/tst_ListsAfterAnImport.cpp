@@ -7,9 +7,16 @@
 #include "helper_TrainingFile.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QWindow>
 
+#include <functional>
 #include <memory>
 
 #include <sqlite3.h>
@@ -24,6 +31,30 @@ const int kPiecedSheets = 640;
 
 /** When the panel lists the athletes of a discipline. */
 enum Listing { AtTheStart, OnAChangeOfDiscipline, AfterAnImport };
+
+/** How the user reaches the athlete box's rows. */
+enum Reach { OpenTheList, KeyDown, WheelDown };
+
+/** Calls back at each exposure of a window. */
+class ExposeCount : public QObject
+{
+public:
+    ExposeCount(QWindow *window, std::function<void()> exposed) : m_exposed(std::move(exposed))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            m_exposed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_exposed;
+};
 
 /**
  * What an import leaves in the training file: count riders of the club, each
@@ -77,6 +108,9 @@ private slots:
     void aListUnderANewDisciplineTheFileRefusesIsToldAndComesLater();
     void theListsAreReadAfterTheRunNotDuringIt_data();
     void theListsAreReadAfterTheRunNotDuringIt();
+    void theStartListsTheOtherAthletesAfterTheFirstPicture();
+    void theBoxReachedBeforeItsRowsAreListedListsThemFirst_data();
+    void theBoxReachedBeforeItsRowsAreListedListsThemFirst();
 };
 
 void TestListsAfterAnImport::judgesKeysBesideTheListsAreNeverRefused()
@@ -175,6 +209,8 @@ void TestListsAfterAnImport::athletesAreReadInPiecesWithTheFileFreeBetween()
     switch (listing) {
     case AtTheStart:
         view = std::make_unique<Panel>(data);
+        // The athletes behind the first are read once the window stands on the screen.
+        QTRY_COMPARE(view->teamTexts().size(), kPiecedSheets + 1);
         break;
     case OnAChangeOfDiscipline:
         view->chooseDiscipline(1);
@@ -254,6 +290,89 @@ void TestListsAfterAnImport::theListsAreReadAfterTheRunNotDuringIt()
     QCOMPARE(reread && reread->isActive(), imported > 0);
     QTRY_COMPARE(view.teamTexts().size(), imported + 1);
     QCOMPARE(view.teamTexts().first(), QStringLiteral("Emil Faber"));
+}
+
+void TestListsAfterAnImport::theStartListsTheOtherAthletesAfterTheFirstPicture()
+{
+    TrainingFile data;
+    QVERIFY(data.ok);
+    QVERIFY(importSingles(data, kPiecedSheets));
+    Panel view(data);
+    // The closed box shows its first athlete, with his sheet and its judgements under it.
+    QCOMPARE(view.team()->currentText(), QStringLiteral("Emil Faber"));
+    QCOMPARE(view.sheetIds(), QList<int> { data.single });
+    int rowsWhenExposed = -1;
+    ExposeCount exposed(view.host.windowHandle(), [&] {
+        if (rowsWhenExposed < 0)
+            rowsWhenExposed = view.teamTexts().size();
+    });
+    QSignalSpy announced(view.team(), &ACTeamSelector::signalTeamSelected);
+
+    QTRY_VERIFY(rowsWhenExposed >= 0);
+    QCOMPARE(rowsWhenExposed, 1);
+    QTRY_COMPARE(view.teamTexts().size(), kPiecedSheets + 1);
+    QCOMPARE(view.teamTexts().first(), QStringLiteral("Emil Faber"));
+    QCOMPARE(view.teamTexts().last(), QStringLiteral("Emil Nach%1").arg(kPiecedSheets));
+    QCOMPARE(view.team()->findChild<QComboBox *>()->count(), kPiecedSheets + 1);
+    // The athlete shown stays chosen, and his lists are not read again.
+    QCOMPARE(view.team()->currentText(), QStringLiteral("Emil Faber"));
+    QCOMPARE(announced.count(), 0);
+    QCOMPARE(view.sheetIds(), QList<int> { data.single });
+}
+
+void TestListsAfterAnImport::theBoxReachedBeforeItsRowsAreListedListsThemFirst_data()
+{
+    QTest::addColumn<int>("reach");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("the list opened") << int(OpenTheList) << QStringLiteral("Emil Faber");
+    QTest::newRow("the key down") << int(KeyDown) << QStringLiteral("Emil Nach1");
+    QTest::newRow("the wheel turned down") << int(WheelDown) << QStringLiteral("Emil Nach1");
+}
+
+void TestListsAfterAnImport::theBoxReachedBeforeItsRowsAreListedListsThemFirst()
+{
+    QFETCH(int, reach);
+    QFETCH(QString, chosen);
+    TrainingFile data;
+    QVERIFY(data.ok);
+    QVERIFY(importSingles(data, kPiecedSheets));
+    Panel view(data);
+    auto *box = view.team()->findChild<QComboBox *>();
+    QVERIFY(view.team()->rowsLate());
+    QCOMPARE(box->count(), 1);
+
+    switch (reach) {
+    case OpenTheList:
+        box->showPopup();
+        QCOMPARE(box->view()->model()->rowCount(), kPiecedSheets + 1);
+        box->hidePopup();
+        break;
+    case KeyDown:
+        QTest::keyClick(box, Qt::Key_Down);
+        break;
+    default: {
+        const QPoint at = box->rect().center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        break;
+    }
+    }
+    QCOMPARE(view.teamTexts().size(), kPiecedSheets + 1);
+    QCOMPARE(view.team()->currentText(), chosen);
+    QueryResult sheet;
+    QVERIFY(data.file.db.select(QStringLiteral("SELECT starter.ID FROM starter JOIN sportler ON sportler.ID = "
+                                               "starter.s0 WHERE sportler.Vorname || ' ' || sportler.Nachname = '%1';")
+                                    .arg(chosen),
+        sheet));
+    QCOMPARE(view.sheetIds(), QList<int> { sheet.value(0, 0).toInt() });
+    // Once listed, the rows are not listed again when the window stands on the screen.
+    QVERIFY(!view.team()->rowsLate());
+    QSignalSpy announced(view.team(), &ACTeamSelector::signalTeamSelected);
+    QVERIFY(QTest::qWaitForWindowExposed(&view.host));
+    QCoreApplication::processEvents();
+    QCOMPARE(announced.count(), 0);
+    QCOMPARE(view.team()->currentText(), chosen);
 }
 
 ZELMO_TEST_MAIN(TestListsAfterAnImport)

@@ -3,6 +3,7 @@
 #include "SqlFailures.h"
 
 #include "DataFile.h"
+#include "competition/ACCompetitorData.h"
 #include "competition/MeldeListeDB.h"
 #include "db/AddressDB.h"
 #include "db/TuvoUtil.h"
@@ -60,6 +61,8 @@ private slots:
     void assignCompetitorsToTeam();
     void assignWithoutRegularAthletesAssignsNothing();
     void getStarterFilters();
+    void lineUpsTakeAtMostTheFirstSheets_data();
+    void lineUpsTakeAtMostTheFirstSheets();
     void getStarterOrdersRun_data();
     void getStarterOrdersRun();
     void readRecordsCarryStartNumberZero();
@@ -586,6 +589,44 @@ void TestMeldeListeDB::assignWithoutRegularAthletesAssignsNothing()
     QCOMPARE(file.db.assignCompetitorsToTeam(empty), 0);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(file.column(QStringLiteral("SELECT COUNT(*) FROM starter WHERE teamID <> 0;")), QStringList({ "0" }));
+}
+
+void TestMeldeListeDB::lineUpsTakeAtMostTheFirstSheets_data()
+{
+    QTest::addColumn<int>("atMost");
+    QTest::addColumn<int>("count");
+    // Two pieces of 64 sheets and a part of a third.
+    QTest::newRow("all") << -1 << 150;
+    QTest::newRow("none") << 0 << 0;
+    QTest::newRow("the first") << 1 << 1;
+    QTest::newRow("one piece") << 64 << 64;
+    QTest::newRow("into the second piece") << 65 << 65;
+    QTest::newRow("more than there are") << 500 << 150;
+}
+
+void TestMeldeListeDB::lineUpsTakeAtMostTheFirstSheets()
+{
+    QFETCH(int, atMost);
+    QFETCH(int, count);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    QList<int> riders;
+    QVERIFY(file.db.exec("BEGIN;"));
+    for (int i = 0; i < 150; ++i) {
+        riders.append(file.addAthlete(QStringLiteral("Emil"), QStringLiteral("Nach%1").arg(i), club));
+        QVERIFY(file.addSheet(club, { riders.last() }, 1) > 0);
+        // A pair's sheet between them is of another discipline.
+        if (i == 10)
+            QVERIFY(file.addSheet(club, { riders.at(0), riders.at(1) }, 2) > 0);
+    }
+    QVERIFY(file.db.exec("COMMIT;"));
+
+    QList<SheetLineUp> lineUps;
+    QVERIFY(file.db.getLineUps(lineUps, 1, atMost));
+    QCOMPARE(lineUps.size(), count);
+    // The first ones in the table's order, each once.
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(lineUps.at(i).team.athletes, QList<int> { riders.at(i) });
 }
 
 void TestMeldeListeDB::getStarterFilters()

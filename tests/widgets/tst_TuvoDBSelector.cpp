@@ -5,10 +5,13 @@
 #include "widgets/TuvoComboBox.h"
 #include "widgets/TuvoDBSelector.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 namespace {
 
@@ -98,6 +101,8 @@ private slots:
     void boundListIsCopiedOnRefill();
     void refillIsOneRemovalAndOneInsertion_data();
     void refillIsOneRemovalAndOneInsertion();
+    void lateRowsAreListedBeforeTheUserReachesThem_data();
+    void lateRowsAreListedBeforeTheUserReachesThem();
     void entryWithoutIdDisablesRemove();
     void setCurrentIdChoosesAndAnnounces();
     void unknownIdChangesNothing();
@@ -315,6 +320,69 @@ void TestTuvoDBSelector::refillIsOneRemovalAndOneInsertion()
     box->setItemData(0, QStringLiteral("Hinweis"), Qt::ToolTipRole);
     QCOMPARE(box->itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("Hinweis"));
     QCOMPARE(box->itemData(0, Qt::UserRole).toInt(), 100);
+}
+
+void TestTuvoDBSelector::lateRowsAreListedBeforeTheUserReachesThem_data()
+{
+    QTest::addColumn<QString>("reach");
+    QTest::addColumn<int>("fills");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("list opened") << "open" << 1 << 4 << "Kür 2026";
+    QTest::newRow("key down") << "key" << 1 << 4 << "Training";
+    QTest::newRow("wheel down") << "wheel" << 1 << 4 << "Training";
+    QTest::newRow("rename started") << "rename" << 1 << 4 << "Kür 2026";
+    QTest::newRow("asked by the owner") << "ask" << 1 << 4 << "Kür 2026";
+    QTest::newRow("entries set meanwhile") << "set" << 0 << 2 << "Kür 2026";
+}
+
+void TestTuvoDBSelector::lateRowsAreListedBeforeTheUserReachesThem()
+{
+    QFETCH(QString, reach);
+    QFETCH(int, fills);
+    QFETCH(int, rows);
+    QFETCH(QString, chosen);
+    TuvoDBSelector selector(nullptr, TuvoDBSelector::EditButton);
+    selector.setEntries(kSheets.mid(0, 1));
+    selector.setEditEnabled(true);
+    selector.show();
+    int filled = 0;
+    selector.setLateRows([&selector, &filled] {
+        ++filled;
+        selector.setEntries(kSheets);
+    });
+    QVERIFY(selector.rowsLate());
+    auto *box = selector.findChild<TuvoComboBox *>();
+    QCOMPARE(box->count(), 1);
+
+    if (reach == QLatin1String("open")) {
+        box->showPopup();
+        QCOMPARE(box->view()->model()->rowCount(), rows);
+        box->hidePopup();
+    } else if (reach == QLatin1String("key")) {
+        QTest::keyClick(box, Qt::Key_Down);
+    } else if (reach == QLatin1String("wheel")) {
+        const QPoint at = box->rect().center();
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    } else if (reach == QLatin1String("rename")) {
+        button(selector, "editButton")->click();
+        QVERIFY(box->isEditable());
+    } else if (reach == QLatin1String("ask")) {
+        selector.fillLateRows();
+    } else {
+        selector.setEntries(kSheets.mid(0, 2));
+        box->showPopup();
+        box->hidePopup();
+    }
+    QCOMPARE(filled, fills);
+    QCOMPARE(box->count(), rows);
+    QCOMPARE(selector.currentText(), chosen);
+    QVERIFY(!selector.rowsLate());
+    // Listed once: reaching the rows again lists nothing more.
+    selector.fillLateRows();
+    QCOMPARE(filled, fills);
 }
 
 void TestTuvoDBSelector::entryWithoutIdDisablesRemove()
