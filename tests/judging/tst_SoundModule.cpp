@@ -188,6 +188,7 @@ void TestSoundModule::refusedModuleIsToldOnceAtTheFirstSound()
     routine.clock->setCountDown(false);
     QSignalSpy minutes(routine.clock.get(), &RoutineClock::minute);
     QSignalSpy stopped(routine.clock.get(), &RoutineClock::stopped);
+    // Answered here, and the responders before it back at the end.
     RecordingResponder answers;
     QList<MessageRequest> boxes;
     MessageSeam::setResponder([&boxes, &routine](const MessageRequest &request) {
