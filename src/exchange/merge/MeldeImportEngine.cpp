@@ -95,6 +95,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     m_teamRecord.clear();
     m_teamListed.clear();
     m_teamMatched.clear();
+    m_teamGiven.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;

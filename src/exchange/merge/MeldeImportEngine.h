@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -160,6 +161,8 @@ private:
     QVector<int> m_teamListed;
     /** The stored team the run matched a list team with, by its ID, as it read it. */
     QHash<int, ACTeamData> m_teamMatched;
+    /** Competitors whose team's row another of the run's inserts was given: their team stands in anew. */
+    QSet<int> m_teamGiven;
 };
 
 #endif
