@@ -137,6 +137,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         // when another program changed them.
         std::optional<ACCompetitorSheet> sheet;
         m_sheets = StoredSheets();
+        m_sheetAnswers.clear();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
         m_checkedSheets = QVector<std::optional<CheckedSheet>>(competitors.size());
         StagePlan plan;
@@ -635,6 +636,17 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
     Deciding &decision, MeldeListeDB *db, const ACCompetitorData &competitor)
 {
     const QString name = competitor.name;
+    // A sheet the list names twice is asked about once, whatever the answer: the second meets the first's answer.
+    const auto ask = [&](const QString &text, MessageBox::StandardButton defaultButton) {
+        const auto known = m_sheetAnswers.constFind(text);
+        if (known != m_sheetAnswers.cend())
+            return std::optional<MessageBox::StandardButton>(*known);
+        const std::optional<MessageBox::StandardButton> answer
+            = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, defaultButton);
+        if (answer)
+            m_sheetAnswers.insert(text, *answer);
+        return answer;
+    };
     // The same athletes (or category) and the same exercises, under any name.
     ACCompetitorData filter = competitor;
     filter.ID = 0;
@@ -656,8 +668,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        const std::optional<MessageBox::StandardButton> answer
-            = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
+        const std::optional<MessageBox::StandardButton> answer = ask(text, MessageBox::No);
         if (!answer)
             return m_fileRefused ? Existing::Refused : Existing::Again;
         return *answer == MessageBox::Yes ? Existing::New : Existing::Stored;
@@ -685,8 +696,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    const std::optional<MessageBox::StandardButton> answer
-        = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+    const std::optional<MessageBox::StandardButton> answer = ask(text, MessageBox::Yes);
     if (!answer)
         return m_fileRefused ? Existing::Refused : Existing::Again;
     return *answer == MessageBox::No ? Existing::Stored : Existing::New;

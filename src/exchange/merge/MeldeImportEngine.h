@@ -3,6 +3,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeamData.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 #include "exchange/merge/AddressImportEngine.h"
 #include "exchange/merge/StoredSheets.h"
@@ -149,6 +150,8 @@ private:
 
     /** The stored sheets of the sheets' stage, with those the run stores. */
     StoredSheets m_sheets;
+    /** The user's answers about stored sheets in the sheets' stage, by question: a sheet named twice meets them. */
+    QHash<QString, MessageBox::StandardButton> m_sheetAnswers;
     /** Each competitor's sheet as its last decision outside the hold named and checked it. */
     QVector<std::optional<CheckedSheet>> m_checkedSheets;
     /** Each competitor's team as the list gives it, its athletes translated. */
