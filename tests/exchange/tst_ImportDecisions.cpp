@@ -3,6 +3,7 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
+#include "helper_EntryLists.h"
 #include "helper_ImportFaults.h"
 #include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
@@ -10,6 +11,8 @@
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
+#include "exchange/formats/CahkImport.h"
+#include "exchange/formats/VaskuXmlImport.h"
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
 
@@ -473,6 +476,22 @@ QString nameOf(Instant instant)
         { Instant::BeforeTake, "between the look and the take" }, { Instant::AtTake, "at the take" },
         { Instant::Asking, "at a question" } };
     return names.value(instant);
+}
+
+/** The reader of a list in that format. */
+std::unique_ptr<MeldeImporter> readerOf(EntryLists::Format format, const QString &path)
+{
+    switch (format) {
+    case EntryLists::Xml:
+    case EntryLists::Xqz:
+        return std::make_unique<XmlImport>(path);
+    case EntryLists::Vasku:
+        return std::make_unique<VaskuXmlImport>(path);
+    case EntryLists::Xlsx:
+    case EntryLists::Xls:
+        return std::make_unique<CahkImport>(path);
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -952,6 +971,57 @@ private slots:
                                  .arg(strangers)
                                  .arg(annaId)),
             QStringList { "0" });
+    }
+
+    void matchedAthleteRemovedBeforeItsSheetStandsIn_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("the family's list") << int(EntryLists::Xml);
+        QTest::newRow("the federation's list") << int(EntryLists::Vasku);
+        QTest::newRow("an XLSX workbook") << int(EntryLists::Xlsx);
+        QTest::newRow("an XLS workbook") << int(EntryLists::Xls);
+    }
+
+    void matchedAthleteRemovedBeforeItsSheetStandsIn()
+    {
+        // The list imported once, its sheets removed, then imported again: another program removes an athlete the
+        // run matched as the sheets' stage begins. Her sheet names her stored anew, as any row removed, in every
+        // format, and nobody is asked or shown an editor for it.
+        QFETCH(int, format);
+        const auto form = static_cast<EntryLists::Format>(format);
+        const QString file = m_dir.filePath(QStringLiteral("again") + EntryLists::suffix(form));
+        QVERIFY(EntryLists::write(form, 3, 2022, file));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        {
+            SayingYes answers;
+            RecordingEngine engine;
+            const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+            QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+            QCOMPARE(engine.importedSheetIds.size(), 3);
+        }
+        QVERIFY(data.db.exec("DELETE FROM starter;"));
+        OtherProgram other(data.path());
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (!wrote && at == Instant::BeforeRead && stage == stageOf(Kind::Sheet))
+                wrote = other.write({ QStringLiteral("DELETE FROM sportler WHERE Vorname = 'Rita1';") });
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(other.error));
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), 3);
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QCOMPARE(data.column(QStringLiteral("SELECT p.Vorname FROM starter s JOIN sportler p ON p.ID = s.s0 "
+                                            "ORDER BY p.Vorname;")),
+            (QStringList { "Rita0", "Rita1", "Rita2" }));
     }
 
     void jointStartSheetIsStored()

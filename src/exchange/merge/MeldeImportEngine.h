@@ -120,6 +120,17 @@ private:
     /** The queued write of a new sheet. */
     bool storeSheet(MeldeListeDB *db, int i, int own, const SheetRows &rows, ACCompetitorData decided);
     /**
+     * Inside a short write: the rows the sheet names (by the IDs rows gives
+     * them) are there, each standing in from the list where another program
+     * removed it. 1 when they are the ones named, 0 when one stood in (the
+     * sheet names another then), -1 when the file refused.
+     */
+    int namedRowsThere(MeldeListeDB *db, const SheetRows &rows, const ACCompetitorData &decided);
+    /** Inside a short write: the sheet stored, its rows there. */
+    bool insertSheet(MeldeListeDB *db, int i, int own, ACCompetitorData decided);
+    /** Whether a person or the team the competitor names is gone from the file; empty when the file refused. */
+    std::optional<bool> namesGoneRow(MeldeListeDB *db, const ACCompetitorData &competitor);
+    /**
      * Names a sheet without name after its team; false when the file refused
      * the run's writes before its box, the rule book was held, or the
      * decision ends short (see AddressImportEngine::beforeUser).
