@@ -27,6 +27,8 @@ public:
                 atQuestion(request);
             if (request.title == QLatin1String("findSimilar"))
                 return MessageBox::No;
+            if (!noTo.isEmpty() && request.text.contains(noTo))
+                return MessageBox::No;
             if (request.buttons & MessageBox::Yes)
                 return MessageBox::Yes;
             return request.defaultButton;
@@ -48,6 +50,8 @@ public:
 
     QList<MessageRequest> requests;
     std::function<void(const MessageRequest &)> atQuestion;
+    /** Questions whose text holds these words are answered "Nein". */
+    QString noTo;
 
 private:
     MessageSeam::Responder m_previous;

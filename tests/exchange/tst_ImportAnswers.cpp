@@ -240,16 +240,20 @@ private slots:
     void sheetNamedTwiceIsAskedOnce_data()
     {
         QTest::addColumn<bool>("writtenFirst");
-        QTest::newRow("the sheet before still waits to be written") << false;
-        QTest::newRow("the sheet before is written first") << true;
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the sheet before still waits to be written") << false << true;
+        QTest::newRow("the sheet before is written first") << true << true;
+        QTest::newRow("answered no, the sheet before still waits to be written") << false << false;
+        QTest::newRow("answered no, the sheet before is written first") << true << false;
     }
 
     void sheetNamedTwiceIsAskedOnce()
     {
         // A new sheet, a sheet "Neu" twice with the athlete and exercises of the stored sheet "Alt", another new
         // sheet: the first "Neu" is asked about in its turn, before the records after it are decided, and the second
-        // meets its answer, wherever the run's short writes fall.
+        // meets its answer, wherever the run's short writes fall, and whatever it was.
         QFETCH(bool, writtenFirst);
+        QFETCH(bool, taken);
         const QString file = m_dir.filePath(QStringLiteral("twice.xml"));
         const QString club = QStringLiteral("RV Alpha");
         const Entry neu = singlesEntry(club, QStringLiteral("Neu"), entryPerson("Anna", "Ast"));
@@ -278,6 +282,8 @@ private slots:
                     QThread::msleep(ImportWrites::giveWayMs + 20);
             });
             SayingYes user;
+            if (!taken)
+                user.noTo = QStringLiteral("exisitiert bereits");
             RecordingEngine engine;
             XmlImport reader(file);
             QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
@@ -292,10 +298,11 @@ private slots:
             QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
             // Stored in the list's order: the asked sheet before the one after it.
             QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
-                (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
+                taken ? (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" })
+                      : (QStringList { "Alt", "Bogen N", "Bogen Z" }));
             const QString report = user.requests.last().text;
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), 3);
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), 1);
+            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), taken ? 3 : 2);
+            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), taken ? 1 : 2);
             return;
         }
         QFAIL("the clock wrote the sheet before the first \"Neu\" in every run");

@@ -3,6 +3,7 @@
 #include "ManualTime.h"
 #include "ZelmoTest.h"
 
+#include "helper_EntryLists.h"
 #include "helper_ImportFaults.h"
 #include "helper_ImportRuleBook.h"
 #include "helper_ImportRun.h"
@@ -10,6 +11,8 @@
 
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
+#include "exchange/formats/CahkImport.h"
+#include "exchange/formats/VaskuXmlImport.h"
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
 
@@ -475,6 +478,22 @@ QString nameOf(Instant instant)
     return names.value(instant);
 }
 
+/** The reader of a list in that format. */
+std::unique_ptr<MeldeImporter> readerOf(EntryLists::Format format, const QString &path)
+{
+    switch (format) {
+    case EntryLists::Xml:
+    case EntryLists::Xqz:
+        return std::make_unique<XmlImport>(path);
+    case EntryLists::Vasku:
+        return std::make_unique<VaskuXmlImport>(path);
+    case EntryLists::Xlsx:
+    case EntryLists::Xls:
+        return std::make_unique<CahkImport>(path);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -741,6 +760,268 @@ private slots:
         }
         if (kind != Kind::Code)
             QCOMPARE(engine.importedSheetIds.size(), reportedNew(report, QStringLiteral("Wertungsbögen")));
+    }
+
+    void alikeClubsKeepTheirAthletes_data()
+    {
+        // The clubs of one list are alike in all but their names: the list's federation and nation. Stored before
+        // the run (in this order, the newest last), the list's clubs, its athletes as "first last:club" in list
+        // order, and the other program's write as the athletes' stage reads or at the clubs' question.
+        QTest::addColumn<QStringList>("storedClubs");
+        QTest::addColumn<QStringList>("listClubs");
+        QTest::addColumn<QStringList>("listAthletes");
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<Instant>("instant");
+        QTest::addColumn<QStringList>("statements");
+        const QStringList bothRemoved { QStringLiteral("DELETE FROM vereine WHERE Name IN ('RV Eins', 'RV Zwei');") };
+        Club stranger;
+        stranger.setName(QStringLiteral("RV Fremd"));
+        stranger.Verband = QStringLiteral("NRW");
+        stranger.Nation = QStringLiteral("AUT");
+        // The stand-in of RV Zwei is given the ID RV Eins had: RV Eins stands in anew for Erik.
+        QTest::newRow("two new clubs removed, the second's athlete first")
+            << QStringList() << QStringList { "RV Eins", "RV Zwei" }
+            << QStringList { "Zora Zwei:RV Zwei", "Erik Eins:RV Eins" } << stageOf(Kind::Person) << Instant::BeforeRead
+            << bothRemoved;
+        // The same with RV Eins matched: only the notice of the given ID tells it from a rename.
+        QTest::newRow("a stored and a new club removed, the new one's athlete first")
+            << QStringList { "RV Eins" } << QStringList { "RV Eins", "RV Zwei" }
+            << QStringList { "Zora Zwei:RV Zwei", "Erik Eins:RV Eins" } << stageOf(Kind::Person) << Instant::BeforeRead
+            << bothRemoved;
+        // The stranger takes RV Eins's ID, RV Eins's stand-in RV Zwei's: a record after it in the list.
+        QTest::newRow("two stored clubs removed and a stranger stored, the first's athlete first")
+            << QStringList { "RV Eins", "RV Zwei" } << QStringList { "RV Eins", "RV Zwei" }
+            << QStringList { "Erik Eins:RV Eins", "Zora Zwei:RV Zwei" } << stageOf(Kind::Person) << Instant::BeforeRead
+            << (bothRemoved + QStringList { stranger.sqlInsertOrReplace() });
+        // RV Eins is written before the question about the club like RV Alpha and removed while it stands: the
+        // next club stored is given its ID in another short write of the clubs' stage.
+        QTest::newRow("a new club removed at a question, its ID given to the next of the stage")
+            << QStringList { "RV Alpha" } << QStringList { "RV Eins", "RV Alpha Nord", "RV Zwei" }
+            << QStringList { "Erik Eins:RV Eins", "Nora Nord:RV Alpha Nord", "Zora Zwei:RV Zwei" }
+            << stageOf(Kind::Club) << Instant::Asking
+            << QStringList { QStringLiteral("DELETE FROM vereine WHERE ID = (SELECT MAX(ID) FROM vereine);") };
+    }
+
+    void alikeClubsKeepTheirAthletes()
+    {
+        QFETCH(QStringList, storedClubs);
+        QFETCH(QStringList, listClubs);
+        QFETCH(QStringList, listAthletes);
+        QFETCH(QString, stage);
+        QFETCH(Instant, instant);
+        QFETCH(QStringList, statements);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        for (const QString &name : qAsConst(storedClubs))
+            QVERIFY(data.addClub(name, QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
+        ScriptedReader reader;
+        for (int c = 0; c < listClubs.size(); ++c) {
+            Club club = fileClub(-1 - c, listClubs.at(c), QStringLiteral("GER"));
+            club.Verband = QStringLiteral("BAY");
+            reader.fileClubs << club;
+        }
+        for (int a = 0; a < listAthletes.size(); ++a) {
+            const QStringList person = listAthletes.at(a).split(QLatin1Char(':'));
+            const QStringList names = person.first().split(QLatin1Char(' '));
+            Athlete athlete = fileAthlete(-1 - a, -1 - listClubs.indexOf(person.last()), names.first(), names.last());
+            athlete.birthDate = QDate(1990 + a, 4, 12);
+            reader.fileAthletes << athlete;
+        }
+        OtherProgram other(data.path());
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &now) {
+            if (!wrote && at == instant && now == stage)
+                wrote = other.write(statements);
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(other.error));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        // Every athlete rides for a club of its list club's name, and none for the stranger.
+        for (const QString &listed : qAsConst(listAthletes)) {
+            const QStringList person = listed.split(QLatin1Char(':'));
+            const QStringList clubsOf
+                = data.column(QStringLiteral("SELECT v.Name FROM sportler p LEFT JOIN vereine v ON v.ID = p.Verein "
+                                             "WHERE p.Vorname || ' ' || p.Nachname = '%1';")
+                                  .arg(person.first()));
+            QVERIFY2(clubsOf == QStringList { person.last() },
+                qPrintable(person.first() + QStringLiteral(" rides for: ") + clubsOf.join(QStringLiteral(", "))));
+        }
+        for (const QString &club : qAsConst(listClubs)) {
+            QVERIFY2(data.column(QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = '%1';").arg(club))
+                    == QStringList { "1" },
+                qPrintable(club));
+        }
+    }
+
+    void namedRowsAreTheListsRecords_data()
+    {
+        // The run names a club (in the athletes' stage) or a person (in the sheets') that another program replaced,
+        // under its ID, by a stranger that differs from the list's record in one identifying column only (a
+        // matched row), or in its name only (a row the run inserted itself), or that the run's insert was given.
+        QTest::addColumn<QString>("stage");
+        QTest::addColumn<Instant>("instant");
+        QTest::addColumn<QStringList>("statements");
+        const auto replaced = [](const char *table, const QString &row, const QString &set) {
+            return QStringList { QStringLiteral("DROP TABLE IF EXISTS temp.stranger;"),
+                QStringLiteral("CREATE TEMP TABLE stranger AS SELECT * FROM %1 WHERE ID = (%2);")
+                    .arg(QLatin1String(table), row),
+                QStringLiteral("DELETE FROM %1 WHERE ID IN (SELECT ID FROM temp.stranger);").arg(QLatin1String(table)),
+                QStringLiteral("UPDATE temp.stranger SET %1;").arg(set),
+                QStringLiteral("INSERT INTO %1 SELECT * FROM temp.stranger;").arg(QLatin1String(table)) };
+        };
+        const QString alpha = QStringLiteral("SELECT ID FROM vereine WHERE Name = 'RV Alpha'");
+        const QString anna = QStringLiteral("SELECT ID FROM sportler WHERE Vorname = 'Anna'");
+        const QList<QPair<const char *, QString>> clubColumns { { "federation", "Verband = 'NRW'" },
+            { "nation", "Nation = 'AUT'" }, { "street", "Str = 'Fremdweg 9'" }, { "postcode", "PLZ = '99999'" },
+            { "town", "Ort = 'Fremdstadt'" } };
+        for (const auto &column : clubColumns) {
+            QTest::newRow(qPrintable(QStringLiteral("stored club replaced by one of another ") + column.first))
+                << stageOf(Kind::Person) << Instant::BeforeRead
+                << replaced("vereine", alpha, QStringLiteral("Name = 'RV Fremd', ") + column.second);
+        }
+        const QList<QPair<const char *, QString>> personColumns { { "birth date", "Jahrgang = Jahrgang + 400 * 86400" },
+            { "licence", "Lizense = '10099999999'" }, { "sex", "m_w = 'm'" },
+            { "club", "Verein = (SELECT ID FROM vereine WHERE Name = 'RV Beta')" } };
+        for (const auto &column : personColumns) {
+            QTest::newRow(qPrintable(QStringLiteral("stored person replaced by one of another ") + column.first))
+                << stageOf(Kind::Sheet) << Instant::BeforeRead
+                << replaced(
+                       "sportler", anna, QStringLiteral("Vorname = 'Mallory', Nachname = 'Fremd', ") + column.second);
+        }
+        QTest::newRow("the run's newest club replaced by a copy but its name")
+            << stageOf(Kind::Person) << Instant::BeforeRead
+            << replaced("vereine", QStringLiteral("SELECT MAX(ID) FROM vereine"), QStringLiteral("Name = 'RV Fremd'"));
+        QTest::newRow("the run's newest person replaced by a copy but its name")
+            << stageOf(Kind::Sheet) << Instant::BeforeRead
+            << replaced("sportler", QStringLiteral("SELECT MAX(ID) FROM sportler"),
+                   QStringLiteral("Vorname = 'Mallory', Nachname = 'Fremd'"));
+        // Nina is written before the question about the person like Anna and removed while it stands: the next
+        // person stored is given her ID in another short write of the athletes' stage.
+        QTest::newRow("a new person removed at a question, its ID given to the next of the stage")
+            << stageOf(Kind::Person) << Instant::Asking
+            << QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = (SELECT MAX(ID) FROM sportler);") };
+    }
+
+    void namedRowsAreTheListsRecords()
+    {
+        QFETCH(QString, stage);
+        QFETCH(Instant, instant);
+        QFETCH(QStringList, statements);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        // RV Beta and RV Alpha with its address and Anna, the newest rows of their tables, are stored before the run.
+        QVERIFY(data.addClub(QStringLiteral("RV Beta"), QStringLiteral("BAY"), QStringLiteral("GER")) > 0);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        QVERIFY(data.db.exec(
+            QStringLiteral("UPDATE vereine SET Str = 'Hauptstr. 1', PLZ = '12345', Ort = 'Alphastadt' WHERE ID = %1;")
+                .arg(alpha)));
+        Athlete anna = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const int annaId = data.db.insertAthlete(anna);
+        QVERIFY(annaId > 0);
+        const QList<QPair<QString, QString>> sheets { { "Bogen A", "Anna Ast" }, { "Bogen N", "Nina Neu" },
+            { "Bogen M", "Anna Maria Ast" }, { "Bogen P", "Paul Post" } };
+        QList<Entry> entries;
+        for (const auto &sheet : sheets) {
+            const QStringList names = sheet.second.split(QLatin1Char(' '));
+            entries << singlesEntry(QStringLiteral("RV Alpha"), sheet.first,
+                entryPerson(names.mid(0, names.size() - 1).join(QLatin1Char(' ')), names.last()));
+        }
+        // The run's own club, its newest.
+        entries << singlesEntry(QStringLiteral("RV Neu"), QStringLiteral("Bogen O"), entryPerson("Otto", "Ohm"));
+        const QString file = m_dir.filePath(QStringLiteral("named.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &now) {
+            if (!wrote && at == instant && now == stage)
+                wrote = other.write(statements);
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(other.error));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        // Each sheet names its list athlete, in the list's club; the stranger is named by nothing of the run's.
+        for (const Entry &entry : qAsConst(entries)) {
+            const QStringList named = data.column(
+                QStringLiteral("SELECT p.Vorname || ' ' || p.Nachname || ':' || IFNULL(v.Name, '') FROM starter s "
+                               "LEFT JOIN sportler p ON p.ID = s.s0 LEFT JOIN vereine v ON v.ID = p.Verein "
+                               "WHERE s.WbName = '%1';")
+                    .arg(entry.sheetName));
+            const QString listed = entry.athletes.first().first + QLatin1Char(' ') + entry.athletes.first().last
+                + QLatin1Char(':') + entry.club;
+            QVERIFY2(named == QStringList { listed },
+                qPrintable(entry.sheetName + QStringLiteral(" names: ") + named.join(QStringLiteral(", "))));
+        }
+        const QString strangers = QStringLiteral("(SELECT ID FROM vereine WHERE Name = 'RV Fremd')");
+        QCOMPARE(data.column(QStringLiteral("SELECT (SELECT COUNT(*) FROM sportler WHERE Verein IN %1 AND ID > %2) + "
+                                            "(SELECT COUNT(*) FROM starter WHERE Verein IN %1 OR s0 IN (SELECT ID FROM "
+                                            "sportler WHERE Nachname = 'Fremd' OR Verein IN %1));")
+                                 .arg(strangers)
+                                 .arg(annaId)),
+            QStringList { "0" });
+    }
+
+    void matchedAthleteRemovedBeforeItsSheetStandsIn_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("the family's list") << int(EntryLists::Xml);
+        QTest::newRow("the federation's list") << int(EntryLists::Vasku);
+        QTest::newRow("an XLSX workbook") << int(EntryLists::Xlsx);
+        QTest::newRow("an XLS workbook") << int(EntryLists::Xls);
+    }
+
+    void matchedAthleteRemovedBeforeItsSheetStandsIn()
+    {
+        // The list imported once, its sheets removed, then imported again: another program removes an athlete the
+        // run matched as the sheets' stage begins. Her sheet names her stored anew, as any row removed, in every
+        // format, and nobody is asked or shown an editor for it.
+        QFETCH(int, format);
+        const auto form = static_cast<EntryLists::Format>(format);
+        const QString file = m_dir.filePath(QStringLiteral("again") + EntryLists::suffix(form));
+        QVERIFY(EntryLists::write(form, 3, 2022, file));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        {
+            SayingYes answers;
+            RecordingEngine engine;
+            const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+            QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+            QCOMPARE(engine.importedSheetIds.size(), 3);
+        }
+        QVERIFY(data.db.exec("DELETE FROM starter;"));
+        OtherProgram other(data.path());
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (!wrote && at == Instant::BeforeRead && stage == stageOf(Kind::Sheet))
+                wrote = other.write({ QStringLiteral("DELETE FROM sportler WHERE Vorname = 'Rita1';") });
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(other.error));
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), 3);
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        QCOMPARE(data.column(QStringLiteral("SELECT p.Vorname FROM starter s JOIN sportler p ON p.ID = s.s0 "
+                                            "ORDER BY p.Vorname;")),
+            (QStringList { "Rita0", "Rita1", "Rita2" }));
     }
 
     void jointStartSheetIsStored()

@@ -199,6 +199,12 @@ enum class Attack {
      */
     ReusedIds,
     /**
+     * As ReusedIds, but what it stores is a copy of the row it removed in
+     * every column but the name: alike in all that identifies a row besides
+     * its name, as the clubs of one list are.
+     */
+    CopiedButName,
+    /**
      * It commits every 1 to 5 ms, each transaction holding the file, readers
      * shut out, for a few milliseconds.
      */
@@ -212,6 +218,8 @@ QString nameOf(Attack attack)
         return QStringLiteral("mixed");
     case Attack::ReusedIds:
         return QStringLiteral("reused IDs");
+    case Attack::CopiedButName:
+        return QStringLiteral("copied but the name");
     case Attack::BusyWriter:
         break;
     }
@@ -296,7 +304,7 @@ private:
     void run()
     {
         while (!m_stop && m_db) {
-            if (m_attack == Attack::ReusedIds) {
+            if (m_attack == Attack::ReusedIds || m_attack == Attack::CopiedButName) {
                 refused += replaceNewest() ? 0 : 1;
                 ++writes;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10 + m_rng() % 40));
@@ -385,13 +393,30 @@ private:
                 = club ? 0 : number(QStringLiteral("SELECT Verein FROM sportler WHERE ID = %1;").arg(newest));
             const QString persons = club ? QStringLiteral("SELECT ID FROM sportler WHERE Verein = %1").arg(newest)
                                          : QString::number(newest);
+            const bool copies = m_attack == Attack::CopiedButName;
+            if (copies
+                && !(exec(QStringLiteral("DROP TABLE IF EXISTS temp.copied;"))
+                    && exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM %1 WHERE ID = %2;")
+                                .arg(table)
+                                .arg(newest))))
+                return false;
             if (!removePersons(persons))
                 return false;
             if (club
                 && !(exec(QStringLiteral("DELETE FROM starter WHERE Verein = %1;").arg(newest))
                     && exec(QStringLiteral("DELETE FROM vereine WHERE ID = %1;").arg(newest))))
                 return false;
-            // Each of its own under a name of its own.
+            // Each of its own under a name of its own: a copy of the removed row but for the name, or a stranger.
+            const QString name = QString::number(writes);
+            if (copies) {
+                const QString named = club ? QStringLiteral("Name = 'Fremder Verein %1'").arg(name)
+                                           : QStringLiteral("Vorname = 'Mallory', Nachname = 'Fremd %1'").arg(name);
+                if (!(exec(QStringLiteral("UPDATE temp.copied SET %1;").arg(named))
+                        && exec(QStringLiteral("INSERT INTO %1 SELECT * FROM temp.copied;").arg(table))))
+                    return false;
+                replaced << qMakePair(table, static_cast<int>(newest));
+                return true;
+            }
             const QString insert = club ? QString(m_strangerClub).replace(QStringLiteral("@"), QString::number(writes))
                                         : QString(m_strangerPerson)
                                               .replace(QString::number(clubMark), QString::number(clubOfPerson))
@@ -627,15 +652,16 @@ Q_DECLARE_METATYPE(Attack)
 /**
  * Imports of a large list beside another program that attacks all along
  * (see Attack): it stores the same persons and sheets and renames and
- * removes what the run matches, or stores its own rows under the IDs of the
- * run's newest, or commits every few milliseconds. Nothing doubled, nothing
- * left naming a row that is gone or one of the other program's own, no sheet
- * naming another athlete than the list's, nothing of the other program
- * undone, no run refused. The attack (ZELMO_ATTACK_MODE: "mixed", "reused" or
- * "busy"; all by default), the rounds (ZELMO_ATTACK_ROUNDS, 1 by default) and
- * the list's athletes (ZELMO_ATTACK_ATHLETES, 2,000 for the mixed attack and
- * 600 for the others by default) come from the environment; each round's
- * figures are logged.
+ * removes what the run matches, or stores its own rows (strangers, or copies
+ * but for the name) under the IDs of the run's newest, or commits every few
+ * milliseconds. Nothing doubled, nothing left naming a row that is gone or
+ * one of the other program's own, no sheet naming another athlete than the
+ * list's, nothing of the other program undone, no run refused. The attack
+ * (ZELMO_ATTACK_MODE: "mixed", "reused", "copied" or "busy"; all by
+ * default), the rounds (ZELMO_ATTACK_ROUNDS, 1 by default) and the list's
+ * athletes (ZELMO_ATTACK_ATHLETES, 2,000 for the mixed attack and 600 for the
+ * others by default) come from the environment; each round's figures are
+ * logged.
  */
 class tst_ImportUnderAttack : public QObject
 {
@@ -658,10 +684,10 @@ private slots:
     {
         QTest::addColumn<Attack>("attack");
         QTest::addColumn<int>("athletes");
-        // ZELMO_ATTACK_MODE ("mixed", "reused", "busy") runs that attack alone.
+        // ZELMO_ATTACK_MODE ("mixed", "reused", "copied", "busy") runs that attack alone.
         const QString only = qEnvironmentVariable("ZELMO_ATTACK_MODE");
         const QList<QPair<Attack, int>> attacks { { Attack::Mixed, 2000 }, { Attack::ReusedIds, 600 },
-            { Attack::BusyWriter, 600 } };
+            { Attack::CopiedButName, 600 }, { Attack::BusyWriter, 600 } };
         for (const auto &attack : attacks) {
             if (only.isEmpty() || nameOf(attack.first).startsWith(only))
                 QTest::newRow(qPrintable(nameOf(attack.first)))

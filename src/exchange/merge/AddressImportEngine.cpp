@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -136,6 +137,10 @@ bool AddressImportEngine::readAddresses(AddressImport *reader)
     m_personListed.clear();
     m_clubMatched.clear();
     m_personMatched.clear();
+    m_clubWritten.clear();
+    m_personWritten.clear();
+    m_clubGiven.clear();
+    m_personGiven.clear();
 
     if (!reader->readAll()) {
         if (stopsForTheEnd()) {
@@ -366,6 +371,7 @@ bool AddressImportEngine::decideClub(
     club.ID = 0;
     clubs[i].ID = 0;
     m_clubOutcome[i] = Outcome::None;
+    m_clubWritten.remove(i);
     // A club that is not taken over has no database ID; keeping the file's ID would let the next stage read it as
     // one.
     if (club.Name.isEmpty())
@@ -380,7 +386,7 @@ bool AddressImportEngine::decideClub(
             return false;
         // The editor stores the club itself, in a write of its own.
         editNewClub(db, club);
-        return storedInEditor(db, i, club, clubs, m_clubOutcome, own);
+        return storedInEditor(db, i, club, clubs, m_clubOutcome, own, m_clubWritten);
     }
     decision.write([this, db, i, club, &own] { return storeClub(db, i, club, own); },
         [this, i] { m_clubOutcome[i] = Outcome::Added; });
@@ -395,6 +401,8 @@ bool AddressImportEngine::storeClub(AddressDB *db, int i, Club club, OwnRows &ow
     qCDebug(zelmoExchange, "map Verein -> %d", id);
     idTaken(
         i, id, clubs.size(), [this](int at) -> int & { return clubs[at].ID; }, m_clubOutcome);
+    if (!noteWritten(db, "vereine", id, i, m_clubWritten))
+        return false;
     own.insert(id, keyOf(club));
     clubs[i].ID = id;
     return true;
@@ -452,6 +460,7 @@ bool AddressImportEngine::decideAthlete(
     athlete.ID = 0;
     athletes[i].ID = 0;
     m_personOutcome[i] = Outcome::None;
+    m_personWritten.remove(i);
     // A club another program removed was stored anew: its athletes are of that one.
     const int listedClub = athlete.Verein;
     athlete.Verein = clubNow(listedClub);
@@ -482,7 +491,7 @@ bool AddressImportEngine::decideAthlete(
     } else {
         incompleteAthlete(db, athlete);
     }
-    return storedInEditor(db, i, athlete, athletes, m_personOutcome, own);
+    return storedInEditor(db, i, athlete, athletes, m_personOutcome, own, m_personWritten);
 }
 
 bool AddressImportEngine::storeAthlete(AddressDB *db, int i, Athlete athlete, int listedClub, OwnRows &own)
@@ -500,6 +509,8 @@ bool AddressImportEngine::storeAthlete(AddressDB *db, int i, Athlete athlete, in
     qCDebug(zelmoExchange, "map Sportler -> %d", athlete.ID);
     idTaken(
         i, athlete.ID, athletes.size(), [this](int at) -> int & { return athletes[at].ID; }, m_personOutcome);
+    if (!noteWritten(db, "sportler", athlete.ID, i, m_personWritten))
+        return false;
     own.insert(athlete.ID, keyOf(athlete));
     athletes[i].ID = athlete.ID;
     return true;
@@ -521,17 +532,22 @@ bool AddressImportEngine::takeMatched(Deciding &decision, AddressDB *db, const R
 }
 
 template<typename Record>
-bool AddressImportEngine::storedInEditor(
-    AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list, QVector<Outcome> &outcomes, OwnRows &own)
+bool AddressImportEngine::storedInEditor(AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list,
+    QVector<Outcome> &outcomes, OwnRows &own, QHash<int, quint64> &written)
 {
     if (record.ID < 1)
         return false;
     qCDebug(zelmoExchange, "record %d of the list stored in an editor: %d", i, record.ID);
-    // A record stored in an editor is in the file already.
+    // A record stored in an editor is in the file already: the run's own row, as the editor wrote it.
     list[i] = record;
     own.insert(record.ID, keyOf(record));
     outcomes[i] = Outcome::Added;
-    return editorStored(db);
+    if (!editorStored(db))
+        return false;
+    if (noteWritten(db, std::is_same<Record, Club>::value ? "vereine" : "sportler", record.ID, i, written))
+        return true;
+    refused(db, Step::Reading);
+    return false;
 }
 
 template<typename Record>

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -38,13 +39,31 @@ class TuvoDB;
  * with the user's answers kept per record and question, and a write names
  * only rows that are there and still hold the run's records (a club, person
  * or team the run stored or matched and another program removed, or whose
- * ID another program's row was given, is stored anew from the list; a
- * renamed one is kept). The run stops at the
+ * ID another program's row was given, is stored anew from the list). The run
+ * stops at the
  * first read or write the file refuses (another program holds it, a full
  * disk) and errorText tells why and what was taken over until then. A run
  * that stops, for that or another reason (a record the user did not
  * complete), keeps what it stored before; the same file run again finds those
  * records and goes on with the rest.
+ *
+ * Which rows are the run's own. SQLite hands a removed newest row's ID to
+ * the next insert, so an ID alone never says whose a row is:
+ * - A row the run matched (stored before the run) stays the record's while
+ *   what identifies it besides its name is unchanged (clubHolds,
+ *   personHolds): another program's rename keeps it, and the user's answer
+ *   about it is written there whatever it is called now.
+ * - A row the run inserted (stage, stand-in or editor) is the record's only
+ *   while it holds exactly what the run wrote (the digest of the whole row,
+ *   taken when it was written): any change by another program, a rename
+ *   included, makes it another's, and the record stands in from the list at
+ *   its next named write. A stranger that copies the row but its name, under
+ *   the same ID, is never taken for it.
+ * - Every insert of the run, its stages' and its stand-ins', tells the run's
+ *   records of that kind that held the ID it was given (idTaken): one whose
+ *   stage is under way is decided again, one of an ended stage stands in
+ *   anew at its next named write. Two alike records of one list (clubs with
+ *   the list's federation, nation and contact) never share a row so.
  *
  * Interaction beyond message boxes happens in the virtual hooks, which the
  * import dialog overrides with its editors.
@@ -367,12 +386,28 @@ protected:
      */
     void decideLater(int record);
     /**
-     * Inside a short write: the run stored record index of the stage under
-     * id. Another record of the stage whose row had that ID (another program
-     * removed it, and SQLite gave its ID to the store) holds no row now: its
-     * ID (idAt) is 0, it counts for nothing, and the stage decides it again.
+     * Inside a short write: the run stored record index under id, in its
+     * stage or as a stand-in. Another record of that kind whose row had that
+     * ID (another program removed it, and SQLite gave its ID to the store)
+     * holds no row now and counts for nothing: with standsInAnew null (the
+     * records' stage is under way) its ID (idAt) is 0 and the stage decides
+     * it again; else it is noted there, and stands in anew at the next write
+     * that names it.
      */
-    void idTaken(int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes);
+    void idTaken(int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes,
+        QSet<int> *standsInAnew = nullptr);
+    /**
+     * Inside a short write (or just after an editor's): record index of the
+     * list now holds the row id the run inserted into table, as it reads now;
+     * written keeps its digest. False when the file refused the read.
+     */
+    bool noteWritten(TuvoDB *db, const char *table, int id, int index, QHash<int, quint64> &written);
+    /**
+     * Whether the row id still holds what the run wrote for record index of
+     * written (1; also for a record whose row the run matched, which written
+     * does not hold), or anything else now (0); -1 when the file refused.
+     */
+    static int holdsWritten(TuvoDB *db, const char *table, int id, int index, const QHash<int, quint64> &written);
     /**
      * Inside a short write: changes a row of the stage's table that the run
      * did not store itself, so that the run's own change is not taken for
@@ -399,10 +434,13 @@ protected:
      * when it is there or no list record stands for the ID, -2 when the file
      * refused the look. holds(index) reads the record's row inside the hold:
      * 1 when it still holds that list record, 0 when it is gone or holds
-     * another, -1 refused. A row is compared by what identifies it besides
-     * its name (a team by its athletes, a club by its federation, nation and
-     * address, a person by birth date, licence, sex and club): a name another
-     * program changed is a rename, the same row.
+     * another, -1 refused. A row the run matched is compared by what
+     * identifies it besides its name (a team by its athletes, a club by its
+     * federation, nation and address, a person by birth date, licence, sex
+     * and club): a name another program changed is a rename, the same row. A
+     * club or person row the run inserted must hold exactly what it wrote
+     * (see the class's notes), and a record whose row another of the run's
+     * inserts was given holds none.
      */
     static int removedRecord(const QHash<int, int> &records, int id, const std::function<int(int)> &holds);
     /**
@@ -491,6 +529,12 @@ protected:
     /** The stored club or person the run matched a list record with, by its ID, as the run read it. */
     QHash<int, Club> m_clubMatched;
     QHash<int, Athlete> m_personMatched;
+    /** The digest of the row the run inserted for a club or person of the list, by the record's index. */
+    QHash<int, quint64> m_clubWritten;
+    QHash<int, quint64> m_personWritten;
+    /** Records of an ended stage whose row another of the run's inserts was given: they stand in anew. */
+    QSet<int> m_clubGiven;
+    QSet<int> m_personGiven;
     /**
      * A stage's records by the ID each held when the short write under way
      * first stored a row of the stage (idTaken), by the stage's outcomes.
@@ -536,8 +580,8 @@ private:
         QVector<Outcome> &outcomes);
     /** After an editor or a hook given list record i: stored there, it counts as new; without an ID the stage stops. */
     template<typename Record>
-    bool storedInEditor(
-        AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list, QVector<Outcome> &outcomes, OwnRows &own);
+    bool storedInEditor(AddressDB *db, int i, const Record &record, TuvoDBList<Record> &list,
+        QVector<Outcome> &outcomes, OwnRows &own, QHash<int, quint64> &written);
     /**
      * Decides record i of the stage the way given: the one decision of a
      * record, wherever it is made. Its writes go to the queue once it is

@@ -9,16 +9,40 @@
 
 #include <QDebug>
 
-void AddressImportEngine::idTaken(
-    int index, int id, int count, const std::function<int &(int)> &idAt, QVector<Outcome> &outcomes)
+namespace {
+
+/** Each column of the row by its ID, as stored: what a digest of the row compares. */
+const char *rowSql(const char *table)
+{
+    return qstrcmp(table, "vereine") == 0 ? "SELECT * FROM vereine WHERE ID = ?;"
+                                          : "SELECT * FROM sportler WHERE ID = ?;";
+}
+
+/** The digest of the row; 0 when there is none. False when the file refused the read. */
+bool rowDigest(TuvoDB *db, const char *table, int id, quint64 &digest)
+{
+    digest = 0;
+    return db->select(rowSql(table), { id }, [&digest](const QueryRow &row) { digest = row.valuesHash() | 1u; });
+}
+
+} // namespace
+
+void AddressImportEngine::idTaken(int index, int id, int count, const std::function<int &(int)> &idAt,
+    QVector<Outcome> &outcomes, QSet<int> *standsInAnew)
 {
     const auto takenFrom = [&](int other) {
         if (other == index || idAt(other) != id)
             return;
+        outcomes[other] = Outcome::None;
+        if (standsInAnew) {
+            // Its stage is over: the rows that name it follow it once it stands in, at the next write naming it.
+            qCInfo(zelmoExchange, "row %d of record %d given to another record: it stands in anew", id, other);
+            standsInAnew->insert(other);
+            return;
+        }
         qCInfo(
             zelmoExchange, "row %d of record %d is gone, its ID given again: the record is decided again", id, other);
         idAt(other) = 0;
-        outcomes[other] = Outcome::None;
         if (m_writes)
             m_writes->decideLater(other);
     };
@@ -43,6 +67,31 @@ void AddressImportEngine::idTaken(
     }
     for (auto it = held.records.constFind(id); it != held.records.cend() && it.key() == id; ++it)
         takenFrom(it.value());
+}
+
+bool AddressImportEngine::noteWritten(TuvoDB *db, const char *table, int id, int index, QHash<int, quint64> &written)
+{
+    quint64 digest = 0;
+    if (!rowDigest(db, table, id, digest))
+        return false;
+    // A row gone already (an editor's, another program removed it at once) is looked at as a matched one.
+    if (digest == 0)
+        written.remove(index);
+    else
+        written.insert(index, digest);
+    return true;
+}
+
+int AddressImportEngine::holdsWritten(
+    TuvoDB *db, const char *table, int id, int index, const QHash<int, quint64> &written)
+{
+    const auto wrote = written.constFind(index);
+    if (wrote == written.cend())
+        return 1;
+    quint64 digest = 0;
+    if (!rowDigest(db, table, id, digest))
+        return -1;
+    return digest == *wrote ? 1 : 0;
 }
 
 bool AddressImportEngine::changeRow(int id, const std::function<bool()> &change)
@@ -98,16 +147,18 @@ bool AddressImportEngine::clubHolds(const Club &now, int index) const
 
 bool AddressImportEngine::personHolds(const Athlete &now, int index) const
 {
-    // The list's athlete names its club by the ID the clubs' stage gave it; its row, by the club's row now.
-    Athlete listed = athletes.at(index);
-    if (now.Verein == clubNow(listed.Verein))
-        listed.Verein = now.Verein;
+    // The list's athlete names its club by the ID the clubs' stage gave it: the person rides for the row that
+    // stands for that club now. A person left in a club row that is another's now (another program's stranger
+    // under its ID, a row another of the run's records was given) is no longer the list's athlete.
+    const Athlete &listed = athletes.at(index);
+    const int club = m_clubRecord.value(listed.Verein, -1);
+    if (now.Verein != clubNow(listed.Verein) || (club >= 0 && m_clubGiven.contains(club)))
+        return false;
     const auto found = m_personMatched.constFind(now.ID);
     const Athlete *matched = found == m_personMatched.cend() ? nullptr : &*found;
     return keeps(now, listed, matched, [](const Athlete &person) { return person.birthDate; })
         && keeps(now, listed, matched, [](const Athlete &person) { return person.Lizense; })
-        && keeps(now, listed, matched, [](const Athlete &person) { return person.gender; })
-        && keeps(now, listed, matched, [](const Athlete &person) { return person.Verein; });
+        && keeps(now, listed, matched, [](const Athlete &person) { return person.gender; });
 }
 
 int AddressImportEngine::standsIn(QVector<Outcome> &outcomes, int removed, int index, int stored, bool added)
@@ -126,15 +177,19 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     const int index = id > 0 ? removedRecord(m_clubRecord, id,
                           [&](int listed) {
+                              if (m_clubGiven.contains(listed))
+                                  return 0;
                               Club now;
                               if (!db->getVerein(now, clubs.at(listed).ID, false))
                                   return foundNothing(db) ? 0 : -1;
-                              return clubHolds(now, listed) ? 1 : 0;
+                              const int exact = holdsWritten(db, "vereine", clubs.at(listed).ID, listed, m_clubWritten);
+                              return exact <= 0 ? exact : clubHolds(now, listed) ? 1 : 0;
                           })
                              : -1;
     if (index < 0)
         return index == -2 ? -1 : clubNow(id);
     const int gone = clubs.at(index).ID;
+    m_clubGiven.remove(index);
     // Another program removed the club (with what named it), or stored another under its ID: the list's club, as
     // for a club never stored.
     Club club = clubs.at(index);
@@ -146,6 +201,14 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertVerein(club);
     if (stored < 1)
         return -1;
+    if (same) {
+        m_clubWritten.remove(index);
+    } else {
+        idTaken(
+            index, stored, clubs.size(), [this](int at) -> int & { return clubs[at].ID; }, m_clubOutcome, &m_clubGiven);
+        if (!noteWritten(db, "vereine", stored, index, m_clubWritten))
+            return -1;
+    }
     if (same && stored == gone) {
         // The row is the list's club after all, with what another program changed: that is what the run knows now.
         m_clubMatched.insert(stored, *same);
@@ -161,17 +224,22 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
 
 int AddressImportEngine::personThere(AddressDB *db, int id)
 {
-    const int index = id > 0 ? removedRecord(m_personRecord, id,
-                          [&](int listed) {
-                              Athlete now;
-                              if (!db->getPerson(now, athletes.at(listed).ID))
-                                  return foundNothing(db) ? 0 : -1;
-                              return personHolds(now, listed) ? 1 : 0;
-                          })
-                             : -1;
+    const int index = id > 0
+        ? removedRecord(m_personRecord, id,
+            [&](int listed) {
+                if (m_personGiven.contains(listed))
+                    return 0;
+                Athlete now;
+                if (!db->getPerson(now, athletes.at(listed).ID))
+                    return foundNothing(db) ? 0 : -1;
+                const int exact = holdsWritten(db, "sportler", athletes.at(listed).ID, listed, m_personWritten);
+                return exact <= 0 ? exact : personHolds(now, listed) ? 1 : 0;
+            })
+        : -1;
     if (index < 0)
         return index == -2 ? -1 : personNow(id);
     const int gone = athletes.at(index).ID;
+    m_personGiven.remove(index);
     // Another program removed the person, or stored another under its ID: the list's athlete, in its club as it
     // is now.
     Athlete athlete = athletes.at(index);
@@ -188,6 +256,15 @@ int AddressImportEngine::personThere(AddressDB *db, int id)
     const int stored = same ? same->ID : db->insertAthlete(athlete) > 0 ? athlete.ID : -1;
     if (stored < 1)
         return -1;
+    if (same) {
+        m_personWritten.remove(index);
+    } else {
+        idTaken(
+            index, stored, athletes.size(), [this](int at) -> int & { return athletes[at].ID; }, m_personOutcome,
+            &m_personGiven);
+        if (!noteWritten(db, "sportler", stored, index, m_personWritten))
+            return -1;
+    }
     if (same && stored == gone) {
         m_personMatched.insert(stored, *same);
         return stored;

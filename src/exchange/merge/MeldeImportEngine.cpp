@@ -95,6 +95,7 @@ bool MeldeImportEngine::importEntries(MeldeImporter *reader, MeldeListeDB *db, R
     m_teamRecord.clear();
     m_teamListed.clear();
     m_teamMatched.clear();
+    m_teamGiven.clear();
     // The file is read before the data file is touched: a file that cannot be read is told as such.
     if (!readAddresses(reader))
         return false;
@@ -136,6 +137,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         // when another program changed them.
         std::optional<ACCompetitorSheet> sheet;
         m_sheets = StoredSheets();
+        m_sheetAnswers.clear();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
         m_checkedSheets = QVector<std::optional<CheckedSheet>>(competitors.size());
         StagePlan plan;
@@ -250,6 +252,22 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
             return beforeUser(decision, sheet.db, false);
         return decideChecked(decision, sheet, kept->on(competitor), kept->passed, rows);
     }
+    // A row the sheet names that another program removed would fail its check (a workbook's sheet is named after
+    // its athletes' rows): the rows stand in first, in the next short write, and the sheet is decided on them then.
+    const std::optional<bool> gone = namesGoneRow(sheet.db, competitor);
+    if (!gone) {
+        refused(sheet.db, Step::Reading);
+        return false;
+    }
+    if (*gone) {
+        decision.write([this, i, db = sheet.db, rows, competitor] {
+            if (namedRowsThere(db, rows, competitor) < 0)
+                return false;
+            decideLater(i);
+            return true;
+        });
+        return true;
+    }
     const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
     if (!checked)
         return false;
@@ -288,7 +306,40 @@ bool MeldeImportEngine::decideChecked(Deciding &decision, ACCompetitorSheet &she
     return true;
 }
 
+std::optional<bool> MeldeImportEngine::namesGoneRow(MeldeListeDB *db, const ACCompetitorData &competitor)
+{
+    const auto gone = [&](bool read) -> std::optional<bool> {
+        if (read)
+            return false;
+        if (foundNothing(db))
+            return true;
+        return std::nullopt;
+    };
+    for (const QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
+        for (const int id : *ids) {
+            Athlete person;
+            const std::optional<bool> missing = id > 0 ? gone(db->getPerson(person, id)) : false;
+            if (!missing || *missing)
+                return missing;
+        }
+    }
+    ACTeamData team;
+    return competitor.team.ID > 0 ? gone(db->getTeam(team, competitor.team.ID)) : false;
+}
+
 bool MeldeImportEngine::storeSheet(MeldeListeDB *db, int i, int own, const SheetRows &rows, ACCompetitorData decided)
+{
+    const int there = namedRowsThere(db, rows, decided);
+    if (there < 0)
+        return false;
+    if (there == 0) {
+        decideLater(i);
+        return true;
+    }
+    return insertSheet(db, i, own, decided);
+}
+
+int MeldeImportEngine::namedRowsThere(MeldeListeDB *db, const SheetRows &rows, const ACCompetitorData &decided)
 {
     // Every row the sheet names is there. One stored anew (another program removed it) makes another sheet of
     // it, which may be stored already: the sheet is decided again.
@@ -301,19 +352,20 @@ bool MeldeImportEngine::storeSheet(MeldeListeDB *db, int i, int own, const Sheet
     };
     const auto person = [&](int id) { return personThere(db, rows.persons.value(id, id)); };
     if (!there(decided.clubID, [&](int id) { return clubThere(db, rows.clubs.value(id, id)); }))
-        return false;
-    for (QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
-        for (int id : qAsConst(*ids)) {
+        return -1;
+    for (const QList<int> *ids : { &decided.team.athletes, &decided.team.substitutes }) {
+        for (int id : *ids) {
             if (!there(id, person))
-                return false;
+                return -1;
         }
     }
     if (!there(decided.team.ID, [&](int id) { return teamThere(db, rows.teams.value(id, id)); }))
-        return false;
-    if (!named) {
-        decideLater(i);
-        return true;
-    }
+        return -1;
+    return named ? 1 : 0;
+}
+
+bool MeldeImportEngine::insertSheet(MeldeListeDB *db, int i, int own, ACCompetitorData decided)
+{
     if (decided.team.ID > 0) {
         // Storing the sheet writes its personal best into the team's row: the one the row holds now, so that a
         // newer one another program stored is not undone.
@@ -634,6 +686,17 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
     Deciding &decision, MeldeListeDB *db, const ACCompetitorData &competitor)
 {
     const QString name = competitor.name;
+    // A sheet the list names twice is asked about once, whatever the answer: the second meets the first's answer.
+    const auto ask = [&](const QString &text, MessageBox::StandardButton defaultButton) {
+        const auto known = m_sheetAnswers.constFind(text);
+        if (known != m_sheetAnswers.cend())
+            return std::optional<MessageBox::StandardButton>(*known);
+        const std::optional<MessageBox::StandardButton> answer
+            = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, defaultButton);
+        if (answer)
+            m_sheetAnswers.insert(text, *answer);
+        return answer;
+    };
     // The same athletes (or category) and the same exercises, under any name.
     ACCompetitorData filter = competitor;
     filter.ID = 0;
@@ -655,8 +718,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
         const QString text = tr("Der Wertungsbogen <b>%1</b> exisitiert bereits unter folgenden Namen:<ul><li>%2</li>"
                                 "</ul><p>Wollen Sie trotzdem importieren?")
                                  .arg(name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-        const std::optional<MessageBox::StandardButton> answer
-            = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::No);
+        const std::optional<MessageBox::StandardButton> answer = ask(text, MessageBox::No);
         if (!answer)
             return m_fileRefused ? Existing::Refused : Existing::Again;
         return *answer == MessageBox::Yes ? Existing::New : Existing::Stored;
@@ -684,8 +746,7 @@ MeldeImportEngine::Existing MeldeImportEngine::findExistingSheet(
              "</li></ul><p><b><font color=\"red\">Aber mit unterschiedlicher Besetzung!</font></b><p>Wollen Sie "
              "importieren?")
               .arg(name.toHtmlEscaped(), competitor.team.Name.toHtmlEscaped(), names.join(QStringLiteral("</li><li>")));
-    const std::optional<MessageBox::StandardButton> answer
-        = askUser(decision, db, importerTitle, text, MessageBox::Yes | MessageBox::No, MessageBox::Yes);
+    const std::optional<MessageBox::StandardButton> answer = ask(text, MessageBox::Yes);
     if (!answer)
         return m_fileRefused ? Existing::Refused : Existing::Again;
     return *answer == MessageBox::No ? Existing::Stored : Existing::New;

@@ -3,12 +3,14 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeamData.h"
+#include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 #include "exchange/merge/AddressImportEngine.h"
 #include "exchange/merge/StoredSheets.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -118,6 +120,17 @@ private:
     /** The queued write of a new sheet. */
     bool storeSheet(MeldeListeDB *db, int i, int own, const SheetRows &rows, ACCompetitorData decided);
     /**
+     * Inside a short write: the rows the sheet names (by the IDs rows gives
+     * them) are there, each standing in from the list where another program
+     * removed it. 1 when they are the ones named, 0 when one stood in (the
+     * sheet names another then), -1 when the file refused.
+     */
+    int namedRowsThere(MeldeListeDB *db, const SheetRows &rows, const ACCompetitorData &decided);
+    /** Inside a short write: the sheet stored, its rows there. */
+    bool insertSheet(MeldeListeDB *db, int i, int own, ACCompetitorData decided);
+    /** Whether a person or the team the competitor names is gone from the file; empty when the file refused. */
+    std::optional<bool> namesGoneRow(MeldeListeDB *db, const ACCompetitorData &competitor);
+    /**
      * Names a sheet without name after its team; false when the file refused
      * the run's writes before its box, the rule book was held, or the
      * decision ends short (see AddressImportEngine::beforeUser).
@@ -148,6 +161,8 @@ private:
 
     /** The stored sheets of the sheets' stage, with those the run stores. */
     StoredSheets m_sheets;
+    /** The user's answers about stored sheets in the sheets' stage, by question: a sheet named twice meets them. */
+    QHash<QString, MessageBox::StandardButton> m_sheetAnswers;
     /** Each competitor's sheet as its last decision outside the hold named and checked it. */
     QVector<std::optional<CheckedSheet>> m_checkedSheets;
     /** Each competitor's team as the list gives it, its athletes translated. */
@@ -160,6 +175,8 @@ private:
     QVector<int> m_teamListed;
     /** The stored team the run matched a list team with, by its ID, as it read it. */
     QHash<int, ACTeamData> m_teamMatched;
+    /** Competitors whose team's row another of the run's inserts was given: their team stands in anew. */
+    QSet<int> m_teamGiven;
 };
 
 #endif

@@ -36,6 +36,8 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
     const int index = id > 0
         ? removedRecord(m_teamRecord, id,
             [&](int listed) {
+                if (m_teamGiven.contains(listed))
+                    return 0;
                 ACTeamData now;
                 if (!db->getTeam(now, competitors.at(listed).team.ID))
                     return foundNothing(db) ? 0 : -1;
@@ -48,6 +50,7 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
     if (index < 0)
         return index == -2 ? -1 : teamNow(id);
     const int gone = competitors.at(index).team.ID;
+    m_teamGiven.remove(index);
     // Another program removed the team (with the sheets that named it), or stored another under its ID: the list's
     // team decided again, as one never stored.
     ACTeamData team = m_listTeams.at(index);
@@ -76,6 +79,9 @@ int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
         stored = db->insertTeam(team);
         if (stored <= 0)
             return -1;
+        idTaken(
+            index, stored, competitors.size(), [this](int at) -> int & { return competitors[at].team.ID; },
+            m_teamOutcome, &m_teamGiven);
     }
     if (same)
         m_teamMatched.insert(stored, *same);
