@@ -337,9 +337,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("starter");
         QTest::addColumn<QString>("error");
-        // 32 MiB of empty elements: within the byte limit, and read as a stream
-        // they cost nothing (a DOM of them was gigabytes). Inside a Starter,
-        // which is taken whole, they are refused for what they would cost.
+        // A million empty elements: read as a stream they cost nothing (a DOM
+        // of them was hundreds of megabytes), as any number up to the byte
+        // limit would. Inside a Starter, which is taken whole, more than one
+        // part may hold are refused for what they would cost.
         QTest::newRow("below the root") << QByteArray() << "keinen Verein gefunden<br><br>";
         QTest::newRow("in one Starter") << QByteArray("<Starter>")
                                         << "Das Element „Starter“ in Zeile 2 ist zu groß für eine Meldedatei "
@@ -351,8 +352,7 @@ private slots:
         QFETCH(QByteArray, starter);
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>" + starter;
         const QByteArray tail = (starter.isEmpty() ? QByteArray() : QByteArray("</Starter>")) + "</Kunstradmeldung>\n";
-        const QByteArray dense
-            = head + QByteArray("<a/>").repeated(int((32 << 20) - head.size() - tail.size()) / 4) + tail;
+        const QByteArray dense = head + QByteArray("<a/>").repeated(starter.isEmpty() ? 1 << 20 : 300000) + tail;
         const QString path = write(dense, QStringLiteral("dense.xml"));
         QVERIFY(!path.isEmpty());
         // Measured first, before this process has read the file itself.

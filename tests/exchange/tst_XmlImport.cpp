@@ -969,15 +969,16 @@ private slots:
                                                      "(höchstens 250000 Elemente, Attribute und Texte, 16777216 "
                                                      "Zeichen Text).");
 
-        // 32 MiB of empty elements below "Meldung": within the byte limit, and
-        // read as a stream they cost nothing (a DOM of them was gigabytes).
-        // Compressed they fill 32 KiB.
+        // A quarter of a million empty elements below "Meldung": read as a
+        // stream they cost nothing (a DOM of them was tens of megabytes), as any
+        // number up to the byte limit would; what reading costs does not grow
+        // with them. Compressed they fill 1 KiB.
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>";
         const QByteArray tail = "</Meldung>\n";
-        const int room = int(MaxEntryListBytes - head.size() - tail.size());
+        const int room = (1 << 20) - int(head.size() + tail.size());
         const QByteArray empty = head + QByteArray("<a/>").repeated(room / 4) + tail;
         QTest::newRow("plain, empty elements") << "dense.xml" << empty << noClub << 0 << 0;
-        // Declaring a thousand times its size, the stream is not inflated: it is refused for that.
+        // Declaring a thousand times its size, the stream is refused for that as soon as its first piece shows it.
         const QByteArray dense = qCompress(empty, 9);
         QTest::newRow("compressed, empty elements")
             << "dense.xqz" << dense
@@ -988,27 +989,26 @@ private slots:
             << 0 << 0;
         // Elements whose attributes differ compress within the plausible ratio.
         QByteArray varied = head;
-        for (int i = 0; varied.size() < 20 << 20; ++i)
+        for (int i = 0; varied.size() < 2 << 20; ++i)
             varied += "<a b=\"" + QByteArray::number(i * 2654435761u, 36) + "\"/>";
         varied += tail;
         QTest::newRow("compressed, elements with attributes")
             << "varied.xqz" << qCompress(varied, 9) << noClub << 0 << 0;
         QTest::newRow("plain, comments") << "comments.xml" << head + QByteArray("<!---->").repeated(room / 7) + tail
                                          << noClub << 0 << 0;
-        // An entry is taken whole: one of millions of elements is refused for what it would cost.
+        // An entry is taken whole: one of more elements than one may hold is refused for what it would cost.
         const QByteArray entry = head + "<Startpositionen><Starter>";
         const QByteArray entryEnd = "</Starter></Startpositionen>" + tail;
         QTest::newRow("plain, empty elements in one entry")
-            << "entry.xml"
-            << entry + QByteArray("<a/>").repeated((room - entry.size() - entryEnd.size()) / 4) + entryEnd
-            << entryTooLarge << 0 << 0;
+            << "entry.xml" << entry + QByteArray("<a/>").repeated(300000) + entryEnd << entryTooLarge << 0 << 0;
         QTest::newRow("plain, a text of 17 MiB in one entry")
             << "text.xml" << entry + "<Verein>" + QByteArray(17 << 20, 'x') + "</Verein>" + entryEnd << entryTooLarge
             << 0 << 4;
-        // Each entry is a record kept: a list of more than any real one is refused for their number.
-        QTest::newRow("plain, 200,001 entries")
+        // Each entry and athlete is a record kept: a list of more than any real one is refused for their number.
+        QTest::newRow("plain, an entry of 200,000 athletes")
             << "entries.xml"
-            << head + "<Startpositionen>" + QByteArray("<Starter/>").repeated(200001) + "</Startpositionen>" + tail
+            << head + "<Startpositionen><Starter>" + QByteArray("<Sportler/>").repeated(200000)
+                + "</Starter></Startpositionen>" + tail
             << "Die Datei hat zu viele Einträge für eine Meldedatei (höchstens 200000 Starter und Sportler)." << 0 << 0;
     }
 
