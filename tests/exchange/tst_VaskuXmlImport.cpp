@@ -337,9 +337,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("starter");
         QTest::addColumn<QString>("error");
-        // 32 MiB of empty elements: within the byte limit, and read as a stream
-        // they cost nothing (a DOM of them was gigabytes). Inside a Starter,
-        // which is taken whole, they are refused for what they would cost.
+        // A million empty elements: read as a stream they cost nothing (a DOM
+        // of them was hundreds of megabytes), as any number up to the byte
+        // limit would. Inside a Starter, which is taken whole, more than one
+        // part may hold are refused for what they would cost.
         QTest::newRow("below the root") << QByteArray() << "keinen Verein gefunden<br><br>";
         QTest::newRow("in one Starter") << QByteArray("<Starter>")
                                         << "Das Element „Starter“ in Zeile 2 ist zu groß für eine Meldedatei "
@@ -351,8 +352,7 @@ private slots:
         QFETCH(QByteArray, starter);
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Kunstradmeldung>" + starter;
         const QByteArray tail = (starter.isEmpty() ? QByteArray() : QByteArray("</Starter>")) + "</Kunstradmeldung>\n";
-        const QByteArray dense
-            = head + QByteArray("<a/>").repeated(int((32 << 20) - head.size() - tail.size()) / 4) + tail;
+        const QByteArray dense = head + QByteArray("<a/>").repeated(starter.isEmpty() ? 1 << 20 : 300000) + tail;
         const QString path = write(dense, QStringLiteral("dense.xml"));
         QVERIFY(!path.isEmpty());
         // Measured first, before this process has read the file itself.
@@ -377,55 +377,99 @@ private slots:
         QVERIFY(reader.competitors.isEmpty());
     }
 
-    void onePassReadsWhatThePassesRead_data()
+    void oneStreamReadsWhatTheListHolds_data()
     {
         QTest::addColumn<QStringList>("edits");
-        // Whether readAll reads the list's bytes once, in its look, and no pass reads them again.
-        QTest::addColumn<bool>("once");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("holds");
+        QTest::addColumn<int>("boxCount");
 
-        QTest::newRow("as the federation writes it") << QStringList() << true;
+        const QStringList written { "Verein RV Musterstadt, Kontakt Anna Meier",
+            "Verein RSV Nachbarort, Kontakt Anna Meier", "Sportler Lena Sommer, RV Musterstadt",
+            "Sportler Max Huber, RSV Nachbarort", "Sportler Eva Huber, RSV Nachbarort",
+            "Bogen Lena Sommer: Lena Sommer", "Bogen Paar Nachbarort: Max Huber / Eva Huber" };
+        QTest::newRow("as the federation writes it") << QStringList() << true << QString() << written << 0;
         // The first Starter names the club itself: the reporting club, with the contact, is listed first all the same.
         QTest::newRow("the reporting club after a Starter")
             << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "", "</Kunstradmeldung>",
                    "<VereinMeldung>RV Musterstadt</VereinMeldung></Kunstradmeldung>", "<Startername>Lena Sommer",
                    "<VereinStarter>RV Musterstadt</VereinStarter><Startername>Lena Sommer" }
-            << false;
-        // Its athletes belong to the list's first club, which a later Starter names.
+            << true << QString() << written << 0;
+        // Its athletes belong to the list's first club, which a later Starter names; no club takes the contact.
         QTest::newRow("a first Starter of no club")
-            << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "" } << false;
+            << QStringList { "<VereinMeldung>RV Musterstadt</VereinMeldung>", "" } << true << QString()
+            << QStringList { "Verein RSV Nachbarort, Kontakt ", "Sportler Lena Sommer, RSV Nachbarort",
+                   "Sportler Max Huber, RSV Nachbarort", "Sportler Eva Huber, RSV Nachbarort",
+                   "Bogen Lena Sommer: Lena Sommer", "Bogen Paar Nachbarort: Max Huber / Eva Huber" }
+            << 0;
+        QTest::newRow("the contact below another element") << QStringList { "<Verantwortlich>",
+            "<Teil><Verantwortlich>", "</Verantwortlich>", "</Verantwortlich></Teil>" }
+                                                           << true << QString() << written << 0;
+        QTest::newRow("the contact after the Starters")
+            << QStringList { "<Verantwortlich>", "<Alt>", "</Verantwortlich>", "</Alt>", "</Kunstradmeldung>",
+                   "<Verantwortlich><VornameVerantwortlich>Anna</VornameVerantwortlich><NachnameVerantwortlich>"
+                   "Meier</NachnameVerantwortlich></Verantwortlich></Kunstradmeldung>" }
+            << true << QString() << written << 0;
+        // The first Starter holds more than a part taken on the first look: 10,000 elements and texts of notes.
+        QTest::newRow("a big Starter") << QStringList { "<Kopf>",
+            "<Notizen>" + QStringLiteral("<Notiz>x</Notiz>").repeated(5000) + "</Notizen><Kopf>" }
+                                       << true << QString() << written << 0;
         QTest::newRow("a syntax error after the Starters")
-            << QStringList { "</Kunstradmeldung>", "</Kunstradmeldun>" } << true;
+            << QStringList { "</Kunstradmeldung>", "</Kunstradmeldun>" } << true
+            << QStringLiteral("XML-Syntax-Error Opening and ending tag mismatch. (line 73, column 17)") << written << 1;
         QTest::newRow("a Starter without exercise number")
-            << QStringList { "<Nr>", "<Nummer>", "</Nr>", "</Nummer>" } << false;
+            << QStringList { "<Nr>", "<Nummer>", "</Nr>", "</Nummer>" } << false
+            << QStringLiteral("keine Übungs Nummer") << QStringList(written.mid(0, 5)) << 0;
     }
 
-    void onePassReadsWhatThePassesRead()
+    void oneStreamReadsWhatTheListHolds()
     {
-        // What readAll takes in its one pass, the passes of the reads take as well: the same records, the same
-        // refusal and the same boxes, on a second reading too.
+        // Whatever the list's shape, readAll takes it in one stream (again, where the end shows what the stream
+        // could not know on its way) into what the list holds, its reason and its boxes, on a second reading too.
         QFETCH(QStringList, edits);
         const QString path = write(edited(edits));
         QVERIFY(!path.isEmpty());
         RecordingResponder boxes;
-        VaskuXmlImport once(path);
-        VaskuXmlImport passes(path);
+        VaskuXmlImport reader(path);
         for (int reading = 0; reading < 2; ++reading) {
             int readingPieces = 0;
             ImportProgress::setWatcher([&readingPieces](ImportProgress::Phase phase) {
                 if (phase == ImportProgress::Reading)
                     ++readingPieces;
             });
-            const int boxesBefore = boxes.count();
-            const bool read = once.readAll();
+            const bool read = reader.readAll();
             ImportProgress::setWatcher({});
-            const int boxesOnce = boxes.count() - boxesBefore;
-            QCOMPARE(passes.MeldeImporter::readAll(), read);
-            QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
-            QCOMPARE(once.errorText, passes.errorText);
-            QVERIFY(once.clubs == passes.clubs);
-            QVERIFY(once.athletes == passes.athletes);
-            QVERIFY(once.competitors == passes.competitors);
-            QTEST(readingPieces == 0, "once");
+            QTEST(read, "read");
+            QTEST(reader.errorText, "error");
+            QTEST(listContents(reader), "holds");
+            // The syntax error is shown once, by the first reading; no pass reads the list again.
+            QTEST(boxes.count(), "boxCount");
+            QCOMPARE(readingPieces, 0);
+        }
+    }
+
+    void contactAfterTheStartersGivesWhatTheContactFirstGives()
+    {
+        // The same list twice, its contact first and after its Starters: the same records, read after read.
+        const QByteArray first = fixture();
+        QByteArray after = first;
+        const int from = after.indexOf("  <Verantwortlich>");
+        const int to = after.indexOf("</Verantwortlich>\n") + 18;
+        QVERIFY(from > 0 && to > from);
+        const QByteArray contact = after.mid(from, to - from);
+        after.remove(from, to - from);
+        after.replace("</Kunstradmeldung>", contact + "</Kunstradmeldung>");
+        VaskuXmlImport contactFirst(write(first, QStringLiteral("first.xml")));
+        VaskuXmlImport contactAfter(write(after, QStringLiteral("after.xml")));
+        for (int reading = 0; reading < 2; ++reading) {
+            QVERIFY(contactFirst.readAll());
+            QVERIFY(contactAfter.readAll());
+            QCOMPARE(listContents(contactAfter), listContents(contactFirst));
+            QVERIFY(contactAfter.clubs == contactFirst.clubs);
+            QVERIFY(contactAfter.athletes == contactFirst.athletes);
+            QVERIFY(contactAfter.competitors == contactFirst.competitors);
+            QCOMPARE(contactAfter.clubs.at(1).contact.Email, QStringLiteral("anna@example.org"));
         }
     }
 

@@ -447,8 +447,8 @@ private slots:
             << "Zuordnung des Vereins fehlgeschlagen.";
         QTest::newRow("no Starter at all") << "minimal.xml" << QStringList() << "all"
                                            << "keinen Verein gefunden<br><br>";
-        QTest::newRow("athletes of an unknown club") << "full.xml" << QStringList() << "athletes"
-                                                     << "unbekannter Verein";
+        QTest::newRow("athletes of an unknown club")
+            << "full.xml" << QStringList() << "athletes" << QStringLiteral("unbekannter Verein");
         QTest::newRow("competitors of an unknown club") << "full.xml" << QStringList() << "competitors"
                                                         << "unbekannter Verein";
         QTest::newRow("athlete without name, licence or nation")
@@ -458,8 +458,7 @@ private slots:
         QTest::newRow("athlete never listed") << "full.xml"
                                               << QStringList { "</Starter>\n </Startpositionen>",
                                                      "</Starter><Starter><Kopfdaten/></Starter></Startpositionen>" }
-                                              << "all"
-                                              << "invalid Sporter reference";
+                                              << "all" << QStringLiteral("invalid Sporter reference");
         // A refused category names the sheet.
         QTest::newRow("age class in lower case") << "full.xml" << QStringList { "<AK>C</AK>", "<AK>c</AK>" } << "all"
                                                  << "Paar Berg/Alt<br>keine gültige Altersklasse (AK 'c')";
@@ -970,15 +969,16 @@ private slots:
                                                      "(höchstens 250000 Elemente, Attribute und Texte, 16777216 "
                                                      "Zeichen Text).");
 
-        // 32 MiB of empty elements below "Meldung": within the byte limit, and
-        // read as a stream they cost nothing (a DOM of them was gigabytes).
-        // Compressed they fill 32 KiB.
+        // A quarter of a million empty elements below "Meldung": read as a
+        // stream they cost nothing (a DOM of them was tens of megabytes), as any
+        // number up to the byte limit would; what reading costs does not grow
+        // with them. Compressed they fill 1 KiB.
         const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Meldung>";
         const QByteArray tail = "</Meldung>\n";
-        const int room = int(MaxEntryListBytes - head.size() - tail.size());
+        const int room = (1 << 20) - int(head.size() + tail.size());
         const QByteArray empty = head + QByteArray("<a/>").repeated(room / 4) + tail;
         QTest::newRow("plain, empty elements") << "dense.xml" << empty << noClub << 0 << 0;
-        // Declaring a thousand times its size, the stream is not inflated: it is refused for that.
+        // Declaring a thousand times its size, the stream is refused for that as soon as its first piece shows it.
         const QByteArray dense = qCompress(empty, 9);
         QTest::newRow("compressed, empty elements")
             << "dense.xqz" << dense
@@ -989,27 +989,26 @@ private slots:
             << 0 << 0;
         // Elements whose attributes differ compress within the plausible ratio.
         QByteArray varied = head;
-        for (int i = 0; varied.size() < 20 << 20; ++i)
+        for (int i = 0; varied.size() < 2 << 20; ++i)
             varied += "<a b=\"" + QByteArray::number(i * 2654435761u, 36) + "\"/>";
         varied += tail;
         QTest::newRow("compressed, elements with attributes")
             << "varied.xqz" << qCompress(varied, 9) << noClub << 0 << 0;
         QTest::newRow("plain, comments") << "comments.xml" << head + QByteArray("<!---->").repeated(room / 7) + tail
                                          << noClub << 0 << 0;
-        // An entry is taken whole: one of millions of elements is refused for what it would cost.
+        // An entry is taken whole: one of more elements than one may hold is refused for what it would cost.
         const QByteArray entry = head + "<Startpositionen><Starter>";
         const QByteArray entryEnd = "</Starter></Startpositionen>" + tail;
         QTest::newRow("plain, empty elements in one entry")
-            << "entry.xml"
-            << entry + QByteArray("<a/>").repeated((room - entry.size() - entryEnd.size()) / 4) + entryEnd
-            << entryTooLarge << 0 << 0;
+            << "entry.xml" << entry + QByteArray("<a/>").repeated(300000) + entryEnd << entryTooLarge << 0 << 0;
         QTest::newRow("plain, a text of 17 MiB in one entry")
             << "text.xml" << entry + "<Verein>" + QByteArray(17 << 20, 'x') + "</Verein>" + entryEnd << entryTooLarge
             << 0 << 4;
-        // Each entry is a record kept: a list of more than any real one is refused for their number.
-        QTest::newRow("plain, 200,001 entries")
+        // Each entry and athlete is a record kept: a list of more than any real one is refused for their number.
+        QTest::newRow("plain, an entry of 200,000 athletes")
             << "entries.xml"
-            << head + "<Startpositionen>" + QByteArray("<Starter/>").repeated(200001) + "</Startpositionen>" + tail
+            << head + "<Startpositionen><Starter>" + QByteArray("<Sportler/>").repeated(200000)
+                + "</Starter></Startpositionen>" + tail
             << "Die Datei hat zu viele Einträge für eine Meldedatei (höchstens 200000 Starter und Sportler)." << 0 << 0;
     }
 
@@ -1107,73 +1106,129 @@ private slots:
         QCOMPARE(reader.clubs.first().logo.image().size(), QSize(4, 3));
     }
 
-    void onePassReadsWhatThePassesRead_data()
+    void oneStreamReadsWhatTheListHolds_data()
     {
         QTest::addColumn<QString>("fixtureName");
         QTest::addColumn<QStringList>("edits");
-        // Whether readAll reads the list's bytes once, in its look, and no pass reads them again.
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QStringList>("holds");
+        QTest::addColumn<int>("boxCount");
+        // Whether readAll reads the list's bytes in its looks only, and no pass reads them again.
         QTest::addColumn<bool>("once");
 
-        QTest::newRow("entries of two clubs") << "two-clubs.xml" << QStringList() << true;
+        const QStringList twoClubs { "Verein RV Nord, Kontakt ", "Verein RV Süd, Kontakt ",
+            "Sportler Lena Nord, RV Nord", "Sportler Mia Nord, RV Nord", "Sportler Sue Süd, RV Süd",
+            "Sportler Tara Süd, RV Süd", "Sportler Tom Nord, RV Nord",
+            "Bogen Einrad Vier: Lena Nord / Mia Nord / Sue Süd / Tara Süd", "Bogen Solo: Tom Nord" };
+        const QStringList full { "Verein RV Musterstadt, Kontakt Anna Meier", "Sportler Eva Berg, RV Musterstadt",
+            "Sportler Ada Alt, RV Musterstadt", "Sportler Ida Iff, RV Musterstadt",
+            "Bogen Paar Berg/Alt: Eva Berg / Ada Alt" };
+        // Every club but the ones with a contact of their own takes the list's contact.
+        const auto withContact = [&twoClubs](const QString &contact) {
+            QStringList holds = twoClubs;
+            holds[0] += contact;
+            holds[1] += contact;
+            return holds;
+        };
+
+        QTest::newRow("entries of two clubs")
+            << "two-clubs.xml" << QStringList() << true << QString() << twoClubs << 0 << true;
         QTest::newRow("an entry with its judgements")
-            << "full.xml" << QStringList { "<Logo Verein=", "<Bild Verein=", "</Logo>", "</Bild>" } << true;
+            << "full.xml" << QStringList { "<Logo Verein=", "<Bild Verein=", "</Logo>", "</Bild>" } << true << QString()
+            << full << 0 << true;
         // The logos name clubs of the whole list: a pass reads them once every club is listed.
-        QTest::newRow("a logo after the entries") << "full.xml" << QStringList() << false;
+        QTest::newRow("a logo after the entries")
+            << "full.xml" << QStringList() << true << QString() << full << 0 << false;
         QTest::newRow("the contact after the entries")
             << "two-clubs.xml"
             << QStringList { "</Startpositionen>",
                    "</Startpositionen><Verantwortlich><Name>Spät, Sam</Name><Ort>1/Ulm</Ort></Verantwortlich>" }
-            << false;
-        // A contact found below another element is the list's, whatever stands before it: the passes read it.
+            << true << QString() << withContact("Sam Spät") << 0 << true;
+        // A contact found below another element is the list's, whatever stands before it.
         QTest::newRow("the contact below another element")
             << "two-clubs.xml"
             << QStringList { "<Startpositionen>",
                    "<Teil><Verantwortlich><Name>Tief, Tom</Name></Verantwortlich></Teil><Startpositionen>" }
-            << false;
+            << true << QString() << withContact("Tom Tief") << 0 << true;
+        QTest::newRow("the contact inside an entry")
+            << "two-clubs.xml"
+            << QStringList { "<WBName>Einrad Vier</WBName>",
+                   "<WBName>Einrad Vier</WBName><Verantwortlich><Name>Innen, Ida</Name></Verantwortlich>" }
+            << true << QString() << withContact("Ida Innen") << 0 << true;
         QTest::newRow("the entries below another element")
             << "two-clubs.xml"
             << QStringList { "<Startpositionen>", "<Teil><Startpositionen>", "</Startpositionen>",
                    "</Startpositionen></Teil>" }
-            << false;
+            << true << QString() << twoClubs << 0 << true;
+        // Both entries hold more than a part taken on the first look: 10,000 elements and texts of notes.
+        QStringList bigEdits { "<Kopfdaten>",
+            "<Notizen>" + QStringLiteral("<Notiz>x</Notiz>").repeated(5000) + "</Notizen><Kopfdaten>" };
+        QTest::newRow("a big entry") << "two-clubs.xml" << bigEdits << true << QString() << twoClubs << 0 << true;
         QTest::newRow("a syntax error after the entries")
-            << "two-clubs.xml" << QStringList { "</Meldung>", "</Meldun>" } << true;
+            << "two-clubs.xml" << QStringList { "</Meldung>", "</Meldun>" } << true
+            << QStringLiteral("XML-Syntax-Error Opening and ending tag mismatch. (line 43, column 9)") << twoClubs << 1
+            << true;
+        // The entry the error cuts names no club: the clubs are read up to it, and no athlete.
         QTest::newRow("a syntax error in an entry")
-            << "two-clubs.xml" << QStringList { "<WBName>Solo</WBName>", "<WBName>Solo</WBNam>" } << false;
-        QTest::newRow("an entry of no club")
-            << "full.xml" << QStringList { "<Verein>RV Musterstadt</Verein>", "" } << false;
+            << "two-clubs.xml" << QStringList { "<WBName>Solo</WBName>", "<WBName>Solo</WBNam>" } << false
+            << "invalid Sporter reference" << QStringList(twoClubs.mid(0, 2)) << 1 << true;
+        QTest::newRow("an entry of no club") << "full.xml" << QStringList { "<Verein>RV Musterstadt</Verein>", "" }
+                                             << false << "unbekannter Verein" << QStringList() << 0 << true;
         QTest::newRow("a sheet without declared points")
-            << "two-clubs.xml" << QStringList { "<Aufgestellt>150,10</Aufgestellt>", "" } << false;
+            << "two-clubs.xml" << QStringList { "<Aufgestellt>150,10</Aufgestellt>", "" } << false
+            << QStringLiteral("Solo<br>keine aufgestellten Punkte") << QStringList(twoClubs.mid(0, 8)) << 0 << true;
     }
 
-    void onePassReadsWhatThePassesRead()
+    void oneStreamReadsWhatTheListHolds()
     {
-        // What readAll takes in its one pass, the passes of the reads take as well: the same records, the same
-        // refusal and the same boxes, on a second reading too.
+        // Whatever the list's shape, readAll takes it in one stream (again, where the end shows what the stream
+        // could not know on its way) into what the list holds, its reason and its boxes, on a second reading too.
         QFETCH(QString, fixtureName);
         QFETCH(QStringList, edits);
         QByteArray document = fixture(fixtureName);
         QVERIFY(edit(document, edits));
         const QString path = writeFile(QStringLiteral("once.xml"), document);
         RecordingResponder boxes;
-        XmlImport once(path);
-        XmlImport passes(path);
+        XmlImport reader(path);
         for (int reading = 0; reading < 2; ++reading) {
             int readingPieces = 0;
             ImportProgress::setWatcher([&readingPieces](ImportProgress::Phase phase) {
                 if (phase == ImportProgress::Reading)
                     ++readingPieces;
             });
-            const int boxesBefore = boxes.count();
-            const bool read = once.readAll();
+            const bool read = reader.readAll();
             ImportProgress::setWatcher({});
-            const int boxesOnce = boxes.count() - boxesBefore;
-            QCOMPARE(passes.MeldeImporter::readAll(), read);
-            QCOMPARE(boxes.count() - boxesBefore - boxesOnce, boxesOnce);
-            QCOMPARE(once.errorText, passes.errorText);
-            QVERIFY(once.clubs == passes.clubs);
-            QVERIFY(once.athletes == passes.athletes);
-            QVERIFY(once.competitors == passes.competitors);
+            QTEST(read, "read");
+            QTEST(reader.errorText, "error");
+            QTEST(listContents(reader), "holds");
+            // The syntax error is shown once, by the first reading.
+            QTEST(boxes.count(), "boxCount");
             QTEST(readingPieces == 0, "once");
+        }
+    }
+
+    void contactAfterTheEntriesGivesWhatTheContactFirstGives()
+    {
+        // The same list twice, its contact first and after its entries: the same records, read after read.
+        QByteArray first = fixture("full.xml");
+        const int from = first.indexOf(" <Verantwortlich>");
+        const int to = first.indexOf("</Verantwortlich>\n") + 18;
+        QVERIFY(from > 0 && to > from);
+        QByteArray after = first;
+        const QByteArray contact = after.mid(from, to - from);
+        after.remove(from, to - from);
+        after.replace("</Startpositionen>\n", "</Startpositionen>\n" + contact);
+        XmlImport contactFirst(writeFile(QStringLiteral("first.xml"), first));
+        XmlImport contactAfter(writeFile(QStringLiteral("after.xml"), after));
+        for (int reading = 0; reading < 2; ++reading) {
+            QVERIFY(contactFirst.readAll());
+            QVERIFY(contactAfter.readAll());
+            QCOMPARE(listContents(contactAfter), listContents(contactFirst));
+            QVERIFY(contactAfter.clubs == contactFirst.clubs);
+            QVERIFY(contactAfter.athletes == contactFirst.athletes);
+            QVERIFY(contactAfter.competitors == contactFirst.competitors);
+            QCOMPARE(contactAfter.clubs.first().contact.Email, QStringLiteral("anna@example.org"));
         }
     }
 

@@ -131,8 +131,13 @@ bool AddressImport::readAll()
     if (readClubs())
         return readAthletes();
     if (errorText.isEmpty())
-        errorText = tr("keinen Verein gefunden") + QStringLiteral("<br><br>");
+        errorText = noClubFound();
     return false;
+}
+
+QString AddressImport::noClubFound()
+{
+    return tr("keinen Verein gefunden") + QStringLiteral("<br><br>");
 }
 
 int AddressImport::findClubId(const Club &club)

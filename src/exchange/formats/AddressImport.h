@@ -41,6 +41,8 @@ public:
     TuvoDBList<Athlete> athletes;
 
 protected:
+    /** What readAll tells when no club was read and nothing else said why. */
+    static QString noClubFound();
     /** The ID of the first listed club that is the same club (other ID), else 0. */
     int findClubId(const Club &club);
     /** Appends the club, or fills what only this occurrence knows into the same club listed before. */

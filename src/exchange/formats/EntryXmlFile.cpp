@@ -133,19 +133,30 @@ struct EntryXmlFile::Look
  * for sure only at the list's end (the lookup rule prefers a direct child to
  * an earlier hit deeper down); on the way, the document's root, or its first
  * direct child with the section's tag, is taken to be it, and the end
- * confirms that. One part is taken whole at a time, and only a small one:
+ * confirms that. The first look takes only small parts, one at a time:
  * whatever else comes the stream is no longer exact and hands nothing more.
+ * A look that knows the places an earlier one found (again) takes each
+ * section where it stands, however deep, each part up to the limits of one
+ * taken whole, and a part inside another as well as the one around it.
  */
 class EntryXmlFile::Stream
 {
 public:
-    Stream(const QVector<Section> &all, const QVector<int> &sections, const Taker &taker)
-        : m_all(all), m_sections(sections), m_taker(taker), m_anchor(size_t(all.size()), -1)
+    Stream(
+        const QVector<Section> &all, const QVector<int> &sections, const Taker &taker, const std::vector<Found> *places)
+        : m_all(all)
+        , m_sections(sections)
+        , m_taker(taker)
+        , m_anchor(size_t(all.size()), -1)
+        , m_again(places != nullptr)
+        , m_limits(places ? PartLimits : StreamedPart)
     {
         for (const int section : sections) {
             const Take take = all.at(section).take;
             if (take != Take::Itself && take != Take::Children)
                 m_exact = false;
+            if (places)
+                m_anchor[size_t(section)] = (*places)[size_t(section)].ordinal;
         }
     }
 
@@ -161,7 +172,7 @@ public:
         for (const int section : m_sections) {
             const Section &wanted = m_all.at(section);
             qint64 &anchor = m_anchor[size_t(section)];
-            if (anchor < 0 && depth <= 2 && wanted.tag == tag)
+            if (!m_again && anchor < 0 && depth <= 2 && wanted.tag == tag)
                 anchor = ordinal;
             const bool claimed = wanted.take == Take::Itself
                 ? anchor == ordinal
@@ -170,42 +181,55 @@ public:
             if (claimed)
                 claims |= 1u << section;
         }
-        if (m_builder) {
-            // A part inside another is no part a pass would hand over the same way.
-            if (claims != 0)
-                return drop();
-            m_builder->start(reader);
-        } else if (claims != 0) {
-            m_claims = claims;
-            m_builder.emplace(m_part);
-            m_builder->start(reader);
+        // A part inside another is no part the first look hands over the way the passes would.
+        if (!m_open.empty() && claims != 0 && !m_again)
+            return drop();
+        for (Open &open : m_open)
+            open.builder->start(reader);
+        if (claims != 0) {
+            m_open.emplace_back();
+            Open &open = m_open.back();
+            open.part = std::make_unique<ListElement>();
+            open.builder = std::make_unique<ListElement::Builder>(*open.part);
+            open.claims = claims;
+            open.builder->start(reader);
         }
-        if (m_builder && (m_builder->nodes() > StreamedPart.nodes || m_builder->characters() > StreamedPart.characters))
-            drop();
+        checkLimits();
     }
 
     void text(QXmlStreamReader &reader)
     {
-        if (!m_builder)
+        if (m_open.empty())
             return;
-        if (m_builder->characters() + reader.text().size() > StreamedPart.characters)
-            return drop();
-        m_builder->text(reader);
-        if (m_builder->nodes() > StreamedPart.nodes)
-            drop();
+        for (const Open &open : m_open) {
+            if (open.builder->characters() + reader.text().size() > m_limits.characters)
+                return drop();
+        }
+        for (Open &open : m_open)
+            open.builder->text(reader);
+        checkLimits();
     }
 
     void end()
     {
-        if (m_builder && m_builder->end())
-            hand();
+        // The innermost part open ends first: it is handed over before the one around it goes on.
+        for (size_t i = m_open.size(); i-- > 0;) {
+            if (m_open[i].builder->end()) {
+                Open ended = std::move(m_open[i]);
+                m_open.erase(m_open.begin() + qint64(i));
+                hand(ended);
+            }
+        }
     }
 
-    /** The list broke off: the part open is handed over as far as it goes. */
+    /** The list broke off: the parts open are handed over as far as they go, the innermost first. */
     void cut()
     {
-        if (m_builder)
-            hand();
+        while (!m_open.empty()) {
+            Open ended = std::move(m_open.back());
+            m_open.pop_back();
+            hand(ended);
+        }
     }
 
     /** The list ended: each section stands where the look found it, or it was not streamed exactly. */
@@ -218,25 +242,39 @@ public:
     }
 
 private:
-    // A part taken on the way is an entry with its sheet, or a contact: a few hundred elements. A larger one (an
-    // entry with the judgements of its runs) is left to the passes, so that a list of one huge entry costs the look
-    // no more than before.
+    // A part taken on the first look is an entry with its sheet, or a contact: a few hundred elements. A larger
+    // one (an entry with the judgements of its runs) waits for the look that knows the places, so that a list of
+    // one huge entry costs the first look no more than any other.
     static constexpr ListElement::Limits StreamedPart { 8192, 1 << 20 };
 
-    void hand()
+    /** A part being taken, with the sections it is handed to. */
+    struct Open
     {
-        m_builder.reset();
+        std::unique_ptr<ListElement> part;
+        std::unique_ptr<ListElement::Builder> builder;
+        quint32 claims = 0;
+    };
+
+    void checkLimits()
+    {
+        for (const Open &open : m_open) {
+            if (open.builder->nodes() > m_limits.nodes || open.builder->characters() > m_limits.characters)
+                return drop();
+        }
+    }
+
+    void hand(Open &ended)
+    {
+        ended.builder.reset();
         for (const int section : m_sections) {
-            if ((m_claims & (1u << section)) != 0 && m_exact && !m_taker(section, m_part))
+            if ((ended.claims & (1u << section)) != 0 && m_exact && !m_taker(section, *ended.part))
                 m_exact = false;
         }
-        m_part = ListElement();
     }
 
     void drop()
     {
-        m_builder.reset();
-        m_part = ListElement();
+        m_open.clear();
         m_exact = false;
     }
 
@@ -245,11 +283,11 @@ private:
     const Taker &m_taker;
     /** Per section, the ordinal of the element taken to be it; -1 while none is. */
     std::vector<qint64> m_anchor;
+    const bool m_again;
+    const ListElement::Limits m_limits;
     bool m_exact = true;
-    ListElement m_part;
-    std::optional<ListElement::Builder> m_builder;
-    /** The sections the part being taken is handed to. */
-    quint32 m_claims = 0;
+    /** The parts being taken, the outermost first. */
+    std::vector<Open> m_open;
 };
 
 /** The device a look or a pass reads the list from: the file's bytes, or what they uncompress to. */
@@ -298,9 +336,12 @@ EntryXmlFile::Check EntryXmlFile::check()
     return m_checked ? m_check : inspect(nullptr);
 }
 
-EntryXmlFile::Check EntryXmlFile::stream(const QVector<int> &sections, const Taker &taker, bool &exact)
+EntryXmlFile::Check EntryXmlFile::stream(const QVector<int> &sections, const Taker &taker, bool again, bool &exact)
 {
-    Stream stream(m_sections, sections, taker);
+    // The places the last look found, as long as it found them in a list it may read.
+    const std::vector<Found> places = m_found;
+    again = again && m_checked && (m_check == Checked || m_check == SyntaxError) && places.size() == m_found.size();
+    Stream stream(m_sections, sections, taker, again ? &places : nullptr);
     const Check found = inspect(&stream);
     exact = stream.exact() && (found == Checked || found == SyntaxError);
     return found;

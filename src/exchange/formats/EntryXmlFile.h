@@ -117,9 +117,12 @@ public:
      * a syntax error let it go, and the taker never said no. It is not when a
      * section's element stands deeper than below the document's root, when a
      * part is larger than one taken on the way or when the list may not be
-     * read (see Check).
+     * read (see Check). Again, the look knows the places the look before it
+     * found and takes each section there, however deep, and each part as a
+     * pass takes it, one inside another as well: what it hands over is what
+     * the passes would, as long as the list has not changed since.
      */
-    Check stream(const QVector<int> &sections, const Taker &taker, bool &exact);
+    Check stream(const QVector<int> &sections, const Taker &taker, bool again, bool &exact);
     /** "XML-Syntax-Error <message> (line <n>, column <n>)", the parser's message HTML-escaped; empty without one. */
     QString syntaxError() const { return m_syntaxError; }
     /** The German reason of a list refused for a limit (BeyondLimits), naming the limit, or as damaged (Damaged). */

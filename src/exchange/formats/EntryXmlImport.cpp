@@ -27,37 +27,71 @@ EntryXmlImport::~EntryXmlImport() = default;
 
 bool EntryXmlImport::readAll()
 {
-    // What the passes begin with: a pass that cannot stand for them leaves no trace of what it read.
+    // What every run begins with: a run that must go again leaves no trace of what it read.
     const TuvoDBList<ACCompetitorData> before = competitors;
     const QString error = errorText;
     m_toldByTheLook.reset();
+    // The first run, then one that knows the places, and one that knows where a reading stopped as well.
+    for (const bool again : { false, true, true }) {
+        competitors = before;
+        // The syntax error the first look told stays told: the second finds the list looked through.
+        errorText = m_toldByTheLook.value_or(error);
+        clubs.clear();
+        athletes.clear();
+        if (const std::optional<bool> read = readInOnePass(again)) {
+            // A list that may not be read leaves no records, whatever its look handed over before it found why.
+            if (!*read && !TuvoWait::endingFromOutside() && !ImportProgress::stoppedByUser() && !usable()) {
+                clubs.clear();
+                athletes.clear();
+                competitors = before;
+            }
+            return *read;
+        }
+        // The program's end or the user's stop came on the way: what was built is left where it is, since freeing
+        // it would only delay the end, and the look tells why the list was not read.
+        if (TuvoWait::endingFromOutside() || ImportProgress::stoppedByUser()) {
+            usable();
+            return false;
+        }
+    }
+    // The last run knows all the ones before found: only a list changed between them ends here.
+    qCWarning(zelmoExchange) << "entry list changed while it was read:" << fileName;
     clubs.clear();
     athletes.clear();
-    if (const std::optional<bool> read = readInOnePass())
-        return *read;
-    // The program's end or the user's stop came on the way: what was built is left where it is, since freeing it
-    // would only delay the end, and the look tells why the list was not read.
-    if (TuvoWait::endingFromOutside() || ImportProgress::stoppedByUser()) {
-        usable();
-        return false;
-    }
     competitors = before;
-    // The syntax error the look told stays told: the passes find the list looked through.
-    errorText = m_toldByTheLook.value_or(error);
-    return MeldeImporter::readAll();
+    errorText = tr("Die Meldedatei wurde während des Lesens geändert.");
+    return false;
 }
 
-bool EntryXmlImport::readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker)
+bool EntryXmlImport::readStreamed(const QVector<int> &sections, bool again, const EntryXmlFile::Taker &taker)
 {
     bool exact = false;
-    m_list.stream(sections, taker, exact);
-    if (!exact || !m_list.has(m_root))
-        return false;
+    m_list.stream(sections, taker, again, exact);
     const QString before = errorText;
     const bool readable = usable();
     if (errorText != before)
         m_toldByTheLook = errorText;
-    return readable;
+    return readable && exact;
+}
+
+void EntryXmlImport::readingStep(Reading &reading, const std::function<bool()> &step)
+{
+    if (reading.stopped)
+        return;
+    // A null text marks what the step puts into errorText: each reading's reason is its own.
+    const QString kept = errorText;
+    errorText = QString();
+    if (!step())
+        reading.stopped = true;
+    if (!errorText.isNull())
+        reading.told = errorText;
+    errorText = kept;
+}
+
+void EntryXmlImport::tell(const Reading &reading)
+{
+    if (reading.told)
+        errorText = *reading.told;
 }
 
 bool EntryXmlImport::usable()

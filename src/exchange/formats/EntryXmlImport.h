@@ -29,10 +29,11 @@ public:
     ~EntryXmlImport() override;
 
     /**
-     * Reads the list in one pass, its look included (readInOnePass); where
-     * that pass cannot stand for the reader's passes, or the list may not be
-     * read, what it read is dropped and the passes read the list as
-     * MeldeImporter::readAll does.
+     * Reads the list in one stream, its look included (readInOnePass), into
+     * the records MeldeImporter::readAll would build by its passes: the
+     * clubs, then the athletes, then the sheets. Where the end of the list
+     * does not confirm what the stream took on its way, the same stream runs
+     * once more with the places and what else the first one found.
      */
     bool readAll() override;
 
@@ -61,18 +62,36 @@ protected:
     bool readEachEntry(int section, const std::function<bool(const ListElement &entry)> &read);
 
     /**
-     * readAll in one pass over the list: its answer, or none when the pass
-     * cannot stand for the passes (a step of them failed, a part stands
-     * where the passes would read it at another time).
+     * readAll in one stream over the list: its answer, or none when the
+     * stream must run again (again), knowing the places of the sections and
+     * what the reader learnt on the first run. The records begin empty, the
+     * sheets as readAll found them, errorText as it was or as the look left
+     * it.
      */
-    virtual std::optional<bool> readInOnePass() = 0;
+    virtual std::optional<bool> readInOnePass(bool again) = 0;
     /**
      * The look through the list, each part of the sections handed to the
-     * taker on the way (EntryXmlFile::stream): true when they were handed
-     * over exactly as the passes would hand them and the list may be read
-     * (a syntax error is shown then, as usable shows it).
+     * taker on the way (EntryXmlFile::stream, again knowing the places the
+     * first look found): true when they were handed over exactly as the
+     * passes would hand them and the list may be read (a syntax error is
+     * shown then, as usable shows it).
      */
-    bool readStreamed(const QVector<int> &sections, const EntryXmlFile::Taker &taker);
+    bool readStreamed(const QVector<int> &sections, bool again, const EntryXmlFile::Taker &taker);
+    /**
+     * What one of the readings of readAll (the clubs', the athletes', the
+     * sheets') came to in the stream, where each entry goes through all
+     * three in turn: whether it stopped at an entry, and what it told.
+     */
+    struct Reading
+    {
+        bool stopped = false;
+        /** The last reason it put into errorText; none while it put none. */
+        std::optional<QString> told;
+    };
+    /** Runs one step of the reading on an entry unless the reading stopped: step's false stops it. */
+    void readingStep(Reading &reading, const std::function<bool()> &step);
+    /** Puts what the reading told into errorText, as it stood once that reading ended. */
+    void tell(const Reading &reading);
 
     /** The athlete an element lists, read into athlete; false when it names none. */
     virtual bool readAthlete(const ListElement &element, Athlete &athlete) const = 0;

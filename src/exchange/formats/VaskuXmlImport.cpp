@@ -112,50 +112,111 @@ void VaskuXmlImport::addClubsOf(const ListElement &starter, Club &club)
     }
 }
 
-std::optional<bool> VaskuXmlImport::readInOnePass()
+std::optional<bool> VaskuXmlImport::readInOnePass(bool again)
 {
-    // The passes' records, each as its pass keeps it; each Starter goes through the three in turn.
+    // The records of the three readings, each as its reading keeps it; each Starter goes through the three in turn.
+    // The reporting club and the list's first club are known to the readings one after the other before any
+    // athlete: where the stream finds them too late, it runs again knowing them.
+    if (!again) {
+        m_reportingAfterStarters.reset();
+        m_firstClub.reset();
+    }
     Club club;
     Club athleteClub;
     Athlete athlete;
+    Athlete lateContact;
     ACCompetitorData competitor;
     int sequence = 1;
     bool startersBegun = false;
-    reportingClubName.clear();
+    bool contactAfterStarters = false;
+    bool firstClubMissing = false;
+    bool goesOn = true;
+    std::optional<Club> firstAdded;
+    Reading clubsReading;
+    Reading athletesReading;
+    Reading sheetsReading;
+    const bool reportingKnown = m_reportingAfterStarters.has_value();
+    reportingClubName = m_reportingAfterStarters.value_or(QString());
     const QStringList tags = { QStringLiteral("Sportler") };
-    const bool read = readStreamed({ Responsible, Reporting, Root }, [&](int section, const ListElement &part) {
-        if (section != Root) {
-            // The contact and the reporting club come before the clubs of the Starters: after one, the passes read.
-            if (startersBegun)
-                return false;
-            if (section == Responsible)
-                readContact(part, club.contact);
-            else
+    const bool read = readStreamed({ Responsible, Reporting, Root }, again, [&](int section, const ListElement &part) {
+        if (section == Responsible) {
+            // The contact is the reporting club's: one after the Starters is given to it at the end.
+            contactAfterStarters = startersBegun;
+            readContact(part, startersBegun ? lateContact : club.contact);
+            return true;
+        }
+        if (section == Reporting) {
+            if (!startersBegun)
                 reportingClubName = part.text();
+            else if (!m_reportingAfterStarters)
+                m_reportingAfterStarters = part.text();
             return true;
         }
         if (!startersBegun) {
             startersBegun = true;
             addReportingClub(club);
+            if (clubs.isEmpty() && m_firstClub)
+                addClub(*m_firstClub);
         }
         if (!ImportProgress::goOn(ImportProgress::Entries))
-            return false;
-        addClubsOf(part, club);
-        // A Starter whose head names no club belongs to the list's first club: known once one is listed.
-        const int starterClub = clubs.isEmpty() ? 0 : starterClubId(part, athleteClub);
-        if (starterClub == 0)
-            return false;
-        addAthletesOf(part, tags, starterClub, athlete, athleteClub);
-        return readCompetitor(part, sequence++, competitor);
+            return goesOn = false;
+        readingStep(clubsReading, [&] {
+            addClubsOf(part, club);
+            return true;
+        });
+        if (!firstAdded && !clubs.isEmpty())
+            firstAdded = clubs.first();
+        readingStep(athletesReading, [&] {
+            // A Starter whose head names no club belongs to the list's first club, which a later one may name.
+            if (clubs.isEmpty()) {
+                firstClubMissing = true;
+                return false;
+            }
+            const int starterClub = starterClubId(part, athleteClub);
+            if (starterClub == 0)
+                return false;
+            addAthletesOf(part, tags, starterClub, athlete, athleteClub);
+            return true;
+        });
+        readingStep(sheetsReading, [&] {
+            if (!readCompetitor(part, sequence, competitor))
+                return false;
+            ++sequence;
+            return true;
+        });
+        return true;
     });
+    if (!goesOn || !usable())
+        return false;
     if (!read)
         return std::nullopt;
     if (!startersBegun)
         addReportingClub(club);
-    if (clubs.isEmpty() || athletes.isEmpty())
+    if (m_reportingAfterStarters && !reportingKnown)
         return std::nullopt;
-    giveFirstContact();
-    return true;
+    if (firstClubMissing && !clubs.isEmpty() && !m_firstClub) {
+        m_firstClub = firstAdded;
+        return std::nullopt;
+    }
+    if (contactAfterStarters && !reportingClubName.isEmpty()) {
+        clubs.first().contact = lateContact;
+        clubs.first().contact.Attributes |= ATTRIBUTE_CONTACT;
+    }
+    // What the readings one after the other would end with: the clubs, the athletes when there are clubs, the
+    // contact shared when both were read, and the sheets.
+    tell(clubsReading);
+    const bool clubsRead = !clubsReading.stopped && !clubs.isEmpty();
+    bool athletesRead = false;
+    if (clubsRead) {
+        tell(athletesReading);
+        athletesRead = !athletesReading.stopped && !athletes.isEmpty();
+    } else if (errorText.isEmpty()) {
+        errorText = noClubFound();
+    }
+    if (clubsRead && athletesRead)
+        giveFirstContact();
+    tell(sheetsReading);
+    return !sheetsReading.stopped;
 }
 
 void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const

@@ -3,10 +3,14 @@
 
 #include "exchange/formats/EntryXmlImport.h"
 
+#include "db/Club.h"
+
+#include <QString>
 #include <QVector>
 
+#include <optional>
+
 class Athlete;
-class Club;
 class ListElement;
 
 /**
@@ -35,7 +39,7 @@ public:
     int reglementYear() override;
 
 protected:
-    std::optional<bool> readInOnePass() override;
+    std::optional<bool> readInOnePass(bool again) override;
 
 private:
     /** The parts of the list the reads look up. */
@@ -71,6 +75,10 @@ private:
 
     /** The reporting club's name as the club list holds it; empty when the file names none. */
     QString reportingClubName;
+    /** The reporting club's name as the list gives it, when the first run found it after a Starter. */
+    std::optional<QString> m_reportingAfterStarters;
+    /** The list's first club as the first run listed it, when a Starter before it fell back to it. */
+    std::optional<Club> m_firstClub;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "competition/Wertung_t.h"
 #include "db/Competition.h"
 #include "db/TuvoUtil.h"
+#include "db/TuvoWait.h"
 #include "db/UciLicence.h"
 #include "exchange/formats/EntryXmlFile.h"
 #include "exchange/formats/ExchangeLog.h"
@@ -149,9 +150,13 @@ bool XmlImport::readLogos()
     return passed && read;
 }
 
-std::optional<bool> XmlImport::readInOnePass()
+std::optional<bool> XmlImport::readInOnePass(bool again)
 {
-    // The passes' records, each as its pass keeps it; each entry goes through the three in turn.
+    // The records of the three readings, each as its reading keeps it; each entry goes through the three in turn.
+    // The athletes' reading follows a clubs' reading that stopped at none: after one that did, the stream runs
+    // again without it, as the readings one after the other would have left the athletes out.
+    if (!again)
+        m_clubsStopped = false;
     Club club;
     Athlete athlete;
     Club entryClub;
@@ -159,30 +164,71 @@ std::optional<bool> XmlImport::readInOnePass()
     ACCompetitorData competitor;
     int sequence = 1;
     bool entriesBegun = false;
-    const bool read = readStreamed({ Version, Responsible, Entries }, [&](int section, const ListElement &part) {
+    bool contactAfterEntries = false;
+    bool goesOn = true;
+    Reading clubsReading;
+    Reading athletesReading;
+    Reading sheetsReading;
+    const bool read = readStreamed({ Version, Responsible, Entries }, again, [&](int section, const ListElement &part) {
         switch (section) {
         case Version:
             qCDebug(zelmoExchange) << "XML-Version: " << part.text();
             return true;
         case Responsible:
-            // Every club takes the contact: one that follows an entry is left to the passes.
-            if (entriesBegun)
-                return false;
+            // Every club takes the contact: one after the entries is given to the clubs at the end.
             readContact(part, club.contact);
+            contactAfterEntries = entriesBegun;
             return true;
         default:
             entriesBegun = true;
-            // Each pass stops at an entry it fails; the passes then tell which one and why.
-            return ImportProgress::goOn(ImportProgress::Entries) && addClubsOf(part, club)
-                && addAthletesOfEntry(part, athlete, entryClub, ownClub)
-                && readCompetitor(part, sequence++, competitor);
+            // A long list takes seconds to read: the program's end does not wait for it.
+            if (!ImportProgress::goOn(ImportProgress::Entries))
+                return goesOn = false;
+            readingStep(clubsReading, [&] { return addClubsOf(part, club); });
+            if (!m_clubsStopped)
+                readingStep(athletesReading, [&] { return addAthletesOfEntry(part, athlete, entryClub, ownClub); });
+            readingStep(sheetsReading, [&] {
+                if (!readCompetitor(part, sequence, competitor))
+                    return false;
+                ++sequence;
+                return true;
+            });
+            return true;
         }
     });
-    // A logo names a club of the whole list: the logos are read once every club is. A list the passes refuse for
-    // no clubs or no athletes is left to them.
-    if (!read || !readLogos() || clubs.isEmpty() || athletes.isEmpty())
+    if (!goesOn || !usable())
+        return false;
+    if (!read)
         return std::nullopt;
-    giveFirstContact();
+    if (clubsReading.stopped && !m_clubsStopped) {
+        m_clubsStopped = true;
+        return std::nullopt;
+    }
+    if (contactAfterEntries) {
+        for (Club &listed : clubs) {
+            listed.contact = club.contact;
+            listed.contact.Attributes |= ATTRIBUTE_CONTACT;
+        }
+    }
+    // What the readings one after the other would end with: the clubs with their logos, the athletes when the
+    // clubs were read, the contact shared when both were, and the sheets.
+    tell(clubsReading);
+    // A logo names a club of the whole list: the logos are read once every club is.
+    const bool clubsRead = !clubsReading.stopped && readLogos() && !clubs.isEmpty();
+    if (!clubsRead && (TuvoWait::endingFromOutside() || ImportProgress::stoppedByUser()))
+        return false;
+    bool athletesRead = false;
+    if (clubsRead) {
+        tell(athletesReading);
+        athletesRead = !athletesReading.stopped && !athletes.isEmpty();
+    } else if (errorText.isEmpty()) {
+        errorText = noClubFound();
+    }
+    if (clubsRead && athletesRead)
+        giveFirstContact();
+    tell(sheetsReading);
+    if (sheetsReading.stopped)
+        return false;
     numberTheOneSheet();
     return !competitors.isEmpty();
 }

@@ -33,11 +33,14 @@ public:
     bool readResults(PtrList<Wertung_t> &list) override;
 
 protected:
-    std::optional<bool> readInOnePass() override;
+    std::optional<bool> readInOnePass(bool again) override;
 
 private:
     /** The parts of the list the reads look up, in the order of the list's sections. */
     enum Section { Meldung, Version, Responsible, Entries, Logos, Event, Edition, Program, Release, Blocks };
+
+    /** The clubs' reading stopped at an entry on the first run: the second leaves the athletes' reading out. */
+    bool m_clubsStopped = false;
 
     /** The clubs an entry lists (read into club): false with the reason in errorText when it names none. */
     bool addClubsOf(const ListElement &starter, Club &club);
