@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -71,9 +70,9 @@ private:
 
 /**
  * Counts the instants of a stage of a run: the records decided with writes
- * queued, and the short writes begun. A case that needs writes still queued
- * when a record is decided comes only when the run's short writes (which go
- * by the clock) fall so.
+ * queued, and the short writes begun. The run's short writes go by the
+ * program's clock, which stands still in these tests unless a test moves it:
+ * so the writes of several records wait for one short write.
  */
 struct StageInstants
 {
@@ -256,49 +255,42 @@ private slots:
         const QList<Entry> list { singlesEntry(club, QStringLiteral("Bogen N"), entryPerson("Nina", "Neu")), neu, neu,
             singlesEntry(club, QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
         QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
-        // Whether the new sheet still waits when the first "Neu" is decided goes by the clock: a run in which the
-        // clock wrote it first is run again, until the case comes.
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
-            Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
-            const int anna = data.db.insertAthlete(stored);
-            ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
-            alt.setFigure(0, QStringLiteral("1001a"));
-            alt.setFigure(1, QStringLiteral("1002a"));
-            QVERIFY(data.db.insertACCompetitor(alt) > 0);
+        // Whether the new sheet still waits when the first "Neu" is decided goes by the program's clock: it stands
+        // still unless the test moves it past the run's free moment.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const int anna = data.db.insertAthlete(stored);
+        ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+        alt.setFigure(0, QStringLiteral("1001a"));
+        alt.setFigure(1, QStringLiteral("1002a"));
+        QVERIFY(data.db.insertACCompetitor(alt) > 0);
 
-            StageInstants sheets { QStringLiteral("Wertungsbögen") };
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                sheets.count(at, stage);
-                // Free longer than the run waits before a short write: the new sheet is written before "Neu" comes.
-                if (writtenFirst && at == Instant::Decided && stage == sheets.name && sheets.decided == 1)
-                    QThread::msleep(ImportWrites::giveWayMs + 20);
-            });
-            SayingYes user;
-            RecordingEngine engine;
-            XmlImport reader(file);
-            QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
-            // Still waiting: the first "Neu" was decided (its question due) before the stage's first short write.
-            if (!writtenFirst && sheets.decidedAtFirstTake < 2)
-                continue;
-            if (writtenFirst)
-                QCOMPARE(sheets.decidedAtFirstTake, 1);
+        StageInstants sheets { QStringLiteral("Wertungsbögen") };
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            sheets.count(at, stage);
+            // Free longer than the run waits before a short write: the new sheet is written before "Neu" comes.
+            if (writtenFirst && at == Instant::Decided && stage == sheets.name && sheets.decided == 1)
+                m_time.advance(ImportWrites::giveWayMs + 20);
+        });
+        SayingYes user;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        // Still waiting: the first "Neu" was decided (its question due) before the stage's first short write.
+        QCOMPARE(sheets.decidedAtFirstTake, writtenFirst ? 1 : 2);
 
-            const QStringList asked = user.asked(QStringLiteral("exisitiert bereits"));
-            QCOMPARE(asked.size(), 1);
-            QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
-            // Stored in the list's order: the asked sheet before the one after it.
-            QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
-                (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
-            const QString report = user.requests.last().text;
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), 3);
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), 1);
-            return;
-        }
-        QFAIL("the clock wrote the sheet before the first \"Neu\" in every run");
+        const QStringList asked = user.asked(QStringLiteral("exisitiert bereits"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
+        // Stored in the list's order: the asked sheet before the one after it.
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
+            (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
+        const QString report = user.requests.last().text;
+        QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), 3);
+        QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), 1);
     }
 
     void secondQuestionComesOnceTheFirstAnswersWritesAre()
@@ -308,46 +300,39 @@ private slots:
         // two are asked in one go, in list order; the second question comes once the first answer is written.
         const QString rowOfAlpha = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = 'RV Alpha' AND "
                                                   "Verband = 'BW' AND Nummer = '1';");
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            ScriptedReader reader;
-            QVERIFY(clubsToNumber(data, reader));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        ScriptedReader reader;
+        QVERIFY(clubsToNumber(data, reader));
 
-            OtherProgram other(data.path());
-            StageInstants clubs { QStringLiteral("Vereine") };
-            bool changedOk = true;
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                clubs.count(at, stage);
-                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
-                    changedOk = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD';"));
-            });
-            SayingYes user;
-            QStringList alphaAtQuestion;
-            user.atQuestion = [&](const MessageRequest &request) {
-                alphaAtQuestion << QString::number(other.number(rowOfAlpha)) + QLatin1Char(' ') + request.text;
-            };
-            RecordingEngine engine;
-            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
-            QVERIFY2(changedOk, qPrintable(other.error));
-            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
-            if (clubs.decidedAtFirstTake < 2)
-                continue;
+        OtherProgram other(data.path());
+        StageInstants clubs { QStringLiteral("Vereine") };
+        bool changedOk = true;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            clubs.count(at, stage);
+            if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                changedOk = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD';"));
+        });
+        SayingYes user;
+        QStringList alphaAtQuestion;
+        user.atQuestion = [&](const MessageRequest &request) {
+            alphaAtQuestion << QString::number(other.number(rowOfAlpha)) + QLatin1Char(' ') + request.text;
+        };
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(changedOk, qPrintable(other.error));
+        // Both writes waited for the first short write of the stage: the program's clock stood still.
+        QCOMPARE(clubs.decidedAtFirstTake, 2);
 
-            QCOMPARE(alphaAtQuestion.size(), 2);
-            QVERIFY2(
-                alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
-                qPrintable(alphaAtQuestion.at(0)));
-            QVERIFY2(
-                alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
-                qPrintable(alphaAtQuestion.at(1)));
-            QCOMPARE(
-                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
-                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
-            return;
-        }
-        QFAIL("the clock wrote the first club alone in every run");
+        QCOMPARE(alphaAtQuestion.size(), 2);
+        QVERIFY2(alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
+            qPrintable(alphaAtQuestion.at(0)));
+        QVERIFY2(alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
+            qPrintable(alphaAtQuestion.at(1)));
+        QCOMPARE(
+            data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+            (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
     }
 
     void recordsAfterAnAskedOneWaitForItsAnswer_data()
@@ -370,45 +355,40 @@ private slots:
         QFETCH(QString, changed);
         QFETCH(QString, atQuestion);
         const QString numbered = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = '%1' AND Nummer = '%2';");
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            ScriptedReader reader;
-            QVERIFY(clubsToNumber(data, reader));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        ScriptedReader reader;
+        QVERIFY(clubsToNumber(data, reader));
 
-            OtherProgram other(data.path());
-            StageInstants clubs { QStringLiteral("Vereine") };
-            bool changedOk = true;
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                clubs.count(at, stage);
-                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
-                    changedOk = other.write(
-                        QStringLiteral("UPDATE vereine SET Verband = 'BAD' WHERE Name = '%1';").arg(changed));
-            });
-            SayingYes user;
-            QStringList written;
-            user.atQuestion = [&](const MessageRequest &request) {
-                if (request.text.contains(changed))
-                    written << QStringLiteral("%1 %2")
-                                   .arg(other.number(numbered.arg(QStringLiteral("RV Alpha"), QStringLiteral("1"))))
-                                   .arg(other.number(numbered.arg(QStringLiteral("RV Beta"), QStringLiteral("2"))));
-            };
-            RecordingEngine engine;
-            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
-            QVERIFY2(changedOk, qPrintable(other.error));
-            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
-            if (clubs.decidedAtFirstTake < 2)
-                continue;
+        OtherProgram other(data.path());
+        StageInstants clubs { QStringLiteral("Vereine") };
+        bool changedOk = true;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            clubs.count(at, stage);
+            if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                changedOk
+                    = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD' WHERE Name = '%1';").arg(changed));
+        });
+        SayingYes user;
+        QStringList written;
+        user.atQuestion = [&](const MessageRequest &request) {
+            if (request.text.contains(changed))
+                written << QStringLiteral("%1 %2")
+                               .arg(other.number(numbered.arg(QStringLiteral("RV Alpha"), QStringLiteral("1"))))
+                               .arg(other.number(numbered.arg(QStringLiteral("RV Beta"), QStringLiteral("2"))));
+        };
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(changedOk, qPrintable(other.error));
+        // Both writes waited for the first short write of the stage: the program's clock stood still.
+        QCOMPARE(clubs.decidedAtFirstTake, 2);
 
-            QCOMPARE(written, QStringList { atQuestion });
-            QCOMPARE(user.asked(QStringLiteral("für den Verein")).size(), 1);
-            QCOMPARE(
-                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
-                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
-            return;
-        }
-        QFAIL("the clock wrote the first club alone in every run");
+        QCOMPARE(written, QStringList { atQuestion });
+        QCOMPARE(user.asked(QStringLiteral("für den Verein")).size(), 1);
+        QCOMPARE(
+            data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+            (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "db/TuvoWait.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 
@@ -369,8 +368,8 @@ private:
      * them count for nothing: a waiter that looks then gets in.
      */
     qint64 m_heldMs = -1;
-    /** Since the short write under way took the file. */
-    QElapsedTimer m_holding;
+    /** When the short write under way took the file (TimeSource::monotonicMs). */
+    qint64 m_holdingSince = 0;
     /**
      * How long one queued write and a commit take: the last one, or half
      * what was taken before when that is longer, so that a slow one counts
@@ -379,8 +378,8 @@ private:
      */
     qint64 m_writeUs = 0;
     qint64 m_commitMs = -1;
-    /** Since when the file is free: the last short write's end, or the run's start. */
-    QElapsedTimer m_free;
+    /** Since when the file is free (TimeSource::monotonicMs): the last short write's end, or the run's start. */
+    qint64 m_freeSince = 0;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
 };

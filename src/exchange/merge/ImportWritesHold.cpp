@@ -3,6 +3,7 @@
 #include "exchange/merge/ImportWrites.h"
 
 #include "db/AddressDB.h"
+#include "db/TimeSource.h"
 #include "exchange/formats/ExchangeLog.h"
 
 #include <QDebug>
@@ -19,7 +20,7 @@ void ImportWrites::giveWay()
 {
     if (m_heldMs < 0)
         return;
-    const qint64 free = m_free.elapsed();
+    const qint64 free = TimeSource::monotonicMs() - m_freeSince;
     if (free < giveWayMs) {
         // Free for a moment only: the stretch goes on while the queue and its commit fit in it.
         if (m_heldMs + queueMs() < holdMs)
@@ -89,7 +90,7 @@ bool ImportWrites::take()
         return refusedBeforeWriting();
     ++m_takes;
     // The hold begins when the file is taken: a wait for another program's write holds nothing.
-    m_holding.start();
+    m_holdingSince = TimeSource::monotonicMs();
     if (m_heldMs < 0)
         m_heldMs = 0;
     // A write of another program's between the look and the taking of the file is read and decided again here,
@@ -104,8 +105,7 @@ bool ImportWrites::take()
 QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
     const QVector<Queued> &queue, std::optional<Refusal> &refusal)
 {
-    QElapsedTimer writing;
-    writing.start();
+    const qint64 writingSince = TimeSource::monotonicUs();
     // The writes done, each with what it counts once committed.
     QVector<const Queued *> written;
     for (const Queued &queued : queue) {
@@ -126,7 +126,7 @@ QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
             continue;
         written << &queued;
     }
-    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
+    m_writeUs = qMax((TimeSource::monotonicUs() - writingSince) / qMax(1, written.size()), m_writeUs / 2);
     return written;
 }
 
@@ -135,8 +135,8 @@ bool ImportWrites::finish(const QVector<const Queued *> &written)
     const bool kept = endWrite();
     m_write.reset();
     m_work.reset();
-    m_heldMs += m_holding.elapsed();
-    m_free.start();
+    m_freeSince = TimeSource::monotonicMs();
+    m_heldMs += m_freeSince - m_holdingSince;
     const QVector<std::function<void()>> keptInHold = std::exchange(m_keptInHold, {});
     if (!kept) {
         qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
@@ -165,12 +165,11 @@ bool ImportWrites::endWrite()
         return true;
     }
     const qint64 waitLeft = TuvoWait::remainingMs();
-    QElapsedTimer took;
-    took.start();
+    const qint64 since = TimeSource::monotonicMs();
     const bool kept = m_write->commit();
     // A wait for another program's reader to let go of the file tells nothing of the next commit.
     const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
-    m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
+    m_commitMs = qMax(TimeSource::monotonicMs() - since - waited, m_commitMs / 2);
     return kept;
 }
 
@@ -180,7 +179,7 @@ void ImportWrites::drop()
     m_write->rollback();
     m_write.reset();
     m_work.reset();
-    m_heldMs += m_holding.elapsed();
-    m_free.start();
+    m_freeSince = TimeSource::monotonicMs();
+    m_heldMs += m_freeSince - m_holdingSince;
     m_queue.clear();
 }
