@@ -1,5 +1,6 @@
 #include "DataFile.h"
 #include "ManualTime.h"
+#include "SyncCount.h"
 #include "ZelmoTest.h"
 
 #include "helper_ImportRuleBook.h"
@@ -11,6 +12,7 @@
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
 
+#include <QDebug>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
@@ -234,6 +236,66 @@ private slots:
             = user.asked(ofClub ? QStringLiteral("für den Verein") : QStringLiteral("<b>UCI-ID:</b>"));
         QCOMPARE(asked.size(), questions);
         QVERIFY2(asked.last().contains(lastAsks), qPrintable(asked.last()));
+    }
+
+    void questionCostsOneCommitAtMost_data()
+    {
+        // The records that ask nothing before each that asks (a stored person whose licence the list changes).
+        QTest::addColumn<int>("quietBefore");
+        QTest::newRow("every record asks") << 0;
+        QTest::newRow("one record in three asks") << 2;
+    }
+
+    void questionCostsOneCommitAtMost()
+    {
+        // Before each box what was decided is written in one commit; the answered record's writes go with the next
+        // one. The commits tell nobody anything: they do not wait for the journal's removal to reach the disk, and
+        // the run syncs the folder once before it tells its summary.
+        QFETCH(int, quietBefore);
+        SyncCount syncs;
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
+        QVERIFY(alpha > 0);
+        ScriptedReader reader;
+        Club club = fileClub(-1, QStringLiteral("RV Alpha"), QStringLiteral("GER"));
+        club.Verband = QStringLiteral("BW");
+        reader.fileClubs << club;
+        const QStringList askers { "Anna Ast", "Berta Bach", "Carla Christ", "Dora Dach" };
+        const QStringList quiet { "Emil Eck", "Fritz Fink", "Gustav Gold", "Hugo Horn", "Ida Igel", "Jakob Jung",
+            "Karl Kron", "Ludwig Lutz" };
+        for (int a = 0; a < askers.size(); ++a) {
+            for (int q = 0; q < quietBefore; ++q) {
+                const QStringList name = quiet.at(a * quietBefore + q).split(QLatin1Char(' '));
+                Athlete newcomer = fileAthlete(-1, -1, name.first(), name.last());
+                newcomer.Lizense = QStringLiteral("1009999999%1").arg(a * quietBefore + q);
+                reader.fileAthletes << newcomer;
+            }
+            const QStringList name = askers.at(a).split(QLatin1Char(' '));
+            Athlete stored = fileAthlete(0, alpha, name.first(), name.last());
+            stored.Lizense = QStringLiteral("1001111111%1").arg(a);
+            QVERIFY(data.db.insertAthlete(stored) > 0);
+            Athlete listed = fileAthlete(-1, -1, name.first(), name.last());
+            listed.Lizense = QStringLiteral("1001234567%1").arg(a);
+            reader.fileAthletes << listed;
+        }
+
+        syncs.clear();
+        SayingYes user;
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        const int questions = user.asked(QStringLiteral("<b>UCI-ID:</b>")).size();
+        QCOMPARE(questions, askers.size());
+        QCOMPARE(data.countRows("sportler"), askers.size() * (1 + quietBefore));
+        QCOMPARE(data.column(QStringLiteral("SELECT COUNT(*) FROM sportler WHERE Lizense LIKE '1001234567_';")),
+            QStringList { QString::number(askers.size()) });
+        qInfo().noquote() << questions << "questions:" << syncs.log();
+        // A commit syncs the data file once: one before each box, and one at the stage's end for the last answer.
+        QVERIFY2(syncs.fileSyncs() <= questions + 1, qPrintable(syncs.log()));
+        // Each commit syncs its journal twice, the folder once as the journal is made, and the file; the folder once
+        // more before the summary.
+        QVERIFY2(syncs.all() <= 4 * syncs.fileSyncs() + 1, qPrintable(syncs.log()));
     }
 
     void sheetNamedTwiceIsAskedOnce_data()

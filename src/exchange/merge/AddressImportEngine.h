@@ -117,6 +117,15 @@ protected:
         /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
         Asking,
     };
+    /** Where in a stage the records that wait for the user are asked (askWhenWritten). */
+    enum class AskAt : quint8 {
+        /** Between two records: only when nothing decided waits to be written. */
+        Between,
+        /** Now, what was decided before written first; the answers' writes wait for the next short write. */
+        Now,
+        /** At the stage's end: everything written, the answers' writes too, until nobody waits. */
+        End,
+    };
     /** What a record's decision came to. */
     enum class Came : quint8 {
         /** Decided, with the writes it gathered. */
@@ -553,11 +562,11 @@ private:
     bool decideInTurn(AddressDB *db, const StagePlan &plan);
     /**
      * Asks about the records that wait for the user, when nothing decided
-     * waits to be written (now: after writing it, until none waits): each in
-     * list order, its questions and then its decision on the answers, before
-     * the next. False when the stage stops.
+     * waits to be written (see AskAt): each in list order, its questions and
+     * then its decision on the answers, before the next. False when the
+     * stage stops.
      */
-    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now);
+    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, AskAt at);
     /** The summary anew from the stages' reports. */
     void refreshSummary();
 

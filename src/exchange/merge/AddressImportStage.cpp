@@ -118,18 +118,19 @@ bool AddressImportEngine::decideInTurn(AddressDB *db, const StagePlan &plan)
         // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
         // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
         // says of the short writes, a sheet the list names twice is asked about once.
-        if (came == Came::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser))
+        if (came == Came::Stopped || !recordDone(db)
+            || !askWhenWritten(db, plan, asking, needsUser ? AskAt::Now : AskAt::Between))
             return false;
         ++i;
     }
     // The stage's decisions are written, and those that need the user asked and written.
-    return askWhenWritten(db, plan, asking, true);
+    return askWhenWritten(db, plan, asking, AskAt::End);
 }
 
-bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
+bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, AskAt at)
 {
     for (;;) {
-        if (now && !commitWrites(db))
+        if (at != AskAt::Between && !commitWrites(db))
             return false;
         if (m_writes)
             asking += m_writes->takeNeedsUser();
@@ -164,7 +165,9 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
             }
         }
         asking.clear();
-        if (!now)
+        // The answers' writes go with the next short write (before the next box, once the file was free a while, or
+        // at the stage's end), as any decided record's: a question costs no commit of its own.
+        if (at != AskAt::End)
             return true;
     }
 }

@@ -260,6 +260,17 @@ public:
      */
     bool commit();
     /**
+     * Before the run tells what it kept (its summary, or why it stopped).
+     * Its short writes tell nobody anything when they are committed, so they
+     * do not wait for the journal's removal to reach the disk (synchronous
+     * FULL, the connection's own level again afterwards): every other sync of
+     * the rollback journal stays, so a power cut at any instant leaves the file
+     * whole, at worst without the last short writes. Here the file's folder is
+     * synced, so that every short write committed is on disk when it is told.
+     * False when the disk refused it (the reason in the file's error).
+     */
+    bool makeDurable();
+    /**
      * The records whose decision, made again, needed the user (their writes
      * were not written; the stage decides them again, asking), in the order
      * met; cleared.
@@ -382,6 +393,8 @@ private:
     qint64 m_freeSince = 0;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
+    /** A short write was committed without its journal's removal on disk: the folder's sync is owed. */
+    bool m_untold = false;
 };
 
 #endif

@@ -3,13 +3,73 @@
 #include "exchange/merge/ImportWrites.h"
 
 #include "db/AddressDB.h"
+#include "db/DurableFile.h"
 #include "db/TimeSource.h"
 #include "exchange/formats/ExchangeLog.h"
 
+#include <QByteArray>
 #include <QDebug>
+#include <QFileInfo>
 #include <QThread>
 
 #include <utility>
+
+namespace {
+
+/**
+ * The connection's synchronous level while it lives: FULL where it was
+ * higher (EXTRA, the program's), the level before afterwards. FULL syncs the
+ * journal before the file is written and the file before the journal is
+ * removed, and the journal's folder when the journal is made: SQLite's
+ * guarantee that a cut leaves the file whole. EXTRA adds only the sync of the
+ * folder after the journal's removal, which keeps the commit past a cut.
+ * The level can be changed only outside a transaction.
+ */
+class UntoldCommits
+{
+public:
+    explicit UntoldCommits(TuvoDB &db) : m_db(db)
+    {
+        const TuvoDB::KeptFailure kept(m_db);
+        int level = -1;
+        m_db.select("PRAGMA synchronous;", {}, [&level](const QueryRow &row) { level = row.toInt(0); });
+        if (level > full && m_db.exec("PRAGMA synchronous=FULL;"))
+            m_before = level;
+    }
+    ~UntoldCommits()
+    {
+        if (m_before < 0)
+            return;
+        const TuvoDB::KeptFailure kept(m_db);
+        if (!m_db.exec((QByteArray("PRAGMA synchronous=") + QByteArray::number(m_before) + ";").constData()))
+            qCWarning(zelmoExchange).noquote() << "the data file's synchronous level not set back:" << m_db.errorText();
+    }
+    Q_DISABLE_COPY(UntoldCommits)
+
+    /** Commits made meanwhile leave the sync of the folder owed. */
+    bool lowered() const { return m_before >= 0; }
+
+private:
+    static constexpr int full = 2;
+    TuvoDB &m_db;
+    int m_before = -1;
+};
+
+} // namespace
+
+bool ImportWrites::makeDurable()
+{
+    if (!m_db || !m_untold)
+        return true;
+    QString reason;
+    if (!DurableFile::syncFolder(QFileInfo(m_db->fileName()).absolutePath(), &reason)) {
+        qCWarning(zelmoExchange).noquote() << "import writes not made durable:" << reason;
+        m_db->setErrorText(reason);
+        return false;
+    }
+    m_untold = false;
+    return true;
+}
 
 qint64 ImportWrites::queueMs() const
 {
@@ -47,6 +107,7 @@ bool ImportWrites::commit()
         }
         return true;
     }
+    const UntoldCommits untold(*m_db);
     // The user started the import and waits for it: it waits for another program's short write.
     m_work.emplace(m_db);
     if (!take())
@@ -60,7 +121,10 @@ bool ImportWrites::commit()
     const QVector<Queued> queue = std::exchange(m_queue, {});
     std::optional<Refusal> refusal;
     const QVector<const Queued *> written = writeQueue(queue, refusal);
-    if (!finish(written))
+    const bool kept = finish(written);
+    // Committed (or rolled back: nothing owed then, but nothing lost by a sync either).
+    m_untold = m_untold || untold.lowered();
+    if (!kept)
         return false;
     // The refused write's reason is the one told, not the commit's success.
     if (refusal)
