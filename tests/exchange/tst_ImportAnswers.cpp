@@ -355,6 +355,39 @@ private slots:
         QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), 1);
     }
 
+    void askingSheetIsCheckedTwice()
+    {
+        // A sheet that asks (it is stored already under another name) is checked against the rule book once up to
+        // its box and once on the answer; the sheets that ask nothing once.
+        const QString file = m_dir.filePath(QStringLiteral("checked.xml"));
+        const QString club = QStringLiteral("RV Alpha");
+        const QList<Entry> list { singlesEntry(club, QStringLiteral("Bogen N"), entryPerson("Nina", "Neu")),
+            singlesEntry(club, QStringLiteral("Neu"), entryPerson("Anna", "Ast")),
+            singlesEntry(club, QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
+        QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const int anna = data.db.insertAthlete(stored);
+        ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+        alt.setFigure(0, QStringLiteral("1001a"));
+        alt.setFigure(1, QStringLiteral("1002a"));
+        QVERIFY(data.db.insertACCompetitor(alt) > 0);
+
+        int checks = 0;
+        const InstantHook hook([&checks](Instant at, const QString &) { checks += at == Instant::Checked ? 1 : 0; });
+        SayingYes user;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(user.asked(QStringLiteral("exisitiert bereits")).size(), 1);
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
+            (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
+        QCOMPARE(checks, list.size() + 1);
+    }
+
     void secondQuestionComesOnceTheFirstAnswersWritesAre()
     {
         // Two stored clubs whose empty numbers the list fills, without a question. Both writes wait when another

@@ -227,6 +227,12 @@ bool AddressImportEngine::recordDone(AddressDB *db)
     return false;
 }
 
+void AddressImportEngine::reach(ImportWrites::Instant instant) const
+{
+    if (m_writes)
+        m_writes->reach(instant);
+}
+
 bool AddressImportEngine::lockMet() const
 {
     return m_writes && m_writes->metLock();

@@ -114,8 +114,6 @@ protected:
         Quiet,
         /** Made again inside a short write (ImportWrites): it asks nothing. */
         Held,
-        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
-        Asking,
     };
     /** Where in a stage the records that wait for the user are asked (askWhenWritten). */
     enum class AskAt : quint8 {
@@ -157,8 +155,6 @@ protected:
         /** Its writes, in order, handed to the queue once it is decided. */
         QVector<ImportWrites::Write> writes;
 
-        /** Asking first, it gathers nothing: its decision is made afterwards, on the answers. */
-        bool asking() const { return way == Way::Asking; }
         /**
          * A write of the record: write() runs in the stage's next short write,
          * after the writes decided before it, on rows that are there (it checks
@@ -167,8 +163,7 @@ protected:
          */
         void write(std::function<bool()> write, std::function<void()> kept = {})
         {
-            if (!asking())
-                writes.append({ std::move(write), std::move(kept) });
+            writes.append({ std::move(write), std::move(kept) });
         }
     };
 
@@ -252,6 +247,8 @@ protected:
     /** A statement of the step read or of the short write met another program's lock, also one read as an empty answer.
      */
     bool lockMet() const;
+    /** Tells the run's hook (ImportWrites::setHook) of the instant, in the stage under way. */
+    void reach(ImportWrites::Instant instant) const;
 
     /**
      * One stage of the run over its records: the stage's read, then each
@@ -562,9 +559,9 @@ private:
     bool decideInTurn(AddressDB *db, const StagePlan &plan);
     /**
      * Asks about the records that wait for the user, when nothing decided
-     * waits to be written (see AskAt): each in list order, its questions and
-     * then its decision on the answers, before the next. False when the
-     * stage stops.
+     * waits to be written (see AskAt): each in list order decided once more,
+     * asking as it meets its questions and editors, before the next. False
+     * when the stage stops.
      */
     bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, AskAt at);
     /** The summary anew from the stages' reports. */

@@ -143,26 +143,22 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
         // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
         if (plan.forgetQueued)
             plan.forgetQueued();
-        // Each record in its turn, in list order: first its questions, one after another, with nothing decided
-        // meanwhile; then its decision on the answers, asking only what is new then (a question changed by another
-        // program's write, an editor). The next record is asked only after that: it meets the decision, and its
-        // question comes once the writes are (beforeUser).
+        // Each record in its turn, in list order, decided once more: it asks its questions and opens its editor as
+        // it meets them, each once what was decided before is written (beforeUser), and is decided on the answers.
+        // The next record is asked only after that: it meets the decision.
         for (const int i : qAsConst(asking)) {
-            for (const Way way : { Way::Asking, Way::Free }) {
-                if (stopsForTheEnd())
-                    return false;
-                reading();
-                Came came = Came::Again;
-                while (came == Came::Again)
-                    came = decide(plan, i, way);
-                if (m_writes)
-                    m_writes->idle();
-                // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
-                if (came == Came::Stopped && (way == Way::Free || m_fileRefused))
-                    return false;
-                if (way == Way::Free && m_writes && m_writes->hasQueued())
-                    m_writes->reach(ImportWrites::Instant::Decided);
-            }
+            if (stopsForTheEnd())
+                return false;
+            reading();
+            Came came = Came::Again;
+            while (came == Came::Again)
+                came = decide(plan, i, Way::Free);
+            if (m_writes)
+                m_writes->idle();
+            if (came == Came::Stopped)
+                return false;
+            if (m_writes && m_writes->hasQueued())
+                m_writes->reach(ImportWrites::Instant::Decided);
         }
         asking.clear();
         // The answers' writes go with the next short write (before the next box, once the file was free a while, or
@@ -175,7 +171,7 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
 bool AddressImportEngine::beforeUser(Deciding &decision, AddressDB *db, bool box)
 {
     const Way way = decision.way;
-    if (way == Way::Quiet || way == Way::Held || (way == Way::Asking && !box)) {
+    if (way == Way::Quiet || way == Way::Held) {
         decision.shortOf = box ? Came::NeedsUser : Came::NeedsEditor;
         return false;
     }

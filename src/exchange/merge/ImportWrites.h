@@ -110,6 +110,8 @@ public:
         Asking,
         /** The stage reads what it decides on: at its start, or again. */
         Reading,
+        /** A sheet was checked against the rule book. */
+        Checked,
     };
     /** Called at an instant of the stage named (its name in the progress window). */
     using Hook = std::function<void(Instant instant, const QString &stage)>;
