@@ -23,6 +23,7 @@
 #include "rulebookgen/RuleBookGenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
