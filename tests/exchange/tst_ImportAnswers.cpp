@@ -240,10 +240,13 @@ private slots:
 
     void questionCostsOneCommitAtMost_data()
     {
-        // The records that ask nothing before each that asks (a stored person whose licence the list changes).
+        // The records that ask nothing before each that asks (a stored person whose licence the list changes); how
+        // long the user thinks before each answer.
         QTest::addColumn<int>("quietBefore");
-        QTest::newRow("every record asks") << 0;
-        QTest::newRow("one record in three asks") << 2;
+        QTest::addColumn<int>("thinkingMs");
+        QTest::newRow("every record asks") << 0 << 0;
+        QTest::newRow("one record in three asks") << 2 << 0;
+        QTest::newRow("one in three, answered like a person") << 2 << 1500;
     }
 
     void questionCostsOneCommitAtMost()
@@ -252,6 +255,7 @@ private slots:
         // one. The commits tell nobody anything: they do not wait for the journal's removal to reach the disk, and
         // the run syncs the folder once before it tells its summary.
         QFETCH(int, quietBefore);
+        QFETCH(int, thinkingMs);
         SyncCount syncs;
         DataFile data;
         QVERIFY(data.opened);
@@ -283,6 +287,8 @@ private slots:
 
         syncs.clear();
         SayingYes user;
+        // The file is free while the user thinks: the time the box stood is no reason to write the answer alone.
+        user.atQuestion = [this, thinkingMs](const MessageRequest &) { m_time.advance(thinkingMs); };
         RecordingEngine engine;
         QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
         const int questions = user.asked(QStringLiteral("<b>UCI-ID:</b>")).size();

@@ -200,6 +200,8 @@ std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(Deciding 
         return std::nullopt;
     const MessageBox::StandardButton answer
         = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
+    if (m_writes)
+        m_writes->answered();
     m_answers.insert(key, answer);
     return answer;
 }
@@ -213,6 +215,8 @@ bool AddressImportEngine::tellUser(
     if (!beforeUser(decision, db, true))
         return false;
     MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
+    if (m_writes)
+        m_writes->answered();
     m_answers.insert(key, MessageBox::Ok);
     return true;
 }

@@ -254,6 +254,13 @@ public:
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**
+     * The user answered a box: the file was free while it stood, but the
+     * answer's writes wait for the next short write all the same (before the
+     * next box, or once the run has decided for giveWayMs since), so that an
+     * answer costs no commit of its own however long the user thought.
+     */
+    void answered();
+    /**
      * Writes the queue in a short write and commits it, if there is one:
      * before the user is asked, and at the end of a stage. False when the
      * file refused it (nothing of it was kept then) or one of its writes
@@ -393,6 +400,8 @@ private:
     qint64 m_commitMs = -1;
     /** Since when the file is free (TimeSource::monotonicMs): the last short write's end, or the run's start. */
     qint64 m_freeSince = 0;
+    /** When the user last answered (TimeSource::monotonicMs); -1 before. */
+    qint64 m_answeredAt = -1;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
     /** A short write was committed without its journal's removal on disk: the folder's sync is owed. */
