@@ -261,10 +261,10 @@ const CompetitionFixture *BenchFixtures::competition(int sheets)
     return fetch(m_competitions, sheets, "competition", &BenchFixtures::makeCompetition);
 }
 
-const ImportFixture *BenchFixtures::import(int athletes, ListExercises exercises)
+const ImportFixture *BenchFixtures::import(int athletes, ListExercises exercises, int askingPercent)
 {
     // One key for both: the kind of exercises in the millions, so that the plain lists keep their names.
-    const int key = static_cast<int>(exercises) * importKindStep + athletes;
+    const int key = (askingPercent + 1) * importAskingStep + static_cast<int>(exercises) * importKindStep + athletes;
     return fetch(m_imports, key, "import", &BenchFixtures::makeImport);
 }
 

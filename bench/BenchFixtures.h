@@ -68,6 +68,8 @@ struct ImportFixture
     ListExercises exercises = ListExercises::Own;
     /** How many of the file's athletes are stored persons already. */
     int storedAthletes = 0;
+    /** The share of the athletes (in percent) that ask, or -1 for the usual list. */
+    int askingPercent = -1;
     /** Per table, the statement that writes one row and the rows the import wrote (new or changed). */
     QList<QPair<QString, QList<RawRow>>> writtenRows;
 };
@@ -105,13 +107,19 @@ public:
     const JudgementFixture *judgements(int count);
     /** A full data file with one competition of that many sheets, each judged by three juries. */
     const CompetitionFixture *competition(int sheets);
-    /** An entry list of that many athletes (half as many sheets) for a file of 5,000 persons in 100 clubs. */
-    const ImportFixture *import(int athletes, ListExercises exercises = ListExercises::Own);
+    /**
+     * An entry list of that many athletes (half as many sheets) for a file of 5,000 persons in 100 clubs. With
+     * askingPercent from 0 to 100 instead: singles sheets only, that share of the athletes stored persons with a new
+     * licence, each a question, spread evenly over the list.
+     */
+    const ImportFixture *import(int athletes, ListExercises exercises = ListExercises::Own, int askingPercent = -1);
     /** A data file of that many singles sheets, as an import leaves it. */
     const RereadFixture *reread(int sheets);
 
     /** The import fixtures' keys: the kind of exercises times this, plus the athletes. */
     static constexpr int importKindStep = 1000000;
+    /** The import fixtures' keys: the share that asks, plus one, times this, plus the rest. */
+    static constexpr int importAskingStep = 10000000;
 
     QString error() const { return m_error; }
     /** True while a data file is being made: its warnings are not those of a measurement. */

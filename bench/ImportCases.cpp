@@ -17,6 +17,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -51,9 +52,8 @@ bool freshCopy(const ImportFixture &fixture, QString &copy)
  * message seam; questions and other boxes are counted. Copying the data file
  * and opening it are not timed.
  */
-void case6_import_entries(benchmark::State &state, ListExercises exercises)
+void importEntries(benchmark::State &state, const ImportFixture *fixture)
 {
-    const ImportFixture *fixture = importFixture(state, exercises);
     if (!fixture)
         return;
     ReglementDB book;
@@ -64,12 +64,18 @@ void case6_import_entries(benchmark::State &state, ListExercises exercises)
     int questions = 0;
     int otherBoxes = 0;
     int stored = 0;
+    // The user's wait from an answer to the next box, in microseconds.
+    std::vector<qint64> waits;
+    QElapsedTimer sinceAnswer;
     const MessageSeam::Responder previous = MessageSeam::responder();
-    MessageSeam::setResponder([&questions, &otherBoxes](const MessageRequest &request) {
+    MessageSeam::setResponder([&](const MessageRequest &request) {
+        if (sinceAnswer.isValid())
+            waits.push_back(sinceAnswer.nsecsElapsed() / 1000);
         if (request.buttons & MessageBox::Yes)
             ++questions;
         else
             ++otherBoxes;
+        sinceAnswer.start();
         return request.defaultButton;
     });
     for (auto _ : state) {
@@ -82,11 +88,17 @@ void case6_import_entries(benchmark::State &state, ListExercises exercises)
         }
         questions = 0;
         otherBoxes = 0;
+        waits.clear();
+        sinceAnswer.invalidate();
         state.ResumeTiming();
 
+        // Marks for a trace of the system calls (strace -f -e trace=access,fdatasync,fsync): the syncs between them
+        // are the import's alone, not those of the fixtures or the copies.
+        ::access("/zelmo-bench/import-begins", F_OK);
         XmlImport reader(fixture->entryList);
         MeldeImportEngine engine;
         const bool imported = engine.importEntries(&reader, &db, &book);
+        ::access("/zelmo-bench/import-ends", F_OK);
 
         state.PauseTiming();
         stored = engine.importedSheetIds.size();
@@ -98,9 +110,35 @@ void case6_import_entries(benchmark::State &state, ListExercises exercises)
         }
     }
     MessageSeam::setResponder(previous);
+    std::string waited;
+    if (!waits.empty()) {
+        std::sort(waits.begin(), waits.end());
+        const auto ms = [](qint64 us) { return std::to_string(us / 1000) + "." + std::to_string(us % 1000 / 100); };
+        waited = ", answer to next box median " + ms(waits.at(waits.size() / 2)) + " ms, 90 % "
+            + ms(waits.at(waits.size() * 9 / 10)) + " ms, longest " + ms(waits.back()) + " ms";
+    }
     state.SetLabel(std::to_string(stored) + " of " + std::to_string(fixture->sheets) + " sheets, "
         + std::to_string(fixture->storedAthletes) + " athletes known, " + std::to_string(questions) + " questions, "
-        + std::to_string(otherBoxes) + " other boxes");
+        + std::to_string(otherBoxes) + " other boxes" + waited);
+}
+
+void case6_import_entries(benchmark::State &state, ListExercises exercises)
+{
+    importEntries(state, importFixture(state, exercises));
+}
+
+/**
+ * The import of a list of singles sheets, a share of whose athletes ask (a
+ * stored person with a new licence), every question answered at once: what
+ * a question costs beside the records that ask nothing.
+ */
+void case6_import_questions(benchmark::State &state)
+{
+    const ImportFixture *fixture = BenchFixtures::instance().import(
+        static_cast<int>(state.range(0)), ListExercises::Own, static_cast<int>(state.range(1)));
+    if (!fixture)
+        state.SkipWithError(BenchFixtures::instance().error().toUtf8().constData());
+    importEntries(state, fixture);
 }
 
 /** The floor: the rows that import writes, bulk-inserted with prepared statements in one transaction. */
@@ -230,9 +268,13 @@ void case6_import_beside_writer(benchmark::State &state)
         other.start();
         state.ResumeTiming();
 
+        // Marks for a trace of the system calls (strace -f -e trace=access,fdatasync,fsync): the syncs between them
+        // are the import's alone, not those of the fixtures or the copies.
+        ::access("/zelmo-bench/import-begins", F_OK);
         XmlImport reader(fixture->entryList);
         MeldeImportEngine engine;
         const bool imported = engine.importEntries(&reader, &db, &book);
+        ::access("/zelmo-bench/import-ends", F_OK);
 
         state.PauseTiming();
         other.stop();
@@ -284,6 +326,13 @@ const bool registered = [] {
     SummaryReporter::describe("case6_import_entries", "6", "import an entry list");
     SummaryReporter::describeGrowth("case6_import_entries", "athletes:2000", "athletes:4000");
     registerImport("case6_import_entries", ListExercises::Own, { 2000, 4000 });
+    SummaryReporter::describe("case6_import_questions", "6", "import with questions answered at once");
+    benchmark::RegisterBenchmark("case6_import_questions", case6_import_questions)
+        ->ArgNames({ "athletes", "asking_percent" })
+        ->Args({ 2000, 1 })
+        ->Args({ 2000, 10 })
+        ->Args({ 2000, 50 })
+        ->Unit(benchmark::kMillisecond);
     SummaryReporter::describe("case6_import_beside_writer", "6", "import beside a writer");
     benchmark::RegisterBenchmark("case6_import_beside_writer", case6_import_beside_writer)
         ->ArgNames({ "athletes", "every_ms" })

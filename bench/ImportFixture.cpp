@@ -277,6 +277,42 @@ QList<Entry> makeEntries(const ImportBase &base, int athletes, ListExercises exe
     return entries;
 }
 
+/**
+ * Singles sheets only, each with its own programme; percent of the athletes,
+ * spread evenly over the list, are stored persons with a new licence, which
+ * the import offers as a change: a question each.
+ */
+QList<Entry> makeAskingEntries(const ImportBase &base, int athletes, int percent, int &storedAthletes)
+{
+    std::mt19937 rng(20240607u + static_cast<unsigned>(athletes));
+    QList<Athlete> known;
+    for (const Athlete &person : base.persons) {
+        if (person.birthDate.isValid())
+            known.append(person);
+    }
+    QList<Entry> entries;
+    storedAthletes = 0;
+    for (int s = 0; s < athletes; ++s) {
+        Entry entry;
+        entry.diszi = 1;
+        const bool asks = (s + 1) * percent / 100 > s * percent / 100 && storedAthletes < known.size();
+        if (asks) {
+            Athlete person = known.at((storedAthletes * 7919) % known.size());
+            person.Lizense = licence(rng);
+            entry.club = clubName(person.Verein - 1);
+            entry.athletes << person;
+            ++storedAthletes;
+        } else {
+            entry.club = clubName(s % storedClubs);
+            entry.athletes << randomPerson(rng, 0, 1 + static_cast<int>(rng() % 2), true);
+        }
+        entry.sheetName = QStringLiteral("Kür %1 %2").arg(entry.athletes.first().Nachname).arg(s);
+        entry.exercises = groups(1030, 30, s, 8);
+        entries.append(entry);
+    }
+    return entries;
+}
+
 RuleBookOptions ruleBookOptions()
 {
     RuleBookOptions options;
@@ -335,7 +371,8 @@ bool writtenRows(const QString &basePath, const QString &referencePath, ImportFi
 bool BenchFixtures::makeImport(ImportFixture &fixture, int key)
 {
     const int athletes = key % importKindStep;
-    fixture.exercises = static_cast<ListExercises>(key / importKindStep);
+    fixture.exercises = static_cast<ListExercises>(key % importAskingStep / importKindStep);
+    fixture.askingPercent = key / importAskingStep - 1;
     static ImportBase base;
     const QDir dir = QFileInfo(fixture.path).dir();
     if (base.path.isEmpty()) {
@@ -354,8 +391,16 @@ bool BenchFixtures::makeImport(ImportFixture &fixture, int key)
     QString reason;
     if (!writeRuleBook(fixture.ruleBook, edition, ruleBookOptions(), &reason))
         return fail(QStringLiteral("rule book: ") + reason);
-    if (!writeEntryList(fixture.entryList, makeEntries(base, athletes, fixture.exercises, fixture.storedAthletes)))
+    const bool asking = fixture.askingPercent >= 0;
+    if (asking)
+        fixture.sheets = athletes;
+    if (!writeEntryList(fixture.entryList,
+            asking ? makeAskingEntries(base, athletes, fixture.askingPercent, fixture.storedAthletes)
+                   : makeEntries(base, athletes, fixture.exercises, fixture.storedAthletes)))
         return fail(QStringLiteral("cannot write ") + fixture.entryList);
+    // The questions' case has no floor of its own.
+    if (asking)
+        return true;
 
     // One import into a reference copy tells which rows an import writes.
     const QString reference = dir.filePath(QStringLiteral("import-reference-%1.tdb").arg(key));

@@ -35,17 +35,33 @@ TimeSourceTimer *nextDue()
 
 } // namespace
 
-qint64 TimeSource::monotonicMs()
+namespace {
+
+/** The system's monotonic clock, started on first use: only differences between two readings mean anything. */
+const QElapsedTimer &systemClock()
 {
-    if (clockSlot().monotonicMs)
-        return clockSlot().monotonicMs();
-    // Started on first use: only differences between two readings mean anything.
-    static QElapsedTimer timer = [] {
+    static const QElapsedTimer timer = [] {
         QElapsedTimer started;
         started.start();
         return started;
     }();
-    return timer.elapsed();
+    return timer;
+}
+
+} // namespace
+
+qint64 TimeSource::monotonicMs()
+{
+    if (clockSlot().monotonicMs)
+        return clockSlot().monotonicMs();
+    return systemClock().elapsed();
+}
+
+qint64 TimeSource::monotonicUs()
+{
+    if (clockSlot().monotonicMs)
+        return clockSlot().monotonicMs() * 1000;
+    return systemClock().nsecsElapsed() / 1000;
 }
 
 QDateTime TimeSource::currentDateTime()

@@ -30,6 +30,8 @@ public:
 
     /** Milliseconds since an arbitrary start, for measuring durations. */
     static qint64 monotonicMs();
+    /** The same count in microseconds, for what takes less than a millisecond (a test clock's milliseconds). */
+    static qint64 monotonicUs();
     /** The current local date and time. */
     static QDateTime currentDateTime();
     /** The current local date. */

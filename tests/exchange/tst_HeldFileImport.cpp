@@ -23,6 +23,7 @@
 #include "rulebookgen/RuleBookGenerator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -651,6 +652,9 @@ private slots:
         MeldeImportEngine engine;
         bool imported = false;
         disk.setSyncMs(syncMs);
+        // The run's short writes go by the program's clock: here it runs as the other program's does.
+        m_time.runAsTheRealClock(true);
+        const auto standing = qScopeGuard([this] { m_time.runAsTheRealClock(false); });
         const int before = disk.holds().size();
         // Another program writes all along, and waits up to busyMs for this one each time; whenever the run
         // writes a record, it begins a write at once, so that it meets every short write however fast the run is.

@@ -1,5 +1,6 @@
 #include "DataFile.h"
 #include "ManualTime.h"
+#include "SyncCount.h"
 #include "ZelmoTest.h"
 
 #include "helper_ImportRuleBook.h"
@@ -11,11 +12,11 @@
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
 
+#include <QDebug>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -71,9 +72,9 @@ private:
 
 /**
  * Counts the instants of a stage of a run: the records decided with writes
- * queued, and the short writes begun. A case that needs writes still queued
- * when a record is decided comes only when the run's short writes (which go
- * by the clock) fall so.
+ * queued, and the short writes begun. The run's short writes go by the
+ * program's clock, which stands still in these tests unless a test moves it:
+ * so the writes of several records wait for one short write.
  */
 struct StageInstants
 {
@@ -237,6 +238,72 @@ private slots:
         QVERIFY2(asked.last().contains(lastAsks), qPrintable(asked.last()));
     }
 
+    void questionCostsOneCommitAtMost_data()
+    {
+        // The records that ask nothing before each that asks (a stored person whose licence the list changes); how
+        // long the user thinks before each answer.
+        QTest::addColumn<int>("quietBefore");
+        QTest::addColumn<int>("thinkingMs");
+        QTest::newRow("every record asks") << 0 << 0;
+        QTest::newRow("one record in three asks") << 2 << 0;
+        QTest::newRow("one in three, answered like a person") << 2 << 1500;
+    }
+
+    void questionCostsOneCommitAtMost()
+    {
+        // Before each box what was decided is written in one commit; the answered record's writes go with the next
+        // one. The commits tell nobody anything: they do not wait for the journal's removal to reach the disk, and
+        // the run syncs the folder once before it tells its summary.
+        QFETCH(int, quietBefore);
+        QFETCH(int, thinkingMs);
+        SyncCount syncs;
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BW"), QStringLiteral("GER"));
+        QVERIFY(alpha > 0);
+        ScriptedReader reader;
+        Club club = fileClub(-1, QStringLiteral("RV Alpha"), QStringLiteral("GER"));
+        club.Verband = QStringLiteral("BW");
+        reader.fileClubs << club;
+        const QStringList askers { "Anna Ast", "Berta Bach", "Carla Christ", "Dora Dach" };
+        const QStringList quiet { "Emil Eck", "Fritz Fink", "Gustav Gold", "Hugo Horn", "Ida Igel", "Jakob Jung",
+            "Karl Kron", "Ludwig Lutz" };
+        for (int a = 0; a < askers.size(); ++a) {
+            for (int q = 0; q < quietBefore; ++q) {
+                const QStringList name = quiet.at(a * quietBefore + q).split(QLatin1Char(' '));
+                Athlete newcomer = fileAthlete(-1, -1, name.first(), name.last());
+                newcomer.Lizense = QStringLiteral("1009999999%1").arg(a * quietBefore + q);
+                reader.fileAthletes << newcomer;
+            }
+            const QStringList name = askers.at(a).split(QLatin1Char(' '));
+            Athlete stored = fileAthlete(0, alpha, name.first(), name.last());
+            stored.Lizense = QStringLiteral("1001111111%1").arg(a);
+            QVERIFY(data.db.insertAthlete(stored) > 0);
+            Athlete listed = fileAthlete(-1, -1, name.first(), name.last());
+            listed.Lizense = QStringLiteral("1001234567%1").arg(a);
+            reader.fileAthletes << listed;
+        }
+
+        syncs.clear();
+        SayingYes user;
+        // The file is free while the user thinks: the time the box stood is no reason to write the answer alone.
+        user.atQuestion = [this, thinkingMs](const MessageRequest &) { m_time.advance(thinkingMs); };
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        const int questions = user.asked(QStringLiteral("<b>UCI-ID:</b>")).size();
+        QCOMPARE(questions, askers.size());
+        QCOMPARE(data.countRows("sportler"), askers.size() * (1 + quietBefore));
+        QCOMPARE(data.column(QStringLiteral("SELECT COUNT(*) FROM sportler WHERE Lizense LIKE '1001234567_';")),
+            QStringList { QString::number(askers.size()) });
+        qInfo().noquote() << questions << "questions:" << syncs.log();
+        // A commit syncs the data file once: one before each box, and one at the stage's end for the last answer.
+        QVERIFY2(syncs.fileSyncs() <= questions + 1, qPrintable(syncs.log()));
+        // Each commit syncs its journal twice, the folder once as the journal is made, and the file; the folder once
+        // more before the summary.
+        QVERIFY2(syncs.all() <= 4 * syncs.fileSyncs() + 1, qPrintable(syncs.log()));
+    }
+
     void sheetNamedTwiceIsAskedOnce_data()
     {
         QTest::addColumn<bool>("writtenFirst");
@@ -260,52 +327,78 @@ private slots:
         const QList<Entry> list { singlesEntry(club, QStringLiteral("Bogen N"), entryPerson("Nina", "Neu")), neu, neu,
             singlesEntry(club, QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
         QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
-        // Whether the new sheet still waits when the first "Neu" is decided goes by the clock: a run in which the
-        // clock wrote it first is run again, until the case comes.
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
-            Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
-            const int anna = data.db.insertAthlete(stored);
-            ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
-            alt.setFigure(0, QStringLiteral("1001a"));
-            alt.setFigure(1, QStringLiteral("1002a"));
-            QVERIFY(data.db.insertACCompetitor(alt) > 0);
+        // Whether the new sheet still waits when the first "Neu" is decided goes by the program's clock: it stands
+        // still unless the test moves it past the run's free moment.
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const int anna = data.db.insertAthlete(stored);
+        ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+        alt.setFigure(0, QStringLiteral("1001a"));
+        alt.setFigure(1, QStringLiteral("1002a"));
+        QVERIFY(data.db.insertACCompetitor(alt) > 0);
 
-            StageInstants sheets { QStringLiteral("Wertungsbögen") };
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                sheets.count(at, stage);
-                // Free longer than the run waits before a short write: the new sheet is written before "Neu" comes.
-                if (writtenFirst && at == Instant::Decided && stage == sheets.name && sheets.decided == 1)
-                    QThread::msleep(ImportWrites::giveWayMs + 20);
-            });
-            SayingYes user;
-            if (!taken)
-                user.noTo = QStringLiteral("exisitiert bereits");
-            RecordingEngine engine;
-            XmlImport reader(file);
-            QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
-            // Still waiting: the first "Neu" was decided (its question due) before the stage's first short write.
-            if (!writtenFirst && sheets.decidedAtFirstTake < 2)
-                continue;
-            if (writtenFirst)
-                QCOMPARE(sheets.decidedAtFirstTake, 1);
+        StageInstants sheets { QStringLiteral("Wertungsbögen") };
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            sheets.count(at, stage);
+            // Free longer than the run waits before a short write: the new sheet is written before "Neu" comes.
+            if (writtenFirst && at == Instant::Decided && stage == sheets.name && sheets.decided == 1)
+                m_time.advance(ImportWrites::giveWayMs + 20);
+        });
+        SayingYes user;
+        if (!taken)
+            user.noTo = QStringLiteral("exisitiert bereits");
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        // Still waiting: the first "Neu" was decided (its question due) before the stage's first short write.
+        QCOMPARE(sheets.decidedAtFirstTake, writtenFirst ? 1 : 2);
 
-            const QStringList asked = user.asked(QStringLiteral("exisitiert bereits"));
-            QCOMPARE(asked.size(), 1);
-            QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
-            // Stored in the list's order: the asked sheet before the one after it.
-            QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
-                taken ? (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" })
-                      : (QStringList { "Alt", "Bogen N", "Bogen Z" }));
-            const QString report = user.requests.last().text;
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), taken ? 3 : 2);
-            QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), taken ? 1 : 2);
-            return;
-        }
-        QFAIL("the clock wrote the sheet before the first \"Neu\" in every run");
+        const QStringList asked = user.asked(QStringLiteral("exisitiert bereits"));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().contains(QStringLiteral("<b>Neu</b>")), qPrintable(asked.first()));
+        // Stored in the list's order: the asked sheet before the one after it.
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
+            taken ? (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" })
+                  : (QStringList { "Alt", "Bogen N", "Bogen Z" }));
+        const QString report = user.requests.last().text;
+        QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) neue</b> Wertungsbögen")), taken ? 3 : 2);
+        QCOMPARE(reportedCount(report, QStringLiteral("<b>(\\d+) identische</b> Wertungsbögen")), taken ? 1 : 2);
+    }
+
+    void askingSheetIsCheckedTwice()
+    {
+        // A sheet that asks (it is stored already under another name) is checked against the rule book once up to
+        // its box and once on the answer; the sheets that ask nothing once.
+        const QString file = m_dir.filePath(QStringLiteral("checked.xml"));
+        const QString club = QStringLiteral("RV Alpha");
+        const QList<Entry> list { singlesEntry(club, QStringLiteral("Bogen N"), entryPerson("Nina", "Neu")),
+            singlesEntry(club, QStringLiteral("Neu"), entryPerson("Anna", "Ast")),
+            singlesEntry(club, QStringLiteral("Bogen Z"), entryPerson("Zora", "Zwei")) };
+        QVERIFY(writeBytes(file, entryListXml(list, QStringLiteral("01.01.2022"))));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        const int alpha = data.addClub(QStringLiteral("RV Alpha"), QStringLiteral("BAY"), QStringLiteral("GER"));
+        Athlete stored = fileAthlete(0, alpha, QStringLiteral("Anna"), QStringLiteral("Ast"));
+        const int anna = data.db.insertAthlete(stored);
+        ACCompetitorData alt = data.makeSheet(alpha, { anna }, 1, 2, 7, 0, QStringLiteral("Alt"));
+        alt.setFigure(0, QStringLiteral("1001a"));
+        alt.setFigure(1, QStringLiteral("1002a"));
+        QVERIFY(data.db.insertACCompetitor(alt) > 0);
+
+        int checks = 0;
+        const InstantHook hook([&checks](Instant at, const QString &) { checks += at == Instant::Checked ? 1 : 0; });
+        SayingYes user;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QCOMPARE(user.asked(QStringLiteral("exisitiert bereits")).size(), 1);
+        QCOMPARE(data.column(QStringLiteral("SELECT WbName FROM starter ORDER BY ID;")),
+            (QStringList { "Alt", "Bogen N", "Neu", "Bogen Z" }));
+        QCOMPARE(checks, list.size() + 1);
     }
 
     void secondQuestionComesOnceTheFirstAnswersWritesAre()
@@ -315,46 +408,39 @@ private slots:
         // two are asked in one go, in list order; the second question comes once the first answer is written.
         const QString rowOfAlpha = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = 'RV Alpha' AND "
                                                   "Verband = 'BW' AND Nummer = '1';");
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            ScriptedReader reader;
-            QVERIFY(clubsToNumber(data, reader));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        ScriptedReader reader;
+        QVERIFY(clubsToNumber(data, reader));
 
-            OtherProgram other(data.path());
-            StageInstants clubs { QStringLiteral("Vereine") };
-            bool changedOk = true;
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                clubs.count(at, stage);
-                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
-                    changedOk = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD';"));
-            });
-            SayingYes user;
-            QStringList alphaAtQuestion;
-            user.atQuestion = [&](const MessageRequest &request) {
-                alphaAtQuestion << QString::number(other.number(rowOfAlpha)) + QLatin1Char(' ') + request.text;
-            };
-            RecordingEngine engine;
-            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
-            QVERIFY2(changedOk, qPrintable(other.error));
-            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
-            if (clubs.decidedAtFirstTake < 2)
-                continue;
+        OtherProgram other(data.path());
+        StageInstants clubs { QStringLiteral("Vereine") };
+        bool changedOk = true;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            clubs.count(at, stage);
+            if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                changedOk = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD';"));
+        });
+        SayingYes user;
+        QStringList alphaAtQuestion;
+        user.atQuestion = [&](const MessageRequest &request) {
+            alphaAtQuestion << QString::number(other.number(rowOfAlpha)) + QLatin1Char(' ') + request.text;
+        };
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(changedOk, qPrintable(other.error));
+        // Both writes waited for the first short write of the stage: the program's clock stood still.
+        QCOMPARE(clubs.decidedAtFirstTake, 2);
 
-            QCOMPARE(alphaAtQuestion.size(), 2);
-            QVERIFY2(
-                alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
-                qPrintable(alphaAtQuestion.at(0)));
-            QVERIFY2(
-                alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
-                qPrintable(alphaAtQuestion.at(1)));
-            QCOMPARE(
-                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
-                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
-            return;
-        }
-        QFAIL("the clock wrote the first club alone in every run");
+        QCOMPARE(alphaAtQuestion.size(), 2);
+        QVERIFY2(alphaAtQuestion.at(0).startsWith(QStringLiteral("0 ")) && alphaAtQuestion.at(0).contains("RV Alpha"),
+            qPrintable(alphaAtQuestion.at(0)));
+        QVERIFY2(alphaAtQuestion.at(1).startsWith(QStringLiteral("1 ")) && alphaAtQuestion.at(1).contains("RV Beta"),
+            qPrintable(alphaAtQuestion.at(1)));
+        QCOMPARE(
+            data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+            (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
     }
 
     void recordsAfterAnAskedOneWaitForItsAnswer_data()
@@ -377,45 +463,40 @@ private slots:
         QFETCH(QString, changed);
         QFETCH(QString, atQuestion);
         const QString numbered = QStringLiteral("SELECT COUNT(*) FROM vereine WHERE Name = '%1' AND Nummer = '%2';");
-        for (int run = 0; run < 5; ++run) {
-            DataFile data;
-            QVERIFY(data.opened);
-            TuvoProps::instance()->setDB(&data.db);
-            ScriptedReader reader;
-            QVERIFY(clubsToNumber(data, reader));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        ScriptedReader reader;
+        QVERIFY(clubsToNumber(data, reader));
 
-            OtherProgram other(data.path());
-            StageInstants clubs { QStringLiteral("Vereine") };
-            bool changedOk = true;
-            const InstantHook hook([&](Instant at, const QString &stage) {
-                clubs.count(at, stage);
-                if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
-                    changedOk = other.write(
-                        QStringLiteral("UPDATE vereine SET Verband = 'BAD' WHERE Name = '%1';").arg(changed));
-            });
-            SayingYes user;
-            QStringList written;
-            user.atQuestion = [&](const MessageRequest &request) {
-                if (request.text.contains(changed))
-                    written << QStringLiteral("%1 %2")
-                                   .arg(other.number(numbered.arg(QStringLiteral("RV Alpha"), QStringLiteral("1"))))
-                                   .arg(other.number(numbered.arg(QStringLiteral("RV Beta"), QStringLiteral("2"))));
-            };
-            RecordingEngine engine;
-            QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
-            QVERIFY2(changedOk, qPrintable(other.error));
-            // Both writes waited for the first short write of the stage; else the clock wrote one alone: again.
-            if (clubs.decidedAtFirstTake < 2)
-                continue;
+        OtherProgram other(data.path());
+        StageInstants clubs { QStringLiteral("Vereine") };
+        bool changedOk = true;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            clubs.count(at, stage);
+            if (at == Instant::BeforeTake && stage == clubs.name && clubs.takes == 1 && clubs.decided == 2)
+                changedOk
+                    = other.write(QStringLiteral("UPDATE vereine SET Verband = 'BAD' WHERE Name = '%1';").arg(changed));
+        });
+        SayingYes user;
+        QStringList written;
+        user.atQuestion = [&](const MessageRequest &request) {
+            if (request.text.contains(changed))
+                written << QStringLiteral("%1 %2")
+                               .arg(other.number(numbered.arg(QStringLiteral("RV Alpha"), QStringLiteral("1"))))
+                               .arg(other.number(numbered.arg(QStringLiteral("RV Beta"), QStringLiteral("2"))));
+        };
+        RecordingEngine engine;
+        QVERIFY2(engine.importAddresses(&reader, &data.db), qPrintable(engine.errorText));
+        QVERIFY2(changedOk, qPrintable(other.error));
+        // Both writes waited for the first short write of the stage: the program's clock stood still.
+        QCOMPARE(clubs.decidedAtFirstTake, 2);
 
-            QCOMPARE(written, QStringList { atQuestion });
-            QCOMPARE(user.asked(QStringLiteral("für den Verein")).size(), 1);
-            QCOMPARE(
-                data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
-                (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
-            return;
-        }
-        QFAIL("the clock wrote the first club alone in every run");
+        QCOMPARE(written, QStringList { atQuestion });
+        QCOMPARE(user.asked(QStringLiteral("für den Verein")).size(), 1);
+        QCOMPARE(
+            data.column(QStringLiteral("SELECT Name || ' ' || Verband || ' ' || Nummer FROM vereine ORDER BY ID;")),
+            (QStringList { "RV Alpha BW 1", "RV Beta BW 2" }));
     }
 };
 

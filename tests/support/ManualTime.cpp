@@ -3,7 +3,7 @@
 ManualTime::ManualTime(qint64 startMs, const QDateTime &start)
     : m_ms(startMs), m_dateTime(start), m_previous(TimeSource::clock())
 {
-    TimeSource::setClock({ [this] { return m_ms; }, [this] { return m_dateTime; } });
+    TimeSource::setClock({ [this] { return monotonicMs(); }, [this] { return m_dateTime; } });
 }
 
 ManualTime::~ManualTime()
@@ -29,4 +29,17 @@ void ManualTime::advance(qint64 ms)
 void ManualTime::setDateTime(const QDateTime &dateTime)
 {
     m_dateTime = dateTime;
+}
+
+void ManualTime::runAsTheRealClock(bool running)
+{
+    if (running == m_real.isValid())
+        return;
+    if (running) {
+        m_real.start();
+        return;
+    }
+    const qint64 passed = m_real.elapsed();
+    m_real.invalidate();
+    advance(passed);
 }

@@ -94,6 +94,8 @@ struct Image
     QVector<ImageFile> files;
     /** The last commit that had returned before the cut. */
     int state = 0;
+    /** The oldest commit the image must hold: state, or the last one told (commitsOwedWhenTold). */
+    int owed = 0;
     /** How many of the files told as written were told before the cut. */
     int told = 0;
 };
@@ -291,6 +293,7 @@ public:
         }
         m_synced = m_live;
         m_states = { liveData() };
+        m_owed = 0;
         m_dataAtStart = m_live.contains(m_dataName);
         m_recording = true;
     }
@@ -400,10 +403,19 @@ public:
 
     void folderSynced() { syncFolder(); }
 
+    /** From now on a commit is owed once the data file is told as written. */
+    void commitsOwedWhenTold()
+    {
+        m_owedWhenTold = true;
+        m_owed = qMax(0, int(m_states.size()) - 1);
+    }
+
     /** What the program told as written: every later image holds it as it lies now (the data file at all). */
     void told(const QString &name)
     {
         seenThroughTheSeam(name);
+        if (name == m_dataName)
+            m_owed = qMax(0, int(m_states.size()) - 1);
         // As it lies on the real disk: a file written past the layer shows as one the images do not hold.
         m_told.append({ name, bytesAt(QDir(m_folder).filePath(name)) });
         cut(QStringLiteral("what follows the success of ") + name);
@@ -519,6 +531,7 @@ private:
         Image image;
         image.moment = moment;
         image.state = m_states.size() - 1;
+        image.owed = m_owedWhenTold ? m_owed : image.state;
         image.told = m_told.size();
         QMap<QString, InodePtr> names = m_synced;
         const int changes = part == Part::None ? 0
@@ -549,7 +562,8 @@ private:
         }
         // An image the same as one before with the same commits to hold is opened once.
         QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArray::number(image.state) + ':' + QByteArray::number(image.told));
+        hash.addData(QByteArray::number(image.state) + ':' + QByteArray::number(image.owed) + ':'
+            + QByteArray::number(image.told));
         for (const ImageFile &file : qAsConst(image.files)) {
             hash.addData(file.name.toUtf8() + '\0');
             hash.addData(applied(file.base, file.ops));
@@ -687,13 +701,15 @@ private:
         }
         const QByteArray content = contentOf(db, &error);
         const int last = image.state;
-        // A data file made during the run held nothing at start.
-        const bool held = (!content.isEmpty() || !m_dataAtStart)
-            && (content == stateContent(last, dir)
-                || (last + 1 < m_states.size() && content == stateContent(last + 1, dir)));
+        // A data file made during the run held nothing at start. Any commit from the one owed on may be there.
+        bool held = false;
+        if (!content.isEmpty() || !m_dataAtStart) {
+            for (int state = image.owed; state <= last + 1 && state < m_states.size() && !held; ++state)
+                held = content == stateContent(state, dir);
+        }
         if (!held) {
             bool earlier = false;
-            for (int state = 0; state < last && !earlier; ++state)
+            for (int state = 0; state < image.owed && !earlier; ++state)
                 earlier = content == stateContent(state, dir);
             if (earlier)
                 fail(outcome, outcome.lost, QStringLiteral("lost the commit that had returned"), image);
@@ -723,6 +739,9 @@ private:
     bool m_dataAtStart = true;
     /** The data file's bytes at start() and at the end of each transaction since. */
     QVector<QByteArray> m_states;
+    /** Commits are owed once told (commitsOwedWhenTold): the last one told then. */
+    bool m_owedWhenTold = false;
+    int m_owed = 0;
     QHash<int, QByteArray> m_stateContents;
     QVector<Image> m_images;
     QSet<QByteArray> m_seen;
@@ -989,6 +1008,11 @@ void PowerCut::told(const QString &path)
         return;
     }
     d->told(name);
+}
+
+void PowerCut::commitsOwedWhenTold()
+{
+    d->commitsOwedWhenTold();
 }
 
 void PowerCut::watch(const QString &path)

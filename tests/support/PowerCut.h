@@ -91,6 +91,14 @@ public:
     ~PowerCut();
     Q_DISABLE_COPY(PowerCut)
 
+    /**
+     * For a writer that tells nobody of some of its commits (an import's
+     * short writes, which its summary tells): from now on a commit of the
+     * data file is owed only once the data file is told as written (told()).
+     * An image may then hold any commit from the last one told until the one
+     * under way, never an older one (lost) nor one in part (half).
+     */
+    void commitsOwedWhenTold();
     /** A file of the folder that the program writes and removes itself: each image holds it as it lay. */
     void watch(const QString &path);
     /** From now on every write is a cut: what lies in the folder counts as on disk. No transaction may be open. */

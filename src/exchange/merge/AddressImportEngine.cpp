@@ -179,6 +179,9 @@ void AddressImportEngine::beginWrites(AddressDB *db)
 bool AddressImportEngine::endWrites(AddressDB *db)
 {
     commitWrites(db);
+    // What is told next (the summary, or what was kept before a stop) is on disk.
+    if (m_writes && !m_writes->makeDurable())
+        refused(db, Step::Writing);
     m_writes.reset();
     m_writesDb = nullptr;
     m_heldIds.clear();
@@ -227,6 +230,12 @@ bool AddressImportEngine::recordDone(AddressDB *db)
         return true;
     refused(db, Step::Writing);
     return false;
+}
+
+void AddressImportEngine::reach(ImportWrites::Instant instant) const
+{
+    if (m_writes)
+        m_writes->reach(instant);
 }
 
 bool AddressImportEngine::lockMet() const

@@ -133,8 +133,15 @@ protected:
         Quiet,
         /** Made again inside a short write (ImportWrites): it asks nothing. */
         Held,
-        /** It asks its questions, with nothing decided that waits, and decides nothing: the next Free one does. */
-        Asking,
+    };
+    /** Where in a stage the records that wait for the user are asked (askWhenWritten). */
+    enum class AskAt : quint8 {
+        /** Between two records: only when nothing decided waits to be written. */
+        Between,
+        /** Now, what was decided before written first; the answers' writes wait for the next short write. */
+        Now,
+        /** At the stage's end: everything written, the answers' writes too, until nobody waits. */
+        End,
     };
     /** What a record's decision came to. */
     enum class Came : quint8 {
@@ -167,8 +174,6 @@ protected:
         /** Its writes, in order, handed to the queue once it is decided. */
         QVector<ImportWrites::Write> writes;
 
-        /** Asking first, it gathers nothing: its decision is made afterwards, on the answers. */
-        bool asking() const { return way == Way::Asking; }
         /**
          * A write of the record: write() runs in the stage's next short write,
          * after the writes decided before it, on rows that are there (it checks
@@ -177,8 +182,7 @@ protected:
          */
         void write(std::function<bool()> write, std::function<void()> kept = {})
         {
-            if (!asking())
-                writes.append({ std::move(write), std::move(kept) });
+            writes.append({ std::move(write), std::move(kept) });
         }
     };
 
@@ -262,6 +266,8 @@ protected:
     /** A statement of the step read or of the short write met another program's lock, also one read as an empty answer.
      */
     bool lockMet() const;
+    /** Tells the run's hook (ImportWrites::setHook) of the instant, in the stage under way. */
+    void reach(ImportWrites::Instant instant) const;
 
     /**
      * One stage of the run over its records: the stage's read, then each
@@ -597,11 +603,11 @@ private:
     bool decideInTurn(AddressDB *db, const StagePlan &plan);
     /**
      * Asks about the records that wait for the user, when nothing decided
-     * waits to be written (now: after writing it, until none waits): each in
-     * list order, its questions and then its decision on the answers, before
-     * the next. False when the stage stops.
+     * waits to be written (see AskAt): each in list order decided once more,
+     * asking as it meets its questions and editors, before the next. False
+     * when the stage stops.
      */
-    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now);
+    bool askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, AskAt at);
     /** The summary anew from the stages' reports. */
     void refreshSummary();
 

@@ -118,18 +118,19 @@ bool AddressImportEngine::decideInTurn(AddressDB *db, const StagePlan &plan)
         // queued for the next short write. A record that needs the user (a box, an editor, a hook that may stop the
         // run) is asked and decided now, before the records after it, which meet its decision: whatever the clock
         // says of the short writes, a sheet the list names twice is asked about once.
-        if (came == Came::Stopped || !recordDone(db) || !askWhenWritten(db, plan, asking, needsUser))
+        if (came == Came::Stopped || !recordDone(db)
+            || !askWhenWritten(db, plan, asking, needsUser ? AskAt::Now : AskAt::Between))
             return false;
         ++i;
     }
     // The stage's decisions are written, and those that need the user asked and written.
-    return askWhenWritten(db, plan, asking, true);
+    return askWhenWritten(db, plan, asking, AskAt::End);
 }
 
-bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, bool now)
+bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, QVector<int> &asking, AskAt at)
 {
     for (;;) {
-        if (now && !commitWrites(db))
+        if (at != AskAt::Between && !commitWrites(db))
             return false;
         if (m_writes)
             asking += m_writes->takeNeedsUser();
@@ -142,29 +143,27 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
         // What the queue kept of the records (a sheet the run was about to store) is theirs no more.
         if (plan.forgetQueued)
             plan.forgetQueued();
-        // Each record in its turn, in list order: first its questions, one after another, with nothing decided
-        // meanwhile; then its decision on the answers, asking only what is new then (a question changed by another
-        // program's write, an editor). The next record is asked only after that: it meets the decision, and its
-        // question comes once the writes are (beforeUser).
+        // Each record in its turn, in list order, decided once more: it asks its questions and opens its editor as
+        // it meets them, each once what was decided before is written (beforeUser), and is decided on the answers.
+        // The next record is asked only after that: it meets the decision.
         for (const int i : qAsConst(asking)) {
-            for (const Way way : { Way::Asking, Way::Free }) {
-                if (stopsForTheEnd())
-                    return false;
-                reading();
-                Came came = Came::Again;
-                while (came == Came::Again)
-                    came = decide(plan, i, way);
-                if (m_writes)
-                    m_writes->idle();
-                // Asking, a record stops at its editor: it is decided (and the editor opened) afterwards.
-                if (came == Came::Stopped && (way == Way::Free || m_fileRefused))
-                    return false;
-                if (way == Way::Free && m_writes && m_writes->hasQueued())
-                    m_writes->reach(ImportWrites::Instant::Decided);
-            }
+            if (stopsForTheEnd())
+                return false;
+            reading();
+            Came came = Came::Again;
+            while (came == Came::Again)
+                came = decide(plan, i, Way::Free);
+            if (m_writes)
+                m_writes->idle();
+            if (came == Came::Stopped)
+                return false;
+            if (m_writes && m_writes->hasQueued())
+                m_writes->reach(ImportWrites::Instant::Decided);
         }
         asking.clear();
-        if (!now)
+        // The answers' writes go with the next short write (before the next box, once the file was free a while, or
+        // at the stage's end), as any decided record's: a question costs no commit of its own.
+        if (at != AskAt::End)
             return true;
     }
 }
@@ -172,7 +171,7 @@ bool AddressImportEngine::askWhenWritten(AddressDB *db, const StagePlan &plan, Q
 bool AddressImportEngine::beforeUser(Deciding &decision, AddressDB *db, bool box)
 {
     const Way way = decision.way;
-    if (way == Way::Quiet || way == Way::Held || (way == Way::Asking && !box)) {
+    if (way == Way::Quiet || way == Way::Held) {
         decision.shortOf = box ? Came::NeedsUser : Came::NeedsEditor;
         return false;
     }
@@ -201,6 +200,8 @@ std::optional<MessageBox::StandardButton> AddressImportEngine::askUser(Deciding 
         return std::nullopt;
     const MessageBox::StandardButton answer
         = MessageSeam::ask(nullptr, title, text, buttons, defaultButton, icon, Qt::RichText);
+    if (m_writes)
+        m_writes->answered();
     m_answers.insert(key, answer);
     return answer;
 }
@@ -214,6 +215,8 @@ bool AddressImportEngine::tellUser(
     if (!beforeUser(decision, db, true))
         return false;
     MessageSeam::inform(nullptr, icon, title, text, Qt::RichText);
+    if (m_writes)
+        m_writes->answered();
     m_answers.insert(key, MessageBox::Ok);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "exchange/merge/ImportWrites.h"
 
 #include "db/AddressDB.h"
+#include "db/TimeSource.h"
 #include "exchange/formats/ExchangeLog.h"
 
 #include <QDebug>
@@ -31,8 +32,9 @@ void ImportWrites::reach(Instant instant) const
 
 ImportWrites::ImportWrites(AddressDB *db) : m_db(db)
 {
-    // Nothing of the file was held before the run.
-    m_free.start();
+    // Nothing of the file was held before the run. The queue's clock is the program's: a test moves it by hand, so
+    // that where the short writes fall is the test's to say.
+    m_freeSince = TimeSource::monotonicMs();
 }
 
 ImportWrites::~ImportWrites()
@@ -200,10 +202,17 @@ bool ImportWrites::recordDone()
         return true;
     // The file was free while the run decided: the decided records are written now, as soon as the other programs
     // had their chance, or before their writes alone would fill a quarter of a stretch. A slow commit is no reason to
-    // write sooner: it is paid once a short write, however many records it holds.
-    if (m_free.elapsed() >= giveWayMs || m_queue.size() * m_writeUs / 1000 >= holdMs / 4)
+    // write sooner: it is paid once a short write, however many records it holds. The time a box stood counts for
+    // nothing here: the run decides a while after the answer before it writes.
+    const qint64 deciding = TimeSource::monotonicMs() - qMax(m_freeSince, m_answeredAt);
+    if (deciding >= giveWayMs || m_queue.size() * m_writeUs / 1000 >= holdMs / 4)
         return commit();
     return true;
+}
+
+void ImportWrites::answered()
+{
+    m_answeredAt = TimeSource::monotonicMs();
 }
 
 bool ImportWrites::checkQueue()

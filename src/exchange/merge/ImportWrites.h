@@ -6,7 +6,6 @@
 #include "db/TuvoWait.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 #include <QVector>
 
@@ -111,6 +110,8 @@ public:
         Asking,
         /** The stage reads what it decides on: at its start, or again. */
         Reading,
+        /** A sheet was checked against the rule book. */
+        Checked,
     };
     /** Called at an instant of the stage named (its name in the progress window). */
     using Hook = std::function<void(Instant instant, const QString &stage)>;
@@ -253,6 +254,13 @@ public:
     /** After a whole record: writes the queue when the file was free long enough, or the queue grew long. */
     bool recordDone();
     /**
+     * The user answered a box: the file was free while it stood, but the
+     * answer's writes wait for the next short write all the same (before the
+     * next box, or once the run has decided for giveWayMs since), so that an
+     * answer costs no commit of its own however long the user thought.
+     */
+    void answered();
+    /**
      * Writes the queue in a short write and commits it, if there is one:
      * before the user is asked, and at the end of a stage. False when the
      * file refused it (nothing of it was kept then) or one of its writes
@@ -260,6 +268,17 @@ public:
      * takeNeedsUser() afterwards.
      */
     bool commit();
+    /**
+     * Before the run tells what it kept (its summary, or why it stopped).
+     * Its short writes tell nobody anything when they are committed, so they
+     * do not wait for the journal's removal to reach the disk (synchronous
+     * FULL, the connection's own level again afterwards): every other sync of
+     * the rollback journal stays, so a power cut at any instant leaves the file
+     * whole, at worst without the last short writes. Here the file's folder is
+     * synced, so that every short write committed is on disk when it is told.
+     * False when the disk refused it (the reason in the file's error).
+     */
+    bool makeDurable();
     /**
      * The records whose decision, made again, needed the user (their writes
      * were not written; the stage decides them again, asking), in the order
@@ -369,8 +388,8 @@ private:
      * them count for nothing: a waiter that looks then gets in.
      */
     qint64 m_heldMs = -1;
-    /** Since the short write under way took the file. */
-    QElapsedTimer m_holding;
+    /** When the short write under way took the file (TimeSource::monotonicMs). */
+    qint64 m_holdingSince = 0;
     /**
      * How long one queued write and a commit take: the last one, or half
      * what was taken before when that is longer, so that a slow one counts
@@ -379,10 +398,14 @@ private:
      */
     qint64 m_writeUs = 0;
     qint64 m_commitMs = -1;
-    /** Since when the file is free: the last short write's end, or the run's start. */
-    QElapsedTimer m_free;
+    /** Since when the file is free (TimeSource::monotonicMs): the last short write's end, or the run's start. */
+    qint64 m_freeSince = 0;
+    /** When the user last answered (TimeSource::monotonicMs); -1 before. */
+    qint64 m_answeredAt = -1;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
+    /** A short write was committed without its journal's removal on disk: the folder's sync is owed. */
+    bool m_untold = false;
 };
 
 #endif

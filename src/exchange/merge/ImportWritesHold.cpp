@@ -3,12 +3,73 @@
 #include "exchange/merge/ImportWrites.h"
 
 #include "db/AddressDB.h"
+#include "db/DurableFile.h"
+#include "db/TimeSource.h"
 #include "exchange/formats/ExchangeLog.h"
 
+#include <QByteArray>
 #include <QDebug>
+#include <QFileInfo>
 #include <QThread>
 
 #include <utility>
+
+namespace {
+
+/**
+ * The connection's synchronous level while it lives: FULL where it was
+ * higher (EXTRA, the program's), the level before afterwards. FULL syncs the
+ * journal before the file is written and the file before the journal is
+ * removed, and the journal's folder when the journal is made: SQLite's
+ * guarantee that a cut leaves the file whole. EXTRA adds only the sync of the
+ * folder after the journal's removal, which keeps the commit past a cut.
+ * The level can be changed only outside a transaction.
+ */
+class UntoldCommits
+{
+public:
+    explicit UntoldCommits(TuvoDB &db) : m_db(db)
+    {
+        const TuvoDB::KeptFailure kept(m_db);
+        int level = -1;
+        m_db.select("PRAGMA synchronous;", {}, [&level](const QueryRow &row) { level = row.toInt(0); });
+        if (level > full && m_db.exec("PRAGMA synchronous=FULL;"))
+            m_before = level;
+    }
+    ~UntoldCommits()
+    {
+        if (m_before < 0)
+            return;
+        const TuvoDB::KeptFailure kept(m_db);
+        if (!m_db.exec((QByteArray("PRAGMA synchronous=") + QByteArray::number(m_before) + ";").constData()))
+            qCWarning(zelmoExchange).noquote() << "the data file's synchronous level not set back:" << m_db.errorText();
+    }
+    Q_DISABLE_COPY(UntoldCommits)
+
+    /** Commits made meanwhile leave the sync of the folder owed. */
+    bool lowered() const { return m_before >= 0; }
+
+private:
+    static constexpr int full = 2;
+    TuvoDB &m_db;
+    int m_before = -1;
+};
+
+} // namespace
+
+bool ImportWrites::makeDurable()
+{
+    if (!m_db || !m_untold)
+        return true;
+    QString reason;
+    if (!DurableFile::syncFolder(QFileInfo(m_db->fileName()).absolutePath(), &reason)) {
+        qCWarning(zelmoExchange).noquote() << "import writes not made durable:" << reason;
+        m_db->setErrorText(reason);
+        return false;
+    }
+    m_untold = false;
+    return true;
+}
 
 qint64 ImportWrites::queueMs() const
 {
@@ -19,7 +80,7 @@ void ImportWrites::giveWay()
 {
     if (m_heldMs < 0)
         return;
-    const qint64 free = m_free.elapsed();
+    const qint64 free = TimeSource::monotonicMs() - m_freeSince;
     if (free < giveWayMs) {
         // Free for a moment only: the stretch goes on while the queue and its commit fit in it.
         if (m_heldMs + queueMs() < holdMs)
@@ -46,6 +107,7 @@ bool ImportWrites::commit()
         }
         return true;
     }
+    const UntoldCommits untold(*m_db);
     // The user started the import and waits for it: it waits for another program's short write.
     m_work.emplace(m_db);
     if (!take())
@@ -59,7 +121,10 @@ bool ImportWrites::commit()
     const QVector<Queued> queue = std::exchange(m_queue, {});
     std::optional<Refusal> refusal;
     const QVector<const Queued *> written = writeQueue(queue, refusal);
-    if (!finish(written))
+    const bool kept = finish(written);
+    // Committed (or rolled back: nothing owed then, but nothing lost by a sync either).
+    m_untold = m_untold || untold.lowered();
+    if (!kept)
         return false;
     // The refused write's reason is the one told, not the commit's success.
     if (refusal)
@@ -89,7 +154,7 @@ bool ImportWrites::take()
         return refusedBeforeWriting();
     ++m_takes;
     // The hold begins when the file is taken: a wait for another program's write holds nothing.
-    m_holding.start();
+    m_holdingSince = TimeSource::monotonicMs();
     if (m_heldMs < 0)
         m_heldMs = 0;
     // A write of another program's between the look and the taking of the file is read and decided again here,
@@ -104,8 +169,7 @@ bool ImportWrites::take()
 QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
     const QVector<Queued> &queue, std::optional<Refusal> &refusal)
 {
-    QElapsedTimer writing;
-    writing.start();
+    const qint64 writingSince = TimeSource::monotonicUs();
     // The writes done, each with what it counts once committed.
     QVector<const Queued *> written;
     for (const Queued &queued : queue) {
@@ -126,7 +190,7 @@ QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
             continue;
         written << &queued;
     }
-    m_writeUs = qMax(writing.nsecsElapsed() / 1000 / qMax(1, written.size()), m_writeUs / 2);
+    m_writeUs = qMax((TimeSource::monotonicUs() - writingSince) / qMax(1, written.size()), m_writeUs / 2);
     return written;
 }
 
@@ -135,8 +199,8 @@ bool ImportWrites::finish(const QVector<const Queued *> &written)
     const bool kept = endWrite();
     m_write.reset();
     m_work.reset();
-    m_heldMs += m_holding.elapsed();
-    m_free.start();
+    m_freeSince = TimeSource::monotonicMs();
+    m_heldMs += m_freeSince - m_holdingSince;
     const QVector<std::function<void()>> keptInHold = std::exchange(m_keptInHold, {});
     if (!kept) {
         qCWarning(zelmoExchange).noquote() << "import write not kept:" << m_db->errorText();
@@ -165,12 +229,11 @@ bool ImportWrites::endWrite()
         return true;
     }
     const qint64 waitLeft = TuvoWait::remainingMs();
-    QElapsedTimer took;
-    took.start();
+    const qint64 since = TimeSource::monotonicMs();
     const bool kept = m_write->commit();
     // A wait for another program's reader to let go of the file tells nothing of the next commit.
     const qint64 waited = qMax<qint64>(0, waitLeft - TuvoWait::remainingMs());
-    m_commitMs = qMax(took.elapsed() - waited, m_commitMs / 2);
+    m_commitMs = qMax(TimeSource::monotonicMs() - since - waited, m_commitMs / 2);
     return kept;
 }
 
@@ -180,7 +243,7 @@ void ImportWrites::drop()
     m_write->rollback();
     m_write.reset();
     m_work.reset();
-    m_heldMs += m_holding.elapsed();
-    m_free.start();
+    m_freeSince = TimeSource::monotonicMs();
+    m_heldMs += m_freeSince - m_holdingSince;
     m_queue.clear();
 }

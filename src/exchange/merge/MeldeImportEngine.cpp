@@ -210,6 +210,7 @@ std::optional<bool> MeldeImportEngine::checkSheet(
         const RuleBookClickWait ruleBook(sheet.reglement);
         checked = sheet.testAll(false);
     }
+    reach(ImportWrites::Instant::Checked);
     // A sheet whose athletes or exercises could not be read is no faulty sheet.
     if (lockMet()) {
         refused(sheet.db, Step::Reading);
@@ -298,9 +299,7 @@ bool MeldeImportEngine::decideChecked(Deciding &decision, ACCompetitorSheet &she
         return storedByTheUser(db, sheet, i);
     }
     // The sheet has just passed its checks unchanged: it is stored as
-    // testAndSave would store a new sheet, without checking it twice. Asking first, it is decided afterwards.
-    if (decision.asking())
-        return true;
+    // testAndSave would store a new sheet, without checking it twice.
     const int own = m_sheets.add(competitor);
     decision.write([this, db, own, i, rows, competitor] { return storeSheet(db, i, own, rows, competitor); });
     return true;
