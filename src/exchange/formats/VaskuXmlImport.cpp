@@ -178,12 +178,7 @@ std::optional<bool> VaskuXmlImport::readInOnePass(bool again)
             addAthletesOf(part, tags, starterClub, athlete, athleteClub);
             return true;
         });
-        readingStep(sheetsReading, [&] {
-            if (!readCompetitor(part, sequence, competitor))
-                return false;
-            ++sequence;
-            return true;
-        });
+        readingStep(sheetsReading, [&] { return readCompetitor(part, sequence++, competitor); });
         return true;
     });
     if (!goesOn || !usable())
@@ -345,12 +340,8 @@ bool VaskuXmlImport::readCompetitors()
         return false;
     ACCompetitorData competitor;
     int sequence = 1;
-    return readEachEntry(Root, [&](const ListElement &starter) {
-        if (!readCompetitor(starter, sequence, competitor))
-            return false;
-        ++sequence;
-        return true;
-    });
+    return readEachEntry(
+        Root, [&](const ListElement &starter) { return readCompetitor(starter, sequence++, competitor); });
 }
 
 bool VaskuXmlImport::readCompetitor(const ListElement &starter, int sequence, ACCompetitorData &competitor)

@@ -187,12 +187,7 @@ std::optional<bool> XmlImport::readInOnePass(bool again)
             readingStep(clubsReading, [&] { return addClubsOf(part, club); });
             if (!m_clubsStopped)
                 readingStep(athletesReading, [&] { return addAthletesOfEntry(part, athlete, entryClub, ownClub); });
-            readingStep(sheetsReading, [&] {
-                if (!readCompetitor(part, sequence, competitor))
-                    return false;
-                ++sequence;
-                return true;
-            });
+            readingStep(sheetsReading, [&] { return readCompetitor(part, sequence++, competitor); });
             return true;
         }
     });
@@ -354,12 +349,8 @@ bool XmlImport::readCompetitors()
         return false;
     ACCompetitorData competitor;
     int sequence = 1;
-    const bool read = readEachEntry(Entries, [&](const ListElement &starter) {
-        if (!readCompetitor(starter, sequence, competitor))
-            return false;
-        ++sequence;
-        return true;
-    });
+    const bool read = readEachEntry(
+        Entries, [&](const ListElement &starter) { return readCompetitor(starter, sequence++, competitor); });
     if (!read)
         return false;
     numberTheOneSheet();
