@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QtGlobal>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +54,7 @@ bool freshCopy(const ImportFixture &fixture, QString &copy)
  * message seam; questions and other boxes are counted. Copying the data file
  * and opening it are not timed.
  */
-void importEntries(benchmark::State &state, const ImportFixture *fixture)
+void importEntries(benchmark::State &state, const ImportFixture *fixture, int thinkMs = 0)
 {
     if (!fixture)
         return;
@@ -67,6 +69,9 @@ void importEntries(benchmark::State &state, const ImportFixture *fixture)
     // The user's wait from an answer to the next box, in microseconds.
     std::vector<qint64> waits;
     QElapsedTimer sinceAnswer;
+    // Like a person: each box stands between thinkMs and twice that, the same lengths every run.
+    std::mt19937 thinking(7);
+    std::uniform_int_distribution<int> boxStands(thinkMs, 2 * thinkMs);
     const MessageSeam::Responder previous = MessageSeam::responder();
     MessageSeam::setResponder([&](const MessageRequest &request) {
         if (sinceAnswer.isValid())
@@ -75,6 +80,8 @@ void importEntries(benchmark::State &state, const ImportFixture *fixture)
             ++questions;
         else
             ++otherBoxes;
+        if (thinkMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(boxStands(thinking)));
         sinceAnswer.start();
         return request.defaultButton;
     });
@@ -139,6 +146,22 @@ void case6_import_questions(benchmark::State &state)
     if (!fixture)
         state.SkipWithError(BenchFixtures::instance().error().toUtf8().constData());
     importEntries(state, fixture);
+}
+
+/**
+ * The same import, each box answered like a person, after one to two times
+ * ZELMO_BENCH_THINK_MS: how long the user waits from an answer to the next
+ * box when the run had the file to itself while the box stood. Registered only
+ * with that variable set (a run takes minutes: the sizes keep about 20 to 50
+ * boxes).
+ */
+void case6_import_questions_thinking(benchmark::State &state)
+{
+    const ImportFixture *fixture = BenchFixtures::instance().import(
+        static_cast<int>(state.range(0)), ListExercises::Own, static_cast<int>(state.range(1)));
+    if (!fixture)
+        state.SkipWithError(BenchFixtures::instance().error().toUtf8().constData());
+    importEntries(state, fixture, qEnvironmentVariableIntValue("ZELMO_BENCH_THINK_MS"));
 }
 
 /** The floor: the rows that import writes, bulk-inserted with prepared statements in one transaction. */
@@ -333,6 +356,18 @@ const bool registered = [] {
         ->Args({ 2000, 10 })
         ->Args({ 2000, 50 })
         ->Unit(benchmark::kMillisecond);
+    if (qEnvironmentVariableIntValue("ZELMO_BENCH_THINK_MS") > 0) {
+        SummaryReporter::describe(
+            "case6_import_questions_thinking", "6", "import with questions answered like a person");
+        benchmark::RegisterBenchmark("case6_import_questions_thinking", case6_import_questions_thinking)
+            ->ArgNames({ "athletes", "asking_percent" })
+            ->Args({ 2000, 1 })
+            ->Args({ 400, 10 })
+            ->Args({ 100, 50 })
+            ->Iterations(1)
+            ->Repetitions(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     SummaryReporter::describe("case6_import_beside_writer", "6", "import beside a writer");
     benchmark::RegisterBenchmark("case6_import_beside_writer", case6_import_beside_writer)
         ->ArgNames({ "athletes", "every_ms" })
