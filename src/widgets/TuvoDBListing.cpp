@@ -3,6 +3,7 @@
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "widgets/IconTable.h"
+#include "widgets/ListingDelegate.h"
 #include "widgets/ListingHeader.h"
 #include "widgets/WidgetsLog.h"
 
@@ -57,6 +58,8 @@ TuvoDBListing::TuvoDBListing(QWidget *parent, QObject *database) : QFrame(parent
     header->setStretchLastSection(made->stretchLastSection());
     header->setDefaultAlignment(made->defaultAlignment());
     m_tree->setHeader(header);
+    // The cells' texts as well: a column sized to its contents is measured at every layout.
+    m_tree->setItemDelegate(new ListingDelegate(m_tree));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSortingEnabled(true);
     m_tree->setRootIsDecorated(false);
