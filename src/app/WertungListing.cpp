@@ -134,18 +134,23 @@ bool WertungListing::selectWb(int id)
 {
     ACCompetitorData sheet;
     quint16 declared = 0;
+    bool loaded = false;
     if (m_db && id > 0) {
         const TuvoLockWatch watch(m_db);
-        if (m_db->getACCompetitorById(sheet, id))
+        loaded = m_db->getACCompetitorById(sheet, id);
+        if (loaded)
             declared = static_cast<quint16>(sheet.given);
         else if (watch.metLock())
             return false;
     }
     const quint16 shown = m_declared;
+    const bool shownLoaded = m_sheetLoaded;
     m_declared = declared;
+    m_sheetLoaded = loaded;
     if (refill(id))
         return true;
     m_declared = shown;
+    m_sheetLoaded = shownLoaded;
     return false;
 }
 
