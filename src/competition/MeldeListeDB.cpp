@@ -360,6 +360,11 @@ bool MeldeListeDB::getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int 
     return ACCompetitorData::getLineUps(this, list, diszi, atMost);
 }
 
+int MeldeListeDB::countSheets(DISZIPLINART diszi, int atMost)
+{
+    return ACCompetitorData::countSheets(this, diszi, atMost);
+}
+
 int MeldeListeDB::countStarters()
 {
     return count(starterTable);

@@ -68,6 +68,8 @@ public:
      * with atMost of 0 or more only the first that many.
      */
     bool getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost = -1);
+    /** The sheets of a discipline (all for 0), counted up to atMost when it is 0 or more; -1 when not read. */
+    int countSheets(DISZIPLINART diszi, int atMost = -1);
     int countStarters();
 
     /** Stores a new team; the new ID or -1. */

@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstring>
 
 typedef QList<int> IdList;
@@ -624,6 +625,10 @@ void TestMeldeListeDB::lineUpsTakeAtMostTheFirstSheets()
     QList<SheetLineUp> lineUps;
     QVERIFY(file.db.getLineUps(lineUps, 1, atMost));
     QCOMPARE(lineUps.size(), count);
+    // Counted as far as they are read; the pair's sheet is of its own discipline, and all sheets count for 0.
+    QCOMPARE(file.db.countSheets(1, atMost), count);
+    QCOMPARE(file.db.countSheets(2, atMost), std::min(1, atMost < 0 ? 1 : atMost));
+    QCOMPARE(file.db.countSheets(0, atMost), atMost < 0 ? 151 : std::min(151, atMost));
     // The first ones in the table's order, each once.
     for (int i = 0; i < count; ++i)
         QCOMPARE(lineUps.at(i).team.athletes, QList<int> { riders.at(i) });
