@@ -478,7 +478,9 @@ void TrainingMainWindow::sheetChosen(int sheetId)
     {
         const ClickRead read(m_DB);
         if (read.taken() && m_Listing->selectWb(sheetId)) {
-            selectedWbChanged(sheetId);
+            // The listing read the sheet's record in this read: the session takes it instead of reading it again.
+            m_Session->takeSheet(m_Listing->sheetLoaded() ? sheetId : 0, m_Listing->declaredPoints());
+            showChosenSheet();
             return;
         }
         refusal = read.refusal();
@@ -553,6 +555,11 @@ void TrainingMainWindow::selectedWbChanged(int WbID)
 {
     // A read the file refused leaves the session's sheet, and so what is shown.
     m_Session->chooseSheet(WbID);
+    showChosenSheet();
+}
+
+void TrainingMainWindow::showChosenSheet()
+{
     m_Punkte->setText(m_Session->declaredPoints());
     m_EditButton->setEnabled(m_Session->hasSheet());
 }

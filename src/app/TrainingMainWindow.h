@@ -119,6 +119,8 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    /** Shows the session's chosen sheet: its declared points and whether it can be edited. */
+    void showChosenSheet();
     /** How much of the athlete list listEntries lists. */
     enum Extent {
         WholeList,

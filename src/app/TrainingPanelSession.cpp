@@ -47,6 +47,12 @@ bool TrainingPanelSession::chooseSheet(int sheetId)
     return false;
 }
 
+void TrainingPanelSession::takeSheet(int sheetId, int declared)
+{
+    m_SheetId = sheetId;
+    m_Declared = sheetId != 0 ? declared : 0;
+}
+
 QString TrainingPanelSession::declaredPoints() const
 {
     return m_SheetId != 0 ? QString::fromLatin1(formatPunkte(Punkte_t(m_Declared))) : QString();

@@ -51,6 +51,12 @@ public:
      * leaves the sheet chosen before, with its points.
      */
     bool chooseSheet(int sheetId);
+    /**
+     * Chooses the sheet as chooseSheet() does from a read of it already made
+     * within the same read of the file (the listing's): sheetId 0 for a sheet
+     * that did not load, which leaves none chosen.
+     */
+    void takeSheet(int sheetId, int declared);
     /** The chosen sheet's ID; 0 when none. */
     int sheetId() const { return m_SheetId; }
     bool hasSheet() const { return m_SheetId != 0; }

@@ -1,7 +1,6 @@
 #include "app/WertungListing.h"
 
 #include "app/AppLog.h"
-#include "competition/ACCompetitorData.h"
 #include "competition/ACJudgementData.h"
 #include "competition/ACJudgementList.h"
 #include "competition/JudgementFilter.h"
@@ -132,20 +131,23 @@ void WertungListing::contextMenuEvent(QContextMenuEvent *event)
 
 bool WertungListing::selectWb(int id)
 {
-    ACCompetitorData sheet;
-    quint16 declared = 0;
+    int given = 0;
+    bool loaded = false;
     if (m_db && id > 0) {
         const TuvoLockWatch watch(m_db);
-        if (m_db->getACCompetitorById(sheet, id))
-            declared = static_cast<quint16>(sheet.given);
-        else if (watch.metLock())
+        loaded = m_db->getDeclaredPoints(id, given);
+        if (!loaded && watch.metLock())
             return false;
     }
+    const quint16 declared = static_cast<quint16>(given);
     const quint16 shown = m_declared;
+    const bool shownLoaded = m_sheetLoaded;
     m_declared = declared;
+    m_sheetLoaded = loaded;
     if (refill(id))
         return true;
     m_declared = shown;
+    m_sheetLoaded = shownLoaded;
     return false;
 }
 

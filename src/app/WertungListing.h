@@ -43,6 +43,8 @@ public:
     int sheetId() const { return m_wbId; }
     /** The declared points stored with the shown sheet, hundredths (0 when it could not be loaded). */
     quint16 declaredPoints() const { return m_declared; }
+    /** The shown sheet's record was read (with its declared points); false for none and for a sheet not found. */
+    bool sheetLoaded() const { return m_sheetLoaded; }
 
 public slots:
     void neu() override;
@@ -85,6 +87,7 @@ private:
     WertungListeDB *m_db;
     int m_wbId = 0;
     quint16 m_declared = 0;
+    bool m_sheetLoaded = false;
     QList<int> m_waiting;
 };
 

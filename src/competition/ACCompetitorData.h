@@ -129,6 +129,11 @@ public:
      * refused. With atMost of 0 or more only that many, the first ones.
      */
     static bool getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost = -1);
+    /**
+     * How many sheets the discipline has (all sheets for 0), counted up to
+     * atMost when it is 0 or more; -1 when the file did not answer.
+     */
+    static int countSheets(TuvoDB *db, DISZIPLINART diszi, int atMost = -1);
     /** All sheet IDs in ascending order; empty when the query fails. */
     static QList<int> getStarterIds(TuvoDB *db);
     /**

@@ -335,6 +335,28 @@ bool MeldeListeDB::getACCompetitorById(ACCompetitorData &competitor, int id)
     return false;
 }
 
+bool MeldeListeDB::getDeclaredPoints(int id, int &declared)
+{
+    declared = 0;
+    if (id == 0) {
+        setError(DB_INVALID_INDEX);
+        return false;
+    }
+    // The one column a sheet's choice shows: the whole record (its exercises, its team, its start number) is
+    // read where it is edited or printed.
+    int rows = 0;
+    int given = 0;
+    const bool read
+        = select("SELECT aufgestellt FROM starter WHERE ID = ?1;", { id }, [&rows, &given](const QueryRow &row) {
+              ++rows;
+              given = row.toInt(0);
+          });
+    if (!read || rows != 1)
+        return false;
+    declared = given;
+    return true;
+}
+
 bool MeldeListeDB::getACCompetitorsByKategorie(TuvoDBList<ACCompetitorData> &list, Kategorie_t kategorie, int order)
 {
     DISZIPLINART diszi = 0;
@@ -358,6 +380,11 @@ bool MeldeListeDB::getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, in
 bool MeldeListeDB::getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost)
 {
     return ACCompetitorData::getLineUps(this, list, diszi, atMost);
+}
+
+int MeldeListeDB::countSheets(DISZIPLINART diszi, int atMost)
+{
+    return ACCompetitorData::countSheets(this, diszi, atMost);
 }
 
 int MeldeListeDB::countStarters()

@@ -61,6 +61,11 @@ public:
     bool getACCompetitors(TuvoDBList<ACCompetitorData> &list, const ACCompetitorData *filter = nullptr, int order = 0);
     /** True and the competitor filled only when exactly one sheet has the ID. */
     bool getACCompetitorById(ACCompetitorData &competitor, int id);
+    /**
+     * The declared points (hundredths) of the sheet with the ID as getACCompetitorById gives them, without
+     * reading the rest of the sheet; false, with declared 0, when no sheet has the ID or the file did not answer.
+     */
+    bool getDeclaredPoints(int id, int &declared);
     bool getACCompetitorsByKategorie(TuvoDBList<ACCompetitorData> &list, Kategorie_t kategorie, int order = 0);
     bool getACCompetitorsOfTeam(TuvoDBList<ACCompetitorData> &list, int teamId, int order = 0);
     /**
@@ -68,6 +73,8 @@ public:
      * with atMost of 0 or more only the first that many.
      */
     bool getLineUps(QList<SheetLineUp> &list, DISZIPLINART diszi, int atMost = -1);
+    /** The sheets of a discipline (all for 0), counted up to atMost when it is 0 or more; -1 when not read. */
+    int countSheets(DISZIPLINART diszi, int atMost = -1);
     int countStarters();
 
     /** Stores a new team; the new ID or -1. */

@@ -556,6 +556,23 @@ bool ACCompetitorData::getLineUps(TuvoDB *db, QList<SheetLineUp> &list, DISZIPLI
     return true;
 }
 
+int ACCompetitorData::countSheets(TuvoDB *db, DISZIPLINART diszi, int atMost)
+{
+    if (!db)
+        return -1;
+    // The discipline as getLineUps compares it; counted no further than asked, however many sheets there are.
+    const qint64 digit = diszi == 0 ? -1 : disziChar(diszi) - '0';
+    qint64 counted = -1;
+    const bool read = db->select("SELECT count(*) FROM (SELECT 1 FROM starter"
+                                 " WHERE ?1 < 0 OR starter.Diszi = CAST(?1 AS TEXT) LIMIT ?2);",
+        { digit, atMost }, [&counted](const QueryRow &row) { counted = row.toInt64(0); });
+    if (!read) {
+        qCDebug(zelmoCompetition) << "countSheets failed: " << db->errorText();
+        return -1;
+    }
+    return static_cast<int>(counted);
+}
+
 QList<int> ACCompetitorData::getStarterIds(TuvoDB *db)
 {
     QList<int> ids;

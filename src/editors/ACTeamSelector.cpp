@@ -36,8 +36,8 @@ QByteArray utf8Prefix(const QString &text, int maxBytes)
 // Characters of a team name the sheet form shows before it elides.
 const int kVisibleCharacters = 28;
 
-// Sheets read for what the closed box shows first: one piece of the line-ups.
-// A discipline of no more sheets is listed whole at once.
+// What the closed box shows first: a discipline of fewer sheets than one
+// piece of the line-ups is listed whole at once, of more the first team alone.
 const int kFirstSheets = 64;
 
 /**
@@ -200,13 +200,23 @@ bool ACTeamSelector::readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &
     if (!m_sheetForm || !m_db)
         return readTeams(diszi, teams);
     teams.clear();
+    // The first sheet's team is listed first whatever follows it: named by its own riders alone, it is read
+    // alone, and the sheets are counted no further than a piece. A discipline of fewer sheets is read whole.
     QList<SheetLineUp> lineUps;
-    if (!m_db->getLineUps(lineUps, diszi, kFirstSheets)) {
+    int sheets = 0;
+    bool read = m_db->getLineUps(lineUps, diszi, 1);
+    if (read && !lineUps.isEmpty()) {
+        sheets = m_db->countSheets(diszi, kFirstSheets);
+        read = sheets >= 0;
+        if (read && sheets > 1 && sheets < kFirstSheets)
+            read = m_db->getLineUps(lineUps, diszi, kFirstSheets);
+    }
+    if (!read) {
         qCDebug(zelmoEditors).noquote() << "teams not read again:" << m_db->errorText();
         return false;
     }
-    // The first sheet's team is listed first whatever follows it: named by its own riders alone.
-    *whole = lineUps.size() < kFirstSheets;
+    // Sheets stored between the count and the read make a whole piece too.
+    *whole = sheets < kFirstSheets && lineUps.size() < kFirstSheets;
     if (!*whole)
         lineUps.erase(lineUps.begin() + 1, lineUps.end());
     teams = teamsOfLineUps(lineUps);

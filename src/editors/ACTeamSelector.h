@@ -77,10 +77,11 @@ public:
     bool readTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams);
     /**
      * What the closed box shows first, read from the discipline's first
-     * sheets only (one piece of MeldeListeDB::getLineUps): every team the form
-     * lists when those are all its sheets (whole set true), else the first
-     * team alone, the one readTeams lists first (whole false). The team form
-     * reads all its teams. False when the file did not give them.
+     * sheet and its sheets counted up to one piece of MeldeListeDB::getLineUps:
+     * every team the form lists when the discipline has fewer (whole set
+     * true), else the first team alone, the one readTeams lists first (whole
+     * false). The team form reads all its teams. False when the file did not
+     * give them.
      */
     bool readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &teams, bool *whole);
     /**

@@ -3,6 +3,8 @@
 #include "db/BaseText.h"
 #include "db/MessageSeam.h"
 #include "widgets/IconTable.h"
+#include "widgets/ListingDelegate.h"
+#include "widgets/ListingHeader.h"
 #include "widgets/WidgetsLog.h"
 
 #include <QContextMenuEvent>
@@ -49,6 +51,15 @@ TuvoDBListing::TuvoDBListing(QWidget *parent, QObject *database) : QFrame(parent
 
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("listingTree"));
+    // The titles are measured once, not at every layout of the list; otherwise the header is the tree's own.
+    const QHeaderView *made = m_tree->header();
+    auto *header = new ListingHeader(Qt::Horizontal, m_tree);
+    header->setSectionsMovable(made->sectionsMovable());
+    header->setStretchLastSection(made->stretchLastSection());
+    header->setDefaultAlignment(made->defaultAlignment());
+    m_tree->setHeader(header);
+    // The cells' texts as well: a column sized to its contents is measured at every layout.
+    m_tree->setItemDelegate(new ListingDelegate(m_tree));
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->setSortingEnabled(true);
     m_tree->setRootIsDecorated(false);

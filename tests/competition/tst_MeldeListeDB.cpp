@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstring>
 
 typedef QList<int> IdList;
@@ -63,6 +64,8 @@ private slots:
     void getStarterFilters();
     void lineUpsTakeAtMostTheFirstSheets_data();
     void lineUpsTakeAtMostTheFirstSheets();
+    void declaredPointsAsTheWholeSheetGivesThem_data();
+    void declaredPointsAsTheWholeSheetGivesThem();
     void getStarterOrdersRun_data();
     void getStarterOrdersRun();
     void readRecordsCarryStartNumberZero();
@@ -624,9 +627,47 @@ void TestMeldeListeDB::lineUpsTakeAtMostTheFirstSheets()
     QList<SheetLineUp> lineUps;
     QVERIFY(file.db.getLineUps(lineUps, 1, atMost));
     QCOMPARE(lineUps.size(), count);
+    // Counted as far as they are read; the pair's sheet is of its own discipline, and all sheets count for 0.
+    QCOMPARE(file.db.countSheets(1, atMost), count);
+    QCOMPARE(file.db.countSheets(2, atMost), std::min(1, atMost < 0 ? 1 : atMost));
+    QCOMPARE(file.db.countSheets(0, atMost), atMost < 0 ? 151 : std::min(151, atMost));
     // The first ones in the table's order, each once.
     for (int i = 0; i < count; ++i)
         QCOMPARE(lineUps.at(i).team.athletes, QList<int> { riders.at(i) });
+}
+
+void TestMeldeListeDB::declaredPointsAsTheWholeSheetGivesThem_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a number") << QStringLiteral("1234");
+    QTest::newRow("none") << QStringLiteral("0");
+    QTest::newRow("text of a number") << QStringLiteral("'0987'");
+    QTest::newRow("text with a blank") << QStringLiteral("' 56'");
+    QTest::newRow("text with a comma") << QStringLiteral("'12,5'");
+    QTest::newRow("NULL") << QStringLiteral("NULL");
+}
+
+void TestMeldeListeDB::declaredPointsAsTheWholeSheetGivesThem()
+{
+    QFETCH(QString, stored);
+    DataFile file;
+    const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+    const int anna = file.addAthlete(QStringLiteral("Anna"), QStringLiteral("Berg"), club);
+    const int sheet = file.addSheet(club, { anna }, 1, 2, 3, 4321, QStringLiteral("Kür"));
+    QVERIFY(sheet > 0);
+    QVERIFY(file.db.exec(QStringLiteral("UPDATE starter SET aufgestellt = %1 WHERE ID = %2;").arg(stored).arg(sheet)));
+
+    ACCompetitorData whole;
+    QVERIFY(file.db.getACCompetitorById(whole, sheet));
+    int declared = -1;
+    QVERIFY(file.db.getDeclaredPoints(sheet, declared));
+    QCOMPARE(declared, whole.given);
+
+    // No sheet with the ID: none read, as the whole sheet is not.
+    QVERIFY(!file.db.getACCompetitorById(whole, sheet + 1));
+    QVERIFY(!file.db.getDeclaredPoints(sheet + 1, declared));
+    QCOMPARE(declared, 0);
+    QVERIFY(!file.db.getDeclaredPoints(0, declared));
 }
 
 void TestMeldeListeDB::getStarterFilters()

@@ -316,6 +316,56 @@ private slots:
             texts(selector), QStringList({ QStringLiteral("Albers / Cramer"), QStringLiteral("Albers / Cramer") }));
     }
 
+    void firstTeamsAreTheWholeListUnderAPiece_data()
+    {
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("none") << 0 << true;
+        QTest::newRow("one") << 1 << true;
+        QTest::newRow("two") << 2 << true;
+        QTest::newRow("one short of a piece") << 63 << true;
+        QTest::newRow("a piece") << 64 << false;
+        QTest::newRow("more") << 150 << false;
+    }
+
+    void firstTeamsAreTheWholeListUnderAPiece()
+    {
+        QFETCH(int, sheets);
+        QFETCH(bool, whole);
+        DataFile file;
+        const int club = file.addClub(QStringLiteral("RV Musterstadt"));
+        QVERIFY(file.db.exec("BEGIN;"));
+        // Every third rider rides two sheets: the list names each rider once.
+        for (int i = 0; i < sheets; ++i) {
+            const int rider = file.addAthlete(QStringLiteral("Emil"), QStringLiteral("Nach%1").arg(i), club);
+            QVERIFY(file.addSheet(club, { rider }, 1) > 0);
+            if (i % 3 == 0 && ++i < sheets)
+                QVERIFY(file.addSheet(club, { rider }, 1) > 0);
+        }
+        // A pair's sheet is of another discipline.
+        QVERIFY(file.addSheet(club,
+                    { file.addAthlete(QStringLiteral("Ada"), QStringLiteral("Paar"), club),
+                        file.addAthlete(QStringLiteral("Bo"), QStringLiteral("Paar"), club) },
+                    2)
+            > 0);
+        QVERIFY(file.db.exec("COMMIT;"));
+
+        ACTeamSelector selector(nullptr, &file.db, 0, 1);
+        TuvoDBList<ACTeamData> all;
+        QVERIFY(selector.readTeams(1, all));
+        TuvoDBList<ACTeamData> first;
+        bool read = !whole;
+        QVERIFY(selector.readFirstTeams(1, first, &read));
+        QCOMPARE(read, whole);
+        const auto ridersOf = [](const TuvoDBList<ACTeamData> &teams) {
+            QList<QList<int>> riders;
+            for (const ACTeamData &team : teams)
+                riders.append(team.athletes);
+            return riders;
+        };
+        QCOMPARE(ridersOf(first), whole ? ridersOf(all) : ridersOf(all).mid(0, 1));
+    }
+
     void choosingATeamAnnouncesItWhole()
     {
         TeamFile data;
