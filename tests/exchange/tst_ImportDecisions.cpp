@@ -973,6 +973,90 @@ private slots:
             QStringList { "0" });
     }
 
+    void writeBetweenTwoShortWritesIsSeen_data()
+    {
+        // Between the sheets' first short write and the next, another program (or the run's own connection, as an
+        // editor writes) changes the athlete the run stored for the second sheet: a copy of her but for her name
+        // under her ID, or her row removed. The next short write reads her row back and stores her anew.
+        QTest::addColumn<bool>("ownConnection");
+        QTest::addColumn<QStringList>("statements");
+        const QString berta = QStringLiteral("SELECT ID FROM sportler WHERE Vorname = 'Berta'");
+        const QStringList replaced { QStringLiteral("DROP TABLE IF EXISTS temp.stranger;"),
+            QStringLiteral("CREATE TEMP TABLE stranger AS SELECT * FROM sportler WHERE ID = (%1);").arg(berta),
+            QStringLiteral("DELETE FROM sportler WHERE ID IN (SELECT ID FROM temp.stranger);"),
+            QStringLiteral("UPDATE temp.stranger SET Vorname = 'Mallory', Nachname = 'Fremd';"),
+            QStringLiteral("INSERT INTO sportler SELECT * FROM temp.stranger;") };
+        QTest::newRow("another program replaces her by a stranger") << false << replaced;
+        QTest::newRow("another program removes her")
+            << false << QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = (%1);").arg(berta) };
+        QTest::newRow("the run's own connection replaces her by a stranger") << true << replaced;
+    }
+
+    void writeBetweenTwoShortWritesIsSeen()
+    {
+        QFETCH(bool, ownConnection);
+        QFETCH(QStringList, statements);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        const QList<Entry> entries { singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"),
+                                         entryPerson("Anna", "Ast")),
+            singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen B"), entryPerson("Berta", "Bach")) };
+        const QString file = m_dir.filePath(QStringLiteral("between.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        // The clock moves on after each sheet: each is written in a short write of its own.
+        int decided = 0;
+        int takesBefore = -1;
+        int takes = 0;
+        bool wrote = false;
+        QString failure;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (stage != stageOf(Kind::Sheet))
+                return;
+            if (at == Instant::AtTake)
+                ++takes;
+            if (at != Instant::Decided)
+                return;
+            if (++decided == 2) {
+                takesBefore = takes;
+                if (ownConnection) {
+                    wrote = true;
+                    for (const QString &sql : qAsConst(statements))
+                        wrote = wrote && data.db.exec(sql);
+                    if (!wrote)
+                        failure = data.db.errorText();
+                } else if (!(wrote = other.write(statements))) {
+                    failure = other.error;
+                }
+            }
+            m_time.advance(ImportWrites::giveWayMs);
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(failure));
+        QCOMPARE(takesBefore, 1);
+        QVERIFY(takes >= 2);
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        for (const Entry &entry : entries) {
+            const QStringList named = data.column(
+                QStringLiteral("SELECT p.Vorname || ' ' || p.Nachname || ':' || IFNULL(v.Name, '') FROM starter s "
+                               "LEFT JOIN sportler p ON p.ID = s.s0 LEFT JOIN vereine v ON v.ID = p.Verein "
+                               "WHERE s.WbName = '%1';")
+                    .arg(entry.sheetName));
+            const QString listed = entry.athletes.first().first + QLatin1Char(' ') + entry.athletes.first().last
+                + QLatin1Char(':') + entry.club;
+            QVERIFY2(named == QStringList { listed },
+                qPrintable(entry.sheetName + QStringLiteral(" names: ") + named.join(QStringLiteral(", "))));
+        }
+        QCOMPARE(engine.importedSheetIds.size(), 2);
+    }
+
     void matchedAthleteRemovedBeforeItsSheetStandsIn_data()
     {
         QTest::addColumn<int>("format");
