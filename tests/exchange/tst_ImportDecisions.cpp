@@ -975,21 +975,25 @@ private slots:
 
     void writeBetweenTwoShortWritesIsSeen_data()
     {
-        // Between the sheets' first short write and the next, another program (or the run's own connection, as an
-        // editor writes) changes the athlete the run stored for the second sheet: a copy of her but for her name
-        // under her ID, or her row removed. The next short write reads her row back and stores her anew.
+        // After the sheets' first short write, once Berta's sheet is decided, another program (or the run's own
+        // connection, as an editor writes) changes the athlete the run stored for her: a copy of her but for her
+        // name under her ID, or her row removed. The next short write reads her row back and stores her anew.
         QTest::addColumn<bool>("ownConnection");
         QTest::addColumn<QStringList>("statements");
-        const QString berta = QStringLiteral("SELECT ID FROM sportler WHERE Vorname = 'Berta'");
-        const QStringList replaced { QStringLiteral("DROP TABLE IF EXISTS temp.stranger;"),
-            QStringLiteral("CREATE TEMP TABLE stranger AS SELECT * FROM sportler WHERE ID = (%1);").arg(berta),
-            QStringLiteral("DELETE FROM sportler WHERE ID IN (SELECT ID FROM temp.stranger);"),
-            QStringLiteral("UPDATE temp.stranger SET Vorname = 'Mallory', Nachname = 'Fremd';"),
-            QStringLiteral("INSERT INTO sportler SELECT * FROM temp.stranger;") };
-        QTest::newRow("another program replaces her by a stranger") << false << replaced;
-        QTest::newRow("another program removes her")
-            << false << QStringList { QStringLiteral("DELETE FROM sportler WHERE ID = (%1);").arg(berta) };
-        QTest::newRow("the run's own connection replaces her by a stranger") << true << replaced;
+        const auto replaced = [](const char *first) {
+            const QString row = QStringLiteral("SELECT ID FROM sportler WHERE Vorname = '%1'").arg(first);
+            return QStringList { QStringLiteral("DROP TABLE IF EXISTS temp.stranger;"),
+                QStringLiteral("CREATE TEMP TABLE stranger AS SELECT * FROM sportler WHERE ID = (%1);").arg(row),
+                QStringLiteral("DELETE FROM sportler WHERE ID IN (SELECT ID FROM temp.stranger);"),
+                QStringLiteral("UPDATE temp.stranger SET Vorname = 'Mallory', Nachname = 'Fremd';"),
+                QStringLiteral("INSERT INTO sportler SELECT * FROM temp.stranger;") };
+        };
+        const auto removed = [](const char *first) {
+            return QStringList { QStringLiteral("DELETE FROM sportler WHERE Vorname = '%1';").arg(first) };
+        };
+        QTest::newRow("another program replaces her by a stranger") << false << replaced("Berta");
+        QTest::newRow("another program removes her") << false << removed("Berta");
+        QTest::newRow("the run's connection replaces her by a stranger") << true << replaced("Berta");
     }
 
     void writeBetweenTwoShortWritesIsSeen()
@@ -1001,13 +1005,16 @@ private slots:
         TuvoProps::instance()->setDB(&data.db);
         QStringList codes;
         Nations::getCodes(data.db, codes);
-        const QList<Entry> entries { singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen A"),
-                                         entryPerson("Anna", "Ast")),
-            singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen B"), entryPerson("Berta", "Bach")) };
+        QList<Entry> entries;
+        for (const QString &name : { QStringLiteral("Anna"), QStringLiteral("Berta"), QStringLiteral("Clara") }) {
+            entries << singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen ") + name.left(1),
+                entryPerson(name, QStringLiteral("Rad")));
+        }
         const QString file = m_dir.filePath(QStringLiteral("between.xml"));
         QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
         OtherProgram other(data.path());
-        // The clock moves on after each sheet: each is written in a short write of its own.
+        // The clock moves on once the first sheet is decided: it is written in a short write of its own, the others
+        // at the stage's end.
         int decided = 0;
         int takesBefore = -1;
         int takes = 0;
@@ -1020,19 +1027,20 @@ private slots:
                 ++takes;
             if (at != Instant::Decided)
                 return;
-            if (++decided == 2) {
-                takesBefore = takes;
-                if (ownConnection) {
-                    wrote = true;
-                    for (const QString &sql : qAsConst(statements))
-                        wrote = wrote && data.db.exec(sql);
-                    if (!wrote)
-                        failure = data.db.errorText();
-                } else if (!(wrote = other.write(statements))) {
-                    failure = other.error;
-                }
+            if (++decided == 1)
+                m_time.advance(ImportWrites::giveWayMs);
+            if (decided != 2)
+                return;
+            takesBefore = takes;
+            if (ownConnection) {
+                wrote = true;
+                for (const QString &sql : qAsConst(statements))
+                    wrote = wrote && data.db.exec(sql);
+                if (!wrote)
+                    failure = data.db.errorText();
+            } else if (!(wrote = other.write(statements))) {
+                failure = other.error;
             }
-            m_time.advance(ImportWrites::giveWayMs);
         });
         SayingYes answers;
         RecordingEngine engine;
@@ -1041,20 +1049,19 @@ private slots:
         QVERIFY2(wrote, qPrintable(failure));
         QCOMPARE(takesBefore, 1);
         QVERIFY(takes >= 2);
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
         const QStringList found = importFaults(data.db);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
-        for (const Entry &entry : entries) {
-            const QStringList named = data.column(
-                QStringLiteral("SELECT p.Vorname || ' ' || p.Nachname || ':' || IFNULL(v.Name, '') FROM starter s "
-                               "LEFT JOIN sportler p ON p.ID = s.s0 LEFT JOIN vereine v ON v.ID = p.Verein "
-                               "WHERE s.WbName = '%1';")
-                    .arg(entry.sheetName));
-            const QString listed = entry.athletes.first().first + QLatin1Char(' ') + entry.athletes.first().last
-                + QLatin1Char(':') + entry.club;
-            QVERIFY2(named == QStringList { listed },
-                qPrintable(entry.sheetName + QStringLiteral(" names: ") + named.join(QStringLiteral(", "))));
-        }
-        QCOMPARE(engine.importedSheetIds.size(), 2);
+        // Each sheet names its list athlete, with the class and sex she gives it, and the stranger none.
+        const QStringList sheets = data.column(QStringLiteral(
+            "SELECT s.WbName || ' (' || s.AK || s.m_w || '): ' || p.Vorname || ' ' || p.Nachname || ', ' "
+            "|| IFNULL(v.Name, '') "
+            "FROM starter s LEFT JOIN sportler p ON p.ID = s.s0 LEFT JOIN vereine v ON v.ID = p.Verein "
+            "ORDER BY s.WbName;"));
+        const QStringList listed { "Bogen A (3w): Anna Rad, RV Alpha", "Bogen B (3w): Berta Rad, RV Alpha",
+            "Bogen C (3w): Clara Rad, RV Alpha" };
+        QVERIFY2(sheets == listed, qPrintable(sheets.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), entries.size());
     }
 
     void matchedAthleteRemovedBeforeItsSheetStandsIn_data()
@@ -1106,6 +1113,76 @@ private slots:
         QCOMPARE(data.column(QStringLiteral("SELECT p.Vorname FROM starter s JOIN sportler p ON p.ID = s.s0 "
                                             "ORDER BY p.Vorname;")),
             (QStringList { "Rita0", "Rita1", "Rita2" }));
+    }
+
+    void athleteRemovedMidStageStandsInBeforeHerSheetIsChecked_data()
+    {
+        QTest::addColumn<int>("format");
+        // The run's own connection removes her, as an editor would, instead of another program.
+        QTest::addColumn<bool>("ownConnection");
+        const QList<QPair<const char *, EntryLists::Format>> formats { { "the family's list", EntryLists::Xml },
+            { "the federation's list", EntryLists::Vasku }, { "an XLSX workbook", EntryLists::Xlsx },
+            { "an XLS workbook", EntryLists::Xls } };
+        for (const auto &format : formats) {
+            QTest::newRow(qPrintable(QStringLiteral("another program, ") + QLatin1String(format.first)))
+                << int(format.second) << false;
+            QTest::newRow(qPrintable(QStringLiteral("the run's connection, ") + QLatin1String(format.first)))
+                << int(format.second) << true;
+        }
+    }
+
+    void athleteRemovedMidStageStandsInBeforeHerSheetIsChecked()
+    {
+        // The first sheet is written in a short write of its own; once the second is checked, another program
+        // removes the third sheet's athlete, the run's own row: nothing of the run's was written since. Her sheet
+        // names her stored anew, with the class and sex she gives it, in every format, and nobody is asked or shown
+        // an editor for it.
+        QFETCH(int, format);
+        QFETCH(bool, ownConnection);
+        const auto form = static_cast<EntryLists::Format>(format);
+        const QString file = m_dir.filePath(QStringLiteral("midstage") + EntryLists::suffix(form));
+        QVERIFY(EntryLists::write(form, 3, 2022, file));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        OtherProgram other(data.path());
+        int decided = 0;
+        int checked = 0;
+        int takesBefore = -1;
+        int takes = 0;
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (stage != stageOf(Kind::Sheet))
+                return;
+            if (at == Instant::AtTake)
+                ++takes;
+            if (at == Instant::Decided && ++decided == 1)
+                m_time.advance(ImportWrites::giveWayMs);
+            if (at == Instant::Checked && ++checked == 2) {
+                takesBefore = takes;
+                const char *removal = "DELETE FROM sportler WHERE Vorname = 'Rita2';";
+                wrote = ownConnection ? data.db.exec(removal) : other.write({ QLatin1String(removal) });
+            }
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(ownConnection ? data.db.errorText() : other.error));
+        QCOMPARE(takesBefore, 1);
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), 3);
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        // The three women are of one class: each sheet has the class and sex of the first, which was written before
+        // anything was removed.
+        const QStringList sheets = data.column(QStringLiteral("SELECT s.AK || s.m_w || ' ' || p.Vorname FROM starter s "
+                                                              "JOIN sportler p ON p.ID = s.s0 ORDER BY p.Vorname;"));
+        const QString first = sheets.value(0).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(sheets == (QStringList { first + " Rita0", first + " Rita1", first + " Rita2" }),
+            qPrintable(sheets.join(QStringLiteral("; "))));
     }
 
     void jointStartSheetIsStored()

@@ -440,6 +440,8 @@ protected:
      * record holds: the rows need not be read back.
      */
     bool fileAsLeft() const;
+    /** Between records: nobody but the run wrote since it first read the file (ImportWrites::untouched). */
+    bool fileUntouched();
     /**
      * The list record (in records, by the ID a decision named) whose row is
      * gone: another program removed it, or the row behind the ID holds

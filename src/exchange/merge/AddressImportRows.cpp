@@ -181,6 +181,11 @@ bool AddressImportEngine::fileAsLeft() const
     return m_writes && m_writes->fileAsLeft();
 }
 
+bool AddressImportEngine::fileUntouched()
+{
+    return m_writes && m_writes->untouched();
+}
+
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     if (fileAsLeft())

@@ -309,6 +309,13 @@ public:
      * were made. Once anybody else wrote, this stays false for the run.
      */
     bool fileAsLeft() const { return isOpen() && m_asLeft; }
+    /**
+     * Between records: the same as a look at the file now tells it (one
+     * statement): nobody but the run's short writes wrote since the run first
+     * read it, so every row the run read or wrote is there as the run knows
+     * it. False also when the look met a lock.
+     */
+    bool untouched();
     /** Records are decided and not yet written. */
     bool hasQueued() const { return !m_queue.isEmpty(); }
 

@@ -188,6 +188,16 @@ bool ImportWrites::lookAsLeft()
     return true;
 }
 
+bool ImportWrites::untouched()
+{
+    if (!m_db || isOpen() || m_othersWrite || m_wroteBeside || m_version < 0 || !m_stampLeft
+        || m_db->changeStamp() != *m_stampLeft)
+        return false;
+    reading();
+    qint64 version = -1;
+    return dataVersion(*m_db, version) && !metLock() && version == m_version;
+}
+
 QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(
     const QVector<Queued> &queue, std::optional<Refusal> &refusal)
 {

@@ -255,7 +255,8 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
     }
     // A row the sheet names that another program removed would fail its check (a workbook's sheet is named after
     // its athletes' rows): the rows stand in first, in the next short write, and the sheet is decided on them then.
-    const std::optional<bool> gone = namesGoneRow(sheet.db, competitor);
+    // Nobody but the run wrote since it read the file: every row it names is there.
+    const std::optional<bool> gone = fileUntouched() ? false : namesGoneRow(sheet.db, competitor);
     if (!gone) {
         refused(sheet.db, Step::Reading);
         return false;
