@@ -442,6 +442,8 @@ protected:
     bool fileAsLeft() const;
     /** Between records: nobody but the run wrote since it first read the file (ImportWrites::untouched). */
     bool fileUntouched();
+    /** Records are decided and wait for the next short write: a short write may decide them again (Way::Held). */
+    bool writesQueued() const;
     /**
      * The list record (in records, by the ID a decision named) whose row is
      * gone: another program removed it, or the row behind the ID holds

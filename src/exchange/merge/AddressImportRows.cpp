@@ -186,6 +186,11 @@ bool AddressImportEngine::fileUntouched()
     return m_writes && m_writes->untouched();
 }
 
+bool AddressImportEngine::writesQueued() const
+{
+    return m_writes && m_writes->hasQueued();
+}
+
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
     if (fileAsLeft())

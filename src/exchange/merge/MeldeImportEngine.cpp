@@ -139,7 +139,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         m_sheets = StoredSheets();
         m_sheetAnswers.clear();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
-        m_checkedSheets = QVector<std::optional<CheckedSheet>>(competitors.size());
+        m_checkedSheets.clear();
         StagePlan plan;
         plan.name = tr("Wertungsbögen");
         plan.count = competitors.size();
@@ -248,11 +248,14 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
     if (decision.way == Way::Held) {
         // Inside the hold the sheet is only looked up again. Its name and its check depend on the list and the rule
         // book alone: they are kept from its decision, and the rule book is not read while the file is held.
-        const std::optional<CheckedSheet> &kept = m_checkedSheets.at(i);
-        if (!kept)
+        const auto kept = m_checkedSheets.constFind(i);
+        if (kept == m_checkedSheets.cend())
             return beforeUser(decision, sheet.db, false);
         return decideChecked(decision, sheet, kept->on(competitor), kept->passed, rows);
     }
+    // Every queued decision is written: no short write decides one of them again.
+    if (!writesQueued())
+        m_checkedSheets.clear();
     // A row the sheet names that another program removed would fail its check (a workbook's sheet is named after
     // its athletes' rows): the rows stand in first, in the next short write, and the sheet is decided on them then.
     // Nobody but the run wrote since it read the file: every row it names is there.
@@ -273,7 +276,7 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
     const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
     if (!checked)
         return false;
-    m_checkedSheets[i] = CheckedSheet { competitor, sheet.competitor, *checked };
+    m_checkedSheets.insert(i, CheckedSheet { competitor, sheet.competitor, *checked });
     return decideChecked(decision, sheet, sheet.competitor, *checked, rows);
 }
 

@@ -163,8 +163,13 @@ private:
     StoredSheets m_sheets;
     /** The user's answers about stored sheets in the sheets' stage, by question: a sheet named twice meets them. */
     QHash<QString, MessageBox::StandardButton> m_sheetAnswers;
-    /** Each competitor's sheet as its last decision outside the hold named and checked it. */
-    QVector<std::optional<CheckedSheet>> m_checkedSheets;
+    /**
+     * The sheets of the queued decisions as their last decision outside the
+     * hold named and checked them, by competitor: a short write that decides
+     * them again takes them from here. Forgotten once nothing waits to be
+     * written, so that a list of thousands keeps no more than a queue's.
+     */
+    QHash<int, CheckedSheet> m_checkedSheets;
     /** Each competitor's team as the list gives it, its athletes translated. */
     QVector<ACTeamData> m_listTeams;
     QVector<Outcome> m_teamOutcome;
