@@ -9,12 +9,14 @@
 #include "helper_ImportRun.h"
 #include "helper_ImportUser.h"
 
+#include "db/Competition.h"
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
 #include "exchange/formats/CahkImport.h"
 #include "exchange/formats/VaskuXmlImport.h"
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
+#include "sheets/ACCompetitorSheet.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -1183,6 +1185,66 @@ private slots:
         const QString first = sheets.value(0).section(QLatin1Char(' '), 0, 0);
         QVERIFY2(sheets == (QStringList { first + " Rita0", first + " Rita1", first + " Rita2" }),
             qPrintable(sheets.join(QStringLiteral("; "))));
+    }
+
+    void sheetsCheckedOnTheRunsRowsAreAsTheFileHoldsThem_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("the family's list, girls of every class") << -1;
+        QTest::newRow("the federation's list") << int(EntryLists::Vasku);
+        QTest::newRow("an XLSX workbook") << int(EntryLists::Xlsx);
+    }
+
+    void sheetsCheckedOnTheRunsRowsAreAsTheFileHoldsThem()
+    {
+        // A run alone checks its sheets on the athletes it stored itself, without reading them back: each stored
+        // sheet is what a check on the rows the file holds makes of it, class, sex and club.
+        QFETCH(int, format);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        std::unique_ptr<MeldeImporter> reader;
+        if (format < 0) {
+            QList<Entry> entries;
+            for (int year = 2006; year <= 2018; ++year) {
+                EntryPerson girl = entryPerson(QStringLiteral("Jahrgang%1").arg(year), QStringLiteral("Rad"));
+                girl.year = year;
+                entries << singlesEntry(year % 2 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta"),
+                    QStringLiteral("Bogen %1").arg(year), girl);
+            }
+            const QString file = m_dir.filePath(QStringLiteral("classes.xml"));
+            QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+            reader = std::make_unique<XmlImport>(file);
+        } else {
+            const auto form = static_cast<EntryLists::Format>(format);
+            const QString file = m_dir.filePath(QStringLiteral("checked") + EntryLists::suffix(form));
+            QVERIFY(EntryLists::write(form, 5, 2022, file));
+            reader = readerOf(form, file);
+        }
+        SayingYes answers;
+        RecordingEngine engine;
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QVERIFY(!engine.importedSheetIds.isEmpty());
+        for (const int id : qAsConst(engine.importedSheetIds)) {
+            ACCompetitorSheet sheet(&data.db, &m_rules.book, Competition());
+            QVERIFY(sheet.readFromDB(id));
+            const ACCompetitorData stored = sheet.competitor;
+            QVERIFY2(sheet.testAll(false), qPrintable(sheet.report));
+            QVERIFY2(sheet.competitor.getAgeClass() == stored.getAgeClass()
+                    && sheet.competitor.getGender() == stored.getGender()
+                    && sheet.competitor.getClubID() == stored.getClubID(),
+                qPrintable(QStringLiteral("%1: class %2, sex %3, club %4 stored; %5, %6, %7 on the file's rows")
+                               .arg(stored.name)
+                               .arg(stored.getAgeClass())
+                               .arg(stored.getGender())
+                               .arg(stored.getClubID())
+                               .arg(sheet.competitor.getAgeClass())
+                               .arg(sheet.competitor.getGender())
+                               .arg(sheet.competitor.getClubID())));
+        }
     }
 
     void jointStartSheetIsStored()

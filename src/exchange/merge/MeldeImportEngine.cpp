@@ -196,15 +196,20 @@ ACCompetitorData MeldeImportEngine::competitorNow(int i, SheetRows &rows) const
     return competitor;
 }
 
-std::optional<bool> MeldeImportEngine::checkSheet(
-    Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor)
+std::optional<bool> MeldeImportEngine::checkSheet(Deciding &decision, ACCompetitorSheet &sheet,
+    const ACCompetitorData &competitor, const std::optional<QList<ExpandedAthlete>> &known)
 {
-    // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
-    // either is held for it.
+    // The sheet reads its team and its athletes from the data file (or takes the ones the run stored), its
+    // exercises from the rule book; nothing of either is held for it.
     const TuvoLockWatch book(sheet.reglement);
     sheet.setCompetitor(competitor);
+    if (known)
+        sheet.team.takeAthletes(*known);
     if (!prepareSheet(decision, sheet))
         return std::nullopt;
+    // Naming the sheet set it anew.
+    if (known)
+        sheet.team.takeAthletes(*known);
     bool checked;
     {
         const RuleBookClickWait ruleBook(sheet.reglement);
@@ -221,6 +226,31 @@ std::optional<bool> MeldeImportEngine::checkSheet(
         return std::nullopt;
     }
     return checked;
+}
+
+std::optional<QList<ExpandedAthlete>> MeldeImportEngine::athletesWritten(const ACCompetitorData &competitor) const
+{
+    QList<ExpandedAthlete> known;
+    for (const QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
+        for (const int id : *ids) {
+            if (id <= 0)
+                continue;
+            const int index = m_personRecord.value(id, -1);
+            if (index < 0 || athletes.at(index).ID != id || !m_personWritten.contains(index))
+                return std::nullopt;
+            ExpandedAthlete athlete;
+            static_cast<Athlete &>(athlete) = athletes.at(index);
+            // Stored in the club its record stood for when it was written (see storeAthlete).
+            athlete.Verein = clubNow(athletes.at(index).Verein);
+            const int club = m_clubRecord.value(athlete.Verein, -1);
+            if (club < 0 || clubs.at(club).ID != athlete.Verein || !m_clubWritten.contains(club))
+                return std::nullopt;
+            athlete.clubName = clubs.at(club).Name;
+            athlete.clubVerband = clubs.at(club).Verband;
+            known << athlete;
+        }
+    }
+    return known;
 }
 
 ACCompetitorData MeldeImportEngine::CheckedSheet::on(const ACCompetitorData &now) const
@@ -258,8 +288,9 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
         m_checkedSheets.clear();
     // A row the sheet names that another program removed would fail its check (a workbook's sheet is named after
     // its athletes' rows): the rows stand in first, in the next short write, and the sheet is decided on them then.
-    // Nobody but the run wrote since it read the file: every row it names is there.
-    const std::optional<bool> gone = fileUntouched() ? false : namesGoneRow(sheet.db, competitor);
+    // Nobody but the run wrote since it read the file: every row it names is there, as the run knows it.
+    const bool untouched = fileUntouched();
+    const std::optional<bool> gone = untouched ? false : namesGoneRow(sheet.db, competitor);
     if (!gone) {
         refused(sheet.db, Step::Reading);
         return false;
@@ -273,7 +304,8 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
         });
         return true;
     }
-    const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
+    const std::optional<bool> checked
+        = checkSheet(decision, sheet, competitor, untouched ? athletesWritten(competitor) : std::nullopt);
     if (!checked)
         return false;
     m_checkedSheets.insert(i, CheckedSheet { competitor, sheet.competitor, *checked });

@@ -3,6 +3,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeamData.h"
+#include "db/ExpandedAthlete.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 #include "exchange/merge/AddressImportEngine.h"
@@ -112,8 +113,21 @@ private:
     bool importSheet(Deciding &decision, ACCompetitorSheet &sheet);
     /** Competitor i naming the rows that stand for its records now; rows gets the IDs its write looks for. */
     ACCompetitorData competitorNow(int i, SheetRows &rows) const;
-    /** The sheet set, named and checked against the rule book: whether it passed; empty when the decision ends. */
-    std::optional<bool> checkSheet(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor);
+    /**
+     * The sheet set, named and checked against the rule book: whether it
+     * passed; empty when the decision ends. The check takes the athletes
+     * from known when given, else from the file.
+     */
+    std::optional<bool> checkSheet(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor,
+        const std::optional<QList<ExpandedAthlete>> &known);
+    /**
+     * The competitor's athletes, in the team's order, as the rows the run
+     * stored for them hold them (each with its club's name and federation):
+     * what the run wrote is what the file holds while nobody else wrote.
+     * Empty when one of them is a row the run did not store itself (a stored
+     * one it matched, one an editor stored): the check reads them then.
+     */
+    std::optional<QList<ExpandedAthlete>> athletesWritten(const ACCompetitorData &competitor) const;
     /** The rest of a sheet's decision once checked (competitor as checked): looked up, then handed on or queued. */
     bool decideChecked(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor, bool checked,
         const SheetRows &rows);
