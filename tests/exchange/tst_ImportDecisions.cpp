@@ -9,12 +9,14 @@
 #include "helper_ImportRun.h"
 #include "helper_ImportUser.h"
 
+#include "db/Competition.h"
 #include "db/Nations.h"
 #include "db/TuvoProps.h"
 #include "exchange/formats/CahkImport.h"
 #include "exchange/formats/VaskuXmlImport.h"
 #include "exchange/formats/XmlImport.h"
 #include "exchange/merge/ImportWrites.h"
+#include "sheets/ACCompetitorSheet.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -973,6 +975,97 @@ private slots:
             QStringList { "0" });
     }
 
+    void writeBetweenTwoShortWritesIsSeen_data()
+    {
+        // After the sheets' first short write, once Berta's sheet is decided, another program (or the run's own
+        // connection, as an editor writes) changes the athlete the run stored for her: a copy of her but for her
+        // name under her ID, or her row removed. The next short write reads her row back and stores her anew.
+        QTest::addColumn<bool>("ownConnection");
+        QTest::addColumn<QStringList>("statements");
+        const auto replaced = [](const char *first) {
+            const QString row = QStringLiteral("SELECT ID FROM sportler WHERE Vorname = '%1'").arg(first);
+            return QStringList { QStringLiteral("DROP TABLE IF EXISTS temp.stranger;"),
+                QStringLiteral("CREATE TEMP TABLE stranger AS SELECT * FROM sportler WHERE ID = (%1);").arg(row),
+                QStringLiteral("DELETE FROM sportler WHERE ID IN (SELECT ID FROM temp.stranger);"),
+                QStringLiteral("UPDATE temp.stranger SET Vorname = 'Mallory', Nachname = 'Fremd';"),
+                QStringLiteral("INSERT INTO sportler SELECT * FROM temp.stranger;") };
+        };
+        const auto removed = [](const char *first) {
+            return QStringList { QStringLiteral("DELETE FROM sportler WHERE Vorname = '%1';").arg(first) };
+        };
+        QTest::newRow("another program replaces her by a stranger") << false << replaced("Berta");
+        QTest::newRow("another program removes her") << false << removed("Berta");
+        QTest::newRow("the run's connection replaces her by a stranger") << true << replaced("Berta");
+    }
+
+    void writeBetweenTwoShortWritesIsSeen()
+    {
+        QFETCH(bool, ownConnection);
+        QFETCH(QStringList, statements);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        QList<Entry> entries;
+        for (const QString &name : { QStringLiteral("Anna"), QStringLiteral("Berta"), QStringLiteral("Clara") }) {
+            entries << singlesEntry(QStringLiteral("RV Alpha"), QStringLiteral("Bogen ") + name.left(1),
+                entryPerson(name, QStringLiteral("Rad")));
+        }
+        const QString file = m_dir.filePath(QStringLiteral("between.xml"));
+        QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+        OtherProgram other(data.path());
+        // The clock moves on once the first sheet is decided: it is written in a short write of its own, the others
+        // at the stage's end.
+        int decided = 0;
+        int takesBefore = -1;
+        int takes = 0;
+        bool wrote = false;
+        QString failure;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (stage != stageOf(Kind::Sheet))
+                return;
+            if (at == Instant::AtTake)
+                ++takes;
+            if (at != Instant::Decided)
+                return;
+            if (++decided == 1)
+                m_time.advance(ImportWrites::giveWayMs);
+            if (decided != 2)
+                return;
+            takesBefore = takes;
+            if (ownConnection) {
+                wrote = true;
+                for (const QString &sql : qAsConst(statements))
+                    wrote = wrote && data.db.exec(sql);
+                if (!wrote)
+                    failure = data.db.errorText();
+            } else if (!(wrote = other.write(statements))) {
+                failure = other.error;
+            }
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        XmlImport reader(file);
+        QVERIFY2(engine.importEntries(&reader, &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(failure));
+        QCOMPARE(takesBefore, 1);
+        QVERIFY(takes >= 2);
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        // Each sheet names its list athlete, with the class and sex she gives it, and the stranger none.
+        const QStringList sheets = data.column(QStringLiteral(
+            "SELECT s.WbName || ' (' || s.AK || s.m_w || '): ' || p.Vorname || ' ' || p.Nachname || ', ' "
+            "|| IFNULL(v.Name, '') "
+            "FROM starter s LEFT JOIN sportler p ON p.ID = s.s0 LEFT JOIN vereine v ON v.ID = p.Verein "
+            "ORDER BY s.WbName;"));
+        const QStringList listed { "Bogen A (3w): Anna Rad, RV Alpha", "Bogen B (3w): Berta Rad, RV Alpha",
+            "Bogen C (3w): Clara Rad, RV Alpha" };
+        QVERIFY2(sheets == listed, qPrintable(sheets.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), entries.size());
+    }
+
     void matchedAthleteRemovedBeforeItsSheetStandsIn_data()
     {
         QTest::addColumn<int>("format");
@@ -1022,6 +1115,136 @@ private slots:
         QCOMPARE(data.column(QStringLiteral("SELECT p.Vorname FROM starter s JOIN sportler p ON p.ID = s.s0 "
                                             "ORDER BY p.Vorname;")),
             (QStringList { "Rita0", "Rita1", "Rita2" }));
+    }
+
+    void athleteRemovedMidStageStandsInBeforeHerSheetIsChecked_data()
+    {
+        QTest::addColumn<int>("format");
+        // The run's own connection removes her, as an editor would, instead of another program.
+        QTest::addColumn<bool>("ownConnection");
+        const QList<QPair<const char *, EntryLists::Format>> formats { { "the family's list", EntryLists::Xml },
+            { "the federation's list", EntryLists::Vasku }, { "an XLSX workbook", EntryLists::Xlsx },
+            { "an XLS workbook", EntryLists::Xls } };
+        for (const auto &format : formats) {
+            QTest::newRow(qPrintable(QStringLiteral("another program, ") + QLatin1String(format.first)))
+                << int(format.second) << false;
+            QTest::newRow(qPrintable(QStringLiteral("the run's connection, ") + QLatin1String(format.first)))
+                << int(format.second) << true;
+        }
+    }
+
+    void athleteRemovedMidStageStandsInBeforeHerSheetIsChecked()
+    {
+        // The first sheet is written in a short write of its own; once the second is checked, another program
+        // removes the third sheet's athlete, the run's own row: nothing of the run's was written since. Her sheet
+        // names her stored anew, with the class and sex she gives it, in every format, and nobody is asked or shown
+        // an editor for it.
+        QFETCH(int, format);
+        QFETCH(bool, ownConnection);
+        const auto form = static_cast<EntryLists::Format>(format);
+        const QString file = m_dir.filePath(QStringLiteral("midstage") + EntryLists::suffix(form));
+        QVERIFY(EntryLists::write(form, 3, 2022, file));
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        OtherProgram other(data.path());
+        int decided = 0;
+        int checked = 0;
+        int takesBefore = -1;
+        int takes = 0;
+        bool wrote = false;
+        const InstantHook hook([&](Instant at, const QString &stage) {
+            if (stage != stageOf(Kind::Sheet))
+                return;
+            if (at == Instant::AtTake)
+                ++takes;
+            if (at == Instant::Decided && ++decided == 1)
+                m_time.advance(ImportWrites::giveWayMs);
+            if (at == Instant::Checked && ++checked == 2) {
+                takesBefore = takes;
+                const char *removal = "DELETE FROM sportler WHERE Vorname = 'Rita2';";
+                wrote = ownConnection ? data.db.exec(removal) : other.write({ QLatin1String(removal) });
+            }
+        });
+        SayingYes answers;
+        RecordingEngine engine;
+        const std::unique_ptr<MeldeImporter> reader = readerOf(form, file);
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(wrote, qPrintable(ownConnection ? data.db.errorText() : other.error));
+        QCOMPARE(takesBefore, 1);
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QCOMPARE(engine.importedSheetIds.size(), 3);
+        const QStringList found = importFaults(data.db);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
+        // The three women are of one class: each sheet has the class and sex of the first, which was written before
+        // anything was removed.
+        const QStringList sheets = data.column(QStringLiteral("SELECT s.AK || s.m_w || ' ' || p.Vorname FROM starter s "
+                                                              "JOIN sportler p ON p.ID = s.s0 ORDER BY p.Vorname;"));
+        const QString first = sheets.value(0).section(QLatin1Char(' '), 0, 0);
+        QVERIFY2(sheets == (QStringList { first + " Rita0", first + " Rita1", first + " Rita2" }),
+            qPrintable(sheets.join(QStringLiteral("; "))));
+    }
+
+    void sheetsCheckedOnTheRunsRowsAreAsTheFileHoldsThem_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("the family's list, girls of every class") << -1;
+        QTest::newRow("the federation's list") << int(EntryLists::Vasku);
+        QTest::newRow("an XLSX workbook") << int(EntryLists::Xlsx);
+    }
+
+    void sheetsCheckedOnTheRunsRowsAreAsTheFileHoldsThem()
+    {
+        // A run alone checks its sheets on the athletes it stored itself, without reading them back: each stored
+        // sheet is what a check on the rows the file holds makes of it, class, sex and club.
+        QFETCH(int, format);
+        DataFile data;
+        QVERIFY(data.opened);
+        TuvoProps::instance()->setDB(&data.db);
+        QStringList codes;
+        Nations::getCodes(data.db, codes);
+        std::unique_ptr<MeldeImporter> reader;
+        if (format < 0) {
+            QList<Entry> entries;
+            for (int year = 2006; year <= 2018; ++year) {
+                EntryPerson girl = entryPerson(QStringLiteral("Jahrgang%1").arg(year), QStringLiteral("Rad"));
+                girl.year = year;
+                entries << singlesEntry(year % 2 ? QStringLiteral("RV Alpha") : QStringLiteral("RV Beta"),
+                    QStringLiteral("Bogen %1").arg(year), girl);
+            }
+            const QString file = m_dir.filePath(QStringLiteral("classes.xml"));
+            QVERIFY(writeBytes(file, entryListXml(entries, QStringLiteral("01.01.2022"))));
+            reader = std::make_unique<XmlImport>(file);
+        } else {
+            const auto form = static_cast<EntryLists::Format>(format);
+            const QString file = m_dir.filePath(QStringLiteral("checked") + EntryLists::suffix(form));
+            QVERIFY(EntryLists::write(form, 5, 2022, file));
+            reader = readerOf(form, file);
+        }
+        SayingYes answers;
+        RecordingEngine engine;
+        QVERIFY2(engine.importEntries(reader.get(), &data.db, &m_rules.book), qPrintable(engine.errorText));
+        QVERIFY2(engine.calls.isEmpty(), qPrintable(engine.calls.join(QStringLiteral("; "))));
+        QVERIFY(!engine.importedSheetIds.isEmpty());
+        for (const int id : qAsConst(engine.importedSheetIds)) {
+            ACCompetitorSheet sheet(&data.db, &m_rules.book, Competition());
+            QVERIFY(sheet.readFromDB(id));
+            const ACCompetitorData stored = sheet.competitor;
+            QVERIFY2(sheet.testAll(false), qPrintable(sheet.report));
+            QVERIFY2(sheet.competitor.getAgeClass() == stored.getAgeClass()
+                    && sheet.competitor.getGender() == stored.getGender()
+                    && sheet.competitor.getClubID() == stored.getClubID(),
+                qPrintable(QStringLiteral("%1: class %2, sex %3, club %4 stored; %5, %6, %7 on the file's rows")
+                               .arg(stored.name)
+                               .arg(stored.getAgeClass())
+                               .arg(stored.getGender())
+                               .arg(stored.getClubID())
+                               .arg(sheet.competitor.getAgeClass())
+                               .arg(sheet.competitor.getGender())
+                               .arg(sheet.competitor.getClubID())));
+        }
     }
 
     void jointStartSheetIsStored()

@@ -105,7 +105,15 @@ void ListElement::Builder::start(QXmlStreamReader &reader)
 
 void ListElement::Builder::text(QXmlStreamReader &reader)
 {
-    m_path.back()->m_text += reader.text();
+    // Most elements hold one piece of text, which the records keep for the whole run: it is copied at its size,
+    // where an append would leave it the room a growing text is given (and toString() may share the reader's
+    // whole buffer).
+    QString &own = m_path.back()->m_text;
+    const QStringRef text = reader.text();
+    if (own.isEmpty() && !text.isEmpty())
+        own = QString(text.unicode(), text.size());
+    else
+        own += text;
     ++m_nodes;
     m_characters += reader.text().size();
 }

@@ -434,6 +434,17 @@ protected:
     /** The same for a person (its club stored anew first when that is gone too). */
     int personThere(AddressDB *db, int id);
     /**
+     * Inside a short write: nobody but the run wrote into the file since it
+     * first read it (ImportWrites::fileAsLeft), so every row a decision
+     * names is the one the run knows, and no insert can be given an ID a
+     * record holds: the rows need not be read back.
+     */
+    bool fileAsLeft() const;
+    /** Between records: nobody but the run wrote since it first read the file (ImportWrites::untouched). */
+    bool fileUntouched();
+    /** Records are decided and wait for the next short write: a short write may decide them again (Way::Held). */
+    bool writesQueued() const;
+    /**
      * The list record (in records, by the ID a decision named) whose row is
      * gone: another program removed it, or the row behind the ID holds
      * another record now (SQLite gives a removed newest row's ID again); -1

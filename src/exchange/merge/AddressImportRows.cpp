@@ -46,6 +46,9 @@ void AddressImportEngine::idTaken(int index, int id, int count, const std::funct
         if (m_writes)
             m_writes->decideLater(other);
     };
+    // Nobody removed a row since the run read the file: the insert was given an ID no record holds.
+    if (fileAsLeft())
+        return;
     if (!m_writes) {
         for (int other = 0; other < count; ++other)
             takenFrom(other);
@@ -173,8 +176,25 @@ int AddressImportEngine::standsIn(QVector<Outcome> &outcomes, int removed, int i
     return stored;
 }
 
+bool AddressImportEngine::fileAsLeft() const
+{
+    return m_writes && m_writes->fileAsLeft();
+}
+
+bool AddressImportEngine::fileUntouched()
+{
+    return m_writes && m_writes->untouched();
+}
+
+bool AddressImportEngine::writesQueued() const
+{
+    return m_writes && m_writes->hasQueued();
+}
+
 int AddressImportEngine::clubThere(AddressDB *db, int id)
 {
+    if (fileAsLeft())
+        return clubNow(id);
     const int index = id > 0 ? removedRecord(m_clubRecord, id,
                           [&](int listed) {
                               if (m_clubGiven.contains(listed))
@@ -224,6 +244,8 @@ int AddressImportEngine::clubThere(AddressDB *db, int id)
 
 int AddressImportEngine::personThere(AddressDB *db, int id)
 {
+    if (fileAsLeft())
+        return personNow(id);
     const int index = id > 0
         ? removedRecord(m_personRecord, id,
             [&](int listed) {

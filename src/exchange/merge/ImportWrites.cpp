@@ -85,6 +85,9 @@ bool ImportWrites::beginStage(Stage stage)
         return readNow();
     }
     reading();
+    // What the run's connection wrote before the run's first read is read with it.
+    if (!m_stampLeft)
+        m_stampLeft = m_db->changeStamp();
     // The version first: a write of another program's between the look and the read only reads once more.
     qint64 version = -1;
     if (!dataVersion(*m_db, version) || metLock())
@@ -116,6 +119,8 @@ bool ImportWrites::readAgain()
     qint64 version = -1;
     if (!dataVersion(*m_db, version) || metLock())
         return false;
+    if (m_version >= 0 && version != m_version)
+        m_othersWrite = true;
     m_version = version;
     return readStage();
 }

@@ -299,6 +299,23 @@ public:
     bool metLock() const;
     /** A short write is open: its writes are running. */
     bool isOpen() const { return m_write.has_value(); }
+    /**
+     * Inside a short write: nobody wrote into the file since the run's first
+     * read but the run's own short writes (no other connection committed,
+     * and the run's connection wrote nothing beside the queue, as an editor
+     * would). Every row the run read or wrote then holds what the run knows
+     * of it, so a write need not read a row it names back to know that it is
+     * there and the run's: the decisions made without the file stand as they
+     * were made. Once anybody else wrote, this stays false for the run.
+     */
+    bool fileAsLeft() const { return isOpen() && m_asLeft; }
+    /**
+     * Between records: the same as a look at the file now tells it (one
+     * statement): nobody but the run's short writes wrote since the run first
+     * read it, so every row the run read or wrote is there as the run knows
+     * it. False also when the look met a lock.
+     */
+    bool untouched();
     /** Records are decided and not yet written. */
     bool hasQueued() const { return !m_queue.isEmpty(); }
 
@@ -336,6 +353,10 @@ private:
     bool rowHash(int id, quint64 &hash);
     /** Takes the file for a short write, the queue standing on what it holds then; false when refused. */
     bool take();
+    /** Writes the queue in a short write, as commit() tells. */
+    bool writeHeld();
+    /** Inside the hold: whether the file is still as the run left it (fileAsLeft); false when refused. */
+    bool lookAsLeft();
     /** Why the file refused a write: its error as it told it. */
     struct Refusal
     {
@@ -404,6 +425,16 @@ private:
     qint64 m_answeredAt = -1;
     /** The file's change stamp when the short write began: unchanged, it wrote nothing. */
     quint64 m_stamp = 0;
+    /**
+     * The change stamp of the run's connection after its last short write
+     * (or at its first read): changed at the next, the connection wrote
+     * beside the queue.
+     */
+    std::optional<quint64> m_stampLeft;
+    /** The run's connection wrote beside the queue (an editor): what the run knows of a row may be old. */
+    bool m_wroteBeside = false;
+    /** The short write under way found the file as the run left it. */
+    bool m_asLeft = false;
     /** A short write was committed without its journal's removal on disk: the folder's sync is owed. */
     bool m_untold = false;
 };

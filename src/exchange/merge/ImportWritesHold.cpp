@@ -107,6 +107,15 @@ bool ImportWrites::commit()
         }
         return true;
     }
+    // A write of the run's connection that is none of the queue's (an editor's) since the last short write.
+    m_wroteBeside = m_wroteBeside || !m_stampLeft || m_db->changeStamp() != *m_stampLeft;
+    const bool written = writeHeld();
+    m_stampLeft = m_db->changeStamp();
+    return written;
+}
+
+bool ImportWrites::writeHeld()
+{
     const UntoldCommits untold(*m_db);
     // The user started the import and waits for it: it waits for another program's short write.
     m_work.emplace(m_db);
@@ -159,11 +168,34 @@ bool ImportWrites::take()
         m_heldMs = 0;
     // A write of another program's between the look and the taking of the file is read and decided again here,
     // inside the hold, before anything is written: never a write on a read older than the hold.
-    if (!checkQueue()) {
+    if (!checkQueue() || !lookAsLeft()) {
         drop();
         return false;
     }
     return true;
+}
+
+bool ImportWrites::lookAsLeft()
+{
+    m_asLeft = false;
+    // The stage's look has just read the version, but writes queued outside a stage have no look of their own.
+    qint64 version = -1;
+    if (!dataVersion(*m_db, version) || metLock())
+        return false;
+    if (m_version >= 0 && version != m_version)
+        m_othersWrite = true;
+    m_asLeft = !m_othersWrite && !m_wroteBeside && m_version >= 0;
+    return true;
+}
+
+bool ImportWrites::untouched()
+{
+    if (!m_db || isOpen() || m_othersWrite || m_wroteBeside || m_version < 0 || !m_stampLeft
+        || m_db->changeStamp() != *m_stampLeft)
+        return false;
+    reading();
+    qint64 version = -1;
+    return dataVersion(*m_db, version) && !metLock() && version == m_version;
 }
 
 QVector<const ImportWrites::Queued *> ImportWrites::writeQueue(

@@ -139,7 +139,7 @@ bool MeldeImportEngine::runEntries(MeldeImporter *reader, MeldeListeDB *db, Regl
         m_sheets = StoredSheets();
         m_sheetAnswers.clear();
         m_sheetOutcome.fill(Outcome::None, competitors.size());
-        m_checkedSheets = QVector<std::optional<CheckedSheet>>(competitors.size());
+        m_checkedSheets.clear();
         StagePlan plan;
         plan.name = tr("Wertungsbögen");
         plan.count = competitors.size();
@@ -196,15 +196,20 @@ ACCompetitorData MeldeImportEngine::competitorNow(int i, SheetRows &rows) const
     return competitor;
 }
 
-std::optional<bool> MeldeImportEngine::checkSheet(
-    Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor)
+std::optional<bool> MeldeImportEngine::checkSheet(Deciding &decision, ACCompetitorSheet &sheet,
+    const ACCompetitorData &competitor, const std::optional<QList<ExpandedAthlete>> &known)
 {
-    // The sheet reads its team and its athletes from the data file, its exercises from the rule book; nothing of
-    // either is held for it.
+    // The sheet reads its team and its athletes from the data file (or takes the ones the run stored), its
+    // exercises from the rule book; nothing of either is held for it.
     const TuvoLockWatch book(sheet.reglement);
     sheet.setCompetitor(competitor);
+    if (known)
+        sheet.team.takeAthletes(*known);
     if (!prepareSheet(decision, sheet))
         return std::nullopt;
+    // Naming the sheet set it anew.
+    if (known)
+        sheet.team.takeAthletes(*known);
     bool checked;
     {
         const RuleBookClickWait ruleBook(sheet.reglement);
@@ -221,6 +226,31 @@ std::optional<bool> MeldeImportEngine::checkSheet(
         return std::nullopt;
     }
     return checked;
+}
+
+std::optional<QList<ExpandedAthlete>> MeldeImportEngine::athletesWritten(const ACCompetitorData &competitor) const
+{
+    QList<ExpandedAthlete> known;
+    for (const QList<int> *ids : { &competitor.team.athletes, &competitor.team.substitutes }) {
+        for (const int id : *ids) {
+            if (id <= 0)
+                continue;
+            const int index = m_personRecord.value(id, -1);
+            if (index < 0 || athletes.at(index).ID != id || !m_personWritten.contains(index))
+                return std::nullopt;
+            ExpandedAthlete athlete;
+            static_cast<Athlete &>(athlete) = athletes.at(index);
+            // Stored in the club its record stood for when it was written (see storeAthlete).
+            athlete.Verein = clubNow(athletes.at(index).Verein);
+            const int club = m_clubRecord.value(athlete.Verein, -1);
+            if (club < 0 || clubs.at(club).ID != athlete.Verein || !m_clubWritten.contains(club))
+                return std::nullopt;
+            athlete.clubName = clubs.at(club).Name;
+            athlete.clubVerband = clubs.at(club).Verband;
+            known << athlete;
+        }
+    }
+    return known;
 }
 
 ACCompetitorData MeldeImportEngine::CheckedSheet::on(const ACCompetitorData &now) const
@@ -248,14 +278,19 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
     if (decision.way == Way::Held) {
         // Inside the hold the sheet is only looked up again. Its name and its check depend on the list and the rule
         // book alone: they are kept from its decision, and the rule book is not read while the file is held.
-        const std::optional<CheckedSheet> &kept = m_checkedSheets.at(i);
-        if (!kept)
+        const auto kept = m_checkedSheets.constFind(i);
+        if (kept == m_checkedSheets.cend())
             return beforeUser(decision, sheet.db, false);
         return decideChecked(decision, sheet, kept->on(competitor), kept->passed, rows);
     }
+    // Every queued decision is written: no short write decides one of them again.
+    if (!writesQueued())
+        m_checkedSheets.clear();
     // A row the sheet names that another program removed would fail its check (a workbook's sheet is named after
     // its athletes' rows): the rows stand in first, in the next short write, and the sheet is decided on them then.
-    const std::optional<bool> gone = namesGoneRow(sheet.db, competitor);
+    // Nobody but the run wrote since it read the file: every row it names is there, as the run knows it.
+    const bool untouched = fileUntouched();
+    const std::optional<bool> gone = untouched ? false : namesGoneRow(sheet.db, competitor);
     if (!gone) {
         refused(sheet.db, Step::Reading);
         return false;
@@ -269,10 +304,11 @@ bool MeldeImportEngine::importSheet(Deciding &decision, ACCompetitorSheet &sheet
         });
         return true;
     }
-    const std::optional<bool> checked = checkSheet(decision, sheet, competitor);
+    const std::optional<bool> checked
+        = checkSheet(decision, sheet, competitor, untouched ? athletesWritten(competitor) : std::nullopt);
     if (!checked)
         return false;
-    m_checkedSheets[i] = CheckedSheet { competitor, sheet.competitor, *checked };
+    m_checkedSheets.insert(i, CheckedSheet { competitor, sheet.competitor, *checked });
     return decideChecked(decision, sheet, sheet.competitor, *checked, rows);
 }
 

@@ -3,6 +3,7 @@
 
 #include "competition/ACCompetitorData.h"
 #include "competition/ACTeamData.h"
+#include "db/ExpandedAthlete.h"
 #include "db/MessageSeam.h"
 #include "db/TuvoDBList.h"
 #include "exchange/merge/AddressImportEngine.h"
@@ -112,8 +113,21 @@ private:
     bool importSheet(Deciding &decision, ACCompetitorSheet &sheet);
     /** Competitor i naming the rows that stand for its records now; rows gets the IDs its write looks for. */
     ACCompetitorData competitorNow(int i, SheetRows &rows) const;
-    /** The sheet set, named and checked against the rule book: whether it passed; empty when the decision ends. */
-    std::optional<bool> checkSheet(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor);
+    /**
+     * The sheet set, named and checked against the rule book: whether it
+     * passed; empty when the decision ends. The check takes the athletes
+     * from known when given, else from the file.
+     */
+    std::optional<bool> checkSheet(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor,
+        const std::optional<QList<ExpandedAthlete>> &known);
+    /**
+     * The competitor's athletes, in the team's order, as the rows the run
+     * stored for them hold them (each with its club's name and federation):
+     * what the run wrote is what the file holds while nobody else wrote.
+     * Empty when one of them is a row the run did not store itself (a stored
+     * one it matched, one an editor stored): the check reads them then.
+     */
+    std::optional<QList<ExpandedAthlete>> athletesWritten(const ACCompetitorData &competitor) const;
     /** The rest of a sheet's decision once checked (competitor as checked): looked up, then handed on or queued. */
     bool decideChecked(Deciding &decision, ACCompetitorSheet &sheet, const ACCompetitorData &competitor, bool checked,
         const SheetRows &rows);
@@ -163,8 +177,13 @@ private:
     StoredSheets m_sheets;
     /** The user's answers about stored sheets in the sheets' stage, by question: a sheet named twice meets them. */
     QHash<QString, MessageBox::StandardButton> m_sheetAnswers;
-    /** Each competitor's sheet as its last decision outside the hold named and checked it. */
-    QVector<std::optional<CheckedSheet>> m_checkedSheets;
+    /**
+     * The sheets of the queued decisions as their last decision outside the
+     * hold named and checked them, by competitor: a short write that decides
+     * them again takes them from here. Forgotten once nothing waits to be
+     * written, so that a list of thousands keeps no more than a queue's.
+     */
+    QHash<int, CheckedSheet> m_checkedSheets;
     /** Each competitor's team as the list gives it, its athletes translated. */
     QVector<ACTeamData> m_listTeams;
     QVector<Outcome> m_teamOutcome;

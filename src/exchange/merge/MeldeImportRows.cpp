@@ -33,6 +33,8 @@ int MeldeImportEngine::teamNow(int id) const
 
 int MeldeImportEngine::teamThere(MeldeListeDB *db, int id)
 {
+    if (fileAsLeft())
+        return teamNow(id);
     const int index = id > 0
         ? removedRecord(m_teamRecord, id,
             [&](int listed) {
