@@ -580,6 +580,21 @@ private slots:
         QCOMPARE(athlete(reader, "Max")->Verein, pair.clubID);
     }
 
+    void clubNamedAgainTakesWhatOnlyTheLaterNamingKnows()
+    {
+        // The first starter names the club without its federation, the second with it: one club, with both.
+        VaskuXmlImport reader(write(edited({ "<Disziplin>1er Schülerinnen U13</Disziplin>",
+            "<Disziplin>1er Schülerinnen U13</Disziplin><VereinStarter>RSV Nachbarort</VereinStarter>" })));
+        QVERIFY2(reader.readAll(), qPrintable(reader.errorText));
+        QStringList named;
+        for (const Club &club : reader.clubs) {
+            if (club.Name == QLatin1String("RSV Nachbarort"))
+                named << club.Verband;
+        }
+        QCOMPARE(named, QStringList { QStringLiteral("BAY") });
+        QCOMPARE(reader.competitors.at(0).clubID, reader.competitors.at(1).clubID);
+    }
+
     void athleteOfAnotherClubMakesAJointStart()
     {
         VaskuXmlImport reader(

@@ -2,9 +2,6 @@
 
 #include "competition/ACCompetitorData.h"
 #include "db/UciLicence.h"
-#include "exchange/formats/ExchangeLog.h"
-
-#include <QDebug>
 
 #include <iterator>
 
@@ -84,11 +81,12 @@ const CategoryRule ageClassRules[] = {
 };
 
 // Brings the index up to the list (which only grows, or was emptied), then
-// answers the ID of the first entry, in list order, that is the same record
-// as the probe and has another ID. Keys never differ for the same record, so
-// only the probe's bucket is tested.
+// answers the position of the first entry, in list order, that is the same
+// record as the probe and has another ID (-1 for none). Keys never differ for
+// the same record, so only the probe's bucket is tested.
 template<typename T, typename Key>
-int findInIndex(const TuvoDBList<T> &list, QHash<QString, QVector<int>> &index, int &indexed, const T &probe, Key key)
+int positionInIndex(
+    const TuvoDBList<T> &list, QHash<QString, QVector<int>> &index, int &indexed, const T &probe, Key key)
 {
     if (list.size() < indexed) {
         index.clear();
@@ -99,9 +97,9 @@ int findInIndex(const TuvoDBList<T> &list, QHash<QString, QVector<int>> &index, 
     for (const int position : index.value(key(probe))) {
         const T &entry = list.at(position);
         if (entry.ID != probe.ID && entry.isSame(probe))
-            return entry.ID;
+            return position;
     }
-    return 0;
+    return -1;
 }
 
 int firstMatch(const CategoryRule *rules, int count, const QString &text, int none)
@@ -142,21 +140,19 @@ QString AddressImport::noClubFound()
 
 int AddressImport::findClubId(const Club &club)
 {
-    return findInIndex(clubs, m_clubIndex, m_clubsIndexed, club, clubKey);
+    const int position = positionInIndex(clubs, m_clubIndex, m_clubsIndexed, club, clubKey);
+    return position < 0 ? 0 : clubs.at(position).ID;
 }
 
 bool AddressImport::addClub(const Club &club)
 {
-    const int id = findClubId(club);
-    if (id != 0) {
-        for (Club &entry : clubs) {
-            if (entry.ID != id)
-                continue;
-            entry.merge(club, false, nullptr);
-            entry.contact.Attributes |= ATTRIBUTE_CONTACT;
-            return true;
-        }
-        qCDebug(zelmoExchange, "unable to find club to merge!!");
+    // A federation's list names the club again at every starter: the same club is found through the index, not by
+    // walking the clubs listed before it.
+    const int position = positionInIndex(clubs, m_clubIndex, m_clubsIndexed, club, clubKey);
+    if (position >= 0) {
+        Club &entry = clubs[position];
+        entry.merge(club, false, nullptr);
+        entry.contact.Attributes |= ATTRIBUTE_CONTACT;
         return true;
     }
     clubs.append(club);
@@ -170,7 +166,8 @@ bool AddressImport::addClub(const Club &club)
 
 int AddressImport::findAthleteId(const Athlete &athlete)
 {
-    return findInIndex(athletes, m_athleteIndex, m_athletesIndexed, athlete, athleteKey);
+    const int position = positionInIndex(athletes, m_athleteIndex, m_athletesIndexed, athlete, athleteKey);
+    return position < 0 ? 0 : athletes.at(position).ID;
 }
 
 bool AddressImport::addAthlete(const Athlete &athlete)
