@@ -200,17 +200,11 @@ bool ACTeamSelector::readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &
     if (!m_sheetForm || !m_db)
         return readTeams(diszi, teams);
     teams.clear();
-    // The first sheet's team is listed first whatever follows it: named by its own riders alone, it is read
-    // alone, and the sheets are counted no further than a piece. A discipline of fewer sheets is read whole.
+    // The sheets are counted no further than a piece: a discipline of fewer is read whole, of more only its first
+    // sheet, whose team is listed first whatever follows it (named by its own riders alone).
     QList<SheetLineUp> lineUps;
-    int sheets = 0;
-    bool read = m_db->getLineUps(lineUps, diszi, 1);
-    if (read && !lineUps.isEmpty()) {
-        sheets = m_db->countSheets(diszi, kFirstSheets);
-        read = sheets >= 0;
-        if (read && sheets > 1 && sheets < kFirstSheets)
-            read = m_db->getLineUps(lineUps, diszi, kFirstSheets);
-    }
+    const int sheets = m_db->countSheets(diszi, kFirstSheets);
+    const bool read = sheets >= 0 && m_db->getLineUps(lineUps, diszi, sheets < kFirstSheets ? kFirstSheets : 1);
     if (!read) {
         qCDebug(zelmoEditors).noquote() << "teams not read again:" << m_db->errorText();
         return false;
@@ -218,7 +212,7 @@ bool ACTeamSelector::readFirstTeams(DISZIPLINART diszi, TuvoDBList<ACTeamData> &
     // Sheets stored between the count and the read make a whole piece too.
     *whole = sheets < kFirstSheets && lineUps.size() < kFirstSheets;
     if (!*whole)
-        lineUps.erase(lineUps.begin() + 1, lineUps.end());
+        lineUps = lineUps.mid(0, 1);
     teams = teamsOfLineUps(lineUps);
     return true;
 }

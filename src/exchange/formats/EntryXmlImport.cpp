@@ -94,6 +94,21 @@ void EntryXmlImport::tell(const Reading &reading)
         errorText = *reading.told;
 }
 
+bool EntryXmlImport::endReadings(bool clubsRead, const Reading &athletesReading, const Reading &sheetsReading)
+{
+    bool athletesRead = false;
+    if (clubsRead) {
+        tell(athletesReading);
+        athletesRead = !athletesReading.stopped && !athletes.isEmpty();
+    } else if (errorText.isEmpty()) {
+        errorText = noClubFound();
+    }
+    if (clubsRead && athletesRead)
+        giveFirstContact();
+    tell(sheetsReading);
+    return !sheetsReading.stopped;
+}
+
 bool EntryXmlImport::usable()
 {
     return m_list.readable(m_root, m_title, m_wrongFormat, errorText);

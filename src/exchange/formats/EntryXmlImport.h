@@ -92,6 +92,13 @@ protected:
     void readingStep(Reading &reading, const std::function<bool()> &step);
     /** Puts what the reading told into errorText, as it stood once that reading ended. */
     void tell(const Reading &reading);
+    /**
+     * What the readings one after the other end with once the clubs' is told
+     * (clubsRead: it read clubs and did not stop): the athletes when the
+     * clubs were read, the contact shared when both were, and the sheets.
+     * False when the sheets' reading stopped.
+     */
+    bool endReadings(bool clubsRead, const Reading &athletesReading, const Reading &sheetsReading);
 
     /** The athlete an element lists, read into athlete; false when it names none. */
     virtual bool readAthlete(const ListElement &element, Athlete &athlete) const = 0;

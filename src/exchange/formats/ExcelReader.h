@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtGlobal>
 
 /**
  * Reads the cells of a spreadsheet workbook (XLS or XLSX); nothing is ever
@@ -42,8 +43,6 @@ public:
     virtual bool usesDateBase1904() const = 0;
 };
 
-#include <QtGlobal>
-
 /**
  * The largest workbook file taken, as it stands on disk: an entry form is
  * read whole, and no real one comes near this.
@@ -56,9 +55,10 @@ constexpr qint64 MaxWorkbookFileBytes = 32 * 1024 * 1024;
  * A workbook beyond the readers' limits is null as well, and tooLarge, when
  * given, gets what the limit allows as the user is told it ("höchstens 10000
  * Einträge"); a file larger than MaxWorkbookFileBytes is refused so before
- * a byte of it is read, whatever it holds. Without the workbook module (loaded here at the first
- * workbook) nothing can be read: null, and unreadable, when given, gets the
- * reason as the user is told it. Both are empty after any other result.
+ * a byte of it is read, whatever it holds. Without the workbook module
+ * (loaded here at the first workbook) nothing can be read: null, and
+ * unreadable, when given, gets the reason as the user is told it. Both are
+ * empty after any other result.
  */
 ExcelReader *openExcelReader(const QString &fileName, QString *tooLarge = nullptr, QString *unreadable = nullptr);
 

@@ -200,18 +200,7 @@ std::optional<bool> VaskuXmlImport::readInOnePass(bool again)
     // What the readings one after the other would end with: the clubs, the athletes when there are clubs, the
     // contact shared when both were read, and the sheets.
     tell(clubsReading);
-    const bool clubsRead = !clubsReading.stopped && !clubs.isEmpty();
-    bool athletesRead = false;
-    if (clubsRead) {
-        tell(athletesReading);
-        athletesRead = !athletesReading.stopped && !athletes.isEmpty();
-    } else if (errorText.isEmpty()) {
-        errorText = noClubFound();
-    }
-    if (clubsRead && athletesRead)
-        giveFirstContact();
-    tell(sheetsReading);
-    return !sheetsReading.stopped;
+    return endReadings(!clubsReading.stopped && !clubs.isEmpty(), athletesReading, sheetsReading);
 }
 
 void VaskuXmlImport::readContact(const ListElement &responsible, Athlete &contact) const

@@ -212,17 +212,7 @@ std::optional<bool> XmlImport::readInOnePass(bool again)
     const bool clubsRead = !clubsReading.stopped && readLogos() && !clubs.isEmpty();
     if (!clubsRead && (TuvoWait::endingFromOutside() || ImportProgress::stoppedByUser()))
         return false;
-    bool athletesRead = false;
-    if (clubsRead) {
-        tell(athletesReading);
-        athletesRead = !athletesReading.stopped && !athletes.isEmpty();
-    } else if (errorText.isEmpty()) {
-        errorText = noClubFound();
-    }
-    if (clubsRead && athletesRead)
-        giveFirstContact();
-    tell(sheetsReading);
-    if (sheetsReading.stopped)
+    if (!endReadings(clubsRead, athletesReading, sheetsReading))
         return false;
     numberTheOneSheet();
     return !competitors.isEmpty();
