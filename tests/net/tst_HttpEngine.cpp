@@ -42,6 +42,14 @@ struct Delivery
     bool partLeft = false;
 };
 
+/**
+ * What a server may send of a ten-gigabyte answer before the engine's cut
+ * reaches it: the network thread reads on until the abort, some 40 to 65 MiB
+ * on a loaded machine with the sanitizers. A tenth of the answer shows the
+ * cut, whatever the threads' speeds.
+ */
+constexpr qint64 kSentBeforeTheCut = qint64(1) << 30;
+
 QByteArray patternBody(int size)
 {
     QByteArray body;
@@ -940,7 +948,7 @@ void tst_HttpEngine::answersBeyondTheirLimitFail()
     QCOMPARE(tries, 1);
     QCOMPARE(deliveries.at(1).body, QByteArray("next"));
     // The refusal came long before the end of a huge answer.
-    QVERIFY2(server.fillerSent() < (qint64(64) << 20), qPrintable(QString::number(server.fillerSent())));
+    QVERIFY2(server.fillerSent() < kSentBeforeTheCut, qPrintable(QString::number(server.fillerSent())));
 }
 
 void tst_HttpEngine::drippingServerEndsAtTheDeadline()
@@ -1030,7 +1038,8 @@ void tst_HttpEngine::downloadBeyondAnnouncedSizeLeavesNothing()
     QVERIFY(!delivery.targetIsFile);
     QVERIFY(!delivery.partLeft);
     QCOMPARE(server.requests().size(), 1);
-    QVERIFY(server.fillerSent() < (qint64(64) << 20));
+    // The answer was cut, not read to its end.
+    QVERIFY2(server.fillerSent() < kSentBeforeTheCut, qPrintable(QString::number(server.fillerSent())));
 }
 
 void tst_HttpEngine::fullDiskNamesTheReason_data()
